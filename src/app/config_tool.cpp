@@ -1,0 +1,49 @@
+// songda-config: writes the connection of stock.ini in the program folder from the command line,
+// for set-up scripts. The password is taken from the environment variable SONGDA_PASSWORD so it
+// never shows in a process list, and is stored enciphered.
+//   songda-config database --host H --port P --user U --database D
+#include "core/app_paths.h"
+#include "core/cipher.h"
+#include "core/ini_file.h"
+#include "core/settings.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("database"), QStringLiteral("Write the [Database] section of stock.ini"));
+    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Server"), QStringLiteral("host"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port"), QStringLiteral("port"), QStringLiteral("3306"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("User"), QStringLiteral("user"));
+    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Company database"), QStringLiteral("name"));
+    parser.addOptions({host, port, user, database});
+    parser.addHelpOption();
+    parser.process(app);
+    if (parser.positionalArguments() != QStringList{QStringLiteral("database")}) {
+        std::fprintf(stderr, "usage: songda-config database --host H --port P --user U --database D\n");
+        return 2;
+    }
+
+    IniFile ini(StockIniPath());
+    ini.writeString(ini::Database, QStringLiteral("host"), parser.value(host));
+    ini.writeInteger(ini::Database, QStringLiteral("port"), parser.value(port).toInt());
+    ini.writeString(ini::Database, QStringLiteral("UserName"), parser.value(user));
+    // Re-encipher only when the password changed: the random first byte would rewrite the file.
+    const QString password = qEnvironmentVariable("SONGDA_PASSWORD");
+    QString stored;
+    if (!DecryptPassword(ini.readString(ini::Database, QStringLiteral("Password"), QString()), &stored) || stored != password)
+        ini.writeString(ini::Database, QStringLiteral("Password"), EncryptPassword(password));
+    ini.writeString(ini::Database, QStringLiteral("DatabaseName"), parser.value(database));
+    QString error;
+    if (!ini.save(&error)) {
+        std::fprintf(stderr, "songda-config: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("songda-config: %s written\n", qPrintable(StockIniPath()));
+    return 0;
+}

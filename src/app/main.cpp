@@ -1,0 +1,39 @@
+// Songda: dispatch on the first command-line argument.
+#include "app/run_modes.h"
+#include "core/backup.h"
+#include "core/run_mode.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+int main(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    QString backupFile;
+    switch (ParseRunMode(arguments, &backupFile)) {
+    case RunMode::Unknown:
+        return 2;
+    case RunMode::Backup: {
+        if (backupFile.isEmpty())
+            return 0;
+        // An unattended backup runs from schedulers without a display: no GUI objects.
+        QCoreApplication app(argc, argv);
+        return RunUnattendedBackup(backupFile);
+    }
+    case RunMode::Administration: {
+        QApplication app(argc, argv);
+        return RunAdministration();
+    }
+    case RunMode::DynamicServer: {
+        QApplication app(argc, argv);
+        return RunDynamicServer();
+    }
+    case RunMode::Workstation:
+        break;
+    }
+    QApplication app(argc, argv);
+    return RunWorkstation();
+}

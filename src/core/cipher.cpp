@@ -1,0 +1,98 @@
+#include "core/cipher.h"
+
+#include "core/app_paths.h"
+#include "core/ini_file.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+constexpr char kDefaultKey[] = "40173526";
+
+// Used when no key is given; stock.ini passwords always have one.
+QString effectiveKey(const QString& key)
+{
+    return key.isEmpty() ? QString::fromLatin1(kDefaultKey) : key;
+}
+
+QString hexByte(int value)
+{
+    return QString::number(value, 16).toUpper().rightJustified(2, u'0');
+}
+
+}  // namespace
+
+QString PasswordCipherKey()
+{
+    return IniReadString(StockIniPath(), QStringLiteral("Database"), QStringLiteral("CipherKey"),
+                         QString::fromLatin1(kDefaultKey));
+}
+
+QString EncryptWithOffset(const QString& source, const QString& key, int offset)
+{
+    if (source.isEmpty())
+        return QString();
+    const QString k = effectiveKey(key);
+    QString out = hexByte(offset & 0xFF);
+    qsizetype keyPos = 0;
+    for (QChar ch : source) {
+        int v = (ch.unicode() + offset) % 255;
+        v ^= k.at(keyPos).unicode();
+        keyPos = (keyPos + 1) % k.size();
+        out += hexByte(v);
+        offset = v;
+    }
+    return out;
+}
+
+QString CryptString(const QString& source, const QString& key, bool encrypt, bool* ok)
+{
+    if (ok)
+        *ok = true;
+    if (source.isEmpty())
+        return QString();
+    if (encrypt)
+        return EncryptWithOffset(source, key, static_cast<int>(QRandomGenerator::global()->bounded(256)));
+
+    auto fail = [ok]() {
+        if (ok)
+            *ok = false;
+        return QString();
+    };
+    if (source.size() < 4 || source.size() % 2 != 0)
+        return fail();
+    const QString k = effectiveKey(key);
+    bool hexOk = false;
+    int offset = source.mid(0, 2).toInt(&hexOk, 16);
+    if (!hexOk)
+        return fail();
+    QString out;
+    qsizetype keyPos = 0;
+    for (qsizetype p = 2; p < source.size(); p += 2) {
+        const QStringView pair = QStringView(source).mid(p, 2);
+        // toInt would accept a sign or blank; only two hexadecimal digits are a byte here.
+        if (!std::all_of(pair.begin(), pair.end(), [](QChar c) { return isxdigit(c.unicode() < 128 ? c.toLatin1() : 'x'); }))
+            return fail();
+        const int v = pair.toInt(&hexOk, 16);
+        int t = v ^ k.at(keyPos).unicode();
+        keyPos = (keyPos + 1) % k.size();
+        t = t <= offset ? t + 255 - offset : t - offset;
+        out += QChar(static_cast<char16_t>(t));
+        offset = v;
+    }
+    return out;
+}
+
+QString EncryptPassword(const QString& plain)
+{
+    return CryptString(plain, PasswordCipherKey(), true);
+}
+
+bool DecryptPassword(const QString& stored, QString* plain)
+{
+    bool ok = true;
+    const QString result = CryptString(stored, PasswordCipherKey(), false, &ok);
+    if (plain)
+        *plain = result;
+    return ok;
+}

@@ -1,0 +1,326 @@
+#include "core/db/connection.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <mutex>
+
+#include <mysql.h>
+
+namespace db {
+
+namespace {
+
+void initLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+// The names by which ICU knows the server's character sets.
+QByteArray converterName(const QString& charset)
+{
+    const QString cs = charset.toLower();
+    if (cs == QLatin1String("latin1"))
+        return "windows-1252";
+    if (cs.startsWith(QLatin1String("cp125")))
+        return "windows-" + cs.mid(2).toLatin1();
+    if (cs == QLatin1String("sjis") || cs == QLatin1String("cp932"))
+        return "Shift_JIS";
+    if (cs == QLatin1String("ujis") || cs == QLatin1String("eucjpms"))
+        return "EUC-JP";
+    if (cs == QLatin1String("euckr"))
+        return "EUC-KR";
+    if (cs == QLatin1String("koi8r"))
+        return "KOI8-R";
+    if (cs == QLatin1String("ascii") || cs == QLatin1String("binary"))
+        return "ISO-8859-1";
+    return cs.toLatin1();
+}
+
+}  // namespace
+
+// Conversion between QString and the bytes of a non-UTF-8 connection character set.
+struct Connection::Codec {
+    QByteArray name;
+};
+
+Connection::Connection()
+{
+    initLibrary();
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::open(const ConnectParams& params)
+{
+    close();
+    params_ = params;
+    mysql_ = mysql_init(nullptr);
+    if (!mysql_)
+        throw DbError(2008, QStringLiteral("Out of memory while creating a database connection"));
+
+    const unsigned int connectTimeout = static_cast<unsigned int>(params.connectTimeoutSeconds);
+    const unsigned int readTimeout = static_cast<unsigned int>(params.readTimeoutSeconds);
+    const unsigned int writeTimeout = static_cast<unsigned int>(params.writeTimeoutSeconds);
+    const my_bool off = 0;
+    const unsigned int noLocalInfile = 0;
+    mysql_optionsv(mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    mysql_optionsv(mysql_, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    mysql_optionsv(mysql_, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+    mysql_optionsv(mysql_, MYSQL_OPT_RECONNECT, &off);  // a dropped connection is reported, not hidden
+    mysql_optionsv(mysql_, MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
+    if (params.compress)
+        mysql_optionsv(mysql_, MYSQL_OPT_COMPRESS, nullptr);
+    const QByteArray charset = (params.charset.isEmpty() ? QStringLiteral("utf8mb4") : params.charset).toLatin1();
+    mysql_optionsv(mysql_, MYSQL_SET_CHARSET_NAME, charset.constData());
+
+    const QByteArray host = params.host.toUtf8();
+    const QByteArray user = params.user.toUtf8();
+    const QByteArray password = params.password.toUtf8();
+    const QByteArray database = params.database.toUtf8();
+    const QByteArray socket = params.unixSocket.toUtf8();
+    if (!mysql_real_connect(mysql_, host.isEmpty() ? nullptr : host.constData(), user.constData(),
+                            password.constData(), database.isEmpty() ? nullptr : database.constData(),
+                            params.port, socket.isEmpty() ? nullptr : socket.constData(), 0)) {
+        const DbError error(mysql_errno(mysql_), QString::fromUtf8(mysql_error(mysql_)),
+                            QString::fromLatin1(mysql_sqlstate(mysql_)));
+        mysql_close(mysql_);
+        mysql_ = nullptr;
+        throw error;
+    }
+    configureCodec();
+
+    // The program writes string literals in double quotes and relies on backslash escapes.
+    const QString mode = scalar(QStringLiteral("SELECT @@SESSION.sql_mode"));
+    QStringList kept;
+    for (const QString& m : mode.split(u',', Qt::SkipEmptyParts))
+        if (m != QLatin1String("ANSI_QUOTES") && m != QLatin1String("NO_BACKSLASH_ESCAPES") && m != QLatin1String("ANSI"))
+            kept.append(m);
+    if (kept.join(u',') != mode)
+        exec(QStringLiteral("SET SESSION sql_mode = '%1'").arg(kept.join(u',')));
+}
+
+void Connection::configureCodec()
+{
+    const QString cs = characterSet().toLower();
+    utf8_ = cs.startsWith(QLatin1String("utf8"));
+    codec_.reset();
+    if (!utf8_) {
+        auto codec = std::make_shared<Codec>();
+        codec->name = converterName(cs);
+        if (QStringEncoder(codec->name.constData()).isValid())
+            codec_ = codec;
+        else
+            utf8_ = true;  // unknown to the converter: text statements fall back to UTF-8
+    }
+}
+
+void Connection::close()
+{
+    if (mysql_)
+        mysql_close(mysql_);
+    mysql_ = nullptr;
+    inTransaction_ = false;
+}
+
+bool Connection::isOpen() const
+{
+    return mysql_ != nullptr;
+}
+
+bool Connection::ping()
+{
+    if (!mysql_)
+        return false;
+    if (mysql_ping(mysql_) != 0) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Connection::ensureOpen() const
+{
+    if (!mysql_)
+        throw DbError(2006, QStringLiteral("Not connected to the database server"));
+}
+
+void Connection::raiseError(const QString& context)
+{
+    const unsigned int code = mysql_ ? mysql_errno(mysql_) : 2006;
+    QString message = mysql_ ? QString::fromUtf8(mysql_error(mysql_)) : QStringLiteral("Not connected");
+    const QString state = mysql_ ? QString::fromLatin1(mysql_sqlstate(mysql_)) : QString();
+    if (!context.isEmpty())
+        message += QStringLiteral(" (") + context + u')';
+    DbError error(code, message, state);
+    if (error.isConnectionLost())
+        close();
+    throw error;
+}
+
+void Connection::sendQuery(const QByteArray& sql)
+{
+    ensureOpen();
+    if (mysql_real_query(mysql_, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
+        raiseError();
+}
+
+quint64 Connection::execRaw(const QByteArray& sql)
+{
+    sendQuery(sql);
+    // A statement that unexpectedly returns rows: drop them so the connection stays usable.
+    if (MYSQL_RES* res = mysql_store_result(mysql_))
+        mysql_free_result(res);
+    else if (mysql_errno(mysql_) != 0)
+        raiseError();
+    const my_ulonglong affected = mysql_affected_rows(mysql_);
+    return affected == static_cast<my_ulonglong>(-1) ? 0 : affected;
+}
+
+quint64 Connection::exec(const QString& sql)
+{
+    return execRaw(encode(sql));
+}
+
+ResultSet Connection::queryRaw(const QByteArray& sql)
+{
+    sendQuery(sql);
+    MYSQL_RES* res = mysql_store_result(mysql_);
+    if (!res && mysql_errno(mysql_) != 0)
+        raiseError();
+    return ResultSet(this, res, false);
+}
+
+ResultSet Connection::query(const QString& sql)
+{
+    return queryRaw(encode(sql));
+}
+
+ResultSet Connection::queryStreamingRaw(const QByteArray& sql)
+{
+    sendQuery(sql);
+    MYSQL_RES* res = mysql_use_result(mysql_);
+    if (!res && mysql_errno(mysql_) != 0)
+        raiseError();
+    return ResultSet(this, res, true);
+}
+
+ResultSet Connection::queryStreaming(const QString& sql)
+{
+    return queryStreamingRaw(encode(sql));
+}
+
+QString Connection::scalar(const QString& sql, const QString& def)
+{
+    ResultSet rs = query(sql);
+    if (rs.fieldCount() > 0 && rs.next() && !rs.isNull(0))
+        return rs.text(0);
+    return def;
+}
+
+quint64 Connection::lastInsertId() const
+{
+    return mysql_ ? mysql_insert_id(mysql_) : 0;
+}
+
+void Connection::appendEscaped(QByteArray& out, const char* data, unsigned long length) const
+{
+    ensureOpen();
+    const qsizetype start = out.size();
+    out.resize(start + qsizetype(length) * 2 + 1);
+    const unsigned long written = mysql_real_escape_string(mysql_, out.data() + start, data, length);
+    out.resize(start + qsizetype(written));
+}
+
+QByteArray Connection::escapeRaw(const QByteArray& bytes) const
+{
+    QByteArray out;
+    appendEscaped(out, bytes.constData(), static_cast<unsigned long>(bytes.size()));
+    return out;
+}
+
+QString Connection::escape(const QString& text) const
+{
+    const QByteArray escaped = escapeRaw(encode(text));
+    return decode(escaped.constData(), escaped.size());
+}
+
+QByteArray Connection::encode(const QString& text) const
+{
+    if (utf8_ || !codec_)
+        return text.toUtf8();
+    QStringEncoder encoder(codec_->name.constData());
+    return encoder(text);
+}
+
+QString Connection::decode(const char* data, qsizetype length) const
+{
+    if (utf8_ || !codec_)
+        return QString::fromUtf8(data, length);
+    QStringDecoder decoder(codec_->name.constData());
+    return decoder(QByteArrayView(data, length));
+}
+
+QString Connection::characterSet() const
+{
+    return mysql_ ? QString::fromLatin1(mysql_character_set_name(mysql_)) : QString();
+}
+
+QString Connection::serverVersion() const
+{
+    return mysql_ ? QString::fromLatin1(mysql_get_server_info(mysql_)) : QString();
+}
+
+unsigned long Connection::serverVersionNumber() const
+{
+    return mysql_ ? mysql_get_server_version(mysql_) : 0;
+}
+
+void Connection::begin()
+{
+    if (inTransaction_)
+        throw DbError(0, QStringLiteral("A transaction is already in progress on this connection"));
+    exec(QStringLiteral("START TRANSACTION"));
+    inTransaction_ = true;
+}
+
+void Connection::commit()
+{
+    exec(QStringLiteral("COMMIT"));
+    inTransaction_ = false;
+}
+
+void Connection::rollback()
+{
+    inTransaction_ = false;
+    if (mysql_)
+        exec(QStringLiteral("ROLLBACK"));
+}
+
+Transaction::Transaction(Connection& connection) : connection_(connection)
+{
+    connection_.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (done_)
+        return;
+    try {
+        connection_.rollback();
+    } catch (const DbError&) {
+        // The connection is gone; the server rolls back on its own.
+    }
+}
+
+void Transaction::commit()
+{
+    connection_.commit();
+    done_ = true;
+}
+
+}  // namespace db

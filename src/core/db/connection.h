@@ -1,0 +1,114 @@
+#pragma once
+// The one wrapper of MariaDB Connector/C: nothing else in the program calls the C API.
+// A Connection belongs to one thread at a time. Statements throw DbError on failure.
+#include "core/db/db_error.h"
+#include "core/db/result_set.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+struct st_mysql;
+
+namespace db {
+
+struct ConnectParams {
+    QString host;  // empty: local socket
+    unsigned int port = 3306;
+    QString user;
+    QString password;
+    QString database;
+    QString unixSocket;                           // optional socket file for a local server
+    QString charset = QStringLiteral("utf8mb4");  // connection character set
+    bool compress = true;
+    int connectTimeoutSeconds = 10;
+    int readTimeoutSeconds = 1800;  // long enough for big reports, short enough to notice a dead peer
+    int writeTimeoutSeconds = 600;
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens the connection (closing an open one first). Sets the session's sql_mode to the
+    // server's without ANSI_QUOTES and NO_BACKSLASH_ESCAPES. Throws DbError on failure.
+    void open(const ConnectParams& params);
+    void close();
+    bool isOpen() const;
+    const ConnectParams& params() const { return params_; }
+
+    // Checks that the server still answers; false (and closed) when the connection was lost.
+    bool ping();
+
+    // Runs a statement that returns no rows; returns the number of affected rows.
+    quint64 exec(const QString& sql);
+    quint64 execRaw(const QByteArray& sql);
+    // Runs a query and fetches all its rows.
+    ResultSet query(const QString& sql);
+    ResultSet queryRaw(const QByteArray& sql);
+    // Runs a query whose rows are read one by one from the server as next() asks for them (big
+    // tables); no other statement may run on the connection until the result set is gone.
+    ResultSet queryStreaming(const QString& sql);
+    ResultSet queryStreamingRaw(const QByteArray& sql);
+
+    // First column of the first row, or `def` when there is no row or it is NULL.
+    QString scalar(const QString& sql, const QString& def = QString());
+
+    quint64 lastInsertId() const;
+    // Escapes text for use inside a quoted SQL literal (charset-aware, from the live connection).
+    QString escape(const QString& text) const;
+    QByteArray escapeRaw(const QByteArray& bytes) const;
+    // Appends the escaped form of `data` to `out` (no quotes); the fast path of the dumper.
+    void appendEscaped(QByteArray& out, const char* data, unsigned long length) const;
+
+    // Text conversion in the connection's character set.
+    QByteArray encode(const QString& text) const;
+    QString decode(const char* data, qsizetype length) const;
+
+    QString characterSet() const;
+    QString serverVersion() const;
+    unsigned long serverVersionNumber() const;
+
+    // Transactions: begin/commit/rollback with an in-transaction flag. Prefer db::Transaction.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return inTransaction_; }
+
+    // For the result set: raises the connection's current error.
+    [[noreturn]] void raiseError(const QString& context = QString());
+    st_mysql* handle() const { return mysql_; }
+
+private:
+    void ensureOpen() const;
+    void sendQuery(const QByteArray& sql);
+    void configureCodec();
+
+    st_mysql* mysql_ = nullptr;
+    ConnectParams params_;
+    bool inTransaction_ = false;
+    bool utf8_ = true;
+    struct Codec;
+    std::shared_ptr<Codec> codec_;
+};
+
+// Begins a transaction and rolls it back unless commit() was called. Refuses to start when the
+// connection is already inside one.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Connection& connection_;
+    bool done_ = false;
+};
+
+}  // namespace db

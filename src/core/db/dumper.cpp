@@ -1,0 +1,307 @@
+#include "core/db/dumper.h"
+
+#include "core/db/connection.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <mysql.h>
+
+#include <stdexcept>
+
+namespace db {
+
+QByteArray QuoteIdentifier(QByteArrayView name)
+{
+    QByteArray quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += '`';
+    for (char c : name) {
+        if (c == '`')
+            quoted += '`';
+        quoted += c;
+    }
+    quoted += '`';
+    return quoted;
+}
+
+// Buffers the text and writes it to the device in large blocks.
+class Dumper::Writer {
+public:
+    explicit Writer(QIODevice& device) : device_(device) { buffer_.reserve(kFlushSize + (1 << 20)); }
+    QByteArray& buffer() { return buffer_; }
+    void maybeFlush()
+    {
+        if (buffer_.size() >= kFlushSize)
+            flush();
+    }
+    void flush()
+    {
+        if (!buffer_.isEmpty() && device_.write(buffer_) != buffer_.size())
+            throw std::runtime_error("Cannot write the dump: " + device_.errorString().toStdString());
+        buffer_.clear();
+    }
+
+private:
+    static constexpr qsizetype kFlushSize = 4 << 20;
+    QIODevice& device_;
+    QByteArray buffer_;
+};
+
+namespace {
+
+// Definers name accounts of the source server; a restore elsewhere must not depend on them.
+QByteArray withoutDefiner(const QByteArray& statement)
+{
+    static const QRegularExpression definer(QStringLiteral("\\s*DEFINER\\s*=\\s*(`[^`]*`|'[^']*'|\\S+)@(`[^`]*`|'[^']*'|\\S+)"));
+    QString text = QString::fromLatin1(statement);  // byte-preserving round trip
+    text.remove(definer);
+    return text.toLatin1();
+}
+
+void appendHex(QByteArray& out, const char* data, unsigned long length)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const qsizetype start = out.size();
+    out.resize(start + 2 + qsizetype(length) * 2);
+    char* p = out.data() + start;
+    *p++ = '0';
+    *p++ = 'x';
+    for (unsigned long i = 0; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        *p++ = digits[b >> 4];
+        *p++ = digits[b & 15];
+    }
+}
+
+enum class ValueForm { Bare, Quoted, Hex };
+
+ValueForm formOf(const FieldInfo& field)
+{
+    switch (field.kind) {
+    case FieldKind::Integer:
+    case FieldKind::Decimal:
+    case FieldKind::Float:
+        return ValueForm::Bare;
+    case FieldKind::Blob:
+        return ValueForm::Hex;
+    default:
+        return ValueForm::Quoted;
+    }
+}
+
+}  // namespace
+
+void Dumper::dumpTable(Writer& out, const QByteArray& table)
+{
+    const QByteArray quoted = QuoteIdentifier(table);
+    ResultSet create = connection_.queryRaw("SHOW CREATE TABLE " + quoted);
+    if (!create.next())
+        throw DbError(0, QStringLiteral("SHOW CREATE TABLE returned nothing for %1").arg(QString::fromUtf8(table)));
+    QByteArray& b = out.buffer();
+    b += "\n--\n-- Table " + quoted + "\n--\n\n";
+    b += "DROP TABLE IF EXISTS " + quoted + ";\n";
+    b += create.raw(1).toByteArray() + ";\n\n";
+
+    ResultSet rows = connection_.queryStreamingRaw("SELECT * FROM " + quoted);
+    const int fieldCount = rows.fieldCount();
+    std::vector<ValueForm> forms;
+    for (int i = 0; i < fieldCount; ++i)
+        forms.push_back(formOf(rows.field(i)));
+    const QByteArray insertHead = "INSERT INTO " + quoted + " VALUES ";
+    qsizetype statementStart = -1;
+    while (rows.next()) {
+        if (statementStart < 0) {
+            statementStart = b.size();
+            b += insertHead;
+        } else {
+            b += ',';
+        }
+        b += '(';
+        const char* const* row = rows.rawRow();
+        const unsigned long* lengths = rows.rawLengths();
+        for (int i = 0; i < fieldCount; ++i) {
+            if (i > 0)
+                b += ',';
+            if (!row[i]) {
+                b += "NULL";
+                continue;
+            }
+            switch (forms[size_t(i)]) {
+            case ValueForm::Bare:
+                b.append(row[i], qsizetype(lengths[i]));
+                break;
+            case ValueForm::Hex:
+                if (lengths[i] == 0)
+                    b += "''";
+                else
+                    appendHex(b, row[i], lengths[i]);
+                break;
+            case ValueForm::Quoted:
+                b += '\'';
+                connection_.appendEscaped(b, row[i], lengths[i]);
+                b += '\'';
+                break;
+            }
+        }
+        b += ')';
+        if (b.size() - statementStart >= maxStatementBytes) {
+            b += ";\n";
+            statementStart = -1;
+            out.maybeFlush();
+        }
+    }
+    if (statementStart >= 0)
+        b += ";\n";
+    b += "COMMIT;\n";
+    out.maybeFlush();
+}
+
+void Dumper::dumpView(Writer& out, const QByteArray& view)
+{
+    const QByteArray quoted = QuoteIdentifier(view);
+    ResultSet create = connection_.queryRaw("SHOW CREATE VIEW " + quoted);
+    if (!create.next())
+        return;
+    QByteArray& b = out.buffer();
+    b += "\n--\n-- View " + quoted + "\n--\n\n";
+    b += "DROP TABLE IF EXISTS " + quoted + ";\n";
+    b += "DROP VIEW IF EXISTS " + quoted + ";\n";
+    b += withoutDefiner(create.raw(1).toByteArray()) + ";\n";
+}
+
+void Dumper::dumpTriggers(Writer& out, const QByteArray& table)
+{
+    ResultSet triggers = connection_.queryRaw("SHOW TRIGGERS WHERE `Table` = '" + connection_.escapeRaw(table) + "'");
+    QList<QByteArray> names;
+    while (triggers.next())
+        names.append(triggers.raw(0).toByteArray());
+    for (const QByteArray& name : names) {
+        ResultSet create = connection_.queryRaw("SHOW CREATE TRIGGER " + QuoteIdentifier(name));
+        if (!create.next())
+            continue;
+        QByteArray& b = out.buffer();
+        b += "DELIMITER ;;\n" + withoutDefiner(create.raw(2).toByteArray()) + " ;;\nDELIMITER ;\n";
+    }
+}
+
+void Dumper::dumpRoutine(Writer& out, const QByteArray& kind, const QByteArray& name)
+{
+    const QByteArray quoted = QuoteIdentifier(name);
+    ResultSet create = connection_.queryRaw("SHOW CREATE " + kind + ' ' + quoted);
+    if (!create.next() || create.isNull(2))
+        return;
+    QByteArray& b = out.buffer();
+    b += "\nDROP " + kind + " IF EXISTS " + quoted + ";\n";
+    b += "DELIMITER ;;\n" + withoutDefiner(create.raw(2).toByteArray()) + " ;;\nDELIMITER ;\n";
+}
+
+void Dumper::dump(QIODevice& device)
+{
+    Writer out(device);
+    ResultSet dbName = connection_.queryRaw("SELECT DATABASE()");
+    QByteArray dbText;
+    if (dbName.next())
+        dbText = dbName.raw(0).toByteArray();
+    if (dbText.isEmpty())
+        throw DbError(1046, QStringLiteral("No database selected"));
+
+    // Objects to dump.
+    QList<QByteArray> tables, views;
+    {
+        ResultSet list = connection_.queryRaw("SHOW FULL TABLES");
+        while (list.next()) {
+            if (list.raw(1) == QByteArrayView("VIEW"))
+                views.append(list.raw(0).toByteArray());
+            else
+                tables.append(list.raw(0).toByteArray());
+        }
+    }
+    QList<QPair<QByteArray, QByteArray>> routines;
+    for (const QByteArray kind : {QByteArray("PROCEDURE"), QByteArray("FUNCTION")}) {
+        ResultSet list = connection_.queryRaw("SHOW " + kind + " STATUS WHERE Db = '" + connection_.escapeRaw(dbText) + "'");
+        const int nameField = list.fieldIndex(QStringLiteral("Name"));
+        while (list.next())
+            routines.append({kind, list.raw(nameField).toByteArray()});
+    }
+    const int count = int(tables.size() + views.size() + routines.size());
+    int index = 0;
+    auto progress = [&](const QByteArray& name) {
+        ++index;
+        if (onProgress && !onProgress(connection_.decode(name.constData(), name.size()), index, count))
+            throw std::runtime_error("The dump was cancelled");
+    };
+
+    // Timestamps are read and written in UTC so a restore on another server gives the same instants.
+    connection_.execRaw("SET SESSION time_zone = '+00:00'");
+    const bool ownSnapshot = !connection_.inTransaction();
+    if (ownSnapshot) {
+        connection_.execRaw("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+        connection_.execRaw("START TRANSACTION WITH CONSISTENT SNAPSHOT");
+    }
+
+    QByteArray& b = out.buffer();
+    b += "-- Songda SQL dump\n";
+    b += "-- Database: " + QuoteIdentifier(dbText) + "\n";
+    b += "-- Server: " + connection_.serverVersion().toUtf8() + "\n";
+    b += "-- Written: " + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + "\n\n";
+    b += "SET NAMES " + connection_.characterSet().toLatin1() + ";\n";
+    b += "SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00';\n";
+    b += "SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0;\n";
+    b += "SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0;\n";
+    b += "SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO';\n";
+    b += "SET @OLD_AUTOCOMMIT=@@AUTOCOMMIT, AUTOCOMMIT=0;\n";
+
+    try {
+        for (const QByteArray& table : tables) {
+            progress(table);
+            dumpTable(out, table);
+        }
+        for (const QByteArray& view : views) {
+            progress(view);
+            dumpView(out, view);
+        }
+        for (const QByteArray& table : tables)
+            dumpTriggers(out, table);
+        for (const auto& [kind, name] : routines) {
+            progress(name);
+            dumpRoutine(out, kind, name);
+        }
+    } catch (...) {
+        if (ownSnapshot && connection_.isOpen()) {
+            try {
+                connection_.execRaw("COMMIT");
+            } catch (const DbError&) {
+            }
+        }
+        throw;
+    }
+    if (ownSnapshot)
+        connection_.execRaw("COMMIT");
+
+    b += "\nSET AUTOCOMMIT=@OLD_AUTOCOMMIT;\n";
+    b += "SET SQL_MODE=@OLD_SQL_MODE;\n";
+    b += "SET UNIQUE_CHECKS=@OLD_UNIQUE_CHECKS;\n";
+    b += "SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS;\n";
+    b += "SET TIME_ZONE=@OLD_TIME_ZONE;\n";
+    b += "-- Dump completed\n";
+    out.flush();
+}
+
+void Dumper::dumpToFile(const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()).toStdString());
+    try {
+        dump(file);
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
+    if (!file.commit())
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+}  // namespace db

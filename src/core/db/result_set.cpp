@@ -1,0 +1,243 @@
+#include "core/db/result_set.h"
+
+#include "core/db/connection.h"
+
+#include <mysql.h>
+
+namespace db {
+
+namespace {
+
+FieldInfo describe(const MYSQL_FIELD& f)
+{
+    FieldInfo info;
+    info.name = QString::fromUtf8(f.name, f.name_length);
+    info.type = f.type;
+    info.declaredLength = f.length;
+    info.binary = f.charsetnr == 63;
+    info.unsignedNumber = (f.flags & UNSIGNED_FLAG) != 0;
+    switch (f.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_YEAR:
+        info.kind = FieldKind::Integer;
+        break;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        info.kind = FieldKind::Decimal;
+        break;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+        info.kind = FieldKind::Float;
+        break;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+        info.kind = FieldKind::Date;
+        break;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+        info.kind = FieldKind::DateTime;
+        break;
+    case MYSQL_TYPE_TIME:
+        info.kind = FieldKind::Time;
+        break;
+    case MYSQL_TYPE_BIT:
+    case MYSQL_TYPE_GEOMETRY:
+        info.kind = FieldKind::Blob;
+        info.binary = true;
+        break;
+    default:
+        info.kind = info.binary ? FieldKind::Blob : FieldKind::Text;
+        break;
+    }
+    return info;
+}
+
+}  // namespace
+
+ResultSet::ResultSet(Connection* connection, MYSQL_RES* result, bool streaming)
+    : connection_(connection), result_(result), streaming_(streaming)
+{
+    if (!result_)
+        return;
+    const unsigned int count = mysql_num_fields(result_);
+    const MYSQL_FIELD* fields = mysql_fetch_fields(result_);
+    fields_.reserve(count);
+    for (unsigned int i = 0; i < count; ++i)
+        fields_.push_back(describe(fields[i]));
+}
+
+ResultSet::~ResultSet()
+{
+    release();
+}
+
+void ResultSet::release()
+{
+    if (result_)
+        mysql_free_result(result_);  // reads and drops what a streamed result still holds
+    result_ = nullptr;
+    row_ = nullptr;
+    lengths_ = nullptr;
+}
+
+ResultSet::ResultSet(ResultSet&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+ResultSet& ResultSet::operator=(ResultSet&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        connection_ = other.connection_;
+        result_ = other.result_;
+        streaming_ = other.streaming_;
+        fields_ = std::move(other.fields_);
+        row_ = other.row_;
+        lengths_ = other.lengths_;
+        other.result_ = nullptr;
+        other.row_ = nullptr;
+        other.lengths_ = nullptr;
+    }
+    return *this;
+}
+
+int ResultSet::fieldIndex(const QString& name) const
+{
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int ResultSet::checkedIndex(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw DbError(0, QStringLiteral("Unknown field %1 in result").arg(name));
+    return i;
+}
+
+QStringList ResultSet::fieldNames() const
+{
+    QStringList names;
+    for (const FieldInfo& f : fields_)
+        names.append(f.name);
+    return names;
+}
+
+bool ResultSet::next()
+{
+    if (!result_)
+        return false;
+    row_ = mysql_fetch_row(result_);
+    if (!row_) {
+        lengths_ = nullptr;
+        // A streamed read ends with NULL on both success and failure; the error number tells.
+        if (streaming_ && connection_ && mysql_errno(connection_->handle()) != 0)
+            connection_->raiseError();
+        return false;
+    }
+    lengths_ = mysql_fetch_lengths(result_);
+    return true;
+}
+
+qint64 ResultSet::rowCount() const
+{
+    if (!result_ || streaming_)
+        return -1;
+    return static_cast<qint64>(mysql_num_rows(result_));
+}
+
+void ResultSet::seek(qint64 row)
+{
+    if (result_ && !streaming_)
+        mysql_data_seek(result_, static_cast<my_ulonglong>(row));
+    row_ = nullptr;
+    lengths_ = nullptr;
+}
+
+QString ResultSet::text(int i) const
+{
+    if (!row_[i])
+        return QString();
+    if (field(i).binary || !connection_)
+        return QString::fromUtf8(row_[i], qsizetype(lengths_[i]));
+    return connection_->decode(row_[i], qsizetype(lengths_[i]));
+}
+
+qint64 ResultSet::toInt64(int i, qint64 def) const
+{
+    if (!row_[i])
+        return def;
+    bool ok = false;
+    const QByteArrayView v = raw(i);
+    qint64 n = v.toLongLong(&ok);
+    if (!ok) {
+        const double d = v.toDouble(&ok);
+        n = ok ? static_cast<qint64>(d) : def;
+    }
+    return n;
+}
+
+double ResultSet::toDouble(int i, double def) const
+{
+    if (!row_[i])
+        return def;
+    bool ok = false;
+    const double d = raw(i).toDouble(&ok);
+    return ok ? d : def;
+}
+
+QDate ResultSet::toDate(int i) const
+{
+    if (!row_[i])
+        return QDate();
+    return QDate::fromString(QString::fromLatin1(raw(i).first(std::min<qsizetype>(10, raw(i).size()))), Qt::ISODate);
+}
+
+QDateTime ResultSet::toDateTime(int i) const
+{
+    if (!row_[i])
+        return QDateTime();
+    QString t = QString::fromLatin1(raw(i));
+    if (t.size() > 10 && t.at(10) == u' ')
+        t[10] = u'T';
+    if (t.size() <= 10)
+        return QDateTime(QDate::fromString(t, Qt::ISODate), QTime(0, 0));
+    return QDateTime::fromString(t, t.contains(u'.') ? Qt::ISODateWithMs : Qt::ISODate);
+}
+
+QByteArray ResultSet::bytes(int i) const
+{
+    return row_[i] ? QByteArray(row_[i], qsizetype(lengths_[i])) : QByteArray();
+}
+
+QVariant ResultSet::value(int i) const
+{
+    if (!row_[i])
+        return QVariant();
+    switch (field(i).kind) {
+    case FieldKind::Integer:
+        return QVariant::fromValue<qlonglong>(toInt64(i));
+    case FieldKind::Decimal:
+    case FieldKind::Float:
+        return toDouble(i);
+    case FieldKind::Date:
+        return toDate(i);
+    case FieldKind::DateTime:
+        return toDateTime(i);
+    case FieldKind::Blob:
+        return bytes(i);
+    case FieldKind::Time:
+    case FieldKind::Text:
+        break;
+    }
+    return text(i);
+}
+
+}  // namespace db

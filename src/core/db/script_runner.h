@@ -1,0 +1,74 @@
+#pragma once
+// Runs SQL scripts (the creation script, dumps, the user's scripts) statement by statement.
+// The splitter understands quotes, backquotes, comments, executable comments and DELIMITER,
+// and reads multi-byte character sets (GBK, Big5, ...) whose second byte may look like a quote
+// or a backslash.
+#include "core/db/db_error.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace db {
+
+class Connection;
+
+class ScriptSplitter {
+public:
+    // Adds more script text; statements become available through next().
+    void feed(QByteArrayView bytes);
+    // No more text follows: what is left becomes the last statement.
+    void finish();
+    // The next complete statement without its delimiter and without plain comments; false when
+    // none is complete yet.
+    bool next(QByteArray* statement);
+    // Character set of the text from here on (as in SET NAMES); decides multi-byte handling.
+    void setCharset(const QByteArray& charset);
+
+    static QList<QByteArray> split(QByteArrayView script, const QByteArray& charset = "utf8mb4");
+
+private:
+    enum class State { Normal, SingleQuote, DoubleQuote, BackQuote, LineComment, BlockComment, ExecComment };
+    void scan();
+    qsizetype multibyteLength(qsizetype pos) const;
+    bool tryDelimiterCommand(qsizetype pos, qsizetype* consumed);
+    void takeStatement(qsizetype end);
+
+    QByteArray buffer_;          // unread text; statements before base_ are already taken
+    qsizetype base_ = 0;         // start of the current statement in buffer_
+    qsizetype i_ = 0;            // scanning position in buffer_
+    qsizetype commentStart_ = 0;
+    QList<QPair<qsizetype, qsizetype>> cuts_;  // plain comments inside the current statement
+    bool hasContent_ = false;    // the current statement has more than blanks and comments
+    QList<QByteArray> ready_;
+    QByteArray delimiter_ = ";";
+    State state_ = State::Normal;
+    bool finished_ = false;
+    enum class Multibyte { None, Gbk, Gb18030 } multibyte_ = Multibyte::None;
+};
+
+class ScriptRunner {
+public:
+    explicit ScriptRunner(Connection& connection) : connection_(connection) {}
+
+    // Called after each statement with the bytes read so far and the total; return false to stop.
+    std::function<bool(qint64 done, qint64 total)> onProgress;
+    // Called for a failing statement; return true to go on with the next one. Without a handler
+    // the first error stops the script (the DbError is thrown).
+    std::function<bool(const DbError& error, const QByteArray& statement)> onError;
+
+    // Returns the number of statements that ran without error. Throws DbError when stopped by one,
+    // std::runtime_error when the file cannot be read.
+    int runFile(const QString& path);
+    int runScript(const QByteArray& script);
+
+private:
+    bool runStatement(const QByteArray& statement, ScriptSplitter& splitter, int* succeeded);
+
+    Connection& connection_;
+    bool cancelled_ = false;
+};
+
+}  // namespace db

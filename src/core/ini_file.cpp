@@ -1,0 +1,293 @@
+#include "core/ini_file.h"
+
+#include "core/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString decodeFile(const QByteArray& bytes)
+{
+    QByteArray data = bytes;
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(data);
+    if (!utf8.hasError())
+        return text;
+    // Files written by older Windows installations may use the local code page.
+    return QString::fromLocal8Bit(data);
+}
+
+bool holdsSecrets(const QString& path)
+{
+    return sameName(QFileInfo(path).fileName(), QStringLiteral("stock.ini"));
+}
+
+}  // namespace
+
+IniFile::IniFile(const QString& path) : path_(path), ownerOnly_(holdsSecrets(path))
+{
+    sections_.append(Section{});
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString text = decodeFile(file.readAll());
+    for (QStringView raw : QStringView(text).split(u'\n')) {
+        if (raw.endsWith(u'\r'))
+            raw.chop(1);
+        const QStringView trimmed = raw.trimmed();
+        if (trimmed.startsWith(u'[')) {
+            qsizetype close = trimmed.indexOf(u']');
+            QStringView name = close > 0 ? trimmed.mid(1, close - 1) : trimmed.mid(1);
+            sections_.append(Section{name.trimmed().toString(), {}});
+            continue;
+        }
+        const qsizetype eq = trimmed.indexOf(u'=');
+        if (eq > 0 && !trimmed.startsWith(u';')) {
+            sections_.last().lines.append(
+                Line{trimmed.left(eq).trimmed().toString(), trimmed.mid(eq + 1).trimmed().toString()});
+        } else if (!trimmed.isEmpty()) {
+            sections_.last().lines.append(Line{QString(), raw.toString()});
+        }
+    }
+}
+
+const IniFile::Section* IniFile::findSection(const QString& name) const
+{
+    for (qsizetype i = 1; i < sections_.size(); ++i)
+        if (sameName(sections_[i].name, name))
+            return &sections_[i];
+    return nullptr;
+}
+
+IniFile::Section* IniFile::findSection(const QString& name)
+{
+    return const_cast<Section*>(std::as_const(*this).findSection(name));
+}
+
+const IniFile::Line* IniFile::findLine(const QString& section, const QString& key) const
+{
+    const Section* s = findSection(section);
+    if (!s)
+        return nullptr;
+    for (const Line& line : s->lines)
+        if (!line.key.isEmpty() && sameName(line.key, key))
+            return &line;
+    return nullptr;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
+{
+    const Line* line = findLine(section, key);
+    return line ? line->value : def;
+}
+
+bool IniFile::parseInteger(const QString& text, int* value)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    int v = 0;
+    if (t.startsWith(u'$'))
+        v = t.mid(1).toInt(&ok, 16);
+    else if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        v = t.mid(2).toInt(&ok, 16);
+    else if (t.startsWith(QLatin1String("-$")))
+        v = -t.mid(2).toInt(&ok, 16);
+    else
+        v = t.toInt(&ok, 10);
+    if (ok && value)
+        *value = v;
+    return ok;
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int def) const
+{
+    const Line* line = findLine(section, key);
+    int value = def;
+    if (line && parseInteger(line->value, &value))
+        return value;
+    return def;
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool def) const
+{
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    // A value is one line: line breaks would split it into something else when read back.
+    QString clean = value;
+    clean.replace(u'\r', u' ').replace(u'\n', u' ');
+    Section* s = findSection(section);
+    if (!s) {
+        sections_.append(Section{section, {}});
+        s = &sections_.last();
+    }
+    for (Line& line : s->lines) {
+        if (!line.key.isEmpty() && sameName(line.key, key)) {
+            if (line.value != clean) {
+                line.value = clean;
+                modified_ = true;
+            }
+            return;
+        }
+    }
+    s->lines.append(Line{key, clean});
+    modified_ = true;
+}
+
+void IniFile::writeInteger(const QString& section, const QString& key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(const QString& section, const QString& key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniFile::sectionExists(const QString& section) const
+{
+    return findSection(section) != nullptr;
+}
+
+bool IniFile::valueExists(const QString& section, const QString& key) const
+{
+    return findLine(section, key) != nullptr;
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList names;
+    for (qsizetype i = 1; i < sections_.size(); ++i)
+        names.append(sections_[i].name);
+    return names;
+}
+
+QStringList IniFile::keys(const QString& section) const
+{
+    QStringList names;
+    for (const auto& [key, value] : sectionValues(section))
+        names.append(key);
+    return names;
+}
+
+QList<QPair<QString, QString>> IniFile::sectionValues(const QString& section) const
+{
+    QList<QPair<QString, QString>> values;
+    if (const Section* s = findSection(section)) {
+        for (const Line& line : s->lines) {
+            if (line.key.isEmpty())
+                continue;
+            bool seen = false;  // the first of equal keys wins
+            for (const auto& pair : values)
+                seen = seen || sameName(pair.first, line.key);
+            if (!seen)
+                values.append({line.key, line.value});
+        }
+    }
+    return values;
+}
+
+void IniFile::eraseSection(const QString& section)
+{
+    for (qsizetype i = sections_.size() - 1; i >= 1; --i) {
+        if (sameName(sections_[i].name, section)) {
+            sections_.removeAt(i);
+            modified_ = true;
+        }
+    }
+}
+
+void IniFile::deleteKey(const QString& section, const QString& key)
+{
+    Section* s = findSection(section);
+    if (!s)
+        return;
+    const auto removed = s->lines.removeIf([&](const Line& l) { return !l.key.isEmpty() && sameName(l.key, key); });
+    modified_ = modified_ || removed > 0;
+}
+
+bool IniFile::save(QString* error)
+{
+    if (!modified_)
+        return true;
+    QString text;
+    for (qsizetype i = 0; i < sections_.size(); ++i) {
+        const Section& s = sections_[i];
+        if (i > 0) {
+            if (!text.isEmpty())
+                text += u'\n';
+            text += u'[' + s.name + QStringLiteral("]\n");
+        }
+        for (const Line& line : s.lines)
+            text += (line.key.isEmpty() ? line.value : line.key + u'=' + line.value) + u'\n';
+    }
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QSaveFile file(path_);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok && ownerOnly_)
+        ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ok = ok && file.write(text.toUtf8()) >= 0 && file.commit();
+    if (!ok) {
+        const QString message = QStringLiteral("Cannot write %1: %2").arg(path_, file.errorString());
+        WriteLog(message);
+        if (error)
+            *error = message;
+        file.cancelWriting();
+        return false;
+    }
+    modified_ = false;
+    return true;
+}
+
+int IniReadInteger(const QString& file, const QString& section, const QString& key, int def)
+{
+    return IniFile(file).readInteger(section, key, def);
+}
+
+QString IniReadString(const QString& file, const QString& section, const QString& key, const QString& def)
+{
+    return IniFile(file).readString(section, key, def);
+}
+
+bool IniReadBool(const QString& file, const QString& section, const QString& key, bool def)
+{
+    return IniFile(file).readBool(section, key, def);
+}
+
+bool IniWriteStringIfChanged(const QString& file, const QString& section, const QString& key, const QString& value)
+{
+    IniFile ini(file);
+    if (ini.valueExists(section, key) && ini.readString(section, key, QString()) == value)
+        return true;
+    ini.writeString(section, key, value);
+    return ini.save();
+}
+
+bool IniWriteIntegerIfChanged(const QString& file, const QString& section, const QString& key, int value)
+{
+    IniFile ini(file);
+    int stored = 0;
+    if (ini.valueExists(section, key) && IniFile::parseInteger(ini.readString(section, key, QString()), &stored)
+        && stored == value)
+        return true;
+    ini.writeInteger(section, key, value);
+    return ini.save();
+}
+
+bool IniWriteBoolIfChanged(const QString& file, const QString& section, const QString& key, bool flag)
+{
+    return IniWriteIntegerIfChanged(file, section, key, flag ? 1 : 0);
+}

@@ -1,0 +1,7 @@
+#include "core/session.h"
+
+QDateTime& BusinessDate()
+{
+    static QDateTime value;
+    return value;
+}

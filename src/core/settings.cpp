@@ -1,0 +1,83 @@
+#include "core/settings.h"
+
+#include "core/app_paths.h"
+#include "core/ini_file.h"
+#include "core/resolve_host.h"
+
+ProcessOptions& Options()
+{
+    static ProcessOptions options;
+    return options;
+}
+
+DatabaseSettings ReadDatabaseSettings(const QString& section, const QString& defaultUser)
+{
+    const IniFile file(StockIniPath());
+    DatabaseSettings s;
+    s.host = file.readString(section, QStringLiteral("host"), QString());
+    s.port = file.readInteger(section, QStringLiteral("port"), 3306);
+    s.userName = file.readString(section, QStringLiteral("UserName"), defaultUser);
+    s.password = file.readString(section, QStringLiteral("Password"), QString());
+    s.databaseName = file.readString(section, QStringLiteral("DatabaseName"), QString());
+    return s;
+}
+
+void LoadSettings(const QString& languageName)
+{
+    const IniFile f(StockIniPath());
+    ProcessOptions& o = Options();
+    auto flag = [&f](const QString& section, const char* key, bool def) {
+        return f.readBool(section, QLatin1String(key), def);
+    };
+    auto number = [&f](const QString& section, const char* key, int def) {
+        return f.readInteger(section, QLatin1String(key), def);
+    };
+
+    o.host = ResolveHost(f.readString(ini::Database, QStringLiteral("host"), QString()));
+    o.port = number(ini::Database, "port", 3306);
+    o.UserName = f.readString(ini::Database, QStringLiteral("UserName"), QStringLiteral("root"));
+    o.Password = f.readString(ini::Database, QStringLiteral("Password"), QString());
+    o.DatabaseName = f.readString(ini::Database, QStringLiteral("DatabaseName"), QString());
+
+    o.bAskExit = flag(ini::Switch, "bAskExit", true);
+    o.AutoPartNumber = flag(ini::Switch, "AutoPartNumber", true);
+    o.AutoPartNumberMode = number(ini::Switch, "AutoPartNumberMode", 2);
+    o.AutoPartNumberIncBy = number(ini::Switch, "AutoPartNumberIncBy", 0);
+    o.AutoCopyItem = flag(ini::Switch, "AutoCopyItem", true);
+    o.AutoSupplierNO = flag(ini::Switch, "AutoSupplierNO", true);
+    o.AutoSupplierNOMode = number(ini::Switch, "AutoSupplierNOMode", 1);
+    o.AutoCustomerNO = flag(ini::Switch, "AutoCustomerNO", true);
+    o.AutoCustomerNOMode = number(ini::Switch, "AutoCustomerNOMode", 1);
+    o.windowcaption = f.readString(ini::Style, QStringLiteral("windowcaption"), QString());
+    o.HideNavToolBar = flag(ini::Switch, "HideNavToolBar", false);
+    o.HideMenuBar = flag(ini::Switch, "HideMenuBar", false);
+    o.bCopyVoucherTitle = flag(ini::Switch, "bCopyVoucherTitle", true);
+    o.bAutoShowHideByItem = flag(ini::Switch, "bAutoShowHideByItem", true);
+    o.bShowUpdVoucherStylePanel = flag(ini::Switch, "bShowUpdVoucherStylePanel", true);
+    o.bAutoNewVoucher = flag(ini::Switch, "bAutoNewVoucher", false);
+    o.bbarcode = flag(ini::Switch, "bbarcode", false);
+    o.bqtyCRLF = flag(ini::Switch, "bqtyCRLF", false);
+    o.bmulttaxrate = flag(ini::Switch, "bmulttaxrate", false);
+    o.CalcTaxBy = number(ini::Switch, "CalcTaxBy", 0);
+    o.bdrat = flag(ini::Switch, "bdrat", languageName.compare(QLatin1String("ENGLISH"), Qt::CaseInsensitive) == 0);
+    o.bAutoCusPrice = flag(ini::Switch, "bAutoCusPrice", false);
+    o.bReprint = flag(ini::Switch, "bReprint", true);
+    o.bAutoRemindUpdate = flag(ini::Switch, "bAutoRemindUpdate", true);
+
+    o.FormatQtyFloat = number(ini::Format, "FormatQtyFloat", 2);
+    o.FormatQTYDESCFloat = number(ini::Format, "FormatQTYDESCFloat", 2);
+    o.FormatPriceFloat = number(ini::Format, "FormatPriceFloat", 2);
+    o.FormatAmountFloat = number(ini::Format, "FormatAmountFloat", 2);
+    o.FormatSizeFloat = number(ini::Format, "FormatSizeFloat", 2);
+    o.FormatWeightFloat = number(ini::Format, "FormatWeightFloat", 2);
+    o.FormatDRFloat = number(ini::Format, "FormatDRFloat", 2);
+    o.FormatExchangeRateFloat = number(ini::Format, "FormatExchangeRateFloat", 2);
+    o.AutoVoucherNO_XSCKD = number(ini::Format, "AutoVoucherNO_XSCKD", 1);
+    o.AutoVoucherPrefix_XSCKD = f.readString(ini::Format, QStringLiteral("AutoVoucherPrefix_XSCKD"), QString());
+    o.AutoVoucherPrefix1_XSCKD = f.readString(ini::Format, QStringLiteral("AutoVoucherPrefix1_XSCKD"), QString());
+
+    // Decimals are counts from 0 up; a negative value in the file would break every format.
+    for (int* d : {&o.FormatQtyFloat, &o.FormatQTYDESCFloat, &o.FormatPriceFloat, &o.FormatAmountFloat,
+                   &o.FormatSizeFloat, &o.FormatWeightFloat, &o.FormatDRFloat, &o.FormatExchangeRateFloat})
+        *d = std::clamp(*d, 0, 8);
+}

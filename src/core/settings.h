@@ -1,0 +1,79 @@
+#pragma once
+// The options of stock.ini as process-wide values, named after their keys. LoadSettings copies
+// them from the file after the first connection and again whenever a dialog has written options.
+#include <QString>
+
+struct ProcessOptions {
+    // [Database]: the current connection (host already resolved, password still enciphered).
+    QString host;
+    int port = 3306;
+    QString UserName = QStringLiteral("root");
+    QString Password;
+    QString DatabaseName;
+
+    // [switch]
+    bool bAskExit = true;
+    bool AutoPartNumber = true;
+    int AutoPartNumberMode = 2;
+    int AutoPartNumberIncBy = 0;
+    bool AutoCopyItem = true;
+    bool AutoSupplierNO = true;
+    int AutoSupplierNOMode = 1;
+    bool AutoCustomerNO = true;
+    int AutoCustomerNOMode = 1;
+    bool HideNavToolBar = false;
+    bool HideMenuBar = false;
+    bool bCopyVoucherTitle = true;
+    bool bAutoShowHideByItem = true;
+    bool bShowUpdVoucherStylePanel = true;
+    bool bAutoNewVoucher = false;
+    bool bbarcode = false;
+    bool bqtyCRLF = false;
+    bool bmulttaxrate = false;
+    int CalcTaxBy = 0;
+    bool bdrat = false;
+    bool bAutoCusPrice = false;
+    bool bReprint = true;
+    bool bAutoRemindUpdate = true;
+
+    // [style]
+    QString windowcaption;
+
+    // [format]
+    int FormatQtyFloat = 2;
+    int FormatQTYDESCFloat = 2;
+    int FormatPriceFloat = 2;
+    int FormatAmountFloat = 2;
+    int FormatSizeFloat = 2;
+    int FormatWeightFloat = 2;
+    int FormatDRFloat = 2;
+    int FormatExchangeRateFloat = 2;
+    int AutoVoucherNO_XSCKD = 1;
+    QString AutoVoucherPrefix_XSCKD;
+    QString AutoVoucherPrefix1_XSCKD;
+};
+
+// The process-wide values. Read and written from the GUI thread (the service reads them only).
+ProcessOptions& Options();
+
+// Reads every option of stock.ini into Options(). `languageName` is the current interface
+// language: the reverse-discount switch bdrat defaults to on for "ENGLISH".
+void LoadSettings(const QString& languageName);
+
+// Section and key names used in several places.
+namespace ini {
+inline const QString Database = QStringLiteral("Database");
+inline const QString Switch = QStringLiteral("switch");
+inline const QString Style = QStringLiteral("style");
+inline const QString Format = QStringLiteral("format");
+}  // namespace ini
+
+// The [Database] section of stock.ini (or a [DatabaseN] profile) as connection settings.
+struct DatabaseSettings {
+    QString host;  // as configured (a numeric service identifier is resolved by ResolveHost)
+    int port = 3306;
+    QString userName;
+    QString password;  // enciphered
+    QString databaseName;
+};
+DatabaseSettings ReadDatabaseSettings(const QString& section, const QString& defaultUser);

@@ -1,0 +1,151 @@
+#include "language/language.h"
+
+#include "core/app_paths.h"
+#include "core/ini_file.h"
+#include "core/texts.h"
+
+#include <QDir>
+#include <QHash>
+#include <QReadWriteLock>
+
+namespace {
+
+struct Tables {
+    QString language;
+    QHash<QString, QString> primary;   // keys lower-cased
+    QHash<QString, QString> override_;
+};
+
+QReadWriteLock tablesLock;
+Tables& tables()
+{
+    static Tables t;
+    return t;
+}
+
+QHash<QString, QString> readStrings(const QString& path)
+{
+    QHash<QString, QString> table;
+    const IniFile file(path);
+    for (const auto& [key, value] : file.sectionValues(QStringLiteral("strings")))
+        table.insert(key.toLower(), value);
+    return table;
+}
+
+QString langIniPath()
+{
+    return ProgramFile(QStringLiteral("Lang/Lang.ini"), FileRole::Written);
+}
+
+}  // namespace
+
+QString LanguageFilePath(const QString& name)
+{
+    return ProgramFile(QStringLiteral("Lang/") + name + QStringLiteral(".ini"), FileRole::Shipped);
+}
+
+QString OverrideFilePath(const QString& name)
+{
+    return ProgramFile(name + QStringLiteral(".ini"), FileRole::Written);
+}
+
+QString LanguageNameForLocale(const QLocale& locale)
+{
+    switch (locale.language()) {
+    case QLocale::Chinese:
+        return locale.script() == QLocale::TraditionalChineseScript
+                       || locale.territory() == QLocale::Taiwan || locale.territory() == QLocale::HongKong
+                       || locale.territory() == QLocale::Macao
+                   ? QStringLiteral("CHINESE_TRADITIONAL")
+                   : QStringLiteral("CHINESE_SIMPLIFIED");
+    case QLocale::Arabic: return QStringLiteral("ARABIC");
+    case QLocale::Bulgarian: return QStringLiteral("BULGARIAN");
+    case QLocale::Catalan: return QStringLiteral("CATALAN");
+    case QLocale::Czech: return QStringLiteral("CZECH");
+    case QLocale::Danish: return QStringLiteral("DANISH");
+    case QLocale::German: return QStringLiteral("GERMAN");
+    case QLocale::Greek: return QStringLiteral("GREEK");
+    case QLocale::Spanish: return QStringLiteral("SPANISH");
+    case QLocale::Finnish: return QStringLiteral("FINNISH");
+    case QLocale::French: return QStringLiteral("FRENCH");
+    case QLocale::Hebrew: return QStringLiteral("HEBREW");
+    case QLocale::Hungarian: return QStringLiteral("HUNGARIAN");
+    case QLocale::Icelandic: return QStringLiteral("ICELANDIC");
+    case QLocale::Italian: return QStringLiteral("ITALIAN");
+    case QLocale::Japanese: return QStringLiteral("JAPANESE");
+    case QLocale::Korean: return QStringLiteral("KOREAN");
+    case QLocale::Dutch: return QStringLiteral("DUTCH");
+    case QLocale::NorwegianBokmal:
+    case QLocale::NorwegianNynorsk: return QStringLiteral("NORWEGIAN");
+    case QLocale::Polish: return QStringLiteral("POLISH");
+    case QLocale::Portuguese: return QStringLiteral("PORTUGUESE");
+    case QLocale::Romanian: return QStringLiteral("ROMANIAN");
+    case QLocale::Russian: return QStringLiteral("RUSSIAN");
+    case QLocale::Croatian: return QStringLiteral("CROATIAN");
+    case QLocale::Slovak: return QStringLiteral("SLOVAK");
+    case QLocale::Albanian: return QStringLiteral("ALBANIAN");
+    case QLocale::Swedish: return QStringLiteral("SWEDISH");
+    case QLocale::Thai: return QStringLiteral("THAI");
+    case QLocale::Turkish: return QStringLiteral("TURKISH");
+    case QLocale::Indonesian: return QStringLiteral("INDONESIAN");
+    case QLocale::Belarusian: return QStringLiteral("BELARUSIAN");
+    case QLocale::Slovenian: return QStringLiteral("SLOVENIAN");
+    case QLocale::Estonian: return QStringLiteral("ESTONIAN");
+    case QLocale::Latvian: return QStringLiteral("LATVIAN");
+    case QLocale::Lithuanian: return QStringLiteral("LITHUANIAN");
+    case QLocale::Persian: return QStringLiteral("FARSI");
+    case QLocale::Vietnamese: return QStringLiteral("VIETNAMESE");
+    case QLocale::Basque: return QStringLiteral("BASQUE");
+    case QLocale::Afrikaans: return QStringLiteral("AFRIKAANS");
+    case QLocale::Faroese: return QStringLiteral("FAEROESE");
+    default: return QStringLiteral("ENGLISH");
+    }
+}
+
+QString CurrentLanguageName()
+{
+    const QString path = langIniPath();
+    QString name = IniReadString(path, QStringLiteral("Default"), QStringLiteral("Language"), QString()).trimmed().toUpper();
+    if (name.isEmpty()) {
+        name = LanguageNameForLocale(QLocale::system());
+        IniWriteStringIfChanged(path, QStringLiteral("Default"), QStringLiteral("Language"), name);
+    }
+    return name;
+}
+
+void ReloadStringTables()
+{
+    const QString name = CurrentLanguageName();
+    Tables fresh{name, readStrings(LanguageFilePath(name)), readStrings(OverrideFilePath(name))};
+    QWriteLocker lock(&tablesLock);
+    tables() = std::move(fresh);
+}
+
+void InitLanguage()
+{
+    ReloadStringTables();
+    SetTextProvider(&LangText);
+}
+
+QString LangText(const QString& key)
+{
+    QReadLocker lock(&tablesLock);
+    const QString k = key.toLower();
+    const QString over = tables().override_.value(k);
+    return over.isEmpty() ? tables().primary.value(k) : over;
+}
+
+QString LangFormValue(const QString& section, const QString& key, const QString& def)
+{
+    QString language;
+    {
+        QReadLocker lock(&tablesLock);
+        language = tables().language;
+    }
+    if (language.isEmpty())
+        language = CurrentLanguageName();
+    const QString over = IniReadString(OverrideFilePath(language), section, key, def);
+    if (!over.isEmpty())
+        return over;
+    return IniReadString(LanguageFilePath(language), section, key, def);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The interface language: the current language name (Lang/Lang.ini), the string tables of the
+// language file (Lang/<NAME>.ini) and of the user's override file (<NAME>.ini in the program
+// folder), and text by key.
+#include <QLocale>
+#include <QString>
+
+// Loads the current language's string tables and makes them the texts of the whole program.
+void InitLanguage();
+
+// Upper-cased name of the current language; derived from the system language (and written to
+// Lang/Lang.ini) when the file names none.
+QString CurrentLanguageName();
+
+// The language name for a system locale (CHINESE_SIMPLIFIED, ENGLISH, GERMAN, ...).
+QString LanguageNameForLocale(const QLocale& locale);
+
+// Reloads both string tables (after a language change or an edit of the override file).
+void ReloadStringTables();
+
+// Text by key: the override table's value, else the language file's, else empty.
+QString LangText(const QString& key);
+
+// Form value lookup: the override file's section value, else the language file's, else `def`.
+QString LangFormValue(const QString& section, const QString& key, const QString& def = QString());
+
+// Paths of the files of a language.
+QString LanguageFilePath(const QString& name);
+QString OverrideFilePath(const QString& name);

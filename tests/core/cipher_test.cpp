@@ -1,0 +1,61 @@
+#include "core/cipher.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString kKey = QStringLiteral("40173526");
+}
+
+// Vectors worked by hand from the algorithm with the stock.ini key "40173526":
+//   "a" at offset 0x10: (0x61+0x10) mod 255 = 0x71, ^ '4'(0x34) = 0x45                  -> "1045"
+//   "ab" continues with offset 0x45: (0x62+0x45) = 0xA7, ^ '0'(0x30) = 0x97              -> "104597"
+//   "z" at offset 0xF0: (0x7A+0xF0) mod 255 = 0x6B, ^ 0x34 = 0x5F (wraps the modulus)     -> "F05F"
+//   "A" at offset 0xFF: (0x41+0xFF) mod 255 = 0x41, ^ 0x34 = 0x75                         -> "FF75"
+//   "123456789" at offset 0: the key repeats after 8 characters
+TEST(CryptString, MatchesHandWorkedVectors)
+{
+    struct Case { const char* plain; int offset; const char* cipher; } cases[] = {
+        {"a", 0x10, "1045"},
+        {"ab", 0x10, "104597"},
+        {"z", 0xF0, "F05F"},
+        {"A", 0xFF, "FF75"},
+        {"123456789", 0x00, "000531B5E549BFCFF934"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EncryptWithOffset(QString::fromLatin1(c.plain), kKey, c.offset), QString::fromLatin1(c.cipher)) << c.plain;
+        bool ok = false;
+        EXPECT_EQ(CryptString(QString::fromLatin1(c.cipher), kKey, false, &ok), QString::fromLatin1(c.plain)) << c.cipher;
+        EXPECT_TRUE(ok);
+    }
+}
+
+TEST(CryptString, RandomOffsetStillDecrypts)
+{
+    const QString password = QStringLiteral("S3cret!pw with blanks ~");
+    bool differs = false;
+    const QString first = CryptString(password, kKey, true);
+    for (int i = 0; i < 20; ++i) {
+        const QString enc = CryptString(password, kKey, true);
+        differs = differs || enc != first;
+        EXPECT_EQ(enc.size(), 2 + 2 * password.size());
+        EXPECT_EQ(enc, enc.toUpper());
+        EXPECT_EQ(CryptString(enc, kKey, false), password);
+    }
+    EXPECT_TRUE(differs) << "the first byte is drawn at random";
+}
+
+TEST(CryptString, EmptyAndMalformedTexts)
+{
+    bool ok = false;
+    EXPECT_EQ(CryptString(QString(), kKey, true), QString());
+    EXPECT_EQ(CryptString(QString(), kKey, false, &ok), QString());
+    EXPECT_TRUE(ok);
+    for (const char* bad : {"104", "1G45", "ZZ45", "10", "10 5", "10+5", "1045-"}) {
+        ok = true;
+        EXPECT_EQ(CryptString(QString::fromLatin1(bad), kKey, false, &ok), QString()) << bad;
+        EXPECT_FALSE(ok) << bad;
+    }
+    // Lower-case hexadecimal is read as well.
+    EXPECT_EQ(CryptString(QStringLiteral("104597").toLower(), kKey, false, &ok), QStringLiteral("ab"));
+    EXPECT_TRUE(ok);
+}

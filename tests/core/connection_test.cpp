@@ -1,0 +1,159 @@
+#include "core/db/connection.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+using db::FieldKind;
+
+TEST(Connection, FieldKindsValuesAndNulls)
+{
+    testenv::ScratchDatabase scratch(QStringLiteral("utf8mb4"), false);
+    db::Connection& c = scratch.connection();
+    c.exec(QStringLiteral("CREATE TABLE k (id INT PRIMARY KEY, big BIGINT, amount DECIMAL(48,8), f DOUBLE, t VARCHAR(20),"
+                          " d DATE, dt DATETIME, tm TIME, b LONGBLOB, n VARCHAR(5))"));
+    c.exec(QStringLiteral("INSERT INTO k VALUES (1, 9007199254740993, 1234.56780000, 0.25, \"送达\", '2026-12-13',"
+                          " '2026-12-13 08:05:09', '10:11:12', 0x00FF10, NULL)"));
+    db::ResultSet rs = c.query(QStringLiteral("SELECT * FROM k"));
+    struct Case { const char* field; FieldKind kind; } kinds[] = {
+        {"id", FieldKind::Integer}, {"big", FieldKind::Integer}, {"amount", FieldKind::Decimal},
+        {"f", FieldKind::Float}, {"t", FieldKind::Text}, {"d", FieldKind::Date}, {"dt", FieldKind::DateTime},
+        {"tm", FieldKind::Time}, {"b", FieldKind::Blob}, {"n", FieldKind::Text},
+    };
+    for (const Case& k : kinds)
+        EXPECT_EQ(rs.kind(rs.fieldIndex(QLatin1String(k.field))), k.kind) << k.field;
+    EXPECT_EQ(rs.fieldIndex(QStringLiteral("AMOUNT")), 2);
+    EXPECT_EQ(rs.fieldIndex(QStringLiteral("missing")), -1);
+    EXPECT_EQ(rs.rowCount(), 1);
+    ASSERT_TRUE(rs.next());
+    EXPECT_EQ(rs.toInt64(QStringLiteral("big")), 9007199254740993LL);
+    EXPECT_EQ(rs.text(QStringLiteral("amount")), QStringLiteral("1234.56780000"));
+    EXPECT_DOUBLE_EQ(rs.toDouble(QStringLiteral("f")), 0.25);
+    EXPECT_EQ(rs.text(QStringLiteral("t")), QStringLiteral("送达"));
+    EXPECT_EQ(rs.toDate(5), QDate(2026, 12, 13));
+    EXPECT_EQ(rs.toDateTime(6), QDateTime(QDate(2026, 12, 13), QTime(8, 5, 9)));
+    EXPECT_EQ(rs.bytes(8), QByteArray::fromHex("00FF10"));
+    EXPECT_TRUE(rs.isNull(QStringLiteral("n")));
+    EXPECT_FALSE(rs.value(QStringLiteral("n")).isValid());
+    EXPECT_FALSE(rs.next());
+    EXPECT_THROW(rs.text(QStringLiteral("nosuchfield")), db::DbError);
+}
+
+TEST(Connection, EscapingRoundTripsEveryAwkwardCharacter)
+{
+    testenv::ScratchDatabase scratch(QStringLiteral("utf8mb4"), false);
+    db::Connection& c = scratch.connection();
+    c.exec(QStringLiteral("CREATE TABLE e (id INT AUTO_INCREMENT PRIMARY KEY, v TEXT)"));
+    const QString nasty = QStringLiteral("a'b\"c\\d\ne\rf\x1Ag%_;--") + QChar(0) + QStringLiteral("中文😀");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(c.exec(QStringLiteral("INSERT INTO e (v) VALUES (\"%1\")").arg(c.escape(nasty))), 1u);
+    EXPECT_EQ(c.lastInsertId(), 3u);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT v FROM e WHERE id = 2")), nasty);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM e WHERE v = '%1'").arg(c.escape(nasty))), QStringLiteral("3"));
+    EXPECT_EQ(c.exec(QStringLiteral("UPDATE e SET v = 'x' WHERE id > 1")), 2u);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT v FROM e WHERE id = 99"), QStringLiteral("none")), QStringLiteral("none"));
+}
+
+TEST(Connection, TransactionsCommitRollBackAndRefuseNesting)
+{
+    testenv::ScratchDatabase scratch(QStringLiteral("utf8mb4"), false);
+    db::Connection& c = scratch.connection();
+    c.exec(QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB"));
+    {
+        db::Transaction tx(c);
+        EXPECT_TRUE(c.inTransaction());
+        c.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+        EXPECT_THROW(db::Transaction nested(c), db::DbError);
+        // no commit: rolled back when tx goes
+    }
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("0"));
+    {
+        db::Transaction tx(c);
+        c.exec(QStringLiteral("INSERT INTO t VALUES (2)"));
+        tx.commit();
+    }
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
+    // A failing statement inside the transaction: the caller's rollback leaves nothing behind.
+    try {
+        db::Transaction tx(c);
+        c.exec(QStringLiteral("INSERT INTO t VALUES (3)"));
+        c.exec(QStringLiteral("INSERT INTO t VALUES (2)"));  // duplicate key
+        tx.commit();
+        FAIL() << "duplicate key not reported";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.code(), 1062u);
+    }
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT GROUP_CONCAT(id) FROM t")), QStringLiteral("2"));
+}
+
+TEST(Connection, ErrorsCarryTheServerNumberAndMessage)
+{
+    testenv::ScratchDatabase scratch(QStringLiteral("utf8mb4"), false);
+    db::Connection& c = scratch.connection();
+    try {
+        c.query(QStringLiteral("SELECT * FROM no_such_table"));
+        FAIL();
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.code(), 1146u);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no_such_table")));
+        EXPECT_EQ(e.sqlState(), QStringLiteral("42S02"));
+    }
+    EXPECT_TRUE(c.isOpen());  // an ordinary error keeps the connection
+
+    db::ConnectParams wrong = scratch.params();
+    wrong.password = QStringLiteral("wrong password");
+    db::Connection other;
+    try {
+        other.open(wrong);
+        FAIL();
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.code(), 1045u);
+    }
+    EXPECT_FALSE(other.isOpen());
+    EXPECT_THROW(other.exec(QStringLiteral("SELECT 1")), db::DbError);
+
+    // The session never runs with modes that would break double-quoted literals or escapes.
+    const QString mode = c.scalar(QStringLiteral("SELECT @@SESSION.sql_mode"));
+    EXPECT_FALSE(mode.contains(QStringLiteral("ANSI_QUOTES")));
+    EXPECT_FALSE(mode.contains(QStringLiteral("NO_BACKSLASH_ESCAPES")));
+    EXPECT_EQ(c.characterSet(), QStringLiteral("utf8mb4"));
+}
+
+TEST(Connection, ADroppedConnectionIsReportedNotACrash)
+{
+    testenv::ScratchDatabase scratch(QStringLiteral("utf8mb4"), false);
+    db::Connection victim;
+    victim.open(scratch.params());
+    const QString id = victim.scalar(QStringLiteral("SELECT CONNECTION_ID()"));
+    scratch.connection().exec(QStringLiteral("KILL %1").arg(id));
+
+    try {
+        victim.query(QStringLiteral("SELECT 1"));
+        FAIL() << "a killed connection answered";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.code();
+    }
+    EXPECT_FALSE(victim.isOpen());
+    EXPECT_FALSE(victim.ping());
+    EXPECT_THROW(victim.exec(QStringLiteral("SELECT 1")), db::DbError);
+}
+
+TEST(Connection, StreamingReadsRowsOneByOne)
+{
+    testenv::ScratchDatabase scratch(QStringLiteral("utf8mb4"), false);
+    db::Connection& c = scratch.connection();
+    c.exec(QStringLiteral("CREATE TABLE s (id INT PRIMARY KEY)"));
+    c.exec(QStringLiteral("INSERT INTO s SELECT seq FROM seq_1_to_5000"));
+    qint64 sum = 0;
+    {
+        db::ResultSet rs = c.queryStreaming(QStringLiteral("SELECT id FROM s ORDER BY id"));
+        EXPECT_TRUE(rs.isStreaming());
+        EXPECT_EQ(rs.rowCount(), -1);
+        for (int i = 0; i < 10 && rs.next(); ++i)
+            sum += rs.toInt64(0);
+        // Leaving early: the rest is dropped when the result goes, the connection stays usable.
+    }
+    EXPECT_EQ(sum, 55);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM s")), QStringLiteral("5000"));
+}

@@ -1,0 +1,166 @@
+#include "core/app_paths.h"
+#include "core/backup.h"
+#include "core/ini_file.h"
+#include "core/db/dumper.h"
+#include "core/db/script_runner.h"
+#include "core/log.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Rows that exercise every kind of value: Chinese text, quotes and escapes, NULLs, decimals,
+// dates, every byte value in a blob, an empty blob, a character outside GBK in a utf8mb4 table.
+void fillSampleData(db::Connection& c)
+{
+    QByteArray allBytes;
+    for (int i = 0; i < 256; ++i)
+        allBytes.append(char(i));
+    c.exec(QStringLiteral("INSERT INTO bm (DepartmentNO, DepartmentName) VALUES (\"01\", \"销售部\"), (\"02\", \"仓库 'A' \\\\ \\\"B\\\"\")"));
+    c.exec(QStringLiteral("INSERT INTO wz (PartNumber, Name, Specification, SellingPrice, UnitPrice, Photograph, Photograph_thumb, Memo)"
+                          " VALUES (\"A001\", \"螺丝钉\", \"M3×10\", 12.3456789, NULL, 0x%1, '', \"换行\\n制表\\t😀\")")
+               .arg(QString::fromLatin1(allBytes.toHex())));
+    c.exec(QStringLiteral("INSERT INTO xsdhz (VoucherNO, SaleDate, OperatDate, CustomerNO, TotalAmount, Memo)"
+                          " VALUES (\"202612130001\", \"2026-12-13 09:30:00\", NOW(), NULL, 1234567890.12345678, \"备注\")"));
+    c.exec(QStringLiteral("INSERT INTO xsd (VoucherNO, No, PartNumber, Quantity, SalePrice, ActualAmount)"
+                          " VALUES (\"202612130001\", 1, \"A001\", 3, 12.5, 37.5), (\"202612130001\", 2, \"A001\", -1, 0, 0)"));
+    c.exec(QStringLiteral("INSERT INTO attachments_voucher (TableName, VoucherNO, FileName, FileBody) VALUES (\"xsdhz\", \"202612130001\", \"图.png\", 0x%1)")
+               .arg(QString::fromLatin1(allBytes.toHex())));
+    c.exec(QStringLiteral("CREATE VIEW v_lines AS SELECT VoucherNO, SUM(ActualAmount) AS total FROM xsd GROUP BY VoucherNO"));
+    c.exec(QStringLiteral("CREATE PROCEDURE p_count(OUT n INT) BEGIN SELECT COUNT(*) INTO n FROM xsd; SELECT 1; END"));
+}
+
+QMap<QString, QString> checksumsOf(db::Connection& c)
+{
+    QMap<QString, QString> sums;
+    QStringList tables;
+    {
+        db::ResultSet list = c.query(QStringLiteral("SHOW FULL TABLES WHERE Table_type = 'BASE TABLE'"));
+        while (list.next())
+            tables.append(list.text(0));
+    }
+    for (const QString& t : tables) {
+        db::ResultSet rs = c.query(QStringLiteral("CHECKSUM TABLE `%1`").arg(t));
+        if (rs.next())
+            sums.insert(t, rs.text(1));
+    }
+    return sums;
+}
+
+// Restores `file` into the scratch database with the mariadb command-line client.
+void restoreWithClient(const QString& file, const testenv::ScratchDatabase& target)
+{
+    const db::ConnectParams p = target.params();
+    QProcess client;
+    client.setStandardInputFile(file);
+    client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("-h"), p.host,
+                                             QStringLiteral("-P"), QString::number(p.port), QStringLiteral("-u") + p.user,
+                                             QStringLiteral("-p") + p.password, p.database});
+    ASSERT_TRUE(client.waitForFinished(120000));
+    ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+}
+
+QString readLog()
+{
+    QFile f(LogFilePath());
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+}  // namespace
+
+class DumpRoundTrip : public ::testing::TestWithParam<const char*> {};
+
+// The backup mode dumps the database of stock.ini; the dump restores with the mariadb client and
+// with our own script runner into empty databases whose table checksums equal the original's.
+TEST_P(DumpRoundTrip, BackupRestoresToIdenticalTables)
+{
+    const QString charset = QString::fromLatin1(GetParam());
+    testenv::ScratchProgramFolder folder;
+    testenv::ScratchDatabase source(charset);
+    fillSampleData(source.connection());
+    folder.writeStockIni(source.params());
+
+    const QString target = folder.path() + QStringLiteral("备份 out.sql");
+    ASSERT_EQ(RunUnattendedBackup(target), 0) << readLog().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(target));
+    EXPECT_TRUE(readLog().contains(QStringLiteral("character set %1").arg(charset)));
+
+    const auto original = checksumsOf(source.connection());
+    ASSERT_GE(original.size(), 40);
+
+    testenv::ScratchDatabase viaClient(charset, false);
+    restoreWithClient(target, viaClient);
+    EXPECT_EQ(checksumsOf(viaClient.connection()), original);
+    EXPECT_EQ(viaClient.connection().scalar(QStringLiteral("SELECT total FROM v_lines")), QStringLiteral("37.50000000"));
+    EXPECT_EQ(viaClient.connection().scalar(QStringLiteral("SELECT Name FROM wz")), QStringLiteral("螺丝钉"));
+
+    testenv::ScratchDatabase viaRunner(charset, false);
+    db::ScriptRunner runner(viaRunner.connection());
+    runner.runFile(target);
+    EXPECT_EQ(checksumsOf(viaRunner.connection()), original);
+    viaRunner.connection().exec(QStringLiteral("CALL p_count(@n)"));
+    EXPECT_EQ(viaRunner.connection().scalar(QStringLiteral("SELECT @n")), QStringLiteral("2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Charsets, DumpRoundTrip, ::testing::Values("utf8mb4", "gbk"));
+
+TEST(Backup, FailureLogsReturnsNonZeroAndLeavesNoFile)
+{
+    testenv::ScratchProgramFolder folder;
+    testenv::ScratchDatabase source;
+    db::ConnectParams wrong = source.params();
+    wrong.password = QStringLiteral("not the password");
+    folder.writeStockIni(wrong);
+
+    const QString target = folder.path() + QStringLiteral("out.sql");
+    EXPECT_EQ(RunUnattendedBackup(target), 1);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(readLog().contains(QStringLiteral("failed: database error 1045")));
+
+    // An earlier backup under the same name survives a failed run untouched.
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("previous backup");
+    }
+    EXPECT_EQ(RunUnattendedBackup(target), 1);
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("previous backup"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).filter(QStringLiteral("out.sql")).size(), 1);
+
+    // A malformed enciphered password is reported the same way.
+    IniWriteStringIfChanged(StockIniPath(), "Database", "Password", "XYZ");
+    EXPECT_EQ(RunUnattendedBackup(folder.path() + QStringLiteral("other.sql")), 1);
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + QStringLiteral("other.sql")));
+    EXPECT_TRUE(readLog().contains(QStringLiteral("not a valid enciphered text")));
+}
+
+TEST(Dumper, ReportsProgressPerObjectAndCancels)
+{
+    testenv::ScratchProgramFolder folder;
+    testenv::ScratchDatabase source;
+    db::Dumper dumper(source.connection());
+    QStringList seen;
+    int lastCount = 0;
+    dumper.onProgress = [&](const QString& object, int index, int count) {
+        seen.append(object);
+        EXPECT_EQ(index, seen.size());
+        lastCount = count;
+        return object != QLatin1String("wz");
+    };
+    const QString target = folder.path() + QStringLiteral("cancelled.sql");
+    EXPECT_THROW(dumper.dumpToFile(target), std::runtime_error);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(seen.contains(QStringLiteral("wz")));
+    EXPECT_GE(lastCount, 40);
+    // The connection is usable afterwards and no snapshot transaction is left open.
+    EXPECT_EQ(source.connection().scalar(QStringLiteral("SELECT @@in_transaction")), QStringLiteral("0"));
+}

@@ -1,0 +1,143 @@
+#include "core/ini_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+    return path;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+}  // namespace
+
+TEST(IniFile, ReadsWithWindowsSemantics)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("a.ini"),
+                                   "\xEF\xBB\xBF; a comment\r\n"
+                                   "orphan=before any section\r\n"
+                                   "[Database]\r\n"
+                                   "  Password = 0A1B  \r\n"
+                                   "host=\"quoted\\path\"\r\n"
+                                   "empty=\r\n"
+                                   "dup=first\r\n"
+                                   "DUP=second\r\n"
+                                   "hex=$1F\r\n"
+                                   "hex2=0x10\r\n"
+                                   "bad=12abc\r\n"
+                                   "flag=7\r\n"
+                                   "no equals sign here\r\n"
+                                   "[名称]\n"
+                                   "键=值\n");
+    const IniFile ini(path);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"database", "password", "0A1B"},          // case-insensitive section and key, trimmed
+        {"DATABASE", "HOST", "\"quoted\\path\""},  // raw: no unquoting, no escapes
+        {"Database", "empty", ""},                 // present but empty is not the default
+        {"Database", "dup", "first"},              // the first of equal keys wins
+        {"Database", "missing", "<def>"},
+        {"Nowhere", "host", "<def>"},
+        {"", "orphan", "<def>"},                   // keys before any section belong to none
+        {"名称", "键", "值"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), QStringLiteral("<def>")),
+                  QString::fromUtf8(c.expected))
+            << c.section << "/" << c.key;
+
+    EXPECT_EQ(ini.readInteger("Database", "hex", 0), 31);
+    EXPECT_EQ(ini.readInteger("Database", "hex2", 0), 16);
+    EXPECT_EQ(ini.readInteger("Database", "bad", 42), 42);
+    EXPECT_EQ(ini.readInteger("Database", "empty", 5), 5);
+    EXPECT_TRUE(ini.readBool("Database", "flag", false));  // any non-zero value is true
+    EXPECT_FALSE(ini.readBool("Database", "missing", false));
+    EXPECT_EQ(ini.keys("Database"), (QStringList{"Password", "host", "empty", "dup", "hex", "hex2", "bad", "flag"}));
+}
+
+TEST(IniFile, MissingFileBehavesAsEmptyAndWriterCreatesIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sub/new.ini"));
+    EXPECT_EQ(IniReadInteger(path, "switch", "bAskExit", 1), 1);
+    EXPECT_EQ(IniReadString(path, "style", "windowcaption", "x"), QStringLiteral("x"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    ASSERT_TRUE(IniWriteBoolIfChanged(path, "switch", "bAskExit", false));
+    ASSERT_TRUE(IniWriteStringIfChanged(path, "style", "windowcaption", "甲 = 乙"));
+    EXPECT_EQ(IniReadInteger(path, "SWITCH", "baskexit", 1), 0);
+    EXPECT_EQ(IniReadString(path, "Style", "WindowCaption", ""), QStringLiteral("甲 = 乙"));
+    EXPECT_EQ(readFile(path), QByteArray("\n[switch]\nbAskExit=0\n\n[style]\nwindowcaption=甲 = 乙\n").mid(1));
+}
+
+TEST(IniFile, WritesOnlyWhenChangedAndKeepsOtherLines)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("b.ini"), "; keep me\n[format]\nFormatQtyFloat=02\nOther=x\n");
+    const QDateTime before = QFileInfo(path).lastModified();
+    const QByteArray original = readFile(path);
+
+    // Same value (also as the integer 2 stored as "02"): the file is not touched.
+    ASSERT_TRUE(IniWriteIntegerIfChanged(path, "FORMAT", "formatqtyfloat", 2));
+    ASSERT_TRUE(IniWriteStringIfChanged(path, "format", "Other", "x"));
+    EXPECT_EQ(readFile(path), original);
+    EXPECT_EQ(QFileInfo(path).lastModified(), before);
+
+    ASSERT_TRUE(IniWriteIntegerIfChanged(path, "format", "FormatQtyFloat", 3));
+    EXPECT_EQ(readFile(path), QByteArray("; keep me\n[format]\nFormatQtyFloat=3\nOther=x\n"));
+
+    IniFile ini(path);
+    EXPECT_FALSE(ini.isModified());
+    ini.writeString("format", "Multi", "line1\nline2");  // a value stays one line
+    ini.eraseSection("nothing");
+    ini.deleteKey("format", "Other");
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(IniReadString(path, "format", "Multi", ""), QStringLiteral("line1 line2"));
+    EXPECT_FALSE(IniFile(path).valueExists("format", "Other"));
+}
+
+TEST(IniFile, StockIniIsReadableByItsOwnerOnly)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"stock.ini", "ColWidth.ini"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(IniWriteStringIfChanged(path, "Database", "Password", "00"));
+        const auto perms = QFileInfo(path).permissions();
+        const bool ownerOnly = !(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                          | QFileDevice::WriteOther));
+        EXPECT_EQ(ownerOnly, QString::fromLatin1(name) == QLatin1String("stock.ini")) << name;
+    }
+}
+
+TEST(IniFile, FailedSaveIsReported)
+{
+    QTemporaryDir dir;
+    // The folder of the target is a regular file: nothing can be written there, not even by root.
+    const QString blocker = writeFile(dir, QStringLiteral("blocker"), "x");
+    IniFile ini(blocker + QStringLiteral("/c.ini"));
+    ini.writeString("a", "k", "new");
+    QString error;
+    EXPECT_FALSE(ini.save(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(ini.isModified());
+    EXPECT_EQ(readFile(blocker), QByteArray("x"));
+}

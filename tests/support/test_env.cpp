@@ -1,0 +1,101 @@
+#include "support/test_env.h"
+
+#include "core/app_paths.h"
+#include "core/cipher.h"
+#include "core/db/script_runner.h"
+#include "core/ini_file.h"
+#include "language/language.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace testenv {
+
+db::ConnectParams ServerParams()
+{
+    const QByteArray port = qgetenv("SONGDA_TEST_DB_PORT");
+    if (port.isEmpty())
+        throw std::runtime_error("SONGDA_TEST_DB_PORT is not set: run the tests through scripts/test");
+    db::ConnectParams p;
+    p.host = QString::fromLocal8Bit(qgetenv("SONGDA_TEST_DB_HOST"));
+    if (p.host.isEmpty())
+        p.host = QStringLiteral("127.0.0.1");
+    p.port = port.toUInt();
+    p.user = QStringLiteral("root");
+    p.password = QString::fromLocal8Bit(qgetenv("SONGDA_TEST_DB_PASSWORD"));
+    return p;
+}
+
+QString ResourcesDir()
+{
+    return QStringLiteral(SONGDA_SOURCE_DIR "/resources/");
+}
+
+QString UniqueName(const QString& prefix)
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("%1_%2_%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(++counter);
+}
+
+ScratchDatabase::ScratchDatabase(const QString& charset, bool withSchema, const QString& language)
+    : name_(UniqueName(QStringLiteral("songda_test")))
+{
+    admin_.open(ServerParams());
+    admin_.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
+    admin_.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET %2").arg(name_, charset));
+    connection_.open(params());
+    if (withSchema) {
+        db::ScriptRunner runner(connection_);
+        runner.runFile(ResourcesDir() + QStringLiteral("dbSQL/") + language + QStringLiteral("/stock.sql"));
+    }
+}
+
+ScratchDatabase::~ScratchDatabase()
+{
+    connection_.close();
+    try {
+        admin_.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
+    } catch (const db::DbError&) {
+    }
+}
+
+db::ConnectParams ScratchDatabase::params() const
+{
+    db::ConnectParams p = ServerParams();
+    p.database = name_;
+    return p;
+}
+
+ScratchProgramFolder::ScratchProgramFolder()
+{
+    if (!dir_.isValid())
+        throw std::runtime_error("cannot create a temporary program folder");
+    SetAppPath(dir_.path());
+    QDir().mkpath(dir_.path() + QStringLiteral("/Lang"));
+    for (const QString& file : QDir(ResourcesDir() + QStringLiteral("Lang")).entryList({QStringLiteral("*.ini")}))
+        QFile::copy(ResourcesDir() + QStringLiteral("Lang/") + file, dir_.path() + QStringLiteral("/Lang/") + file);
+}
+
+ScratchProgramFolder::~ScratchProgramFolder()
+{
+    SetAppPath(QString());
+}
+
+void ScratchProgramFolder::writeStockIni(const db::ConnectParams& params) const
+{
+    IniFile ini(StockIniPath());
+    ini.writeString(QStringLiteral("Database"), QStringLiteral("host"), params.host);
+    ini.writeInteger(QStringLiteral("Database"), QStringLiteral("port"), int(params.port));
+    ini.writeString(QStringLiteral("Database"), QStringLiteral("UserName"), params.user);
+    ini.writeString(QStringLiteral("Database"), QStringLiteral("Password"), EncryptPassword(params.password));
+    ini.writeString(QStringLiteral("Database"), QStringLiteral("DatabaseName"), params.database);
+    ini.save();
+}
+
+}  // namespace testenv

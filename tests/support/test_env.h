@@ -1,0 +1,53 @@
+#pragma once
+// Test fixtures on real parts: the private MariaDB server started by scripts/test, databases
+// created from the shipped creation script and dropped afterwards, program folders in temporary
+// directories.
+#include "core/db/connection.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testenv {
+
+// Connection settings of the test server (root), from SONGDA_TEST_DB_* set by scripts/test.
+db::ConnectParams ServerParams();
+
+// The source tree's resources folder.
+QString ResourcesDir();
+
+// A database created for one test and dropped when the object goes. Created from
+// resources/dbSQL/<language>/stock.sql unless `withSchema` is false.
+class ScratchDatabase {
+public:
+    explicit ScratchDatabase(const QString& charset = QStringLiteral("utf8mb4"), bool withSchema = true,
+                             const QString& language = QStringLiteral("CHINESE_SIMPLIFIED"));
+    ~ScratchDatabase();
+    const QString& name() const { return name_; }
+    db::ConnectParams params() const;
+    // An open connection to the database.
+    db::Connection& connection() { return connection_; }
+
+private:
+    QString name_;
+    db::Connection admin_;
+    db::Connection connection_;
+};
+
+// A temporary program folder holding a copy of the language files; the program's paths point
+// into it while the object lives.
+class ScratchProgramFolder {
+public:
+    ScratchProgramFolder();
+    ~ScratchProgramFolder();
+    QString path() const { return dir_.path() + u'/'; }
+    // Writes stock.ini [Database] for `params` (password enciphered).
+    void writeStockIni(const db::ConnectParams& params) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// A fresh name for a scratch database.
+QString UniqueName(const QString& prefix);
+
+}  // namespace testenv
