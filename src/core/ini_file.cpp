@@ -41,7 +41,11 @@ IniFile::IniFile(const QString& path) : path_(path), ownerOnly_(holdsSecrets(pat
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QString text = decodeFile(file.readAll());
+    QString text = decodeFile(file.readAll());
+    if (text.endsWith(u'\n'))
+        text.chop(1);  // the last line break ends a line, it does not start an empty one
+    if (text.isEmpty())
+        return;
     for (QStringView raw : QStringView(text).split(u'\n')) {
         if (raw.endsWith(u'\r'))
             raw.chop(1);
@@ -56,8 +60,8 @@ IniFile::IniFile(const QString& path) : path_(path), ownerOnly_(holdsSecrets(pat
         if (eq > 0 && !trimmed.startsWith(u';')) {
             sections_.last().lines.append(
                 Line{trimmed.left(eq).trimmed().toString(), trimmed.mid(eq + 1).trimmed().toString()});
-        } else if (!trimmed.isEmpty()) {
-            sections_.last().lines.append(Line{QString(), raw.toString()});
+        } else {
+            sections_.last().lines.append(Line{QString(), raw.toString()});  // comments and blank lines stay
         }
     }
 }
@@ -131,6 +135,10 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     clean.replace(u'\r', u' ').replace(u'\n', u' ');
     Section* s = findSection(section);
     if (!s) {
+        // A blank line sets the new section apart from the one before it.
+        QList<Line>& previous = sections_.last().lines;
+        if (!previous.isEmpty() && !(previous.last().key.isEmpty() && previous.last().value.trimmed().isEmpty()))
+            previous.append(Line{});
         sections_.append(Section{section, {}});
         s = &sections_.last();
     }
@@ -143,7 +151,11 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
             return;
         }
     }
-    s->lines.append(Line{key, clean});
+    // A new key goes after the section's last non-blank line, before the blank lines that end it.
+    qsizetype at = s->lines.size();
+    while (at > 0 && s->lines[at - 1].key.isEmpty() && s->lines[at - 1].value.trimmed().isEmpty())
+        --at;
+    s->lines.insert(at, Line{key, clean});
     modified_ = true;
 }
 
@@ -226,11 +238,8 @@ bool IniFile::save(QString* error)
     QString text;
     for (qsizetype i = 0; i < sections_.size(); ++i) {
         const Section& s = sections_[i];
-        if (i > 0) {
-            if (!text.isEmpty())
-                text += u'\n';
+        if (i > 0)
             text += u'[' + s.name + QStringLiteral("]\n");
-        }
         for (const Line& line : s.lines)
             text += (line.key.isEmpty() ? line.value : line.key + u'=' + line.value) + u'\n';
     }

@@ -11,7 +11,8 @@ const QString kKey = QStringLiteral("40173526");
 //   "ab" continues with offset 0x45: (0x62+0x45) = 0xA7, ^ '0'(0x30) = 0x97              -> "104597"
 //   "z" at offset 0xF0: (0x7A+0xF0) mod 255 = 0x6B, ^ 0x34 = 0x5F (wraps the modulus)     -> "F05F"
 //   "A" at offset 0xFF: (0x41+0xFF) mod 255 = 0x41, ^ 0x34 = 0x75                         -> "FF75"
-//   "123456789" at offset 0: the key repeats after 8 characters
+//   "123456789" at offset 0: 31^34=05, 37^30=07, 3A^31=0B, 3F^37=08, 3D^33=0E, 44^35=71, A8^32=9A,
+//   D2^36=E4, then the key starts again: (39+E4) mod 255 = 1E, ^ 34 = 2A                  -> "0005070B080E719AE42A"
 TEST(CryptString, MatchesHandWorkedVectors)
 {
     struct Case { const char* plain; int offset; const char* cipher; } cases[] = {
@@ -19,7 +20,7 @@ TEST(CryptString, MatchesHandWorkedVectors)
         {"ab", 0x10, "104597"},
         {"z", 0xF0, "F05F"},
         {"A", 0xFF, "FF75"},
-        {"123456789", 0x00, "000531B5E549BFCFF934"},
+        {"123456789", 0x00, "0005070B080E719AE42A"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EncryptWithOffset(QString::fromLatin1(c.plain), kKey, c.offset), QString::fromLatin1(c.cipher)) << c.plain;

@@ -169,6 +169,18 @@ void Connection::sendQuery(const QByteArray& sql)
         raiseError();
 }
 
+void Connection::drainResults()
+{
+    // CALL returns a status result after its own result sets; all must be read before the next
+    // statement can be sent.
+    while (mysql_more_results(mysql_)) {
+        if (mysql_next_result(mysql_) > 0)
+            raiseError();
+        if (MYSQL_RES* extra = mysql_store_result(mysql_))
+            mysql_free_result(extra);
+    }
+}
+
 quint64 Connection::execRaw(const QByteArray& sql)
 {
     sendQuery(sql);
@@ -178,6 +190,7 @@ quint64 Connection::execRaw(const QByteArray& sql)
     else if (mysql_errno(mysql_) != 0)
         raiseError();
     const my_ulonglong affected = mysql_affected_rows(mysql_);
+    drainResults();
     return affected == static_cast<my_ulonglong>(-1) ? 0 : affected;
 }
 
@@ -192,7 +205,9 @@ ResultSet Connection::queryRaw(const QByteArray& sql)
     MYSQL_RES* res = mysql_store_result(mysql_);
     if (!res && mysql_errno(mysql_) != 0)
         raiseError();
-    return ResultSet(this, res, false);
+    ResultSet rows(this, res, false);
+    drainResults();
+    return rows;
 }
 
 ResultSet Connection::query(const QString& sql)

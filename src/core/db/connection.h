@@ -86,6 +86,7 @@ public:
 private:
     void ensureOpen() const;
     void sendQuery(const QByteArray& sql);
+    void drainResults();
     void configureCodec();
 
     st_mysql* mysql_ = nullptr;
