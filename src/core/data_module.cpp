@@ -25,6 +25,8 @@ void SetDM(TDM* dm)
     instance = dm;
 }
 
+TDM::TDM() = default;
+
 bool TDM::ConnectDB(QString* error)
 {
     dmglobal.close();

@@ -219,7 +219,7 @@ void Dumper::dump(QIODevice& device)
         }
     }
     QList<QPair<QByteArray, QByteArray>> routines;
-    for (const QByteArray kind : {QByteArray("PROCEDURE"), QByteArray("FUNCTION")}) {
+    for (const QByteArray& kind : {QByteArray("PROCEDURE"), QByteArray("FUNCTION")}) {
         ResultSet list = connection_.queryRaw("SHOW " + kind + " STATUS WHERE Db = '" + connection_.escapeRaw(dbText) + "'");
         const int nameField = list.fieldIndex(QStringLiteral("Name"));
         while (list.next())

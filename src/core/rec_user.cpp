@@ -1,0 +1,7 @@
+#include "core/rec_user.h"
+
+RecUSER& CurrentUser()
+{
+    static RecUSER user;
+    return user;
+}

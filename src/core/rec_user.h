@@ -1,0 +1,24 @@
+#pragma once
+// The signed-in operator: identity and one flag per right (columns of the `user` table).
+#include <QDateTime>
+#include <QString>
+
+struct RecUSER {
+    int ID = 0;
+    QString UserName;
+    QString PassWord;
+    QDateTime LoginTime;
+
+    bool HideProhibited = false, GoodsInfo = false, GoodsInfoRead = false, SupplierInfo = false,
+         SupplierInfoRead = false, CustomerInfo = false, CustomerInfoRead = false, DepAndStaffMaintenance = false,
+         DepAndStaffMaintenanceRead = false, UserManagement = false, viewself = false, PrintAfterKA = false,
+         Invoice = false, ViewSelfSupplier = false, ViewSelfCustomer = false, HideEncryptGoods = false,
+         NoDuplicatePrint = false, NoReportDesign = false, CannotPrint = false, NoImporting = false,
+         NoExporting = false, SystemSetup = false, Measurement = false, HidePrice = false, HideSellingPrice = false,
+         DraftSellingBill = false, SellingBillManagement = false, KeepingAccountsOfSBill = false,
+         SellingDetail = false, SellingSummary = false, CusSaleTotal = false, xsckflhz = false,
+         NoEditSalePrice = false, NoEditDR = false, OperatingLog = false, LogManage = false;
+};
+
+// The current operator of this process (empty until login).
+RecUSER& CurrentUser();

@@ -1,0 +1,13 @@
+#pragma once
+// Text placed into SQL and JSON.
+#include <QByteArray>
+#include <QString>
+
+// Escapes a value for a quoted SQL literal. With the data module connected it goes through the
+// connection's charset-aware escaping; otherwise "\" → "\\", '"' → '\"', "'" → "\'".
+QString EscapeSQL(const QString& text);
+// JSON string escaping: "\" → "\\", "/" → "\/", '"' → '\"', LF → \n, CR → \r (and the other
+// control characters as \u00XX, so the result is always valid JSON).
+QString EscapeJSON(const QString& text);
+// Bytes as a hexadecimal literal for a blob column: "0x" + hex digits ("''" when empty).
+QString HexLiteral(const QByteArray& bytes);
