@@ -87,3 +87,8 @@ QString StockIniPath()
 {
     return ProgramFile(QStringLiteral("stock.ini"), FileRole::Written);
 }
+
+QString ColWidthIniPath()
+{
+    return ProgramFile(QStringLiteral("ColWidth.ini"), FileRole::Written);
+}

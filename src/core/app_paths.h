@@ -22,3 +22,4 @@ QString ProgramFile(const QString& relative, FileRole role);
 
 // Shorthands for the settings files.
 QString StockIniPath();
+QString ColWidthIniPath();

@@ -3,24 +3,36 @@
 #include <QReadWriteLock>
 
 namespace {
-QReadWriteLock providerLock;
-TextProvider& provider()
+QReadWriteLock servicesLock;
+LanguageServices& services()
 {
-    static TextProvider p;
-    return p;
+    static LanguageServices s;
+    return s;
 }
 }  // namespace
 
-void SetTextProvider(TextProvider p)
+void SetLanguageServices(LanguageServices s)
 {
-    QWriteLocker lock(&providerLock);
-    provider() = std::move(p);
+    QWriteLocker lock(&servicesLock);
+    services() = std::move(s);
 }
 
 QString TextByKey(const QString& key)
 {
-    QReadLocker lock(&providerLock);
-    return provider() ? provider()(key) : QString();
+    QReadLocker lock(&servicesLock);
+    return services().text ? services().text(key) : QString();
+}
+
+QString FormValue(const QString& section, const QString& key, const QString& def)
+{
+    QReadLocker lock(&servicesLock);
+    return services().formValue ? services().formValue(section, key, def) : def;
+}
+
+QString CurrentLanguage()
+{
+    QReadLocker lock(&servicesLock);
+    return services().languageName ? services().languageName() : QString();
 }
 
 QString FormatText(const QString& format, const QStringList& args)

@@ -5,11 +5,20 @@
 
 #include <functional>
 
-using TextProvider = std::function<QString(const QString& key)>;
+// The language library's lookups, installed at start-up.
+struct LanguageServices {
+    std::function<QString(const QString& key)> text;  // text by key
+    std::function<QString(const QString& section, const QString& key, const QString& def)> formValue;
+    std::function<QString()> languageName;  // upper-case name of the current language
+};
+void SetLanguageServices(LanguageServices services);
 
-void SetTextProvider(TextProvider provider);
 // The text of `key` in the current language; empty when unknown.
 QString TextByKey(const QString& key);
+// The value of a form section's key in the user's override file or the language file; `def` when absent.
+QString FormValue(const QString& section, const QString& key, const QString& def = QString());
+// The upper-case name of the current interface language ("CHINESE_SIMPLIFIED", "ENGLISH", ...).
+QString CurrentLanguage();
 
 // Fills a language text written with printf-style place holders ("%s", "%d", "%.2f", ...) with
 // `args` in order; "%%" stays a percent sign.

@@ -124,7 +124,10 @@ void ReloadStringTables()
 void InitLanguage()
 {
     ReloadStringTables();
-    SetTextProvider(&LangText);
+    SetLanguageServices({&LangText, &LangFormValue, [] {
+                             QReadLocker lock(&tablesLock);
+                             return tables().language;
+                         }});
 }
 
 QString LangText(const QString& key)
@@ -144,7 +147,9 @@ QString LangFormValue(const QString& section, const QString& key, const QString&
     }
     if (language.isEmpty())
         language = CurrentLanguageName();
-    const QString over = IniReadString(OverrideFilePath(language), section, key, def);
+    // The default is for the language file: applied to the override file too, it would hide the
+    // language file whenever the default is not empty.
+    const QString over = IniReadString(OverrideFilePath(language), section, key, QString());
     if (!over.isEmpty())
         return over;
     return IniReadString(LanguageFilePath(language), section, key, def);

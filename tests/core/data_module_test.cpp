@@ -2,6 +2,8 @@
 #include "core/data_module.h"
 #include "core/ini_file.h"
 #include "core/log.h"
+#include "core/rec_user.h"
+#include "core/texts.h"
 #include "core/user_messages.h"
 #include "language/language.h"
 #include "support/test_env.h"
@@ -9,6 +11,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -83,4 +86,232 @@ TEST(TDM, ConnectFailuresAreReportedNotThrown)
     QFile log(LogFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_GE(log.readAll().count("Cannot connect to database"), 4);
+}
+
+namespace {
+
+// A connected data module on a fresh company database, as the workstation has it after start-up.
+class DataModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        useLanguage("CHINESE_SIMPLIFIED");
+        folder.writeStockIni(company.params());
+        ASSERT_TRUE(dm.ConnectDB());
+        SetDM(&dm);
+        CurrentUser() = RecUSER{};
+        exec("insert into bm (DepartmentNO, DepartmentName) values (\"01\", \"销售部\"), (\"02\", \"仓库\")");
+        exec("insert into person (WorkingNO, Name, DepartmentNO) values (\"0001\", \"张三\", \"01\"), (\"0002\", \"李四\", \"02\")");
+        exec("insert into gfdw (SupplierNo, CropName, Block) values (\"S1\", \"供方一\", 0), (\"S2\", \"停用供方\", 1)");
+        exec("insert into customer (CustomerNO, CropName, Address, Contact, Contact_Tel, Tel, Email, QQ, Owner, Block)"
+             " values (\"C10\", \"十号客户\", \"北京\", \"王五\", \"138\", \"010\", \"c10@x.cn\", \"12345\", \"alice\", 0)");
+        exec("insert into wz (PartNumber, Name, Specification, Unit, SellingPrice, SupplierNo, encrypt, block)"
+             " values (\"P1\", \"螺丝\", \"M3\", \"个\", 1.5, \"S1\", 1, 0), (\"P2\", \"螺母\", \"M4\", \"个\", 2, \"S2\", 0, 0)");
+    }
+    void TearDown() override { SetDM(nullptr); }
+    void exec(const char* sql) { company.connection().exec(QString::fromUtf8(sql)); }
+
+    testenv::ScratchProgramFolder folder;
+    testenv::ScratchDatabase company;
+    TDM dm;
+};
+
+}  // namespace
+
+TEST_F(DataModule, QueryUtilities)
+{
+    EXPECT_TRUE(dm.IsTableExist(QStringLiteral("wz")));
+    EXPECT_FALSE(dm.IsTableExist(QStringLiteral("nope")));
+    EXPECT_EQ(dm.GetRecCount(QStringLiteral("wz")), 2);
+    EXPECT_EQ(dm.GetRecCount(QStringLiteral("wz"), QStringLiteral("SellingPrice > 1.6")), 1);
+    EXPECT_EQ(dm.GetRecCount(QStringLiteral("nope")), 0);
+    EXPECT_EQ(dm.GetRecCount(QStringLiteral("wz"), QStringLiteral("no_such_column = 1")), 0);
+
+    EXPECT_EQ(dm.GetFieldValue(QStringLiteral("wz"), QStringLiteral("Name"), QStringLiteral("PartNumber=\"P2\"")).toString(),
+              QStringLiteral("螺母"));
+    const QVariant none = dm.GetFieldValue(QStringLiteral("wz"), QStringLiteral("Name"), QStringLiteral("PartNumber=\"P9\""));
+    EXPECT_TRUE(none.isValid() && none.isNull());
+    EXPECT_FALSE(dm.GetFieldValue(QStringLiteral("wz"), QStringLiteral("nosuch")).isValid());
+
+    struct Width { const char* table; const char* field; int width; } widths[] = {
+        {"wz", "PartNumber", 13}, {"xsdhz", "VoucherNO", 12}, {"bm", "DepartmentNO", 2},
+        {"xsd", "Quantity", 48}, {"wz", "nosuch", 0}, {"nosuch", "x", 0},
+    };
+    for (const Width& w : widths)
+        EXPECT_EQ(dm.GetFieldLength(QString::fromLatin1(w.table), QString::fromLatin1(w.field)), w.width) << w.field;
+
+    QStringList list{QStringLiteral("stale")};
+    dm.GetFieldValueList(list, QStringLiteral("wz"), QStringLiteral("PartNumber"), QString(), QStringLiteral("PartNumber desc"));
+    EXPECT_EQ(list, (QStringList{"P2", "P1"}));
+    EXPECT_EQ(dm.GetDepartmentList(), (QStringList{"01 - 销售部", "02 - 仓库"}));
+    dm.GetDistinctFieldValueList(list, QStringLiteral("wz"), QStringLiteral("Unit"));
+    EXPECT_EQ(list, QStringList{"个"});
+}
+
+TEST_F(DataModule, CodeValidationMatchesWholeCodes)
+{
+    QString name;
+    // Only C10 exists: C1 is not a customer, although "C10 - ..." starts with "C1".
+    EXPECT_FALSE(dm.IsValidCustomer(QStringLiteral("C1"), &name));
+    EXPECT_TRUE(dm.IsValidCustomer(QStringLiteral("C10"), &name));
+    EXPECT_EQ(name, QStringLiteral("十号客户"));
+    // C1 added after the cache was filled: found in the table, and the cache is reloaded.
+    exec("insert into customer (CustomerNO, CropName) values (\"C1\", \"一号客户\")");
+    EXPECT_TRUE(dm.IsValidCustomer(QStringLiteral("C1"), &name));
+    EXPECT_EQ(name, QStringLiteral("一号客户"));
+    EXPECT_TRUE(dm.cache(Dictionary::Customer).names.contains(QStringLiteral("C1 - 一号客户")));
+    EXPECT_TRUE(dm.IsValidCustomer(QStringLiteral("C10"), &name));
+    EXPECT_EQ(name, QStringLiteral("十号客户"));
+    EXPECT_FALSE(dm.IsValidCustomer(QStringLiteral("  "), &name));
+
+    QString ee, dept;
+    EXPECT_TRUE(dm.IsValidEE(QStringLiteral("0002"), &ee, &dept));
+    EXPECT_EQ(ee + u'/' + dept, QStringLiteral("李四/仓库"));
+    EXPECT_TRUE(dm.IsValidDept(QStringLiteral("01"), &dept));
+    EXPECT_EQ(dept, QStringLiteral("销售部"));
+    EXPECT_TRUE(dm.IsValidSupplier(QStringLiteral("S2"), &name));
+    EXPECT_FALSE(dm.IsValidSupplier(QStringLiteral("S"), &name));
+
+    RecWZ item;
+    EXPECT_TRUE(dm.IsValidPartNumber(QStringLiteral("P1"), &item));
+    EXPECT_EQ(item.Name, QStringLiteral("螺丝"));
+    EXPECT_DOUBLE_EQ(item.SellingPrice, 1.5);
+    CurrentUser().HideEncryptGoods = true;  // P1 is an encrypted item
+    EXPECT_TRUE(dm.IsValidPartNumber(QStringLiteral("P1"), &item));
+    EXPECT_EQ(item.Name + item.Specification + item.SupplierNO, QStringLiteral("*********"));
+    EXPECT_EQ(item.PartNumber, QStringLiteral("P1"));
+    EXPECT_TRUE(dm.IsValidPartNumber(QStringLiteral("P2"), &item));
+    EXPECT_EQ(item.Name, QStringLiteral("螺母"));
+    EXPECT_FALSE(dm.IsValidPartNumber(QStringLiteral("P9"), &item));
+    EXPECT_TRUE(item.PartNumber.isEmpty());
+}
+
+TEST_F(DataModule, BlockedRecords)
+{
+    struct Case { const char* what; bool blocked; } cases[] = {
+        {"item P1", false}, {"item P2 (its supplier is blocked)", true}, {"supplier S2", true},
+        {"customer C10", false}, {"staff 0001", false}, {"empty item", false},
+    };
+    const bool results[] = {dm.IsItemBlocked(QStringLiteral("P1")), dm.IsItemBlocked(QStringLiteral("P2")),
+                            dm.IsSupplierBlocked(QStringLiteral("S2")), dm.IsCustomerBlocked(QStringLiteral("C10")),
+                            dm.IsStaffBlocked(QStringLiteral("0001")), dm.IsItemBlocked(QString())};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(results[i], cases[i].blocked) << cases[i].what;
+    exec("update person set block = 1 where WorkingNO = \"0001\"");
+    EXPECT_TRUE(dm.IsStaffBlocked(QStringLiteral("0001")));
+}
+
+TEST_F(DataModule, CustomerRecordIsMaskedWithoutTheRight)
+{
+    struct Case { bool customerInfo; bool viewSelf; const char* user; bool masked; } cases[] = {
+        {true, false, "bob", false},
+        {false, false, "alice", true},
+        {true, true, "alice", false},  // own customer
+        {true, true, "bob", true},     // someone else's customer
+    };
+    for (const Case& c : cases) {
+        CurrentUser().CustomerInfo = c.customerInfo;
+        CurrentUser().ViewSelfCustomer = c.viewSelf;
+        CurrentUser().UserName = QString::fromLatin1(c.user);
+        RecCustomer rec;
+        ASSERT_TRUE(dm.GetCustomer(QStringLiteral("C10"), &rec));
+        EXPECT_EQ(rec.CustomerNO, QStringLiteral("C10"));
+        EXPECT_EQ(rec.CropName, c.masked ? QStringLiteral("***") : QStringLiteral("十号客户")) << c.user;
+        EXPECT_EQ(rec.QQSKYPE, c.masked ? QStringLiteral("***") : QStringLiteral("12345")) << c.user;
+    }
+    RecCustomer none;
+    EXPECT_FALSE(dm.GetCustomer(QStringLiteral("C99"), &none));
+    EXPECT_EQ(dm.GetAddressList(QStringLiteral("C10")), QStringList{QStringLiteral("王五 - 北京 - 138 - 010 - c10@x.cn")});
+    EXPECT_TRUE(dm.GetAddressList(QString()).isEmpty());
+}
+
+TEST_F(DataModule, ExecSqlReportsErrorsInTheUsersLanguage)
+{
+    QString error;
+    EXPECT_TRUE(dm.ExecSQL(QStringLiteral("update wz set Memo = \"ok\" where PartNumber = \"P1\""), &error));
+    EXPECT_FALSE(dm.ExecSQL(QStringLiteral("   "), &error));
+
+    struct Case { const char* language; const char* sql; const char* expected; } cases[] = {
+        {"CHINESE_SIMPLIFIED", "insert into wz (PartNumber, Memo) values (\"P3\", repeat(\"x\", 60))",
+         "“备注”的内容太长，请缩短后再保存。"},
+        {"CHINESE_SIMPLIFIED", "insert into wz (PartNumber) values (\"P1234567890123\")", "“物品代码”的内容太长，请缩短后再保存。"},
+        {"CHINESE_SIMPLIFIED", "insert into xsdhz (VoucherNO) values (\"1234567890123\")", "“送货单编号”的内容太长，请缩短后再保存。"},
+        {"CHINESE_SIMPLIFIED", "insert into bm (DepartmentNO) values (NULL)", "“DepartmentNO”不能为空。"},
+        {"ENGLISH", "insert into wz (PartNumber) values (\"P1234567890123\")",
+         "ERROR 1406: Data too long for column 'PartNumber' at row 1"},
+        {"CHINESE_SIMPLIFIED", "insert into nosuch values (1)", "ERROR 1146: Table '%1.nosuch' doesn't exist"},
+    };
+    // A list layout tells how the user knows the Memo column of the item list.
+    IniWriteIntegerIfChanged(ColWidthIniPath(), "Frmwz", "DBGrid1.Memo.OriginalIndex", 3);
+    IniWriteStringIfChanged(folder.path() + QStringLiteral("CHINESE_SIMPLIFIED.ini"), "Frmwz",
+                            "DBGrid1.Columns[3].Title.Caption", "备注");
+    for (const Case& c : cases) {
+        useLanguage(c.language);
+        error.clear();
+        EXPECT_FALSE(dm.ExecSQL(QString::fromUtf8(c.sql), &error)) << c.sql;
+        EXPECT_EQ(error, QString::fromUtf8(c.expected).arg(company.name())) << c.sql;
+        EXPECT_FALSE(dm.dmglobal.inTransaction());
+    }
+    EXPECT_EQ(dm.GetRecCount(QStringLiteral("wz")), 2);  // nothing half-written
+
+    // One operation at a time: a statement that would open a second transaction is refused.
+    useLanguage("CHINESE_SIMPLIFIED");
+    dm.dmglobal.begin();
+    EXPECT_FALSE(dm.ExecSQL(QStringLiteral("delete from wz"), &error));
+    EXPECT_EQ(error, TextByKey(QStringLiteral("InTransaction")));
+    EXPECT_TRUE(dm.ExecSQL(QStringLiteral("delete from wz where PartNumber = \"P2\""), &error, true));
+    dm.dmglobal.rollback();
+    EXPECT_EQ(dm.GetRecCount(QStringLiteral("wz")), 2);
+
+    EXPECT_EQ(TDM::ShowDbError(std::runtime_error("Division by zero")), QString());
+    EXPECT_EQ(TDM::ShowDbError(std::runtime_error("disk full")), QStringLiteral("disk full"));
+}
+
+TEST_F(DataModule, ToJsonAllIsValidJson)
+{
+    exec("insert into xsdhz (VoucherNO, SaleDate, TotalAmount, Memo, CustomerNO) values"
+         " (\"N1\", \"2026-12-13 08:00:00\", 1234.5, \"他说\\\"好\\\"\\n第二行\\\\/\\t\", NULL),"
+         " (\"N2\", NULL, -0.25, NULL, \"C10\")");
+    db::ResultSet rs = dm.DataFrom(QStringLiteral(
+        "select VoucherNO, SaleDate, TotalAmount, TotalQuantity, Memo, CustomerNO, 7 as Seven, NULL + 1 as NoNumber"
+        " from xsdhz order by VoucherNO"));
+    const QString json = TDM::ToJsonAll(rs);
+    EXPECT_FALSE(json.contains(u'\n'));
+    const nlohmann::json doc = nlohmann::json::parse(json.toStdString());
+    ASSERT_EQ(doc["meta"].size(), 8u);
+    EXPECT_EQ(doc["meta"][0]["name"], "voucherno");
+    ASSERT_EQ(doc["data"].size(), 2u);
+    const auto& row1 = doc["data"][0];
+    EXPECT_EQ(row1[0], "N1");
+    EXPECT_EQ(row1[1], "2026-12-13 08:00:00");
+    EXPECT_DOUBLE_EQ(row1[2].get<double>(), 1234.5);
+    EXPECT_TRUE(row1[3].is_number());
+    EXPECT_EQ(row1[4], "他说\"好\"\n第二行\\/\t");
+    EXPECT_EQ(row1[5], "");  // NULL text
+    EXPECT_EQ(row1[6], 7);
+    EXPECT_EQ(row1[7], 0);  // NULL number
+    EXPECT_DOUBLE_EQ(doc["data"][1][2].get<double>(), -0.25);
+
+    db::ResultSet empty = dm.DataFrom(QStringLiteral("select VoucherNO from xsdhz where 1 = 0"));
+    EXPECT_EQ(TDM::ToJsonAll(empty), QStringLiteral("{\"meta\":[{\"name\":\"voucherno\"}],\"data\":[]}"));
+}
+
+TEST_F(DataModule, CategoryListsAreIndentedByLevel)
+{
+    exec("insert into fl (ClassificationCode, ClassificationName) values (\"0100000000\", \"五金\"), (\"0101000000\", \"螺丝\"),"
+         " (\"0101010000\", \"小螺丝\")");
+    exec("insert into dqfl_cus (RegionalCode, RegionName) values (\"0100000000\", \"华北\"), (\"0101000000\", \"北京\")");
+    QStringList desc, codes;
+    ASSERT_TRUE(dm.InitItemsCategory(desc, codes));
+    EXPECT_EQ(desc, (QStringList{"五金", "    螺丝", "        小螺丝"}));
+    EXPECT_EQ(codes, (QStringList{"0100000000", "0101000000", "0101010000"}));
+    desc.clear();
+    codes.clear();
+    ASSERT_TRUE(dm.InitCustomerCategory(desc, codes));
+    EXPECT_EQ(desc.mid(desc.size() - 2), (QStringList{"    华北", "        北京"}));
+    EXPECT_EQ(codes.first(), QStringLiteral("0000000000"));  // regions keep their root
+
+    exec("update wz set ClassificationCode = \"0101000000\" where PartNumber = \"P1\"");
+    EXPECT_EQ(dm.GetItemClassInfo(QStringLiteral("P1")), QStringLiteral("螺丝"));
+    EXPECT_EQ(dm.GetItemClassInfo(QStringLiteral("P9")), QString());
 }
