@@ -1,1 +1,213 @@
-// Filled in by its owner.
+#include "core/pictures.h"
+
+#include "core/data_module.h"
+#include "core/log.h"
+#include "core/sql_text.h"
+
+#include <QBuffer>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <exception>
+
+namespace {
+
+const QLatin1String kThumbColumn("Photograph_thumb");
+
+quint16 U16At(const QByteArray& data, qsizetype at)
+{
+    return qFromLittleEndian<quint16>(data.constData() + at);
+}
+
+quint32 U32At(const QByteArray& data, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(data.constData() + at);
+}
+
+// " where key="value"" with the value escaped.
+QString KeyCondition(const QString& keyColumn, const QString& key)
+{
+    return QString(QLatin1String(" where ") + keyColumn + QLatin1String("=\"") + EscapeSQL(key) + u'"');
+}
+
+// The value of one blob cell; false when there is no connection, no row or a NULL.
+bool ReadBlob(const QString& table, const QString& keyColumn, const QString& key, const QString& column,
+              QByteArray* data)
+{
+    TDM* dm = DM();
+    if (!dm || !dm->dmglobal.isOpen())
+        return false;
+    db::ResultSet rows = dm->dmglobal.query(QString(QLatin1String("select ") + column + QLatin1String(" from ")
+                                                    + table + KeyCondition(keyColumn, key)));
+    if (!rows.next() || rows.isNull(0))
+        return false;
+    *data = rows.bytes(0);
+    return true;
+}
+
+bool WriteFile(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
+
+const char* QtFormat(const QString& type)
+{
+    if (type == QLatin1String("bmp"))
+        return "BMP";
+    if (type == QLatin1String("png"))
+        return "PNG";
+    if (type == QLatin1String("jpg"))
+        return "JPEG";
+    if (type == QLatin1String("ico"))
+        return "ICO";
+    return nullptr;
+}
+
+}  // namespace
+
+qsizetype PictureStart(const QByteArray& data)
+{
+    if (data.size() >= 8 && U16At(data, 0) == 1 && U16At(data, 2) == 256
+        && U32At(data, 4) == static_cast<quint32>(data.size() - 8))
+        return 8;
+    return 0;
+}
+
+QString DetectPictureType(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return QString();
+    const QByteArray picture = data.sliced(PictureStart(data));
+    const qsizetype n = picture.size();
+    if (picture.startsWith("BM"))
+        return QStringLiteral("bmp");
+    if (picture.startsWith("\x89PNG\r\n\x1a\n"))
+        return QStringLiteral("png");
+    if (picture.startsWith("\xff\xd8"))
+        return QStringLiteral("jpg");
+    if (n >= 4 && U32At(picture, 0) == 0x9AC6CDD7u)
+        return QStringLiteral("wmf");
+    if (n >= 44 && picture.sliced(40, 4) == " EMF")
+        return QStringLiteral("emf");
+    if (n >= 6 && U16At(picture, 2) <= 1)
+        return QStringLiteral("ico");
+    return QString();
+}
+
+bool ImageFromBytes(const QByteArray& data, QImage* image)
+{
+    const char* format = QtFormat(DetectPictureType(data));
+    if (!format)
+        return false;
+    QImage decoded;
+    if (!decoded.loadFromData(data.sliced(PictureStart(data)), format))
+        return false;
+    *image = decoded;
+    return true;
+}
+
+void EnsureThumbnail(const QString& table, const QString& keyColumn, const QString& key, const QString& thumbColumn,
+                     const QString& pictureColumn)
+{
+    try {
+        TDM* dm = DM();
+        if (!dm || !dm->dmglobal.isOpen())
+            return;
+        const QString missing = dm->dmglobal.scalar(
+            QString(QLatin1String("select count(*) from ") + table + KeyCondition(keyColumn, key) + QLatin1String(" and ")
+                    + pictureColumn + QLatin1String(" is not null and ") + thumbColumn + QLatin1String(" is null")));
+        if (missing != QLatin1String("1"))
+            return;
+        QByteArray data;
+        QImage picture;
+        if (!ReadBlob(table, keyColumn, key, pictureColumn, &data) || !ImageFromBytes(data, &picture))
+            return;
+        // Encoded in memory: no file that two workstations or two windows could share.
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        if (!picture.scaledToWidth(kThumbnailWidth, Qt::SmoothTransformation).save(&buffer, "JPEG"))
+            return;
+        dm->dmglobal.exec(QString(QLatin1String("update ") + table + QLatin1String(" set ") + thumbColumn + u'='
+                                  + HexLiteral(jpeg) + KeyCondition(keyColumn, key)));
+    } catch (const std::exception& e) {
+        WriteLog(QLatin1String("EnsureThumbnail ") + table + u' ' + key + QLatin1String(": ")
+                 + QString::fromUtf8(e.what()));
+    }
+}
+
+bool LoadPicture(const QString& table, const QString& keyColumn, const QString& key, QImage* picture,
+                 const QString& column)
+{
+    try {
+        if (column.compare(kThumbColumn, Qt::CaseInsensitive) != 0)
+            EnsureThumbnail(table, keyColumn, key, kThumbColumn, column);
+        QByteArray data;
+        return ReadBlob(table, keyColumn, key, column, &data) && ImageFromBytes(data, picture);
+    } catch (const std::exception& e) {
+        WriteLog(QLatin1String("LoadPicture ") + table + u' ' + key + QLatin1String(": ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+QString SavePictureToFile(const QByteArray& data, const QString& baseName)
+{
+    const QString type = DetectPictureType(data);
+    if (type.isEmpty())
+        return QString();
+    const QString fileName = baseName + u'.' + type;
+    if (!WriteFile(fileName, data.sliced(PictureStart(data)))) {
+        WriteLog(QLatin1String("SavePictureToFile: cannot write ") + fileName);
+        return QString();
+    }
+    return fileName;
+}
+
+QString SavePictureToFile(const QImage& picture, const QString& baseName)
+{
+    if (picture.isNull())
+        return QString();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG"))
+        return QString();
+    return SavePictureToFile(png, baseName);
+}
+
+bool SaveBlobToFile(const QString& table, const QString& keyColumn, const QString& key, QString* fileName,
+                    const QString& column, const QString& baseName)
+{
+    QString written;
+    try {
+        QByteArray data;
+        if (ReadBlob(table, keyColumn, key, column, &data))
+            written = SavePictureToFile(data, baseName);
+    } catch (const std::exception& e) {
+        WriteLog(QLatin1String("SaveBlobToFile ") + table + u' ' + key + QLatin1String(": ")
+                 + QString::fromUtf8(e.what()));
+    }
+    if (fileName)
+        *fileName = written;
+    return !written.isEmpty();
+}
+
+bool SaveJpeg(const QImage& picture, const QString& file, int width, int height)
+{
+    if (picture.isNull() || width <= 0 || height <= 0)
+        return false;
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(&buffer, "JPEG"))
+        return false;
+    if (!WriteFile(file, jpeg)) {
+        WriteLog(QLatin1String("SaveJpeg: cannot write ") + file);
+        return false;
+    }
+    return true;
+}

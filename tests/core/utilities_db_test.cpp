@@ -1,3 +1,211 @@
+#include "core/data_module.h"
+#include "core/pictures.h"
+#include "core/sql_text.h"
+#include "support/test_env.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
-TEST(Placeholder, Builds) {}
+#include <memory>
+
+namespace {
+
+std::string S(const QString& text)
+{
+    return text.toStdString();
+}
+
+// The workstation's data module connected to a scratch company database and installed as DM().
+class ConnectedDataModule {
+public:
+    explicit ConnectedDataModule(const QString& charset) : db_(charset)
+    {
+        folder_.writeStockIni(db_.params());
+        QString error;
+        connected_ = dm_.ConnectDB(&error);
+        EXPECT_TRUE(connected_) << S(error);
+        SetDM(&dm_);
+    }
+    ~ConnectedDataModule() { SetDM(nullptr); }
+    bool connected() const { return connected_; }
+    TDM& dm() { return dm_; }
+    testenv::ScratchDatabase& database() { return db_; }
+
+private:
+    testenv::ScratchProgramFolder folder_;
+    testenv::ScratchDatabase db_;
+    TDM dm_;
+    bool connected_ = false;
+};
+
+// Texts meant to break out of a double-quoted literal, each at most 20 characters (dw.Unit).
+struct Nasty {
+    QString text;
+    bool gbk;  // representable in the gbk character set
+};
+
+std::vector<Nasty> InjectionCorpus()
+{
+    return {
+        {"O'Brien", true},
+        {"say \"hi\"", true},
+        {"back\\slash", true},
+        {"ends with \\", true},
+        {"\"); drop table dw;--", true},
+        {"\\\"\\' or 1=1 #", true},
+        // A lone lead byte before a quote or backslash: the GBK multi-byte trick.
+        {QString::fromLatin1("\xbf\x27 or 1=1 -- "), false},
+        {QString::fromLatin1("\xbf\x5c\x27"), false},
+        {QStringLiteral("縗' or ''='"), true},  // 縗 is 0xBF5C in GBK: its second byte is a backslash
+        {QString("a") + QChar(0) + "b\"" + QChar(0), true},
+        {"/* c */ x # y", true},
+        {"100% _off_", true},
+        {"tab\tcr\rlf\n\x1a", true},
+        {QStringLiteral("中文\"'\\送达"), true},
+    };
+}
+
+class EscapeOnDatabase : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EscapeOnDatabase, LiteralsReadBackUnchanged)
+{
+    ConnectedDataModule fixture(QString::fromLatin1(GetParam()));
+    ASSERT_TRUE(fixture.connected());
+    db::Connection& live = fixture.dm().dmglobal;
+    // A column in the database's own character set, so the server converts on the way in and out.
+    live.exec(QStringLiteral("create table own_charset (id int primary key, v varchar(40))"));
+
+    int id = 0;
+    for (const Nasty& nasty : InjectionCorpus()) {
+        // Both ways of escaping: through the live connection, and the plain replacement used
+        // before the data module connects (statements then run on another connection).
+        for (bool withConnection : {true, false}) {
+            SetDM(withConnection ? &fixture.dm() : nullptr);
+            db::Connection& c = withConnection ? live : fixture.database().connection();
+            const QString escaped = EscapeSQL(nasty.text);
+            SCOPED_TRACE(S(nasty.text) + (withConnection ? " (connection)" : " (plain)"));
+            c.exec(QStringLiteral("delete from dw"));
+            EXPECT_EQ(c.exec(QString("insert into dw (Unit) values (\"" + escaped + "\")")), 1u);
+            EXPECT_EQ(c.scalar(QStringLiteral("select Unit from dw")), nasty.text);
+            EXPECT_EQ(c.scalar(QString("select count(*) from dw where Unit = \"" + escaped + "\"")), "1");
+            EXPECT_EQ(c.scalar(QString("select count(*) from dw where Unit = '" + escaped + "'")), "1");
+            if (nasty.gbk || GetParam() != std::string("gbk")) {
+                ++id;
+                c.exec(QString("insert into own_charset (id, v) values (" + QString::number(id) + ", \"" + escaped + "\")"));
+                EXPECT_EQ(c.scalar(QString("select v from own_charset where id = " + QString::number(id))), nasty.text);
+            }
+        }
+    }
+    SetDM(&fixture.dm());
+    EXPECT_EQ(live.scalar(QStringLiteral("select count(*) from information_schema.tables where table_schema = database()"
+                                         " and table_name = 'dw'")),
+              "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Charsets, EscapeOnDatabase, ::testing::Values("utf8mb4", "gbk"));
+
+QByteArray Png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, 128));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class PicturesOnDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fixture_.connected());
+        png_ = Png(800, 600);
+        Exec("insert into wz (PartNumber, Name, Photograph) values (\"" + EscapeSQL(kKey) + "\", \"photo\", "
+             + HexLiteral(png_) + ")");
+        Exec(QStringLiteral("insert into wz (PartNumber, Name) values (\"NOPIC\", \"none\")"));
+        Exec(QStringLiteral("insert into wz (PartNumber, Name, Photograph) values (\"BAD\", \"bad\", 0x00010203)"));
+    }
+    void Exec(const QString& sql) { fixture_.dm().dmglobal.exec(sql); }
+    QString Scalar(const QString& sql) { return fixture_.dm().dmglobal.scalar(sql); }
+    QByteArray Thumb(const QString& key)
+    {
+        db::ResultSet rows = fixture_.dm().dmglobal.query(
+            QString("select Photograph_thumb from wz where PartNumber = \"" + EscapeSQL(key) + "\""));
+        return rows.next() && !rows.isNull(0) ? rows.bytes(0) : QByteArray();
+    }
+
+    // A key that has to be escaped in every statement of the picture routines.
+    const QString kKey = QStringLiteral("P\"1'\\");
+    ConnectedDataModule fixture_{QStringLiteral("utf8mb4")};
+    QByteArray png_;
+};
+
+TEST_F(PicturesOnDatabase, LoadingMakesTheThumbnailOnce)
+{
+    QImage picture;
+    ASSERT_TRUE(LoadPicture("wz", "PartNumber", kKey, &picture));
+    EXPECT_EQ(picture.size(), QSize(800, 600));
+
+    const QByteArray thumb = Thumb(kKey);
+    EXPECT_EQ(S(DetectPictureType(thumb)), "jpg");
+    EXPECT_EQ(QImage::fromData(thumb).size(), QSize(320, 240));
+    QImage small;
+    ASSERT_TRUE(LoadPicture("wz", "PartNumber", kKey, &small, "Photograph_thumb"));
+    EXPECT_EQ(small.size(), QSize(320, 240));
+
+    // An existing thumbnail stays as it is.
+    Exec(QString("update wz set Photograph = " + HexLiteral(Png(100, 100)) + " where PartNumber = \"" + EscapeSQL(kKey) + "\""));
+    ASSERT_TRUE(LoadPicture("wz", "PartNumber", kKey, &picture));
+    EXPECT_EQ(picture.size(), QSize(100, 100));
+    EXPECT_EQ(Thumb(kKey), thumb);
+
+    // The thumbnail column alone never makes a thumbnail.
+    Exec(QStringLiteral("update wz set Photograph_thumb = null"));
+    EXPECT_FALSE(LoadPicture("wz", "PartNumber", kKey, &small, "Photograph_thumb"));
+    EXPECT_TRUE(Thumb(kKey).isEmpty());
+}
+
+TEST_F(PicturesOnDatabase, MissingAndUnknownPictures)
+{
+    QImage picture;
+    for (const char* key : {"NOPIC", "BAD", "NO SUCH ROW"}) {
+        EXPECT_FALSE(LoadPicture("wz", "PartNumber", QString::fromLatin1(key), &picture)) << key;
+        EXPECT_TRUE(Thumb(QString::fromLatin1(key)).isEmpty()) << key;
+    }
+    EXPECT_TRUE(picture.isNull());
+
+    // A statement error (no such column) is logged and swallowed.
+    EXPECT_FALSE(LoadPicture("wz", "PartNumber", kKey, &picture, "NoSuchColumn"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from wz where Photograph_thumb is not null")), "0");
+}
+
+TEST_F(PicturesOnDatabase, BlobToFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString name = QStringLiteral("untouched");
+    ASSERT_TRUE(SaveBlobToFile("wz", "PartNumber", kKey, &name, "Photograph", dir.filePath("item")));
+    EXPECT_EQ(name, dir.filePath("item.png"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), png_);
+
+    for (const char* key : {"NOPIC", "BAD", "NO SUCH ROW"}) {
+        name = QStringLiteral("untouched");
+        EXPECT_FALSE(SaveBlobToFile("wz", "PartNumber", QString::fromLatin1(key), &name, "Photograph",
+                                    dir.filePath("none")))
+                << key;
+        EXPECT_TRUE(name.isEmpty()) << key;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"item.png"});
+}
+
+}  // namespace

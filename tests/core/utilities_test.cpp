@@ -1,3 +1,463 @@
-#include <gtest/gtest.h>
+#include "core/amount_in_words.h"
+#include "core/data_module.h"
+#include "core/ini_file.h"
+#include "core/keyword_search.h"
+#include "core/number_text.h"
+#include "core/pictures.h"
+#include "core/sql_text.h"
+#include "core/texts.h"
+#include "language/language.h"
+#include "support/test_env.h"
 
-TEST(Placeholder, Builds) {}
+#include <QBuffer>
+#include <QFile>
+#include <QLocale>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+std::string S(const QString& text)
+{
+    return text.toStdString();
+}
+
+// --- Numbers in the program's format
+
+TEST(NumberFormats, SqlFormRoundsHalfAwayFromZeroOnTheDecimalText)
+{
+    struct Case { double value; int decimals; const char* expected; } cases[] = {
+        {1234.5, 2, "1234.50"},
+        {2.675, 2, "2.68"},   // binary 2.67499999... : rounded as the 2.675 the user typed
+        {1.005, 2, "1.01"},
+        {0.125, 2, "0.13"},
+        {-2.675, 2, "-2.68"},
+        {0.5, 0, "1"},
+        {2.5, 0, "3"},
+        {-0.5, 0, "-1"},
+        {999.995, 2, "1000.00"},
+        {0.1 + 0.2, 2, "0.30"},
+        {-0.001, 2, "0.00"},  // no "-0.00"
+        {0, 3, "0.000"},
+        {123, 0, "123"},
+        {12345678.9, 4, "12345678.9000"},
+        {1.23456789e-7, 10, "0.0000001235"},
+        {1e20, 2, "100000000000000000000.00"},
+        {-7, -1, "-7"},  // a negative count of decimals means none
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(FormatSQLFloat(c.value, c.decimals)), c.expected) << c.value << " with " << c.decimals;
+    EXPECT_EQ(S(FormatSQLFloat(std::numeric_limits<double>::infinity(), 2)), "inf");
+}
+
+TEST(NumberFormats, DisplayFormGroupsThousandsWhateverTheLocale)
+{
+    struct Case { double value; int decimals; const char* expected; } cases[] = {
+        {1234.5, 2, "1,234.50"},
+        {-1234567.891, 2, "-1,234,567.89"},
+        {999.999, 2, "1,000.00"},
+        {123456, 0, "123,456"},
+        {100, 0, "100"},
+        {0.5, 2, "0.50"},
+    };
+    const QLocale saved;
+    for (QLocale::Language language : {QLocale::C, QLocale::German, QLocale::French}) {
+        QLocale::setDefault(QLocale(language, language == QLocale::French ? QLocale::France : QLocale::AnyTerritory));
+        for (const Case& c : cases) {
+            EXPECT_EQ(S(FormatFloat(c.value, c.decimals)), c.expected) << c.value << " in " << language;
+            bool ok = false;
+            EXPECT_DOUBLE_EQ(ParseNumberLenient(FormatFloat(c.value, c.decimals), &ok),
+                             FormatSQLFloat(c.value, c.decimals).toDouble());
+            EXPECT_TRUE(ok) << c.expected;
+        }
+        EXPECT_EQ(S(FormatSQLFloat(1234.5, 2)), "1234.50");
+    }
+    QLocale::setDefault(saved);
+}
+
+TEST(NumberFormats, LenientParseAcceptsBothFormsAndRefusesGarbage)
+{
+    struct Good { const char16_t* text; double value; } good[] = {
+        {u"1,234.50", 1234.5}, {u"1234.5", 1234.5}, {u" -3 ", -3}, {u"1e3", 1000}, {u"+2.5", 2.5},
+        {u"1 234.5", 1234.5}, {u"\u00a01,234\u202f", 1234}, {u".5", 0.5}, {u"-1,234,567.25", -1234567.25},
+        {u"0", 0},
+    };
+    for (const Good& g : good) {
+        bool ok = false;
+        EXPECT_DOUBLE_EQ(ParseNumberLenient(QString::fromUtf16(g.text), &ok), g.value) << S(QString::fromUtf16(g.text));
+        EXPECT_TRUE(ok) << S(QString::fromUtf16(g.text));
+    }
+    for (const char* bad : {"", "   ", "abc", "1,5", "12,34", ",123", "1.2.3", "1.234,5", "--1", "1e", "inf", "nan",
+                            "0x10", "1-2", "12abc", "-", "."}) {
+        bool ok = true;
+        EXPECT_EQ(ParseNumberLenient(QString::fromLatin1(bad), &ok), 0) << bad;
+        EXPECT_FALSE(ok) << bad;
+    }
+    EXPECT_EQ(ParseNumberLenient(QStringLiteral("7")), 7);  // ok is optional
+}
+
+TEST(NumberFormats, ShortestTextReadsBackAsTheSameNumber)
+{
+    struct Case { double value; const char* expected; } cases[] = {
+        {12, "12"}, {12.5, "12.5"}, {0.1, "0.1"}, {-3, "-3"}, {0, "0"}, {-0.0, "0"}, {1e20, "1e+20"},
+        {0.1 + 0.2, "0.30000000000000004"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(ShortestNumberText(c.value)), c.expected) << c.value;
+}
+
+TEST(NumberText, KeepsOnlyNumberCharactersAndConverts)
+{
+    struct Case { const char16_t* text; const char* kept; } cases[] = {
+        {u"1,234.50元", "1234.50"}, {u"abc", ""}, {u"-1.5e3kg", "-1.5e3"}, {u"+ 12", "+12"},
+        {u"１２", ""},  // full-width digits are not the program's digits
+        {u"E", "E"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(NumberText(QString::fromUtf16(c.text))), c.kept) << S(QString::fromUtf16(c.text));
+
+    struct Value { const char16_t* text; double value; } values[] = {
+        {u"1,234.5", 1234.5}, {u"¥12.50", 12.5}, {u"-3", -3}, {u"1e3", 1000}, {u"+4", 4}, {u"5.", 5},
+    };
+    for (const Value& v : values) {
+        EXPECT_DOUBLE_EQ(TextToNumber(QString::fromUtf16(v.text)), v.value);
+        EXPECT_DOUBLE_EQ(TextToNumberDef(QString::fromUtf16(v.text), -99), v.value);
+    }
+    for (const char* bad : {"", "abc", "1-2", "--", "1.2.3", "e5", "1e999"}) {
+        EXPECT_THROW(TextToNumber(QString::fromLatin1(bad)), std::invalid_argument) << bad;
+        EXPECT_EQ(TextToNumberDef(QString::fromLatin1(bad), -99), -99) << bad;
+    }
+}
+
+TEST(NumberText, Predicates)
+{
+    struct Case { const char* text; bool number; bool digits; } cases[] = {
+        {"12", true, true},         {"0123", true, true},     {"1,234.5", true, false}, {"-3", true, false},
+        {"+4", true, false},        {"", false, false},       {"   ", false, false},    {" 12", false, false},
+        {"12a", false, false},      {"1e3", false, false},    {"1 2", false, false},    {"-", false, false},
+        {"1.2.3", false, false},    {",,,", false, false},    {"1.5", true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsNumberText(QString::fromLatin1(c.text)), c.number) << '"' << c.text << '"';
+        EXPECT_EQ(IsDigitsOnly(QString::fromLatin1(c.text)), c.digits) << '"' << c.text << '"';
+    }
+
+    struct Leading { const char16_t* text; double value; } leading[] = {
+        {u"12.5kg", 12.5}, {u"  -3个", -3}, {u"abc", 0}, {u"1.2.3", 0}, {u".5", 0.5}, {u"", 0}, {u"7-8", 0},
+        {u"20 箱", 20},
+    };
+    for (const Leading& l : leading)
+        EXPECT_DOUBLE_EQ(LeadingNumber(QString::fromUtf16(l.text)), l.value) << S(QString::fromUtf16(l.text));
+}
+
+TEST(NumberText, SplitStringAndArrayItems)
+{
+    struct Case { const char* text; const char* separator; QStringList parts; } cases[] = {
+        {"a,b,c", ",", {"a", "b", "c"}},
+        {"a,b,", ",", {"a", "b"}},
+        {"a,,b", ",", {"a", "", "b"}},
+        {"a,,", ",", {"a", ""}},
+        {"", ",", {}},
+        {",", ",", {""}},
+        {"a::b", "::", {"a", "b"}},
+        {"abc", ",", {"abc"}},
+        {"abc", "", {"abc"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitString(QString::fromLatin1(c.text), QString::fromLatin1(c.separator)), c.parts)
+                << '"' << c.text << "\" by \"" << c.separator << '"';
+
+    const QStringList items{"x", "y"};
+    EXPECT_EQ(GetArrayItem(items, 1, "keep"), "y");
+    EXPECT_EQ(GetArrayItem(items, 2, "keep"), "keep");
+    EXPECT_EQ(GetArrayItem(items, -1, "keep"), "keep");
+}
+
+TEST(NumberText, DatesVersionAndCombination)
+{
+    EXPECT_EQ(FormatSQLDate(QDate(2026, 12, 3)), "2026-12-03");
+    EXPECT_EQ(FormatSQLDateTime(QDateTime(QDate(2026, 12, 13), QTime(8, 5, 9))), "2026-12-13 8:05:09");
+    struct Parse { const char* text; QDateTime expected; } parses[] = {
+        {"2026-12-13", QDateTime(QDate(2026, 12, 13), QTime(0, 0))},
+        {"2026-12-13 8:05:09", QDateTime(QDate(2026, 12, 13), QTime(8, 5, 9))},
+        {" 2026-12-13 18:05:09 ", QDateTime(QDate(2026, 12, 13), QTime(18, 5, 9))},
+        {"2026-12-13 08:05:09", QDateTime(QDate(2026, 12, 13), QTime(8, 5, 9))},
+        {"2026-13-01", QDateTime()},
+        {"13.12.2026", QDateTime()},
+        {"2026-12-13 25:00:00", QDateTime()},
+        {"", QDateTime()},
+    };
+    for (const Parse& p : parses)
+        EXPECT_EQ(ParseSQLDateTime(QString::fromLatin1(p.text)), p.expected) << p.text;
+
+    EXPECT_EQ(CombineDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    EXPECT_EQ(CombineDateTime(QDate(2026, 1, 2), QTime()), QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+
+    const QString version = FileVersionText();
+    EXPECT_EQ(version.split(u'.').size(), 4) << S(version);
+    EXPECT_TRUE(version.startsWith(QStringLiteral(SONGDA_VERSION) + u'.')) << S(version);
+}
+
+// --- SQL and JSON text
+
+TEST(SqlText, EscapeWithoutConnection)
+{
+    SetDM(nullptr);
+    struct Case { QString text; QString expected; } cases[] = {
+        {"abc", "abc"},
+        {"a\\b", "a\\\\b"},
+        {"say \"hi\"", "say \\\"hi\\\""},
+        {"O'Brien", "O\\'Brien"},
+        {"\\'", "\\\\\\'"},
+        {QString("a") + QChar(0) + "b", "a\\0b"},
+        {"中文 %_", "中文 %_"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(EscapeSQL(c.text)), S(c.expected)) << S(c.text);
+}
+
+TEST(SqlText, EscapeJsonGivesValidJsonForEveryText)
+{
+    struct Case { QString text; const char* expected; } cases[] = {
+        {"a/b", "a\\/b"},
+        {"C:\\x", "C:\\\\x"},
+        {"say \"hi\"", "say \\\"hi\\\""},
+        {"a\r\nb", "a\\r\\nb"},
+        {"\t", "\\u0009"},
+        {QString(QChar(0)), "\\u0000"},
+        {QString(QChar(0x1f)), "\\u001f"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(EscapeJSON(c.text)), c.expected) << S(c.text);
+
+    const QString corpus[] = {
+        "plain",
+        "quote \" backslash \\ slash / end\\",
+        "line1\r\nline2\nline3\r",
+        "tab\there\x0b\x0c\x1b",
+        QString("nul") + QChar(0) + "inside",
+        "送达单 \"中文\" / 金额",
+        "😀 emoji",
+        "",
+    };
+    for (const QString& text : corpus) {
+        const std::string document = "\"" + S(EscapeJSON(text)) + "\"";
+        std::string parsed;
+        ASSERT_NO_THROW(parsed = nlohmann::json::parse(document).get<std::string>()) << document;
+        EXPECT_EQ(parsed, S(text)) << document;
+    }
+}
+
+TEST(SqlText, HexLiteral)
+{
+    EXPECT_EQ(HexLiteral(QByteArray()), "''");
+    EXPECT_EQ(HexLiteral(QByteArray::fromHex("00ff10")), "0x00ff10");
+}
+
+// --- Amount in words, with the shipped Chinese texts
+
+class AmountInWordsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        IniWriteStringIfChanged(folder_.path() + QStringLiteral("Lang/Lang.ini"), QStringLiteral("Default"),
+                                QStringLiteral("Language"), QStringLiteral("CHINESE_SIMPLIFIED"));
+        InitLanguage();
+    }
+    void TearDown() override { SetLanguageServices({}); }
+
+    testenv::ScratchProgramFolder folder_;
+};
+
+TEST_F(AmountInWordsTest, ChineseCapitalWords)
+{
+    struct Case { double amount; const char16_t* words; } cases[] = {
+        {1234.5, u"壹仟贰佰叁拾肆元伍角整"},
+        {10, u"壹拾元整"},
+        {0.5, u"元伍角整"},
+        {0.05, u"元零伍分"},
+        {0, u"元整"},
+        {100000, u"壹拾万元整"},
+        {10005, u"壹万零零伍元整"},  // a run of three zero words is halved once
+        {1000000000, u"壹拾万元整"},  // trailing zeros from the ten-thousands up end in the wy word
+        {2147483648.0, u"贰拾壹亿肆仟柒佰肆拾捌万叁仟陆佰肆拾捌元整"},
+        {12345678901234.56, u"壹拾贰万叁仟肆佰伍拾陆亿柒仟捌佰玖拾万壹仟贰佰叁拾肆元伍角陆分"},
+        // 20 whole digits, one place beyond the place text: its eight-place cycle goes on.
+        {12345678901234567890.0, u"壹仟贰佰叁拾肆亿伍仟陆佰柒拾捌万玖仟零壹拾贰亿叁仟肆佰伍拾陆万柒仟元整"},
+        {-1234.5, u"负壹仟贰佰叁拾肆元伍角整"},
+        {-0.001, u"元整"},       // rounds to zero: no negative word
+        {0.995, u"壹元整"},      // whole part and cents from the same rounded text
+        {1.005, u"壹元零壹分"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(AmountInWords(c.amount)), S(QString::fromUtf16(c.words))) << c.amount;
+    EXPECT_EQ(AmountInWords(std::numeric_limits<double>::quiet_NaN()), QString());
+}
+
+TEST_F(AmountInWordsTest, ShortPlaceTextUsesItsLastCharacter)
+{
+    SetLanguageServices({[](const QString& key) {
+                             return key == QLatin1String("rmbdx") ? QStringLiteral("元拾佰仟") : LangText(key);
+                         },
+                         &LangFormValue, &CurrentLanguageName});
+    EXPECT_EQ(S(AmountInWords(123456789)), S(QStringLiteral("壹仟贰仟叁仟肆仟伍仟陆仟柒佰捌拾玖元整")));
+}
+
+// --- Keyword search
+
+TEST(KeywordSearch, NumbersCompareNumericColumnsAndTextIsMatchedByPattern)
+{
+    using db::FieldKind;
+    const QList<SearchColumn> columns = {
+        {"PartNumber", FieldKind::Text, true},  {"Name", FieldKind::Text, true},
+        {"UnitPrice", FieldKind::Decimal, true}, {"Weight", FieldKind::Float, true},
+        {"ID", FieldKind::Integer, true},       {"Photograph", FieldKind::Blob, true},
+        {"QtyDesc", FieldKind::Text, true},     {"bomTotalPrice", FieldKind::Decimal, true},
+        {"Secret", FieldKind::Text, false},     {"SaleDate", FieldKind::Date, true},
+        {"Total", FieldKind::Decimal, true},    {"CusName", FieldKind::Text, true},
+    };
+    const TFieldsEx fieldsEx = {{"TOTAL", "sum(xsd.Amount)"}, {"cusname", "max(customer.cropname)"}};
+
+    struct Case { QString text; QString where; QString having; } cases[] = {
+        {"12",
+         "((PartNumber like \"%12%\") or (Name like \"%12%\") or (UnitPrice=12) or (Weight=12) or (ID=12) or "
+         "(SaleDate like \"%12%\"))",
+         "((sum(xsd.Amount)=12) or (max(customer.cropname) like \"%12%\"))"},
+        {"1,234.50",
+         "((PartNumber like \"%1,234.50%\") or (Name like \"%1,234.50%\") or (UnitPrice=1234.5) or (Weight=1234.5) or "
+         "(ID=1234.5) or (SaleDate like \"%1,234.50%\"))",
+         "((sum(xsd.Amount)=1234.5) or (max(customer.cropname) like \"%1,234.50%\"))"},
+        {"O\"Neil",
+         "((PartNumber like \"%O\\\"Neil%\") or (Name like \"%O\\\"Neil%\") or (UnitPrice like \"%O\\\"Neil%\") or "
+         "(Weight like \"%O\\\"Neil%\") or (ID like \"%O\\\"Neil%\") or (SaleDate like \"%O\\\"Neil%\"))",
+         "((sum(xsd.Amount) like \"%O\\\"Neil%\") or (max(customer.cropname) like \"%O\\\"Neil%\"))"},
+    };
+    SetDM(nullptr);
+    for (const Case& c : cases) {
+        const TConditions r = BuildKeywordSearch(columns, c.text, fieldsEx);
+        EXPECT_EQ(S(r.SearchDo), "FULLTEXT");
+        EXPECT_EQ(S(r.Desc), S(c.text));
+        EXPECT_EQ(S(r.WCondition), S(c.where));
+        EXPECT_EQ(S(r.HCondition), S(c.having));
+    }
+}
+
+TEST(KeywordSearch, EmptyTextAndNothingSearchable)
+{
+    const QList<SearchColumn> columns = {{"Name", db::FieldKind::Text, true}};
+    for (const char* blank : {"", "   "}) {
+        const TConditions r = BuildKeywordSearch(columns, QString::fromLatin1(blank));
+        EXPECT_EQ(S(r.SearchDo), "FULLTEXT");
+        EXPECT_TRUE(r.WCondition.isEmpty() && r.HCondition.isEmpty() && r.Desc.isEmpty()) << '"' << blank << '"';
+    }
+    const TConditions onlyWhere = BuildKeywordSearch(columns, QStringLiteral("ab"));
+    EXPECT_EQ(S(onlyWhere.WCondition), "((Name like \"%ab%\"))");
+    EXPECT_TRUE(onlyWhere.HCondition.isEmpty());
+
+    const TConditions none = BuildKeywordSearch({{"Memo", db::FieldKind::Blob, true}}, QStringLiteral("ab"));
+    EXPECT_EQ(S(none.Desc), "ab");
+    EXPECT_TRUE(none.WCondition.isEmpty() && none.HCondition.isEmpty());
+}
+
+// --- Picture types
+
+QByteArray Encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return bytes;
+}
+
+QImage TestImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height / 2, Qt::red);
+    painter.fillRect(width / 2, height / 2, width / 2, height / 2, Qt::blue);
+    return image;
+}
+
+// An embedded-object header: 16-bit 1, 16-bit 256, 32-bit length of what follows.
+QByteArray WithObjectHeader(const QByteArray& picture, int lengthAdjust = 0)
+{
+    QByteArray header(8, '\0');
+    qToLittleEndian<quint16>(1, header.data());
+    qToLittleEndian<quint16>(256, header.data() + 2);
+    qToLittleEndian<quint32>(quint32(picture.size() + lengthAdjust), header.data() + 4);
+    return header + picture;
+}
+
+TEST(Pictures, DetectsTypesFromTheirBytes)
+{
+    const QImage image = TestImage(48, 32);
+    const QByteArray png = Encoded(image, "PNG");
+    QByteArray wmf = QByteArray::fromHex("d7cdc69a") + QByteArray(18, '\0');
+    QByteArray emf(60, '\0');
+    emf[0] = 1;
+    emf.replace(40, 4, " EMF");
+
+    struct Case { const char* name; QByteArray bytes; const char* type; } cases[] = {
+        {"png", png, "png"},
+        {"jpeg", Encoded(image, "JPEG"), "jpg"},
+        {"bmp", Encoded(image, "BMP"), "bmp"},
+        {"ico", Encoded(image, "ICO"), "ico"},
+        {"wmf", wmf, "wmf"},
+        {"emf", emf, "emf"},
+        {"png behind an object header", WithObjectHeader(png), "png"},
+        {"object header with a wrong length", WithObjectHeader(png, 1), ""},
+        {"empty", QByteArray(), ""},
+        {"garbage", QByteArray("hello world, no picture"), ""},
+        {"cursor header", QByteArray::fromHex("000002000100"), ""},
+        {"one byte", QByteArray("B"), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(DetectPictureType(c.bytes)), c.type) << c.name;
+
+    QImage decoded;
+    ASSERT_TRUE(ImageFromBytes(WithObjectHeader(png), &decoded));
+    EXPECT_EQ(decoded.size(), QSize(48, 32));
+    EXPECT_EQ(decoded.pixelColor(2, 2), QColor(Qt::red));
+    EXPECT_FALSE(ImageFromBytes(wmf, &decoded));  // no metafile decoder
+    EXPECT_FALSE(ImageFromBytes(QByteArray("garbage!"), &decoded));
+}
+
+TEST(Pictures, FilesFromMemory)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage image = TestImage(64, 40);
+    const QByteArray png = Encoded(image, "PNG");
+
+    // The object header is not part of the file: the file is a plain picture of its type.
+    const QString name = SavePictureToFile(WithObjectHeader(png), dir.filePath("a"));
+    EXPECT_EQ(name, dir.filePath("a.png"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), png);
+    EXPECT_EQ(SavePictureToFile(QByteArray("garbage!"), dir.filePath("b")), QString());
+    EXPECT_FALSE(QFile::exists(dir.filePath("b")));
+
+    EXPECT_EQ(SavePictureToFile(image, dir.filePath("c")), dir.filePath("c.png"));
+    EXPECT_EQ(QImage(dir.filePath("c.png")).size(), QSize(64, 40));
+
+    ASSERT_TRUE(SaveJpeg(image, dir.filePath("d.jpg"), 32, 32));
+    QFile jpeg(dir.filePath("d.jpg"));
+    ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+    const QByteArray jpegBytes = jpeg.readAll();
+    EXPECT_EQ(S(DetectPictureType(jpegBytes)), "jpg");
+    EXPECT_EQ(QImage::fromData(jpegBytes).size(), QSize(32, 32));
+    EXPECT_FALSE(SaveJpeg(QImage(), dir.filePath("e.jpg"), 32, 32));
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// The keyword search of every list: one typed text turned into conditions over the list's
+// visible columns.
+#include "core/db/result_set.h"
+
+#include <QList>
+#include <QString>
+
+// A grid field name and the SQL expression that stands for it in conditions (a computed column
+// of a grouped query, which has to be compared in the having part).
+struct TFieldEx {
+    QString FieldNameEx;
+    QString FieldValueEx;
+};
+using TFieldsEx = QList<TFieldEx>;
+
+// The result of a search builder.
+struct TConditions {
+    QString SearchDo;    // "FULLTEXT", "CANCEL", "ALL" or a search expression
+    QString WCondition;  // condition for the where part
+    QString HCondition;  // condition for the having part
+    QString Desc;        // readable description of the search
+};
+
+// A column of the list being searched, in grid order. Blob, memo and columns of unknown type are
+// described as FieldKind::Blob.
+struct SearchColumn {
+    QString fieldName;
+    db::FieldKind kind = db::FieldKind::Text;
+    bool visible = true;
+};
+
+// SearchDo "FULLTEXT"; for a text that is not blank: Desc = the text, and for every visible
+// searchable column "(name=number) or " when the column is numeric and the text is a number, else
+// "(name like "%text%") or ", collected in WCondition, or in HCondition with the expression from
+// `fieldsEx` for the fields listed there; each non-empty part enclosed in parentheses.
+TConditions BuildKeywordSearch(const QList<SearchColumn>& columns, const QString& text,
+                               const TFieldsEx& fieldsEx = TFieldsEx());
