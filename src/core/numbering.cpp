@@ -1,1 +1,194 @@
-// Filled in by its owner.
+// Proposed codes: the next serial of a column, the successor of a code, the next delivery-note
+// number and the next free class code.
+#include "core/data_module.h"
+
+#include "core/log.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/sql_text.h"
+#include "core/texts.h"
+#include "core/user_messages.h"
+
+#include <QSet>
+
+namespace {
+
+// `text` as a LIKE pattern matching itself literally, before SQL escaping.
+QString likeLiteral(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+}  // namespace
+
+// The highest serial among the codes of the column that start with `head` (and, for fixed
+// length, fill the column's width exactly), plus one; a fixed-length result is padded with zeros
+// to the width. Codes whose serial does not start with digits count as 0.
+// The LIKE condition on the head lets the server read only the matching range of the column's
+// index instead of the whole table; it selects the same rows as the left() comparison.
+// Database errors reach the caller.
+QString TDM::GetNewNO(const QString& table, const QString& field, bool fixedLength, const QString& head)
+{
+    const int width = GetFieldLength(table, field);
+    const int headLength = int(head.size());
+    const int serialLength = width - headLength;
+
+    QString where;
+    if (!head.isEmpty())
+        where = QString(field + QStringLiteral(" like \"") + EscapeSQL(likeLiteral(head) + u'%') + QStringLiteral("\" and left(")
+                        + field + u',' + QString::number(headLength) + QStringLiteral(")=\"") + EscapeSQL(head) + u'"');
+    if (fixedLength) {
+        // char_length: the width of varchar(n) counts characters, and so must the comparison.
+        const QString exact = QString(QStringLiteral("char_length(") + field + QStringLiteral(")=") + QString::number(width));
+        where = where.isEmpty() ? exact : QString(where + QStringLiteral(" and ") + exact);
+    }
+    // The serial is what follows the head; for codes of the full width that is the right-hand
+    // part of the column's width minus the head's.
+    const QString number = head.isEmpty()
+                               ? field
+                               : QString(QStringLiteral("substring(") + field + u',' + QString::number(headLength + 1) + u')');
+    QString sql = QStringLiteral("select max(cast(") + number + QStringLiteral(" as unsigned)) from ") + table;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" where ") + where;
+
+    db::ResultSet rs = dmglobal.query(sql);
+    quint64 highest = 0;
+    if (rs.next() && !rs.isNull(0))
+        highest = rs.text(0).toULongLong();
+    const QString next = QString::number(highest + 1);
+    if (fixedLength)
+        return head + next.rightJustified(qMax(serialLength, 0), u'0');
+    return head + next;
+}
+
+// The last run of digits of the seed, increased by one and kept at least as wide as it was:
+// A0099 → A0100, X9 → X10, 2024-007-B → 2024-008-B. Empty when the seed holds no digit.
+// The run is counted up as decimal text, so runs longer than a 64-bit number work as well.
+QString TDM::GetNewSN(const QString& seed)
+{
+    qsizetype end = seed.size();
+    while (end > 0 && !isAsciiDigit(seed.at(end - 1)))
+        --end;
+    if (end == 0)
+        return QString();
+    qsizetype begin = end;
+    while (begin > 0 && isAsciiDigit(seed.at(begin - 1)))
+        --begin;
+
+    QString digits = seed.mid(begin, end - begin);
+    qsizetype i = digits.size() - 1;
+    for (; i >= 0; --i) {
+        if (digits[i] == u'9') {
+            digits[i] = u'0';
+        } else {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            break;
+        }
+    }
+    if (i < 0)
+        digits.prepend(u'1');
+    return seed.left(begin) + digits + seed.mid(end);
+}
+
+// The proposed number of a new voucher. Modes: 1 date + serial, 2 successor of the most recently
+// entered number, 3 fixed prefix + serial, 4 prefix + date + serial; 0 and any other mode give
+// nothing (the user types the number); -1 is the configured mode of the voucher kind.
+// A database error is logged and gives nothing.
+QString TDM::GetNewDJBH(int kind, int mode)
+{
+    if (mode == -1)
+        mode = kind == kDeliveryNote ? Options().AutoVoucherNO_XSCKD : 0;
+    const QString table = VoucherHeaderTable(kind);
+    if (table.isEmpty())
+        return QString();
+    const QString date = BusinessDate().toString(QStringLiteral("yyyyMMdd"));
+    try {
+        switch (mode) {
+        case 1:
+            return GetNewNO(table, QStringLiteral("VoucherNO"), true, date);
+        case 3:
+            return GetNewNO(table, QStringLiteral("VoucherNO"), true, Options().AutoVoucherPrefix_XSCKD);
+        case 4:
+            return GetNewNO(table, QStringLiteral("VoucherNO"), true, Options().AutoVoucherPrefix1_XSCKD + date);
+        case 2: {
+            const qint64 count = GetRecCount(table);
+            if (count <= 0)
+                return QString();
+            db::ResultSet rs = dmglobal.query(QStringLiteral("select VoucherNO from %1 order by OperatDate limit %2,1")
+                                                  .arg(table)
+                                                  .arg(count - 1));
+            return rs.next() ? GetNewSN(rs.text(0)) : QString();
+        }
+        default:
+            return QString();
+        }
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("TDM.GetNewDJBH ") + e.message());
+        return QString();
+    }
+}
+
+// The first free child code below `parentCode` in a class table (fl, dqfl, dqfl_cus): codes have
+// five levels of two digits, "0000000000" is the root. Empty when the parent is on the fifth
+// level, when the table is not a class table, after a database error (logged) and when all 99
+// children are taken (the user is told).
+QString TDM::GetNewChildCode(const QString& table, const QString& parentCode)
+{
+    const QString name = table.toLower();
+    QString sql;
+    if (name == QLatin1String("fl"))
+        sql = QStringLiteral("select ClassificationCode from fl");
+    else if (name == QLatin1String("dqfl") || name == QLatin1String("dqfl_cus"))
+        sql = QStringLiteral("select RegionalCode as ClassificationCode from ") + name;
+    else
+        return QString();
+
+    if (parentCode.size() != 10)
+        return QString();
+    int level = 0;
+    if (parentCode == QLatin1String("0000000000"))
+        level = 1;
+    else if (parentCode.mid(2) == QLatin1String("00000000"))
+        level = 2;
+    else if (parentCode.mid(4) == QLatin1String("000000"))
+        level = 3;
+    else if (parentCode.mid(6) == QLatin1String("0000"))
+        level = 4;
+    else if (parentCode.mid(8) == QLatin1String("00"))
+        level = 5;
+    else
+        return QString();
+
+    QSet<QString> used;
+    try {
+        db::ResultSet rs = dmglobal.query(sql);
+        while (rs.next())
+            used.insert(rs.text(0));
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("TDM.GetNewChildCode ") + e.message());
+        return QString();
+    }
+
+    const QString parentPart = parentCode.left(2 * level - 2);
+    const QString zeros(10 - 2 * level, u'0');
+    for (int i = 1; i <= 99; ++i) {
+        const QString candidate = parentPart + QString::number(i).rightJustified(2, u'0') + zeros;
+        if (!used.contains(candidate))
+            return candidate;
+    }
+    ShowUserMessage(MessageKind::Information, TextByKey(QStringLiteral("MTInformation")),
+                    TextByKey(QStringLiteral("MaxClassIs99")));
+    return QString();
+}

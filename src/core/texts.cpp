@@ -64,3 +64,57 @@ QString FormatText(const QString& format, const QStringList& args)
     }
     return out;
 }
+
+QStringList ParseCommaText(const QString& text)
+{
+    QStringList items;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto skipBlanks = [&] {
+        while (i < n && text.at(i).unicode() <= u' ')
+            ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        QString item;
+        if (text.at(i) == u'"') {
+            ++i;
+            while (i < n) {
+                if (text.at(i) == u'"') {
+                    if (i + 1 < n && text.at(i + 1) == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text.at(i++);
+            }
+        } else {
+            while (i < n && text.at(i) != u',' && text.at(i).unicode() > u' ')
+                item += text.at(i++);
+        }
+        items.append(item);
+        skipBlanks();
+        if (i < n && text.at(i) == u',') {
+            ++i;
+            skipBlanks();
+            if (i >= n)
+                items.append(QString());  // a trailing comma ends with an empty item
+        }
+    }
+    return items;
+}
+
+QString ToCommaText(const QStringList& items)
+{
+    QStringList parts;
+    for (const QString& item : items) {
+        const bool quote = item.isEmpty() || std::any_of(item.begin(), item.end(), [](QChar c) {
+            return c.unicode() <= u' ' || c == u',' || c == u'"';
+        });
+        parts.append(quote ? u'"' + QString(item).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"' : item);
+    }
+    return parts.join(u',');
+}

@@ -23,3 +23,8 @@ QString CurrentLanguage();
 // Fills a language text written with printf-style place holders ("%s", "%d", "%.2f", ...) with
 // `args` in order; "%%" stays a percent sign.
 QString FormatText(const QString& format, const QStringList& args);
+
+// A list written as comma text ("a,b,\"c, d\""): items separated by commas or blanks, an item
+// with commas, blanks or quotes in double quotes (a quote doubled inside).
+QStringList ParseCommaText(const QString& text);
+QString ToCommaText(const QStringList& items);

@@ -5,6 +5,9 @@
 #include "core/texts.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <memory>
 #include <QHash>
 #include <QReadWriteLock>
 
@@ -14,6 +17,9 @@ struct Tables {
     QString language;
     QHash<QString, QString> primary;   // keys lower-cased
     QHash<QString, QString> override_;
+    // The whole files, read once per load: forms look up their sections here.
+    std::shared_ptr<const IniFile> languageFile;
+    std::shared_ptr<const IniFile> overrideFile;
 };
 
 QReadWriteLock tablesLock;
@@ -23,11 +29,10 @@ Tables& tables()
     return t;
 }
 
-QHash<QString, QString> readStrings(const QString& path)
+QHash<QString, QString> sectionTable(const IniFile& file, const QString& section)
 {
     QHash<QString, QString> table;
-    const IniFile file(path);
-    for (const auto& [key, value] : file.sectionValues(QStringLiteral("strings")))
+    for (const auto& [key, value] : file.sectionValues(section))
         table.insert(key.toLower(), value);
     return table;
 }
@@ -116,9 +121,64 @@ QString CurrentLanguageName()
 void ReloadStringTables()
 {
     const QString name = CurrentLanguageName();
-    Tables fresh{name, readStrings(LanguageFilePath(name)), readStrings(OverrideFilePath(name))};
+    auto languageFile = std::make_shared<const IniFile>(LanguageFilePath(name));
+    auto overrideFile = std::make_shared<const IniFile>(OverrideFilePath(name));
+    Tables fresh{name, sectionTable(*languageFile, QStringLiteral("strings")),
+                 sectionTable(*overrideFile, QStringLiteral("strings")), languageFile, overrideFile};
     QWriteLocker lock(&tablesLock);
     tables() = std::move(fresh);
+}
+
+QString PrimaryText(const QString& key)
+{
+    QReadLocker lock(&tablesLock);
+    return tables().primary.value(key.toLower());
+}
+
+FormSectionTexts LangFormSection(const QString& section)
+{
+    std::shared_ptr<const IniFile> languageFile, overrideFile;
+    {
+        QReadLocker lock(&tablesLock);
+        languageFile = tables().languageFile;
+        overrideFile = tables().overrideFile;
+    }
+    FormSectionTexts texts;
+    if (!languageFile || !overrideFile)
+        return texts;
+    texts.exists = languageFile->sectionExists(section);
+    texts.language = sectionTable(*languageFile, section);
+    texts.override_ = sectionTable(*overrideFile, section);
+    return texts;
+}
+
+const QStringList& KnownLanguageNames()
+{
+    static const QStringList names = QStringLiteral(
+        "AFRIKAANS,ALBANIAN,ARABIC,BASQUE,BELARUSIAN,BULGARIAN,CATALAN,CHINESE_TRADITIONAL,CHINESE_SIMPLIFIED,CROATIAN,"
+        "CZECH,DANISH,DUTCH,ENGLISH,ESTONIAN,FAEROESE,FARSI,FINNISH,FRENCH,GERMAN,GREEK,HEBREW,HUNGARIAN,ICELANDIC,"
+        "INDONESIAN,ITALIAN,JAPANESE,KOREAN,LATVIAN,NORWEGIAN,POLISH,PORTUGUESE,ROMANIAN,RUSSIAN,SLOVAK,SLOVENIAN,"
+        "SPANISH,SWEDISH,THAI,TURKISH,VIETNAMESE").split(u',');
+    return names;
+}
+
+QStringList AvailableLanguages()
+{
+    QStringList names;
+    const QDir folder(ProgramFile(QStringLiteral("Lang"), FileRole::Shipped));
+    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.ini")}, QDir::Files)) {
+        const QString name = file.completeBaseName().toUpper();
+        if (KnownLanguageNames().contains(name))
+            names.append(name);
+    }
+    names.sort();
+    return names;
+}
+
+void SetCurrentLanguage(const QString& name)
+{
+    IniWriteStringIfChanged(langIniPath(), QStringLiteral("Default"), QStringLiteral("Language"), name.toUpper());
+    ReloadStringTables();
 }
 
 void InitLanguage()
@@ -140,17 +200,21 @@ QString LangText(const QString& key)
 
 QString LangFormValue(const QString& section, const QString& key, const QString& def)
 {
-    QString language;
+    std::shared_ptr<const IniFile> languageFile, overrideFile;
     {
         QReadLocker lock(&tablesLock);
-        language = tables().language;
+        languageFile = tables().languageFile;
+        overrideFile = tables().overrideFile;
     }
-    if (language.isEmpty())
-        language = CurrentLanguageName();
+    if (!languageFile) {
+        const QString language = CurrentLanguageName();
+        languageFile = std::make_shared<const IniFile>(LanguageFilePath(language));
+        overrideFile = std::make_shared<const IniFile>(OverrideFilePath(language));
+    }
     // The default is for the language file: applied to the override file too, it would hide the
     // language file whenever the default is not empty.
-    const QString over = IniReadString(OverrideFilePath(language), section, key, QString());
+    const QString over = overrideFile->readString(section, key, QString());
     if (!over.isEmpty())
         return over;
-    return IniReadString(LanguageFilePath(language), section, key, def);
+    return languageFile->readString(section, key, def);
 }

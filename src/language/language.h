@@ -2,6 +2,7 @@
 // The interface language: the current language name (Lang/Lang.ini), the string tables of the
 // language file (Lang/<NAME>.ini) and of the user's override file (<NAME>.ini in the program
 // folder), and text by key.
+#include <QHash>
 #include <QLocale>
 #include <QString>
 
@@ -23,6 +24,25 @@ QString LangText(const QString& key);
 
 // Form value lookup: the override file's section value, else the language file's, else `def`.
 QString LangFormValue(const QString& section, const QString& key, const QString& def = QString());
+
+// Column-text lookup: the language file's [strings] value only (the override file is not asked).
+QString PrimaryText(const QString& key);
+
+// The texts of one form section: from the language file and from the user's override file
+// (keys lower-cased). `exists` is false when the language file lacks the file or the section.
+struct FormSectionTexts {
+    bool exists = false;
+    QHash<QString, QString> language;
+    QHash<QString, QString> override_;
+};
+FormSectionTexts LangFormSection(const QString& section);
+
+// Language names the language menu may offer.
+const QStringList& KnownLanguageNames();
+// Languages with a file in the Lang folder whose name is known, in upper case and sorted.
+QStringList AvailableLanguages();
+// Makes `name` the current language: writes Lang/Lang.ini and reloads the tables.
+void SetCurrentLanguage(const QString& name);
 
 // Paths of the files of a language.
 QString LanguageFilePath(const QString& name);
