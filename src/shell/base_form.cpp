@@ -1,1 +1,428 @@
-// Filled in by its owner.
+#include "shell/base_form.h"
+
+#include "core/app_paths.h"
+#include "core/ini_file.h"
+#include "core/log.h"
+#include "core/texts.h"
+#include "language/language.h"
+#include "shell/column_layout.h"
+#include "shell/multilanguage.h"
+#include "shell/ui_dialogs.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+
+bool isEnter(const QKeyEvent* e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+bool isMemo(const QWidget* w)
+{
+    return qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// The user label file of the current language, created with its [strings] section when missing.
+QString ensureLabelFile()
+{
+    const QString path = OverrideFilePath(CurrentLanguageName());
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("[strings]\n");
+    }
+    return path;
+}
+
+const char* kEnterToNext = "songdaEnterToNext";
+const char* kNumberFilter = "songdaNumberFilter";
+const char* kComboHistory = "songdaComboHistory";
+const char* kRenameLabel = "songdaRenameLabel";
+
+}  // namespace
+
+TBaseForm::TBaseForm(QWidget* parent) : QDialog(parent), Multilanguage1(new TMultilanguage(this))
+{
+    setFont(QApplication::font());
+}
+
+TBaseForm::~TBaseForm() = default;
+
+QString TBaseForm::Section() const
+{
+    return TMultilanguage::SectionOf(this);
+}
+
+bool TBaseForm::isMdiChild() const
+{
+    return qobject_cast<const TBaseMDIChildForm*>(this) != nullptr;
+}
+
+void TBaseForm::FormCreate()
+{
+    if (created_)
+        return;
+    created_ = true;
+
+    // The bevel shown around a label under the mouse and the editor that renames it.
+    BevelCusLabel = new QFrame(this);
+    BevelCusLabel->setObjectName(QString());
+    BevelCusLabel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    BevelCusLabel->hide();
+    edtCusLabel = new QLineEdit(this);
+    edtCusLabel->hide();
+    edtCusLabel->installEventFilter(this);
+    connect(edtCusLabel, &QLineEdit::editingFinished, this, &TBaseForm::finishRename);
+
+    // The size the window was designed with is its smallest size.
+    if (!isMdiChild()) {
+        designSize_ = size().expandedTo(sizeHint());
+        setMinimumSize(sizeHint());
+    } else {
+        designSize_ = sizeHint();
+    }
+    hookLabels();
+    Multilanguage1->setActive(true);
+}
+
+void TBaseForm::hookLabels()
+{
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->window() != this || label->objectName().isEmpty() || label->property(kRenameLabel).isValid())
+            continue;
+        label->setProperty(kRenameLabel, true);
+        label->setAttribute(Qt::WA_Hover);
+        label->installEventFilter(this);
+    }
+}
+
+void TBaseForm::startRename(QLabel* label)
+{
+    FCusLabel = label;
+    const QRect r = label->geometry().adjusted(-4, -4, 4, 4);
+    const QPoint topLeft = label->parentWidget()->mapTo(this, r.topLeft());
+    edtCusLabel->setGeometry(QRect(topLeft, r.size()).adjusted(0, 0, std::max(0, 120 - r.width()), 0));
+    edtCusLabel->setFont(label->font());
+    edtCusLabel->setText(label->text());
+    edtCusLabel->show();
+    edtCusLabel->raise();
+    edtCusLabel->setFocus();
+    edtCusLabel->selectAll();
+}
+
+void TBaseForm::finishRename()
+{
+    if (!edtCusLabel->isVisible())
+        return;
+    edtCusLabel->hide();
+    BevelCusLabel->hide();
+    QLabel* label = FCusLabel;
+    FCusLabel = nullptr;
+    if (!label || edtCusLabel->text() == label->text())
+        return;
+    label->setText(edtCusLabel->text());
+    // The operator's own caption, kept in the label file of the interface language.
+    IniWriteStringIfChanged(ensureLabelFile(), Section(), label->objectName() + QStringLiteral(".Caption"), label->text());
+    ReloadStringTables();
+}
+
+void TBaseForm::enableEnterToNext(QWidget* editor)
+{
+    editor->setProperty(kEnterToNext, true);
+    editor->installEventFilter(this);
+}
+
+void TBaseForm::enableNumberFilter(QLineEdit* editor)
+{
+    editor->setProperty(kNumberFilter, true);
+    enableEnterToNext(editor);
+}
+
+void TBaseForm::enableComboHistory(QComboBox* combo)
+{
+    combo->setProperty(kComboHistory, true);
+    combo->installEventFilter(this);
+}
+
+bool TBaseForm::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (auto* label = qobject_cast<QLabel*>(watched); label && label->property(kRenameLabel).isValid()) {
+        switch (event->type()) {
+        case QEvent::Enter: {
+            const QRect r = label->geometry().adjusted(-4, -4, 4, 4);
+            BevelCusLabel->setParent(label->parentWidget());
+            BevelCusLabel->setGeometry(r);
+            BevelCusLabel->stackUnder(label);
+            BevelCusLabel->show();
+            break;
+        }
+        case QEvent::Leave:
+            BevelCusLabel->hide();
+            break;
+        case QEvent::MouseButtonRelease:
+            startRename(label);
+            return true;
+        default:
+            break;
+        }
+        return false;
+    }
+    if (watched == edtCusLabel && event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event))) {
+        finishRename();
+        return true;
+    }
+    if (widget && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (widget->property(kNumberFilter).toBool()) {
+            const QString text = key->text();
+            const bool control = key->key() == Qt::Key_Backspace || isEnter(key) || key->key() == Qt::Key_Delete
+                                 || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Tab
+                                 || key->key() == Qt::Key_Home || key->key() == Qt::Key_End
+                                 || (key->modifiers() & Qt::ControlModifier);
+            const bool allowed = control || (text.size() == 1 && QStringLiteral("+-0123456789Ee.").contains(text.at(0)));
+            if (!allowed) {
+                QApplication::beep();
+                return true;
+            }
+        }
+        if (widget->property(kEnterToNext).toBool() && isEnter(key)) {
+            focusNextChild();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut && watched->property(kComboHistory).toBool()) {
+        auto* combo = static_cast<QComboBox*>(watched);
+        const QString text = combo->currentText().trimmed();
+        if (!text.isEmpty() && combo->findText(text, Qt::MatchExactly) < 0)
+            combo->addItem(text);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TBaseForm::showEvent(QShowEvent* event)
+{
+    FormCreate();
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        layout::Apply(this, Section(), isMdiChild(), designSize_);
+        layout::InstallGridMenus(this);
+        if (auto* mdi = qobject_cast<TBaseMDIChildForm*>(this))
+            connect(&LanguageNotifier::instance(), &LanguageNotifier::languageChanged, mdi, [mdi] {
+                mdi->multilanguage()->UpdateLanguage();
+                mdi->LanguageChanged();
+            });
+        FormShow();
+    }
+    QDialog::showEvent(event);
+}
+
+bool TBaseForm::FormCloseQuery()
+{
+    return true;
+}
+
+void TBaseForm::saveLayout()
+{
+    if (shownOnce_ && !layoutSaved_) {
+        layoutSaved_ = true;
+        layout::Save(this, Section(), isMdiChild(), designSize_);
+    }
+}
+
+void TBaseForm::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    saveLayout();
+    QDialog::closeEvent(event);
+}
+
+void TBaseForm::keyPressEvent(QKeyEvent* event)
+{
+    QDialog::keyPressEvent(event);
+}
+
+void TBaseForm::LoadReportAliases(QStringList& aliases)
+{
+    Q_UNUSED(aliases);
+}
+
+void TBaseForm::buildReportMenu()
+{
+    if (!FReportMenu)
+        return;
+    const QString folder = ProgramFile(QStringLiteral("report/") + CurrentLanguageName(), FileRole::Written);
+    QDir().mkpath(folder);
+    const QString reportIni = folder + QStringLiteral("/report.ini");
+    if (!QFile::exists(reportIni)) {
+        QFile file(reportIni);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("[default]\n");
+    }
+    const QString chosen = IniReadString(reportIni, QStringLiteral("default"), objectName(), QString());
+
+    FReportMenu->clear();
+    auto* group = new QActionGroup(FReportMenu);
+    auto addChoice = [&](const QString& name, const QString& caption) {
+        QAction* item = FReportMenu->addAction(caption);
+        item->setObjectName(name);
+        item->setCheckable(true);
+        item->setChecked(caption == chosen);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, reportIni, caption] {
+            IniWriteStringIfChanged(reportIni, QStringLiteral("default"), objectName(), caption);
+        });
+    };
+    addChoice(QStringLiteral("StdReport"), TextByKey(QStringLiteral("standartReport")));
+    const QDir templates(folder + u'/' + Section());
+    int n = 0;
+    for (const QFileInfo& file : templates.entryInfoList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name))
+        addChoice(QStringLiteral("CustmizeReport%1").arg(n++), file.completeBaseName());
+    QAction* divider = FReportMenu->addSeparator();
+    divider->setObjectName(QStringLiteral("devider"));
+    QAction* setReport = FReportMenu->addAction(TextByKey(QStringLiteral("SetReport")));
+    setReport->setObjectName(QStringLiteral("SetReport"));
+    connect(setReport, &QAction::triggered, this, [this] {
+        Q_EMIT reportManagementRequested();
+        buildReportMenu();
+    });
+}
+
+// ---------------------------------------------------------------- dialogs
+
+namespace {
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* key, const QString& fallback)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    const QString text = TextByKey(QLatin1String(key));
+    button->setText(text.isEmpty() ? fallback : text);
+    return button;
+}
+
+}  // namespace
+
+void ShowHelpTopic(QWidget* window, int context)
+{
+    WriteLog(QStringLiteral("Help topic %1 of %2 asked for").arg(context).arg(window ? window->objectName() : QString()));
+}
+
+TBaseModalForm::TBaseModalForm(QWidget* parent) : TBaseForm(parent)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto* outer = new QHBoxLayout(this);
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("PanelClient"));
+    outer->addWidget(client_, 1);
+    auto* buttons = new QVBoxLayout;
+    BitBtn1 = makeButton(this, "BitBtn1", "OKButton", QStringLiteral("确定(&O)"));
+    BitBtn2 = makeButton(this, "BitBtn2", "CancelButton", QStringLiteral("取消(ES&C)"));
+    btnHelp = makeButton(this, "btnHelp", "HelpButton", QStringLiteral("帮助(&H)"));
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addWidget(btnHelp);
+    buttons->addStretch(1);
+    outer->addLayout(buttons);
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, property("helpContext").toInt()); });
+}
+
+void TBaseModalForm::keyPressEvent(QKeyEvent* event)
+{
+    QWidget* focus = QApplication::focusWidget();
+    // Enter moves on (memos keep it; a focused button is pressed as usual).
+    if (isEnter(event) && focus && !isMemo(focus) && !qobject_cast<QAbstractButton*>(focus)) {
+        focusNextChild();
+        return;
+    }
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && focus && !isMemo(focus)) {
+        event->key() == Qt::Key_Up ? focusPreviousChild() : focusNextChild();
+        return;
+    }
+    TBaseForm::keyPressEvent(event);
+}
+
+bool TBaseModalForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // In a combo box Up on the first item and Down on the last one leave the box.
+    if (auto* combo = qobject_cast<QComboBox*>(watched); combo && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Up && combo->currentIndex() <= 0) {
+            focusPreviousChild();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down && combo->currentIndex() == combo->count() - 1) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return TBaseForm::eventFilter(watched, event);
+}
+
+TBaseModalInputForm::TBaseModalInputForm(QWidget* parent) : TBaseForm(parent)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto* outer = new QVBoxLayout(this);
+    PanelClient = new QWidget(this);
+    PanelClient->setObjectName(QStringLiteral("PanelClient"));
+    outer->addWidget(PanelClient, 1);
+    PanelBottom = new QWidget(this);
+    PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
+    auto* bottom = new QHBoxLayout(PanelBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addStretch(1);
+    PanelBottomRight = new QWidget(PanelBottom);
+    PanelBottomRight->setObjectName(QStringLiteral("PanelBottomRight"));
+    auto* right = new QHBoxLayout(PanelBottomRight);
+    right->setContentsMargins(0, 0, 0, 0);
+    BitBtn1 = makeButton(PanelBottomRight, "BitBtn1", "OKButton", QStringLiteral("确定(&O)"));
+    BitBtn2 = makeButton(PanelBottomRight, "BitBtn2", "CancelButton", QStringLiteral("取消(ES&C)"));
+    btnHelp = makeButton(PanelBottomRight, "btnHelp", "HelpButton", QStringLiteral("帮助(&H)"));
+    right->addWidget(BitBtn1);
+    right->addWidget(BitBtn2);
+    right->addWidget(btnHelp);
+    bottom->addWidget(PanelBottomRight);
+    outer->addWidget(PanelBottom);
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, property("helpContext").toInt()); });
+}
+
+void TBaseModalInputForm::keyPressEvent(QKeyEvent* event)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (isEnter(event) && focus && !isMemo(focus) && !qobject_cast<QAbstractButton*>(focus)) {
+        focusNextChild();
+        return;
+    }
+    TBaseForm::keyPressEvent(event);
+}
+
+TBaseMDIChildForm::TBaseMDIChildForm(QWidget* parent) : TBaseForm(parent)
+{
+    // A work window lives inside a sub-window of the main window, not as a window of its own.
+    setWindowFlags(Qt::Widget);
+}

@@ -1,3 +1,137 @@
+#include "core/app_paths.h"
+#include "core/ini_file.h"
+#include "language/language.h"
+#include "shell/column_layout.h"
+#include "shell/column_property_dialog.h"
+#include "shell/dbgrid_h.h"
+#include "shell/imp_stringgrid.h"
+#include "shell/paged_query_model.h"
+#include "support/test_env.h"
+
+#include <QListWidget>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
 #include <gtest/gtest.h>
 
-TEST(Placeholder6, Builds) {}
+namespace {
+
+// A list window with a data grid and an editor grid.
+class TFrmLayoutSample : public TBaseForm {
+    Q_OBJECT
+public:
+    TFrmLayoutSample(db::Connection& connection) : model(connection)
+    {
+        auto* box = new QVBoxLayout(this);
+        DBGrid1 = new TDBGridH(this);
+        DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+        model.setQuery(QStringLiteral("select VoucherNO, SaleDate, TotalAmount, Memo from xsdhz"));
+        DBGrid1->setQueryModel(&model);
+        sgLines = new TImpStringgrid(this);
+        sgLines->setObjectName(QStringLiteral("sgLines"));
+        sgLines->setColCount(4);
+        box->addWidget(DBGrid1);
+        box->addWidget(sgLines);
+        resize(500, 400);
+        FormCreate();
+    }
+    // The grid goes before the model it shows.
+    ~TFrmLayoutSample() override { delete DBGrid1; }
+    PagedQueryModel model;
+    TDBGridH* DBGrid1;
+    TImpStringgrid* sgLines;
+};
+
+class Layouts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Windows are translated only when the language file has a section for them.
+        IniWriteStringIfChanged(folder.path() + QStringLiteral("Lang/CHINESE_SIMPLIFIED.ini"), "FrmLayoutSample",
+                                "Caption", QStringLiteral("布局示例"));
+        SetCurrentLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
+        InitLanguage();
+    }
+    testenv::ScratchProgramFolder folder;
+    testenv::ScratchDatabase company;
+};
+
+}  // namespace
+
+TEST_F(Layouts, GridLayoutSurvivesClosingAndReopening)
+{
+    {
+        TFrmLayoutSample form(company.connection());
+        form.show();
+        form.DBGrid1->setColumnWidthOrHidden(1, -1);  // SaleDate hidden
+        form.DBGrid1->setColumnWidthOrHidden(2, 133);
+        form.DBGrid1->moveToPosition(3, 0);  // Memo first
+        form.sgLines->setColWidth(2, -1);
+        form.sgLines->setColWidth(3, 77);
+        form.sgLines->setDefaultRowHeight(30);
+        form.close();
+    }
+    const QString s = TFrmLayoutSample(company.connection()).Section();
+    EXPECT_EQ(IniReadInteger(ColWidthIniPath(), s, "DBGrid1.SaleDate.Width", 0), -1);
+    EXPECT_EQ(IniReadInteger(ColWidthIniPath(), s, "DBGrid1.TotalAmount.OriginalIndex", -5), 2);
+    EXPECT_EQ(IniReadInteger(ColWidthIniPath(), s, "sgLines.ColWidths[2]", 0), -1);
+
+    TFrmLayoutSample form(company.connection());
+    form.show();
+    EXPECT_EQ(form.DBGrid1->columnWidthOrHidden(1), -1);
+    EXPECT_EQ(form.DBGrid1->columnWidthOrHidden(2), 133);
+    EXPECT_EQ(form.DBGrid1->visualPosition(3), 0);
+    EXPECT_EQ(form.sgLines->colWidth(2), -1);
+    EXPECT_EQ(form.sgLines->colWidth(3), 77);
+    EXPECT_EQ(form.sgLines->defaultRowHeight(), 30);
+}
+
+TEST_F(Layouts, SmallStoredRowHeightIsRaised)
+{
+    TFrmLayoutSample probe(company.connection());
+    IniWriteIntegerIfChanged(ColWidthIniPath(), probe.Section(), "sgLines.DefaultRowHeight", 15);
+    TFrmLayoutSample form(company.connection());
+    form.show();
+    EXPECT_EQ(form.sgLines->defaultRowHeight(), 22);
+}
+
+TEST_F(Layouts, ColumnDialogHidesAndRenamesColumns)
+{
+    {
+        TFrmLayoutSample form(company.connection());
+        form.show();
+        TFrmColumnProperty dialog(&form);
+        dialog.SetDBGrid(form.DBGrid1);
+        ASSERT_EQ(dialog.lbColumns->count(), 4);
+        dialog.lbColumns->item(3)->setCheckState(Qt::Unchecked);  // Memo
+        dialog.lbColumns->setCurrentRow(0);
+        dialog.edtCaption->setText(QStringLiteral("单号"));
+        Q_EMIT dialog.edtCaption->textEdited(dialog.edtCaption->text());
+        dialog.ApplyChanges();
+        EXPECT_EQ(form.DBGrid1->columnWidthOrHidden(3), -1);
+        EXPECT_EQ(form.DBGrid1->columnTitle(0), QStringLiteral("单号"));
+        form.close();
+    }
+    TFrmLayoutSample form(company.connection());
+    EXPECT_EQ(IniReadString(OverrideFilePath(QStringLiteral("CHINESE_SIMPLIFIED")), form.Section(),
+                            "DBGrid1.Columns[0].Title.Caption", ""),
+              QStringLiteral("单号"));
+    form.show();
+    EXPECT_EQ(form.DBGrid1->columnTitle(0), QStringLiteral("单号"));  // translated from the label file
+    EXPECT_EQ(form.DBGrid1->columnWidthOrHidden(3), -1);
+}
+
+TEST(LayoutNumbers, ColoursStylesAlignments)
+{
+    EXPECT_EQ(layout::ColorNumber(QColor(0x11, 0x22, 0x33)), 0x332211);
+    EXPECT_EQ(layout::ColorFromNumber(0x332211), QColor(0x11, 0x22, 0x33));
+    EXPECT_FALSE(layout::ColorFromNumber(-16777201).isValid());
+    QFont f;
+    layout::SetFontStyle(f, 1 + 2 + 8);
+    EXPECT_TRUE(f.italic() && f.bold() && !f.underline() && f.strikeOut());
+    EXPECT_EQ(layout::FontStyleNumber(f), 11);
+    for (int n : {0, 1, 2})
+        EXPECT_EQ(layout::AlignmentNumber(layout::AlignmentFromNumber(n)), n);
+}
+
+#include "column_layout_test.moc"

@@ -1,0 +1,129 @@
+#pragma once
+// The form framework every window derives from. TBaseForm remembers its size and grid layouts in
+// ColWidth.ini, offers column-property menus on its grids, lets the user rename any label,
+// moves the focus with Enter, filters numeric input, keeps combo histories, translates itself and
+// builds the menu of report templates. TBaseModalForm and TBaseModalInputForm are dialogs with
+// OK, Cancel and Help; TBaseMDIChildForm is a work window inside the main window.
+#include <QDialog>
+#include <QPointer>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QWidget;
+class TMultilanguage;
+
+class TBaseForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TBaseForm(QWidget* parent = nullptr);
+    ~TBaseForm() override;
+
+    // The class name without its first letter: the window's section in ColWidth.ini, report.ini
+    // and the user label file.
+    QString Section() const;
+    TMultilanguage* multilanguage() const { return Multilanguage1; }
+
+    // Finishes creation once the subclass has built its widgets: minimum size, label renaming,
+    // translation. Called by the subclass at the end of its constructor (or at the first show).
+    void FormCreate();
+    bool isMdiChild() const;
+
+    // Enter moves to the next control (edit boxes).
+    void enableEnterToNext(QWidget* editor);
+    // Only Backspace, Enter, "+", "-", digits, "E", "e" and "." get through; then Enter moves on.
+    void enableNumberFilter(QLineEdit* editor);
+    // The typed text joins the list when the box is left.
+    void enableComboHistory(QComboBox* combo);
+
+    // The pop-up menu that receives the report templates (set by windows that print).
+    QMenu* FReportMenu = nullptr;
+    // Fills FReportMenu from the report folder of the current language.
+    void buildReportMenu();
+    // Name=caption pairs of the report variables of this window; empty here.
+    virtual void LoadReportAliases(QStringList& aliases);
+
+Q_SIGNALS:
+    // The "SetReport" item of the report menu was chosen.
+    void reportManagementRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Descendants ask their own questions before the window closes; false keeps it open.
+    virtual bool FormCloseQuery();
+    // Called once after the layout was applied at the first show.
+    virtual void FormShow() {}
+
+    TMultilanguage* Multilanguage1;
+
+private:
+    void hookLabels();
+    void startRename(QLabel* label);
+    void finishRename();
+    void saveLayout();
+
+    QFrame* BevelCusLabel = nullptr;
+    QLineEdit* edtCusLabel = nullptr;
+    QPointer<QLabel> FCusLabel;
+    bool created_ = false;
+    bool shownOnce_ = false;
+    bool layoutSaved_ = false;
+    QSize designSize_;
+};
+
+// A dialog with OK, Cancel and Help at the right.
+class TBaseModalForm : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TBaseModalForm(QWidget* parent = nullptr);
+    // The area for the dialog's own controls.
+    QWidget* clientArea() const { return client_; }
+    QPushButton* BitBtn1;  // OK
+    QPushButton* BitBtn2;  // Cancel
+    QPushButton* btnHelp;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* client_;
+};
+
+// A dialog with its content in PanelClient and OK, Cancel and Help in a bottom panel.
+class TBaseModalInputForm : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TBaseModalInputForm(QWidget* parent = nullptr);
+    QWidget* PanelClient;
+    QWidget* PanelBottom;
+    QWidget* PanelBottomRight;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QPushButton* btnHelp;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A work window inside the main window.
+class TBaseMDIChildForm : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TBaseMDIChildForm(QWidget* parent = nullptr);
+    // The interface language changed; descendants re-translate what they built themselves.
+    virtual void LanguageChanged() {}
+};
+
+// Help topic of a window: shown by the Help buttons (the help file arrives later).
+void ShowHelpTopic(QWidget* window, int context);
+
+// The one-line (or multi-line) prompt. Returns true on OK with the new value in *value.
+bool InputQueryBox(const QString& title, const QString& prompt, QString* value, bool numeric = false,
+                   bool multiLine = false, QChar passwordChar = QChar());

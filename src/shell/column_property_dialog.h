@@ -1,0 +1,80 @@
+#pragma once
+// TFrmColumnProperty: edits a grid's layout (column visibility, order, titles, widths,
+// alignments, fonts, automatic width, paging or row height), the panels of a flow panel and the
+// short cuts of the window's actions. Renamed titles go to the user label file.
+#include "shell/base_form.h"
+
+#include <QFont>
+#include <QList>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class TDBGridH;
+class TImpStringgrid;
+
+class TFrmColumnProperty : public TBaseModalForm {
+    Q_OBJECT
+public:
+    explicit TFrmColumnProperty(QWidget* parent = nullptr);
+
+    struct TCol {
+        QString FieldName;
+        QString Caption;
+        QString DesignCaption;  // the title of the language file, for "restore default"
+        int Width = 64;
+        int TitleAlign = 0;
+        QFont TitleFont;
+        int DataAlign = 0;
+        QFont DataFont;
+        bool Visible = true;
+        int SourceIndex = 0;  // the column's index in the grid
+    };
+
+    void SetDBGrid(TDBGridH* grid);
+    void SetImpStringGrid(TImpStringgrid* grid);
+    void SetFlowPanel(QWidget* flowPanel);
+    // Applies the changes to the grid, panel and actions (what OK does).
+    void ApplyChanges();
+    bool isDirty() const { return dirty_; }
+
+    // Opens the dialog for a grid of a window and applies it on OK.
+    static void EditGrid(QWidget* grid);
+
+    // Widgets, named for translation and tests.
+    QTabWidget* PageControl1;
+    QGroupBox* gbGrid;
+    QListWidget* lbColumns;
+    QLineEdit* edtCaption;
+    QSpinBox* seWidth;
+    QComboBox* cbTitleAlign;
+    QComboBox* cbDataAlign;
+    QCheckBox* cbAutoWidth;
+    QCheckBox* cbPaging;
+    QSpinBox* sePageRows;
+    QSpinBox* seRowHeight;
+    QGroupBox* gbPanels;
+    QListWidget* lbPanels;
+    QTableWidget* sgShortCuts;
+
+private:
+    void loadColumn(int row);
+    void storeColumn(int row);
+    void moveCurrent(QListWidget* list, int step);
+    void loadActions(QWidget* form);
+    void markDirty() { dirty_ = true; }
+
+    QList<TCol> cols_;
+    TDBGridH* dbGrid_ = nullptr;
+    TImpStringgrid* stringGrid_ = nullptr;
+    QWidget* flowPanel_ = nullptr;
+    QList<QAction*> actions_;
+    int currentColumn_ = -1;
+    bool loading_ = false;
+    bool dirty_ = false;
+};

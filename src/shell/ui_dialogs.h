@@ -1,0 +1,32 @@
+#pragma once
+// The one routine for message boxes and the one for file dialogs. Tests queue answers in advance
+// (and read what would have been shown) instead of clicking real modal dialogs.
+#include "core/user_messages.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace ui {
+
+// Shows a message box (Yes/No with No preselected for questions). Returns true for OK/Yes.
+bool Message(MessageKind kind, const QString& title, const QString& text, QWidget* parent = nullptr);
+// The open and save file dialogs; an empty text when cancelled.
+QString OpenFileName(const QString& caption, const QString& folder, const QString& filter, QWidget* parent = nullptr);
+QString SaveFileName(const QString& caption, const QString& file, const QString& filter, QWidget* parent = nullptr);
+
+// Routes the messages of the code without windows (ShowUserMessage) to Message.
+void InstallMessageBoxes();
+
+// For tests: answers given instead of showing dialogs, taken in order; the messages that would
+// have been shown are recorded as "title|text".
+struct Answers {
+    QList<bool> messages;
+    QStringList files;
+    QStringList shown;
+};
+Answers& TestAnswers();
+void SetTestMode(bool on);
+
+}  // namespace ui
