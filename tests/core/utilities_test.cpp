@@ -286,11 +286,17 @@ TEST_F(AmountInWordsTest, ChineseCapitalWords)
         {0.05, u"元零伍分"},
         {0, u"元整"},
         {100000, u"壹拾万元整"},
-        {10005, u"壹万零零伍元整"},  // a run of three zero words is halved once
-        {1000000000, u"壹拾万元整"},  // trailing zeros from the ten-thousands up end in the wy word
+        {10005, u"壹万零伍元整"},     // a run of zeros is read as one zero word
+        {1001, u"壹仟零壹元整"},
+        {1010, u"壹仟零壹拾元整"},
+        {100000000, u"壹亿元整"},
+        {100000001, u"壹亿零壹元整"},
+        {1000000000, u"壹拾亿元整"},  // not 壹拾万: the amount is a thousand million
+        {1000010000, u"壹拾亿零壹万元整"},
+        {1000000000000.0, u"壹万亿元整"},
         {2147483648.0, u"贰拾壹亿肆仟柒佰肆拾捌万叁仟陆佰肆拾捌元整"},
         {12345678901234.56, u"壹拾贰万叁仟肆佰伍拾陆亿柒仟捌佰玖拾万壹仟贰佰叁拾肆元伍角陆分"},
-        // 20 whole digits, one place beyond the place text: its eight-place cycle goes on.
+        // 20 whole digits: 亿 repeats for every eight digits.
         {12345678901234567890.0, u"壹仟贰佰叁拾肆亿伍仟陆佰柒拾捌万玖仟零壹拾贰亿叁仟肆佰伍拾陆万柒仟元整"},
         {-1234.5, u"负壹仟贰佰叁拾肆元伍角整"},
         {-0.001, u"元整"},       // rounds to zero: no negative word
@@ -302,13 +308,15 @@ TEST_F(AmountInWordsTest, ChineseCapitalWords)
     EXPECT_EQ(AmountInWords(std::numeric_limits<double>::quiet_NaN()), QString());
 }
 
-TEST_F(AmountInWordsTest, ShortPlaceTextUsesItsLastCharacter)
+TEST_F(AmountInWordsTest, PlaceWordsComeFromTheLanguageFile)
 {
     SetLanguageServices({[](const QString& key) {
-                             return key == QLatin1String("rmbdx") ? QStringLiteral("元拾佰仟") : LangText(key);
+                             if (key == QLatin1String("szdx"))
+                                 return QStringLiteral("123456789");
+                             return key == QLatin1String("rmbdx") ? QStringLiteral("Yshbwshbq") : LangText(key);
                          },
                          &LangFormValue, &CurrentLanguageName});
-    EXPECT_EQ(S(AmountInWords(123456789)), S(QStringLiteral("壹仟贰仟叁仟肆仟伍仟陆仟柒佰捌拾玖元整")));
+    EXPECT_EQ(S(AmountInWords(123456789)), S(QStringLiteral("1q2b3h4s5w6b7h8s9元整")));
 }
 
 // --- Keyword search
