@@ -3,6 +3,7 @@
 #include "core/ini_file.h"
 #include "core/log.h"
 #include "core/rec_user.h"
+#include "core/sql_text.h"
 #include "core/texts.h"
 #include "core/user_messages.h"
 #include "language/language.h"
@@ -315,3 +316,68 @@ TEST_F(DataModule, CategoryListsAreIndentedByLevel)
     EXPECT_EQ(dm.GetItemClassInfo(QStringLiteral("P1")), QStringLiteral("螺丝"));
     EXPECT_EQ(dm.GetItemClassInfo(QStringLiteral("P9")), QString());
 }
+
+// Text from outside reaches SQL only escaped: every string of a small injection corpus goes in
+// through the operations that build statements from text and comes back unchanged.
+class InjectionCorpus : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(InjectionCorpus, OperationsReadBackEveryStringUnchanged)
+{
+    testenv::ScratchProgramFolder folder;
+    useLanguage("CHINESE_SIMPLIFIED");
+    testenv::ScratchDatabase company(QString::fromLatin1(GetParam()));
+    folder.writeStockIni(company.params());
+    TDM dm;
+    ASSERT_TRUE(dm.ConnectDB());
+    SetDM(&dm);
+    CurrentUser() = RecUSER{};
+    CurrentUser().CustomerInfo = true;
+
+    // Short strings fit the 6-character codes; each one also names the customer.
+    const QStringList corpus = {
+        QStringLiteral("a'b"), QStringLiteral("c\"d"), QStringLiteral("e\\f"), QStringLiteral("\\'"),
+        QString::fromLatin1("\xbf'"), QString::fromLatin1("\xbf\\'"), QStringLiteral("x' --"), QStringLiteral("/*y"),
+        QStringLiteral("#z"), QStringLiteral("%_"), QStringLiteral("n") + QChar(0) + QStringLiteral("m"), QStringLiteral("中'文"),
+    };
+    int n = 0;
+    for (const QString& code : corpus) {
+        const QString name = QStringLiteral("名称 ") + code + QStringLiteral(" \"); drop table wz; --");
+        QString error;
+        ASSERT_TRUE(dm.ExecSQL(QStringLiteral("insert into customer (CustomerNO, CropName, Address) values (\"%1\", \"%2\", \"%3\")")
+                                   .arg(EscapeSQL(code), EscapeSQL(name), EscapeSQL(code)),
+                               &error))
+            << error.toStdString();
+        const QString part = QStringLiteral("P%1").arg(++n);
+        ASSERT_TRUE(dm.ExecSQL(QStringLiteral("insert into wz (PartNumber, Name) values (\"%1\", \"%2\")").arg(part, EscapeSQL(name))));
+        ASSERT_TRUE(dm.ExecSQL(QStringLiteral("insert into cus_wz (CustomerNO, PartNumber, SalePrice) values (\"%1\", \"%2\", %3)")
+                                   .arg(EscapeSQL(code), part)
+                                   .arg(n)));
+
+        QString found;
+        EXPECT_TRUE(dm.IsValidCustomer(code, &found)) << code.toStdString();
+        EXPECT_EQ(found, name);
+        RecCustomer customer;
+        ASSERT_TRUE(dm.GetCustomer(code, &customer)) << code.toStdString();
+        EXPECT_EQ(customer.CropName, name);
+        EXPECT_EQ(customer.Address, code);
+        EXPECT_FALSE(dm.IsCustomerBlocked(code));
+        EXPECT_EQ(dm.GetAddressList(code).size(), 1);
+        double fc = -1, price = -1;
+        EXPECT_TRUE(dm.GetCus_Price(code, part, &fc, &price)) << code.toStdString();
+        EXPECT_DOUBLE_EQ(price, n);
+        RecWZ item;
+        EXPECT_TRUE(dm.IsValidPartNumber(part, &item));
+        EXPECT_EQ(item.Name, name);
+        EXPECT_EQ(dm.GetRecCount(QStringLiteral("customer"), QStringLiteral("CropName = \"%1\"").arg(EscapeSQL(name))), 1);
+    }
+    // Nothing was dropped or changed on the way.
+    EXPECT_EQ(dm.GetRecCount(QStringLiteral("customer")), corpus.size());
+    EXPECT_EQ(dm.GetRecCount(QStringLiteral("wz")), corpus.size());
+    EXPECT_FALSE(dm.IsValidCustomer(QStringLiteral("' or '1'='1")));
+    // A head typed by the user cannot change the numbering statement.
+    EXPECT_EQ(dm.GetNewNO(QStringLiteral("customer"), QStringLiteral("CustomerNO"), true, QStringLiteral("'\"")),
+              QStringLiteral("'\"0001"));
+    SetDM(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Charsets, InjectionCorpus, ::testing::Values("utf8mb4", "gbk"));
