@@ -11,6 +11,7 @@ class TDBGridH : public QTableView {
     Q_OBJECT
 public:
     explicit TDBGridH(QWidget* parent = nullptr);
+    ~TDBGridH() override;
 
     void setQueryModel(PagedQueryModel* model);  // the grid does not own it
     PagedQueryModel* queryModel() const { return model_; }
@@ -53,5 +54,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    class ColumnStyles;
+    void moveCurrentRow(int steps);
+
     PagedQueryModel* model_ = nullptr;
+    ColumnStyles* styles_ = nullptr;  // between the query model and the view; owned by the grid
+    int wheelRemainder_ = 0;          // wheel turn not yet worth a whole row (fine-grained wheels)
 };

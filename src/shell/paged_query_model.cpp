@@ -1,1 +1,383 @@
-// Filled in by its owner.
+#include "shell/paged_query_model.h"
+
+#include "core/db/connection.h"
+#include "core/log.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <limits>
+
+using db::FieldKind;
+
+namespace {
+
+// The server's error number for a derived table whose columns repeat a name (a join over two
+// tables that both have a column "VoucherNO", for example).
+constexpr unsigned int kDuplicateColumnName = 1060;
+
+bool isNumeric(FieldKind kind)
+{
+    return kind == FieldKind::Integer || kind == FieldKind::Decimal || kind == FieldKind::Float;
+}
+
+// A cell as kept in memory: the server's text (numbers show exactly the server's digits, and a
+// page is stored without parsing a single value), binary data as bytes, NULL as an invalid
+// variant. Typed values are made when asked for (value(), the edit role).
+QVariant cellOf(const db::ResultSet& rs, int i, FieldKind kind)
+{
+    if (rs.isNull(i))
+        return QVariant();
+    switch (kind) {
+    case FieldKind::Text:
+        return rs.text(i);
+    case FieldKind::Blob:
+        return rs.bytes(i);
+    default:
+        return QString::fromLatin1(rs.raw(i));  // digits, dates and times are ASCII
+    }
+}
+
+// "2026-12-13 08:05:09[.ffffff]" as the lists show it: "2026-12-13 8:05:09".
+QString dateTimeText(const QString& server)
+{
+    if (server.size() < 19 || server.at(10) != u' ')
+        return server;
+    const qsizetype hour = server.at(11) == u'0' ? 12 : 11;
+    return QString(QStringView(server).first(11) + QStringView(server).sliced(hour, 19 - hour));
+}
+
+QDateTime dateTimeOf(const QString& server)
+{
+    QString t = server;
+    if (t.size() > 10 && t.at(10) == u' ')
+        t[10] = u'T';
+    return QDateTime::fromString(t, t.contains(u'.') ? Qt::ISODateWithMs : Qt::ISODate);
+}
+
+// The statement as given, without the trailing blanks and semicolons that would break the LIMIT
+// and the derived table the model wraps it in.
+QString normalized(const QString& sql)
+{
+    qsizetype end = sql.size();
+    while (end > 0 && (sql.at(end - 1).isSpace() || sql.at(end - 1) == u';'))
+        --end;
+    return sql.left(end).trimmed();
+}
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* dbError = dynamic_cast<const db::DbError*>(&e))
+        return dbError->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+}  // namespace
+
+struct PagedQueryModel::Page {
+    QStringList fields;
+    QList<int> kinds;
+    QList<QVariantList> rows;
+    bool more = false;  // rows follow the last one of the page
+};
+
+PagedQueryModel::PagedQueryModel(db::Connection& connection, QObject* parent)
+    : QAbstractTableModel(parent), connection_(connection)
+{
+}
+
+bool PagedQueryModel::tryLoad(qint64 offset, qint64 count, Page& page, QString& error) const
+{
+    try {
+        page = loadRows(offset, count);
+        return true;
+    } catch (const std::exception& e) {
+        error = errorText(e);
+    } catch (...) {
+        error = QStringLiteral("unknown error");
+    }
+    if (error.isEmpty())
+        error = QStringLiteral("unknown error");
+    return false;
+}
+
+PagedQueryModel::Page PagedQueryModel::loadRows(qint64 offset, qint64 count) const
+{
+    // One row more than asked tells whether another page exists; it is not kept.
+    QString sql = sql_;
+    if (count > 0)
+        sql += QStringLiteral(" LIMIT %1,%2").arg(offset).arg(count + 1);
+    else if (offset > 0)
+        sql += QStringLiteral(" LIMIT %1,%2").arg(offset).arg(std::numeric_limits<qint64>::max());
+    db::ResultSet rs = connection_.query(sql);
+    Page page;
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        page.fields.append(rs.fieldName(i));
+        page.kinds.append(static_cast<int>(rs.kind(i)));
+    }
+    const qint64 available = rs.rowCount();
+    const qint64 keep = count > 0 ? std::min(available, count) : available;
+    page.rows.reserve(keep);
+    for (qint64 r = 0; r < keep && rs.next(); ++r) {
+        QVariantList row;
+        row.reserve(rs.fieldCount());
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            row.append(cellOf(rs, i, static_cast<FieldKind>(page.kinds.at(i))));
+        page.rows.append(std::move(row));
+    }
+    page.more = count > 0 && available > count;
+    return page;
+}
+
+void PagedQueryModel::fail(const QString& message, const QString& sql)
+{
+    WriteLog(QStringLiteral("List query failed: %1\n%2").arg(message, sql));
+    Q_EMIT queryFailed(message);
+}
+
+bool PagedQueryModel::setQuery(const QString& sql, QString* error)
+{
+    beginResetModel();
+    sql_ = normalized(sql);
+    fields_.clear();
+    kinds_.clear();
+    rows_.clear();
+    hasMore_ = false;
+    total_ = 0;
+    QString message;
+    Page page;
+    // An empty statement closes the list.
+    const bool ok = sql_.isEmpty() || tryLoad(0, pageSize_, page, message);
+    if (ok) {
+        fields_ = std::move(page.fields);
+        kinds_ = std::move(page.kinds);
+        rows_ = std::move(page.rows);
+        hasMore_ = page.more;
+        total_ = hasMore_ ? -1 : rows_.size();
+    }
+    endResetModel();
+    if (!ok) {
+        if (error)
+            *error = message;
+        fail(message, sql_);
+        return false;
+    }
+    return true;
+}
+
+bool PagedQueryModel::fetchPage()
+{
+    if (!hasMore_)
+        return false;
+    const qint64 offset = rows_.size();
+    Page page;
+    QString message;
+    if (!tryLoad(offset, pageSize_, page, message)) {
+        hasMore_ = false;  // no endless retries from the view; refresh() tries again
+        if (total_ < 0)
+            total_ = rows_.size();
+        fail(message, sql_);
+        return false;
+    }
+    if (!page.rows.isEmpty()) {
+        beginInsertRows(QModelIndex(), int(offset), int(offset + page.rows.size() - 1));
+        rows_.append(std::move(page.rows));
+        endInsertRows();
+    }
+    hasMore_ = page.more;
+    if (!hasMore_)
+        total_ = rows_.size();
+    return true;
+}
+
+void PagedQueryModel::refresh()
+{
+    if (sql_.isEmpty())
+        return;
+    const qint64 wanted = pageSize_ > 0 ? std::max<qint64>(rows_.size(), pageSize_) : 0;
+    Page page;
+    QString message;
+    if (!tryLoad(0, wanted, page, message)) {
+        beginResetModel();
+        fields_.clear();
+        kinds_.clear();
+        rows_.clear();
+        hasMore_ = false;
+        total_ = 0;
+        endResetModel();
+        fail(message, sql_);
+        return;
+    }
+    if (page.fields != fields_ || page.kinds != kinds_) {
+        beginResetModel();
+        fields_ = std::move(page.fields);
+        kinds_ = std::move(page.kinds);
+        rows_ = std::move(page.rows);
+        hasMore_ = page.more;
+        total_ = hasMore_ ? -1 : rows_.size();
+        endResetModel();
+        return;
+    }
+    // Same columns: rows that went away are removed, the rest are replaced in place and new ones
+    // appended, so the view's current index, selection and scroll position survive.
+    const int before = int(rows_.size());
+    const int after = int(page.rows.size());
+    if (after < before) {
+        beginRemoveRows(QModelIndex(), after, before - 1);
+        rows_.resize(after);
+        endRemoveRows();
+    }
+    const int common = std::min(before, after);
+    for (int r = 0; r < common; ++r)
+        rows_[r] = std::move(page.rows[r]);
+    if (common > 0 && !fields_.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(common - 1, int(fields_.size()) - 1));
+    if (after > before) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        for (int r = before; r < after; ++r)
+            rows_.append(std::move(page.rows[r]));
+        endInsertRows();
+    }
+    hasMore_ = page.more;
+    total_ = hasMore_ ? -1 : rows_.size();
+}
+
+void PagedQueryModel::setPageSize(int rows)
+{
+    pageSize_ = std::max(0, rows);
+}
+
+QString PagedQueryModel::fieldName(int col) const
+{
+    return col >= 0 && col < fields_.size() ? fields_.at(col) : QString();
+}
+
+int PagedQueryModel::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < fields_.size(); ++i)
+        if (fields_.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+qint64 PagedQueryModel::totalRows() const
+{
+    if (total_ >= 0)
+        return total_;
+    // Counted once per query. The derived table refuses a statement whose columns repeat a name;
+    // such a statement is counted by reading its rows through (slower, but right).
+    const QString countSql = QString(QStringLiteral("SELECT COUNT(*) FROM (") + sql_ + QStringLiteral(") AS counted"));
+    try {
+        try {
+            total_ = connection_.scalar(countSql, QStringLiteral("0")).toLongLong();
+        } catch (const db::DbError& e) {
+            if (e.code() != kDuplicateColumnName)
+                throw;
+            db::ResultSet rs = connection_.queryStreaming(sql_);
+            qint64 n = 0;
+            while (rs.next())
+                ++n;
+            total_ = n;
+        }
+    } catch (const std::exception& e) {
+        total_ = rows_.size();  // the best this model knows; not asked again for this query
+        const_cast<PagedQueryModel*>(this)->fail(errorText(e), countSql);
+    } catch (...) {
+        total_ = rows_.size();
+        const_cast<PagedQueryModel*>(this)->fail(QStringLiteral("unknown error"), countSql);
+    }
+    return total_;
+}
+
+QVariant PagedQueryModel::value(int row, int col) const
+{
+    if (row < 0 || row >= rows_.size() || col < 0 || col >= kinds_.size())
+        return QVariant();
+    const QVariant& cell = rows_.at(row).at(col);
+    if (!cell.isValid())
+        return cell;
+    switch (static_cast<FieldKind>(kinds_.at(col))) {
+    case FieldKind::Integer: {
+        bool ok = false;
+        const qlonglong n = cell.toString().toLongLong(&ok);
+        if (ok)
+            return QVariant::fromValue<qlonglong>(n);
+        return cell.toString().toDouble();  // beyond the range of qlonglong (BIGINT UNSIGNED)
+    }
+    case FieldKind::Decimal:
+    case FieldKind::Float:
+        return cell.toString().toDouble();
+    case FieldKind::Date: {
+        // A zero date ("0000-00-00") has no QDate and stays text.
+        const QDate d = QDate::fromString(cell.toString().left(10), Qt::ISODate);
+        return d.isValid() ? QVariant(d) : cell;
+    }
+    case FieldKind::DateTime: {
+        const QDateTime dt = dateTimeOf(cell.toString());
+        return dt.isValid() ? QVariant(dt) : cell;
+    }
+    default:
+        return cell;
+    }
+}
+
+Qt::Alignment PagedQueryModel::defaultAlignment(int col) const
+{
+    const bool number = col >= 0 && col < kinds_.size() && isNumeric(static_cast<FieldKind>(kinds_.at(col)));
+    return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+int PagedQueryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int PagedQueryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(fields_.size());
+}
+
+QVariant PagedQueryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_.size() || index.column() >= fields_.size())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QVariant& cell = rows_.at(index.row()).at(index.column());
+        switch (static_cast<FieldKind>(kinds_.at(index.column()))) {
+        case FieldKind::DateTime:
+            return dateTimeText(cell.toString());
+        case FieldKind::Blob:
+            return QString();  // pictures and other binary data have no text
+        default:
+            return cell.toString();  // dates come as "yyyy-MM-dd" already
+        }
+    }
+    case Qt::EditRole:
+        return value(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        return int(defaultAlignment(index.column()));
+    default:
+        return QVariant();
+    }
+}
+
+QVariant PagedQueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Horizontal)
+        return fieldName(section);
+    return section + 1;
+}
+
+bool PagedQueryModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && hasMore_;
+}
+
+void PagedQueryModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid())
+        fetchPage();
+}

@@ -1,7 +1,9 @@
 #pragma once
 // A read-only table model over one SQL query, fetched page by page ("LIMIT offset,count") as the
-// view asks for more rows. The total is counted once (a COUNT(*) over the query) so the scroll
-// bar is right from the start. Errors become a message, never a crash.
+// view asks for more rows. Opening a list runs only its first page: each page asks for one row
+// more than it keeps, so the model knows whether more rows follow without counting them. The
+// total (a COUNT(*) over the query) is counted once, when first asked for, or known for free once
+// the last page has arrived. Errors become a message, never a crash.
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QVariant>
@@ -16,18 +18,26 @@ public:
     explicit PagedQueryModel(db::Connection& connection, QObject* parent = nullptr);
 
     // Sets the query (a SELECT without LIMIT) and loads its first page. False with *error when
-    // the query fails.
+    // the query fails (queryFailed is emitted too). An empty statement empties the model.
     bool setQuery(const QString& sql, QString* error = nullptr);
+    const QString& query() const { return sql_; }
+    // Runs the query again, reloading as many rows as are loaded now (at least one page). Rows
+    // still there keep their place, so the view keeps its current row and scroll position.
     void refresh();
-    // Rows per page; 0 fetches all rows at once.
+    // Rows per page; 0 fetches all rows at once. Takes effect at the next fetch; refresh() reloads.
     void setPageSize(int rows);
     int pageSize() const { return pageSize_; }
 
     QString fieldName(int col) const;
     int fieldIndex(const QString& name) const;  // -1 when none
-    qint64 totalRows() const { return total_; }
+    // Rows of the whole query, fetched or not: counted at the first call (one COUNT(*) over the
+    // query), known without counting once every row is fetched. 0 when there is no query.
+    qint64 totalRows() const;
+    bool totalKnown() const { return total_ >= 0; }
     // Raw value of a cell (QVariant typed by the field kind).
     QVariant value(int row, int col) const;
+    // Alignment of a column's data: right for numbers, left otherwise.
+    Qt::Alignment defaultAlignment(int col) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -40,12 +50,17 @@ Q_SIGNALS:
     void queryFailed(const QString& message);
 
 private:
+    struct Page;
+    Page loadRows(qint64 offset, qint64 count) const;  // throws db::DbError
+    bool tryLoad(qint64 offset, qint64 count, Page& page, QString& error) const;
     bool fetchPage();
+    void fail(const QString& message, const QString& sql);
 
     db::Connection& connection_;
     QString sql_;
     int pageSize_ = 100;
-    qint64 total_ = 0;
+    mutable qint64 total_ = 0;  // -1: not counted yet
+    bool hasMore_ = false;
     QStringList fields_;
     QList<int> kinds_;  // db::FieldKind per column
     QList<QVariantList> rows_;
