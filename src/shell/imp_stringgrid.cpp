@@ -1,1 +1,1148 @@
-// Filled in by its owner.
+#include "shell/imp_stringgrid.h"
+
+#include "core/texts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDefaultRowHeight = 22;
+constexpr int kMinRowHeight = 10;
+constexpr int kDefaultColWidth = 64;
+constexpr int kMaxAutoWidth = 400;
+constexpr int kSearchPauseMs = 2000;
+constexpr int kMaxSearchLength = 32;
+const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
+// Items of a comma text: separated by commas, an item may be enclosed in double quotes (a doubled
+// quote inside stands for one); blanks around unquoted items are dropped.
+QStringList splitCommaText(const QString& text)
+{
+    QStringList items;
+    if (text.trimmed().isEmpty())
+        return items;
+    QString current;
+    bool quoted = false;
+    bool wasQuoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
+                    current += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                current += c;
+            }
+        } else if (c == u'"' && current.trimmed().isEmpty()) {
+            current.clear();
+            quoted = true;
+            wasQuoted = true;
+        } else if (c == u',') {
+            items.append(wasQuoted ? current : current.trimmed());
+            current.clear();
+            wasQuoted = false;
+        } else if (!(wasQuoted && c.isSpace())) {
+            current += c;
+        }
+    }
+    items.append(wasQuoted ? current : current.trimmed());
+    return items;
+}
+
+bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The in-place editor: a line edit, with a button at the right edge for ellipsis and pick-list
+// columns. It edits one cell; the grid's delegate routes its navigation keys.
+
+class ImpInplaceEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    ImpInplaceEdit(TImpStringgrid* grid, ImpGridDelegate* delegate, QWidget* parent, int col, int row);
+    ~ImpInplaceEdit() override;
+
+    int col() const { return col_; }
+    int row() const { return row_; }
+    ButtonStyle buttonStyle() const { return style_; }
+    bool listOpen() const;
+    void openList();
+    // Hides the list; with `accept` the selected item becomes the editor's and the cell's text.
+    void closeList(bool accept);
+    // The caret stands at the left (right) end, or the whole text is selected: an arrow key
+    // leaves the cell instead of moving the caret.
+    bool atLeftSide() const;
+    bool atRightSide() const;
+
+    bool loaded = false;  // the cell's text was put in once
+    // The focus went only to the window of the open list and comes back: not a real loss.
+    bool focusLent = false;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void placeButton();
+    bool buttonEvent(QEvent* event);
+
+    TImpStringgrid* grid_;
+    ImpGridDelegate* delegate_;
+    int col_;
+    int row_;
+    ButtonStyle style_;
+    QToolButton* button_ = nullptr;
+    bool watchingApp_ = false;
+};
+
+// Paints the cells (fixed columns with the header look, masked columns with password
+// characters, column fonts, colours and alignments) and provides the in-place editor.
+class ImpGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit ImpGridDelegate(TImpStringgrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    void commit(ImpInplaceEdit* editor) { Q_EMIT commitData(editor); }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    bool editorKey(ImpInplaceEdit* editor, QKeyEvent* event);
+    TImpStringgrid* grid_;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TPopupListbox::TPopupListbox(QWidget* owner) : QListWidget(owner)
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    setViewportMargins(1, 1, 1, 1);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setMouseTracking(true);
+    clock = monotonicMs;
+    hide();
+}
+
+int TPopupListbox::itemHeight() const
+{
+    return QFontMetrics(font()).height();
+}
+
+void TPopupListbox::resetSearch()
+{
+    searchText_.clear();
+    haveKeyTime_ = false;
+}
+
+void TPopupListbox::keyFromEditor(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        QListWidget::keyPressEvent(event);
+        return;
+    case Qt::Key_Backspace:
+    case Qt::Key_Escape:
+        searchText_.clear();
+        return;
+    default:
+        break;
+    }
+    const QString typed = event->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint())
+        return;
+    const qint64 now = clock ? clock() : monotonicMs();
+    if (!haveKeyTime_ || now - lastKeyTime_ > kSearchPauseMs)
+        searchText_.clear();
+    lastKeyTime_ = now;
+    haveKeyTime_ = true;
+    searchText_ = QString(searchText_ + typed).left(kMaxSearchLength);
+    for (int i = 0; i < count(); ++i) {
+        if (item(i)->text().startsWith(searchText_, Qt::CaseInsensitive)) {
+            setCurrentRow(i);
+            scrollToItem(item(i));
+            break;
+        }
+    }
+}
+
+bool TPopupListbox::event(QEvent* event)
+{
+    // Where the window system activates a shown tool window anyway, hand the activation back at
+    // once: the typing belongs in the cell editor.
+    if (event->type() == QEvent::WindowActivate && parentWidget() && parentWidget()->window() != this)
+        parentWidget()->window()->activateWindow();
+    return QListWidget::event(event);
+}
+
+void TPopupListbox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QListWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const bool inside = viewport()->rect().contains(event->position().toPoint());
+    if (inside) {
+        if (QListWidgetItem* under = itemAt(event->position().toPoint()))
+            setCurrentItem(under);
+    }
+    event->accept();
+    Q_EMIT mouseReleased(inside);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ImpInplaceEdit::ImpInplaceEdit(TImpStringgrid* grid, ImpGridDelegate* delegate, QWidget* parent, int col, int row)
+    : QLineEdit(parent), grid_(grid), delegate_(delegate), col_(col), row_(row), style_(grid->column(col).buttonStyle)
+{
+    const TImpColumn& column = grid->column(col);
+    setFrame(false);
+    setFont(column.Font);
+    setAlignment(column.Alignment | Qt::AlignVCenter);
+    setEchoMode(column.PasswordChar.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    if (style_ != ButtonStyle::cbsNone) {
+        button_ = new QToolButton(this);
+        button_->setFocusPolicy(Qt::NoFocus);
+        button_->setCursor(Qt::ArrowCursor);
+        button_->setAutoRaise(false);
+        if (style_ == ButtonStyle::cbsEllipsis) {
+            button_->setText(QStringLiteral("\u2026"));
+            connect(button_, &QToolButton::clicked, grid_, [this] { Q_EMIT grid_->OnEditButtonClick(); });
+        } else {
+            button_->setArrowType(Qt::DownArrow);
+        }
+        button_->installEventFilter(this);
+        placeButton();
+    }
+}
+
+ImpInplaceEdit::~ImpInplaceEdit()
+{
+    closeList(false);
+}
+
+void ImpInplaceEdit::placeButton()
+{
+    if (!button_)
+        return;
+    const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    button_->setGeometry(width() - w, 0, w, height());
+    setTextMargins(0, 0, w, 0);
+}
+
+void ImpInplaceEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    placeButton();
+}
+
+void ImpInplaceEdit::focusInEvent(QFocusEvent* event)
+{
+    setEchoMode(grid_->column(col_).PasswordChar.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    QLineEdit::focusInEvent(event);
+    if (focusLent) {
+        focusLent = false;
+        return;
+    }
+    Q_EMIT grid_->OnCellGotFocus(col_, row_);
+}
+
+void ImpInplaceEdit::focusOutEvent(QFocusEvent* event)
+{
+    closeList(false);
+    QLineEdit::focusOutEvent(event);
+    Q_EMIT grid_->OnCellLostFocus(col_, row_);
+}
+
+void ImpInplaceEdit::hideEvent(QHideEvent* event)
+{
+    closeList(false);
+    QLineEdit::hideEvent(event);
+}
+
+bool ImpInplaceEdit::atLeftSide() const
+{
+    if (!hasSelectedText())
+        return cursorPosition() == 0;
+    return selectionStart() == 0 && selectionEnd() == text().size();
+}
+
+bool ImpInplaceEdit::atRightSide() const
+{
+    if (!hasSelectedText())
+        return cursorPosition() == text().size();
+    return selectionStart() == 0 && selectionEnd() == text().size();
+}
+
+bool ImpInplaceEdit::listOpen() const
+{
+    return grid_->pickList_ && grid_->pickList_->isVisible() && grid_->editor_ == this;
+}
+
+void ImpInplaceEdit::openList()
+{
+    if (style_ != ButtonStyle::cbsPicklist || listOpen())
+        return;
+    TImpStringgrid* grid = grid_;
+    TPopupListbox* list = grid->ensurePickList();
+
+    QStringList items = grid->column(col_).PickList;
+    Q_EMIT grid->OnPicklistDropdown(col_, row_, items);
+    if (col_ >= grid->colCount())  // the handler removed columns
+        return;
+    grid->column(col_).PickList = items;
+
+    list->setFont(grid->font());
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, grid->palette().color(QPalette::Base));
+    list->setPalette(palette);
+    list->clear();
+    list->addItems(items);
+    const int itemHeight = list->itemHeight();
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setSizeHint(QSize(0, itemHeight));
+
+    const int rows = std::min<int>(int(items.size()), std::max(grid->column(col_).DropDownRows, 0));
+    const int height = rows * itemHeight + 4;
+
+    list->setCurrentRow(-1);
+    list->clearSelection();
+    if (!text().trimmed().isEmpty()) {
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->text().startsWith(text(), Qt::CaseInsensitive)) {
+                list->setCurrentRow(i);
+                break;
+            }
+        }
+    }
+
+    // Wide enough for the widest item; room for the frame and, with more items than rows shown,
+    // the scroll bar.
+    const QFontMetrics metrics(list->font());
+    const int chrome = 4 + (int(items.size()) > rows ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0);
+    int clientWidth = width() - chrome;
+    for (const QString& item : items) {
+        const int itemWidth = metrics.horizontalAdvance(item);
+        if (itemWidth > clientWidth)
+            clientWidth = itemWidth + 10;
+    }
+    const int listWidth = clientWidth + chrome;
+
+    QPoint topLeft = mapToGlobal(QPoint(0, this->height()));
+    const QScreen* screen = this->screen();
+    if (screen && topLeft.y() + height > screen->availableGeometry().bottom() + 1)
+        topLeft = mapToGlobal(QPoint(0, -height));
+    list->setGeometry(topLeft.x(), topLeft.y(), listWidth, height);
+    list->resetSearch();
+    list->show();
+    list->raise();
+    if (list->currentItem())
+        list->scrollToItem(list->currentItem());
+    if (button_)
+        button_->setDown(true);
+    if (!watchingApp_) {
+        qApp->installEventFilter(this);
+        watchingApp_ = true;
+    }
+}
+
+void ImpInplaceEdit::closeList(bool accept)
+{
+    if (watchingApp_) {
+        qApp->removeEventFilter(this);
+        watchingApp_ = false;
+    }
+    if (!listOpen())
+        return;
+    TPopupListbox* list = grid_->pickList_;
+    QString value;
+    const bool haveValue = list->currentRow() >= 0 && list->currentItem();
+    if (haveValue)
+        value = list->currentItem()->text();
+    list->hide();
+    if (button_)
+        button_->setDown(false);
+    if (accept && haveValue && !grid_->column(col_).ReadOnly) {
+        setText(value);
+        grid_->CurrentValue = value;
+        delegate_->commit(this);
+        selectAll();
+    }
+}
+
+bool ImpInplaceEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == button_)
+        return buttonEvent(event);
+    // While the list is open: a mouse press on any other control closes it without accepting.
+    if (event->type() == QEvent::MouseButtonPress && listOpen()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        TPopupListbox* list = grid_->pickList_;
+        const bool ours = widget && (widget == this || widget == button_ || widget == list || list->isAncestorOf(widget));
+        if (widget && !ours)
+            closeList(false);
+    }
+    return false;
+}
+
+bool ImpInplaceEdit::buttonEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        return true;  // a double click on the button does nothing
+    case QEvent::MouseButtonPress:
+        if (style_ == ButtonStyle::cbsPicklist && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            if (listOpen())
+                closeList(false);
+            else
+                openList();
+            return true;
+        }
+        return false;
+    case QEvent::MouseMove:
+        // Dragging from the button into the list selects the item under the pointer.
+        if (style_ == ButtonStyle::cbsPicklist && listOpen()) {
+            TPopupListbox* list = grid_->pickList_;
+            const QPoint at = list->viewport()->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            if (QListWidgetItem* under = list->itemAt(at); under && list->viewport()->rect().contains(at))
+                list->setCurrentItem(under);
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (style_ == ButtonStyle::cbsPicklist) {
+            if (listOpen()) {
+                TPopupListbox* list = grid_->pickList_;
+                const QPoint at = list->viewport()->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+                if (list->viewport()->rect().contains(at))
+                    grid_->pickListReleased(true);
+                else if (button_)
+                    button_->setDown(true);  // still open: keep the button pressed
+            }
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QWidget* ImpGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const int col = index.column();
+    if (!grid_->isColumnEditable(col))
+        return nullptr;
+    auto* editor = new ImpInplaceEdit(grid_, const_cast<ImpGridDelegate*>(this), parent, col, index.row() + 1);
+    grid_->editor_ = editor;
+    return editor;
+}
+
+void ImpGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    auto* edit = qobject_cast<ImpInplaceEdit*>(editor);
+    if (!edit)
+        return;
+    // First the cell's text, all selected; later only a cell changed by code updates the editor.
+    const QString text = index.data(Qt::EditRole).toString();
+    if (!edit->loaded) {
+        edit->loaded = true;
+        edit->setText(text);
+        edit->selectAll();
+    } else if (edit->text() != text) {
+        edit->setText(text);
+    }
+}
+
+void ImpGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    auto* edit = qobject_cast<ImpInplaceEdit*>(editor);
+    if (!edit)
+        return;
+    if (model->data(index, Qt::EditRole).toString() != edit->text())
+        model->setData(index, edit->text(), Qt::EditRole);
+    grid_->growColumn(index.column(), edit->text(), grid_->column(index.column()).Font);
+}
+
+void ImpGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    editor->setGeometry(option.rect);
+}
+
+void ImpGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const int col = index.column();
+    if (col < 0 || col >= grid_->colCount())
+        return;
+    const TImpColumn& column = grid_->column(col);
+    option->font = column.Font;
+    option->fontMetrics = QFontMetrics(column.Font);
+    option->displayAlignment = column.Alignment | Qt::AlignVCenter;
+    if (column.Color.isValid())
+        option->backgroundBrush = column.Color;
+    if (column.FontColor.isValid()) {
+        option->palette.setColor(QPalette::Text, column.FontColor);
+        option->palette.setColor(QPalette::WindowText, column.FontColor);
+    }
+    if (!column.PasswordChar.isNull())
+        option->text = QString(option->text.size(), column.PasswordChar);
+}
+
+void ImpGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int col = index.column();
+    if (col >= grid_->fixedCols()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // Fixed columns look like titles: a header section with the column's text.
+    const TImpColumn& column = grid_->column(col);
+    QStyleOptionHeader header;
+    header.initFrom(grid_);
+    header.rect = option.rect;
+    header.state = QStyle::State_Enabled | QStyle::State_Raised;
+    header.orientation = Qt::Vertical;
+    header.position = QStyleOptionHeader::Middle;
+    header.section = index.row();
+    header.text = index.data(Qt::DisplayRole).toString();
+    header.textAlignment = column.Alignment | Qt::AlignVCenter;
+    header.fontMetrics = QFontMetrics(column.Title.Font);
+    if (column.Title.Color.isValid())
+        header.palette.setColor(QPalette::Button, column.Title.Color);
+    painter->save();
+    painter->setFont(column.Title.Font);
+    grid_->style()->drawControl(QStyle::CE_Header, &header, painter, grid_);
+    painter->restore();
+}
+
+bool ImpGridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (auto* editor = qobject_cast<ImpInplaceEdit*>(object)) {
+        if (event->type() == QEvent::KeyPress && editorKey(editor, static_cast<QKeyEvent*>(event)))
+            return true;
+        if (event->type() == QEvent::FocusOut && editor->listOpen()
+            && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason
+            && QApplication::activeWindow() == grid_->pickList_) {
+            editor->focusLent = true;
+            return true;
+        }
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Keys the editor acts on must reach it even where a window has a short cut for them.
+            auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+            const bool enter = isEnterKey(key->key())
+                && (mods == Qt::NoModifier
+                    || (mods == Qt::ControlModifier && editor->buttonStyle() == ButtonStyle::cbsEllipsis));
+            if (editor->listOpen() || enter) {
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+bool ImpGridDelegate::editorKey(ImpInplaceEdit* editor, QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool alt = mods & Qt::AltModifier;
+
+    if (editor->listOpen()) {
+        if (isEnterKey(key) && !alt)
+            editor->closeList(true);
+        else if (key == Qt::Key_Escape && !alt)
+            editor->closeList(false);
+        else if ((key == Qt::Key_Up || key == Qt::Key_Down) && alt)
+            editor->closeList(true);
+        else
+            grid_->pickList_->keyFromEditor(event);
+        return true;
+    }
+    if (editor->buttonStyle() == ButtonStyle::cbsPicklist && (key == Qt::Key_Up || key == Qt::Key_Down) && alt) {
+        editor->openList();
+        return true;
+    }
+    if (editor->buttonStyle() == ButtonStyle::cbsEllipsis && isEnterKey(key) && mods == Qt::ControlModifier) {
+        Q_EMIT grid_->OnEditButtonClick();
+        return true;
+    }
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (mods & (Qt::AltModifier | Qt::ControlModifier)))
+        return true;  // Alt+Tab and Ctrl+Tab do nothing in the cell
+    if (isEnterKey(key) && (mods & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        commit(editor);
+        grid_->PerformNext();
+        return true;
+    }
+    if (key == Qt::Key_Tab && !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
+        commit(editor);
+        if (mods & Qt::ShiftModifier)
+            grid_->PerformPrior();
+        else
+            grid_->PerformNext();
+        return true;
+    }
+    if (key == Qt::Key_Backtab && !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
+        commit(editor);
+        grid_->PerformPrior();
+        return true;
+    }
+    if (key == Qt::Key_Right && mods == Qt::NoModifier && editor->atRightSide()) {
+        commit(editor);
+        grid_->PerformNext();
+        return true;
+    }
+    if (key == Qt::Key_Left && mods == Qt::NoModifier && editor->atLeftSide()) {
+        commit(editor);
+        grid_->PerformPrior();
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TImpStringgrid::TImpStringgrid(QWidget* parent) : QTableWidget(parent)
+{
+    delegate_ = new ImpGridDelegate(this);
+    setItemDelegate(delegate_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                    | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    setSortingEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(kMinRowHeight);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(kDefaultRowHeight);
+    horizontalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setDefaultSectionSize(kDefaultColWidth);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    setColCount(5);
+    setRowCount(5);
+}
+
+TImpStringgrid::~TImpStringgrid()
+{
+    // The editor and its list go before the grid's own parts.
+    if (editor_) {
+        editor_->closeList(false);
+        editor_->removeEventFilter(delegate_);
+        delete editor_.data();
+    }
+    delete pickList_;
+    pickList_ = nullptr;
+}
+
+int TImpStringgrid::colCount() const
+{
+    return QTableWidget::columnCount();
+}
+
+int TImpStringgrid::rowCount() const
+{
+    return QTableWidget::rowCount() + 1;
+}
+
+void TImpStringgrid::setRowCount(int rows)
+{
+    QTableWidget::setRowCount(std::max(rows, 1) - 1);
+}
+
+void TImpStringgrid::setColCount(int count)
+{
+    count = std::max(count, 0);
+    const int old = colCount();
+    QTableWidget::setColumnCount(count);
+    while (columns_.size() > count)
+        columns_.removeLast();
+    for (int c = old; c < count; ++c) {
+        TImpColumn column;
+        column.Font = font();
+        column.Title.Font = font();
+        columns_.append(column);
+        // Without an item the header would show the column number.
+        setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
+        columnChanged(c);
+    }
+    fixedCols_ = std::min(fixedCols_, count);
+}
+
+void TImpStringgrid::setFixedCols(int count)
+{
+    fixedCols_ = std::clamp(count, 0, colCount());
+    if (currentIndex().isValid() && currentIndex().column() < fixedCols_)
+        setCurrentIndex(QModelIndex());
+    viewport()->update();
+}
+
+TImpColumn& TImpStringgrid::column(int col)
+{
+    return columns_[col];
+}
+
+const TImpColumn& TImpStringgrid::column(int col) const
+{
+    return columns_.at(col);
+}
+
+void TImpStringgrid::columnChanged(int col)
+{
+    if (col < 0 || col >= colCount())
+        return;
+    const TImpColumn& c = columns_.at(col);
+    QTableWidgetItem* header = horizontalHeaderItem(col);
+    if (!header) {
+        header = new QTableWidgetItem;
+        setHorizontalHeaderItem(col, header);
+    }
+    header->setText(c.Title.Caption);
+    header->setTextAlignment(c.Title.Alignment | Qt::AlignVCenter);
+    header->setFont(c.Title.Font);
+    header->setBackground(c.Title.Color.isValid() ? QBrush(c.Title.Color) : QBrush());
+    header->setForeground(c.Title.FontColor.isValid() ? QBrush(c.Title.FontColor) : QBrush());
+    if (editor_ && editor_->col() == col) {
+        // The open editor was made for the column as it was: replace it (or drop it when the
+        // column no longer takes input).
+        const QModelIndex index = currentIndex();
+        commitData(editor_);
+        closeEditor(editor_, QAbstractItemDelegate::NoHint);
+        if (isVisible() && index.isValid() && isColumnEditable(col) && (editTriggers() & QAbstractItemView::CurrentChanged))
+            edit(index, QAbstractItemView::CurrentChanged, nullptr);
+    }
+    growColumn(col, c.Title.Caption, c.Title.Font);
+    viewport()->update();
+}
+
+QString TImpStringgrid::cell(int col, int row) const
+{
+    if (col < 0 || col >= colCount() || row < 0 || row >= rowCount())
+        return QString();
+    if (row == 0)
+        return columns_.at(col).Title.Caption;
+    const QTableWidgetItem* it = item(row - 1, col);
+    return it ? it->text() : QString();
+}
+
+void TImpStringgrid::setCell(int col, int row, const QString& text)
+{
+    if (col < 0 || col >= colCount() || row < 0 || row >= rowCount())
+        return;
+    if (row == 0) {
+        columns_[col].Title.Caption = text;
+        if (QTableWidgetItem* header = horizontalHeaderItem(col))
+            header->setText(text);
+        growColumn(col, text, columns_.at(col).Title.Font);
+        return;
+    }
+    // Writes from code raise no change signals: only the operator's edits do.
+    const QSignalBlocker blocker(this);
+    QTableWidgetItem* it = item(row - 1, col);
+    if (it) {
+        it->setText(text);
+    } else if (!text.isEmpty()) {
+        setItem(row - 1, col, new QTableWidgetItem(text));
+    }
+    if (autoColumnWidth_ && !text.isEmpty())
+        growColumn(col, text, columns_.at(col).Font);
+}
+
+int TImpStringgrid::colWidth(int col) const
+{
+    if (col < 0 || col >= colCount())
+        return 0;
+    return isColumnHidden(col) ? -1 : columnWidth(col);
+}
+
+void TImpStringgrid::setColWidth(int col, int width)
+{
+    if (col < 0 || col >= colCount())
+        return;
+    if (width < 0) {
+        setColumnHidden(col, true);
+        return;
+    }
+    setColumnHidden(col, false);
+    setColumnWidth(col, width);
+}
+
+int TImpStringgrid::defaultRowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
+void TImpStringgrid::setDefaultRowHeight(int height)
+{
+    verticalHeader()->setDefaultSectionSize(std::max(height, kMinRowHeight));
+}
+
+void TImpStringgrid::setAutoColumnWidth(bool on)
+{
+    if (autoColumnWidth_ == on)
+        return;
+    autoColumnWidth_ = on;
+    growAllColumns();
+}
+
+void TImpStringgrid::growColumn(int col, const QString& text, const QFont& font)
+{
+    if (!autoColumnWidth_ || col < 0 || col >= colCount() || isColumnHidden(col))
+        return;
+    const int wanted = std::min(kMaxAutoWidth, QFontMetrics(font).horizontalAdvance(QString(text + QStringLiteral("  "))));
+    if (wanted > columnWidth(col))
+        setColumnWidth(col, wanted);
+}
+
+void TImpStringgrid::growAllColumns()
+{
+    if (!autoColumnWidth_)
+        return;
+    for (int c = 0; c < colCount(); ++c) {
+        growColumn(c, columns_.at(c).Title.Caption, columns_.at(c).Title.Font);
+        for (int r = 1; r < rowCount(); ++r)
+            if (const QTableWidgetItem* it = item(r - 1, c))
+                growColumn(c, it->text(), columns_.at(c).Font);
+    }
+}
+
+int TImpStringgrid::currentCol() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.column() : std::min(fixedCols_, std::max(colCount() - 1, 0));
+}
+
+int TImpStringgrid::currentRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() + 1 : 1;
+}
+
+void TImpStringgrid::setCurrentCell(int col, int row)
+{
+    if (col < 0 || col >= colCount() || row < 1 || row >= rowCount())
+        return;
+    setCurrentIndex(model()->index(row - 1, col));
+}
+
+bool TImpStringgrid::isColumnEditable(int col) const
+{
+    return col >= fixedCols_ && col < colCount() && !isColumnHidden(col) && !columns_.at(col).ReadOnly;
+}
+
+QLineEdit* TImpStringgrid::inplaceEditor() const
+{
+    return editor_.data();
+}
+
+QString TImpStringgrid::shownText(int col, int row) const
+{
+    const QString text = value(col, row);
+    if (row < 1 || col < 0 || col >= colCount() || columns_.at(col).PasswordChar.isNull())
+        return text;
+    return QString(text.size(), columns_.at(col).PasswordChar);
+}
+
+void TImpStringgrid::InitGrid(const QStringList& captions, const QList<int>& editStyles, const QList<Qt::Alignment>& alignments)
+{
+    const QStringList fieldNames = splitCommaText(TextByKey(QString(SGColumnCommaTextIdent + u'_')));
+    for (int i = 0; i < colCount(); ++i) {
+        TImpColumn& c = columns_[i];
+        c.Title.Caption = captions.value(i);
+        if (i < fieldNames.size())
+            c.FieldName = fieldNames.at(i);
+        const Qt::Alignment alignment = alignments.value(i, Qt::AlignLeft);
+        c.Title.Alignment = alignment;
+        c.Alignment = alignment;
+        switch (editStyles.value(i, 0)) {
+        case 1:
+            c.buttonStyle = ButtonStyle::cbsEllipsis;
+            break;
+        case 2:
+            c.buttonStyle = ButtonStyle::cbsPicklist;
+            break;
+        default:
+            break;
+        }
+        columnChanged(i);
+    }
+}
+
+int TImpStringgrid::ToColIndex(const QString& fieldName) const
+{
+    if (fieldName.isEmpty())
+        return -1;
+    for (int c = 0; c < colCount(); ++c)
+        if (columns_.at(c).FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    for (int c = 0; c < colCount(); ++c)
+        if (columns_.at(c).Title.Caption.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+void TImpStringgrid::HideMoneyColumn(const QList<int>& cols)
+{
+    for (int col : cols) {
+        if (col < 0 || col >= colCount())
+            continue;
+        TImpColumn& c = columns_[col];
+        c.Color = Qt::white;
+        c.Title.FontColor = Qt::black;
+        c.FontColor = Qt::white;
+        c.PasswordChar = u'*';
+        c.ReadOnly = true;
+        columnChanged(col);
+    }
+}
+
+void TImpStringgrid::SetColumnReadOnly(const QList<int>& cols, bool colourIt)
+{
+    for (int col : cols) {
+        if (col < 0 || col >= colCount())
+            continue;
+        columns_[col].ReadOnly = true;
+        if (colourIt)
+            columns_[col].Color = kMoneyGreen;
+        columnChanged(col);
+    }
+}
+
+// The search runs at most one lap over the columns: when no column but the current one takes
+// input there is nowhere to go and the cell stays current.
+void TImpStringgrid::PerformNext()
+{
+    if (rowCount() <= 1 || colCount() == 0)
+        return;
+    const int startCol = currentCol();
+    const int startRow = currentRow();
+    bool elsewhere = false;
+    for (int c = fixedCols_; c < colCount(); ++c)
+        if (c != startCol && isColumnEditable(c))
+            elsewhere = true;
+    if (!elsewhere)
+        return;
+    int col = startCol;
+    int row = startRow;
+    for (int step = 0; step < colCount(); ++step) {
+        ++col;
+        if (col >= colCount()) {
+            col = fixedCols_;
+            if (row + 1 < rowCount())
+                ++row;
+        }
+        if (col != startCol && isColumnEditable(col)) {
+            setCurrentCell(col, row);
+            return;
+        }
+    }
+}
+
+void TImpStringgrid::PerformPrior()
+{
+    if (rowCount() <= 1 || colCount() == 0)
+        return;
+    const int startCol = currentCol();
+    const int startRow = currentRow();
+    bool elsewhere = false;
+    for (int c = fixedCols_; c < colCount(); ++c)
+        if (c != startCol && isColumnEditable(c))
+            elsewhere = true;
+    if (!elsewhere)
+        return;
+    int col = startCol;
+    int row = startRow;
+    for (int step = 0; step < colCount(); ++step) {
+        --col;
+        if (col < fixedCols_) {
+            col = colCount() - 1;
+            if (row > fixedRows())
+                --row;
+        }
+        if (col != startCol && isColumnEditable(col)) {
+            setCurrentCell(col, row);
+            return;
+        }
+    }
+}
+
+TPopupListbox* TImpStringgrid::ensurePickList()
+{
+    if (!pickList_) {
+        pickList_ = new TPopupListbox(this);
+        connect(pickList_, &TPopupListbox::mouseReleased, this, &TImpStringgrid::pickListReleased);
+    }
+    return pickList_;
+}
+
+void TImpStringgrid::pickListReleased(bool inside)
+{
+    if (editor_)
+        editor_->closeList(inside);
+    else if (pickList_)
+        pickList_->hide();
+    Q_EMIT OnPickListSelect();
+}
+
+void TImpStringgrid::openPickList()
+{
+    const int col = currentCol();
+    if (!isColumnEditable(col) || columns_.at(col).buttonStyle != ButtonStyle::cbsPicklist)
+        return;
+    if (!editor_ || editor_->col() != col || editor_->row() != currentRow()) {
+        if (!currentIndex().isValid())
+            setCurrentCell(col, currentRow());
+        edit(currentIndex(), QAbstractItemView::EditKeyPressed, nullptr);
+    }
+    if (editor_)
+        editor_->openList();
+}
+
+void TImpStringgrid::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Tab:
+        if (!(mods & (Qt::AltModifier | Qt::ControlModifier))) {
+            if (mods & Qt::ShiftModifier)
+                PerformPrior();
+            else
+                PerformNext();
+        }
+        event->accept();
+        return;
+    case Qt::Key_Backtab:
+        if (!(mods & (Qt::AltModifier | Qt::ControlModifier)))
+            PerformPrior();
+        event->accept();
+        return;
+    case Qt::Key_Right:
+        if (mods == Qt::NoModifier) {
+            PerformNext();
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Left:
+        if (mods == Qt::NoModifier) {
+            PerformPrior();
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (mods == Qt::NoModifier && state() != QAbstractItemView::EditingState) {
+            if (rowCount() > 1 && isColumnEditable(currentCol()) && currentIndex().isValid())
+                edit(currentIndex(), QAbstractItemView::EditKeyPressed, event);
+            else
+                PerformNext();
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+bool TImpStringgrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!index.isValid() || !isColumnEditable(index.column()))
+        return false;
+    return QTableWidget::edit(index, trigger, event);
+}
+
+QModelIndex TImpStringgrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex next = QTableWidget::moveCursor(cursorAction, modifiers);
+    // The fixed columns are never current.
+    if (next.isValid() && next.column() < fixedCols_) {
+        if (fixedCols_ >= colCount())
+            return currentIndex();
+        next = model()->index(next.row(), fixedCols_);
+    }
+    return next;
+}
+
+void TImpStringgrid::keyboardSearch(const QString&)
+{
+    // Typing on a cell without an editor does nothing; it never jumps to a matching row.
+}
+
+void TImpStringgrid::focusInEvent(QFocusEvent* event)
+{
+    QTableWidget::focusInEvent(event);
+    // The editor shows whenever an editable cell is current: focusing the grid focuses it.
+    if (state() != QAbstractItemView::EditingState && (editTriggers() & QAbstractItemView::CurrentChanged)
+        && currentIndex().isValid() && isColumnEditable(currentIndex().column()))
+        edit(currentIndex(), QAbstractItemView::CurrentChanged, nullptr);
+}
+
+void TImpStringgrid::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && at.column() < fixedCols_) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+#include "imp_stringgrid.moc"

@@ -8,11 +8,17 @@
 
 #include <QColor>
 #include <QFont>
+#include <QListWidget>
+#include <QPointer>
 #include <QStringList>
 #include <QTableWidget>
 
+#include <functional>
+
+class QLineEdit;
 class QStyledItemDelegate;
-class TPopupListbox;
+class ImpGridDelegate;
+class ImpInplaceEdit;
 
 enum class ButtonStyle { cbsNone, cbsEllipsis, cbsPicklist };
 
@@ -21,6 +27,7 @@ struct TImpColumnTitle {
     Qt::Alignment Alignment = Qt::AlignLeft;
     QFont Font;
     QColor Color;
+    QColor FontColor;  // invalid: the header's text colour
 };
 
 struct TImpColumn {
@@ -34,12 +41,44 @@ struct TImpColumn {
     QColor Color;   // invalid: the grid's colour
     QFont Font;     // the grid's font unless changed
     QChar PasswordChar;  // null: none; "*" masks the cell
+    QColor FontColor;    // invalid: the grid's text colour
+};
+
+// The drop-down list of a pick-list column: a frameless tool window that never takes the focus,
+// so typing continues in the cell editor, which forwards its keys here while the list is open.
+class TPopupListbox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TPopupListbox(QWidget* owner);
+
+    // Height of one item: the line height of the list's font.
+    int itemHeight() const;
+    // A key typed in the editor while the list is open: moves the selection or searches.
+    void keyFromEditor(QKeyEvent* event);
+    QString searchText() const { return searchText_; }
+    void resetSearch();
+    // Milliseconds of a monotonic clock; the incremental search measures its pauses with it.
+    std::function<qint64()> clock;
+
+Q_SIGNALS:
+    // The mouse button was released on the list; `inside` when the release was within it.
+    void mouseReleased(bool inside);
+
+protected:
+    bool event(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString searchText_;
+    qint64 lastKeyTime_ = 0;
+    bool haveKeyTime_ = false;
 };
 
 class TImpStringgrid : public QTableWidget, public CellGrid {
     Q_OBJECT
 public:
     explicit TImpStringgrid(QWidget* parent = nullptr);
+    ~TImpStringgrid() override;
 
     // --- CellGrid (grid indices: row 0 is the title row)
     int colCount() const override;
@@ -97,6 +136,16 @@ public:
     void openPickList();
     TPopupListbox* pickListWidget() const { return pickList_; }
 
+    // The text a data cell shows on screen: the cell text, or one password character per
+    // character in a masked column.
+    QString shownText(int col, int row) const;
+    // A column that takes input: not fixed, not hidden, not read-only.
+    bool isColumnEditable(int col) const;
+    // The open in-place editor, or nullptr.
+    QLineEdit* inplaceEditor() const;
+    // Typing on a cell without an editor does nothing (no jump to a matching row).
+    void keyboardSearch(const QString& search) override;
+
 Q_SIGNALS:
     void OnEditButtonClick();
     void OnPicklistDropdown(int col, int row, QStringList& pickList);
@@ -107,11 +156,23 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     friend class ImpGridDelegate;
+    friend class ImpInplaceEdit;
+    TPopupListbox* ensurePickList();
+    // Widens `col` to `text` measured in `font` (plus two blanks, at most 400 px) with AutoColumnWidth.
+    void growColumn(int col, const QString& text, const QFont& font);
+    void growAllColumns();
+    void pickListReleased(bool inside);
+
     int fixedCols_ = 0;
     bool autoColumnWidth_ = false;
     QList<TImpColumn> columns_;
     TPopupListbox* pickList_ = nullptr;
+    ImpGridDelegate* delegate_ = nullptr;
+    QPointer<ImpInplaceEdit> editor_;
 };
