@@ -37,44 +37,6 @@ qint64 monotonicMs()
     return timer.elapsed();
 }
 
-// Items of a comma text: separated by commas, an item may be enclosed in double quotes (a doubled
-// quote inside stands for one); blanks around unquoted items are dropped.
-QStringList splitCommaText(const QString& text)
-{
-    QStringList items;
-    if (text.trimmed().isEmpty())
-        return items;
-    QString current;
-    bool quoted = false;
-    bool wasQuoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
-                    current += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                current += c;
-            }
-        } else if (c == u'"' && current.trimmed().isEmpty()) {
-            current.clear();
-            quoted = true;
-            wasQuoted = true;
-        } else if (c == u',') {
-            items.append(wasQuoted ? current : current.trimmed());
-            current.clear();
-            wasQuoted = false;
-        } else if (!(wasQuoted && c.isSpace())) {
-            current += c;
-        }
-    }
-    items.append(wasQuoted ? current : current.trimmed());
-    return items;
-}
 
 bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -899,7 +861,7 @@ QString TImpStringgrid::shownText(int col, int row) const
 
 void TImpStringgrid::InitGrid(const QStringList& captions, const QList<int>& editStyles, const QList<Qt::Alignment>& alignments)
 {
-    const QStringList fieldNames = splitCommaText(TextByKey(QString(SGColumnCommaTextIdent + u'_')));
+    const QStringList fieldNames = ParseCommaText(TextByKey(QString(SGColumnCommaTextIdent + u'_')));
     for (int i = 0; i < colCount(); ++i) {
         TImpColumn& c = columns_[i];
         c.Title.Caption = captions.value(i);
