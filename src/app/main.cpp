@@ -3,6 +3,8 @@
 #include "core/backup.h"
 #include "core/run_mode.h"
 
+#include "shell/application.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 
@@ -24,16 +26,16 @@ int main(int argc, char* argv[])
         return RunUnattendedBackup(backupFile);
     }
     case RunMode::Administration: {
-        QApplication app(argc, argv);
+        SongdaApplication app(argc, argv);
         return RunAdministration();
     }
     case RunMode::DynamicServer: {
-        QApplication app(argc, argv);
+        SongdaApplication app(argc, argv);
         return RunDynamicServer();
     }
     case RunMode::Workstation:
         break;
     }
-    QApplication app(argc, argv);
+    SongdaApplication app(argc, argv);
     return RunWorkstation();
 }

@@ -1,48 +1,45 @@
 #include "app/run_modes.h"
 
-#include "app/startup_window.h"
+#include "app/register_windows.h"
+#include "core/app_paths.h"
 #include "core/data_module.h"
 #include "core/ini_file.h"
-#include "core/app_paths.h"
 #include "core/log.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/texts.h"
 #include "core/user_messages.h"
+#include "app/startup_connection.h"
 #include "language/language.h"
+#include "shell/main_window.h"
+#include "shell/ui_dialogs.h"
+#include "users/frm_login.h"
+#include "users/login.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 namespace {
-
-// Message boxes for the code without windows.
-void installMessageBoxes()
-{
-    SetMessageHandler([](MessageKind kind, const QString& title, const QString& text) {
-        switch (kind) {
-        case MessageKind::Information:
-            QMessageBox::information(QApplication::activeWindow(), title, text);
-            return true;
-        case MessageKind::Warning:
-            QMessageBox::warning(QApplication::activeWindow(), title, text);
-            return true;
-        case MessageKind::Error:
-            QMessageBox::critical(QApplication::activeWindow(), title, text);
-            return true;
-        case MessageKind::Question:
-            return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No,
-                                         QMessageBox::No)
-                   == QMessageBox::Yes;
-        }
-        return false;
-    });
-}
 
 void startCommon()
 {
     InitLanguage();
-    installMessageBoxes();
+    ui::InstallMessageBoxes();
+}
+
+// Columns that the decimal upgrade would convert: money and quantities kept as floating point,
+// or decimals without a default. The upgrade window comes with the administration console; until
+// then the count is logged.
+void checkDecimalUpgrade(TDM& dm)
+{
+    try {
+        const QString count = dm.dmglobal.scalar(QStringLiteral(
+            "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND"
+            " (DATA_TYPE IN ('double', 'float') OR (DATA_TYPE = 'decimal' AND COLUMN_DEFAULT IS NULL))"));
+        if (count.toInt() > 0)
+            WriteLog(QStringLiteral("%1 numeric columns of %2 wait for the decimal upgrade").arg(count, Options().DatabaseName));
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("Decimal upgrade check failed: ") + e.message());
+    }
 }
 
 }  // namespace
@@ -52,25 +49,36 @@ int RunWorkstation()
     startCommon();
     QApplication::setApplicationDisplayName(LangFormValue(QStringLiteral("FrmMain"), QStringLiteral("caption")));
 
+    // The profile manager when the installation keeps several company accounts.
+    if (IniReadInteger(StockIniPath(), QStringLiteral("Database"), QStringLiteral("MoreConnections"), 0) == 1
+        && !ChooseConnectionProfile(nullptr))
+        return 0;
+
     TDM dm;
     SetDM(&dm);
-    // Connection loop. Until the connect dialog exists, a failure is shown and ends the program.
-    QString error;
-    if (!dm.ConnectDB(&error)) {
-        ShowUserMessage(MessageKind::Error, TextByKey(QStringLiteral("MTError")),
-                        TextByKey(QStringLiteral("CannotConnect")) + QStringLiteral("\n\n") + error);
-        return 1;
+    // Connect until it works or the user gives up in the connect dialog.
+    while (!(dm.ConnectDB() && dm.IsStockDB())) {
+        if (!EditConnection(nullptr)) {
+            SetDM(nullptr);
+            return 0;
+        }
     }
-    if (!dm.IsStockDB())
-        return 1;
-
     BusinessDate() = QDateTime::currentDateTime();
     LoadSettings(CurrentLanguageName());
 
-    StartupWindow window(dm);
-    if (!Options().windowcaption.isEmpty())
-        window.setWindowTitle(Options().windowcaption);
-    window.show();
+    TFrmMain main(dm);
+    RegisterWindows();
+    main.showMaximized();
+    checkDecimalUpgrade(dm);
+
+    if (!TFrmLogin::Run(dm, &main, &main)) {
+        SetDM(nullptr);
+        return 0;
+    }
+    main.reloginHandler = [&dm, &main] {
+        LogOut();
+        return TFrmLogin::Run(dm, &main, &main);
+    };
     const int status = QApplication::exec();
     SetDM(nullptr);
     return status;

@@ -1,0 +1,37 @@
+#include "shell/application.h"
+
+#include "core/data_module.h"
+#include "core/log.h"
+#include "core/texts.h"
+#include "shell/ui_dialogs.h"
+
+SongdaApplication::SongdaApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Songda"));
+    setOrganizationName(QStringLiteral("Songda"));
+}
+
+bool SongdaApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ReportUnexpectedError(error, receiver);
+    } catch (...) {
+        WriteLog(QStringLiteral("ClassName:%1Exception:unknown").arg(QString::fromLatin1(receiver->metaObject()->className())));
+    }
+    return false;
+}
+
+void SongdaApplication::ReportUnexpectedError(const std::exception& error, const QObject* where)
+{
+    const QString text = TDM::ShowDbError(error);
+    if (text.isEmpty()) {
+        WriteLog(QStringLiteral("ClassName:%1Exception:%2")
+                     .arg(where ? QString::fromLatin1(where->metaObject()->className()) : QString(),
+                          QString::fromUtf8(error.what())));
+        return;
+    }
+    WriteLog(text);
+    ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTInformation")), text);
+}

@@ -1,0 +1,720 @@
+#include "shell/main_window.h"
+
+#include "core/app_paths.h"
+#include "core/data_module.h"
+#include "core/ini_file.h"
+#include "core/log.h"
+#include "core/rec_user.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/texts.h"
+#include "language/language.h"
+#include "shell/application.h"
+#include "shell/ask_exit.h"
+#include "shell/base_form.h"
+#include "shell/multilanguage.h"
+#include "shell/navigation_page.h"
+#include "shell/ui_dialogs.h"
+#include "shell/window_registry.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+TFrmMain* mainInstance = nullptr;
+
+struct ActionDef {
+    const char* name;
+    const char* caption;
+    const char* hint;
+    const char* shortcut;
+};
+
+const ActionDef kActions[] = {
+    {"gfdw", "供应商信息", "供应商的公司名、联系人、电话、开户行等资料。", ""},
+    {"customer", "客户信息", "客户的公司名、联系人、电话、开户行等资料。", ""},
+    {"bmyg", "部门及员工信息", "公司、部门及部门下的每个员工的资料。", ""},
+    {"wzwf", "物品信息", "也可称为物品、物料、商品、产品、SKU等的字典、清单、档案、列表等。", ""},
+    {"optinfo", "操作员及权限设置", "管理员在此增、删、改操作员以及授权，普通用户在此修改密码以及查看自己的权限。", ""},
+    {"Logout", "重新登录", "", ""},
+    {"usermanagement", "在线用户管理", "", ""},
+    {"AdjustDateTime", "调整业务日期", "", "F12"},
+    {"exitsystem", "退出(&X)", "退出本系统", "Alt+X"},
+    {"xsckd", "送货单编制", "在这里进行增加、修改和删除送货单，设计送货单打印格式、打印送货单等操作。", ""},
+    {"xsckdgl", "送货单列表", "", ""},
+    {"setup", "参数设置", "送货单参数设置", ""},
+    {"xsckmx", "送货明细...", "查询指定时间段内送货的明细。", ""},
+    {"xsckhz", "送货汇总...", "", ""},
+    {"xskfwzhz", "送货按客户物品汇总...", "", ""},
+    {"xsckflhz", "送货自定义分类汇总...", "手工指定分类字段以及汇总字段进行汇总，类似于excel中的分类汇总。", ""},
+    {"Navigation", "业务导航", "", ""},
+    {"nav_jczl", "&1 基础资料", "", "Ctrl+1"},
+    {"nav_shgl", "&2 送货管理", "", "Ctrl+2"},
+    {"nav_shtj", "&3 送货统计", "", "Ctrl+3"},
+    {"LocalHelp", "本地帮助(&H)", "", ""},
+    {"datamanager", "后台数据管理系统", "", ""},
+    {"dserver", "动态服务器", "", ""},
+    {"exp", "表达式计算器", "", "F9"},
+    {"About", "关于(&A)...", "", ""},
+    {"update", "在线升级", "", ""},
+    {"EditUndo1", "撤消(&U)", "", "Ctrl+Z"},
+    {"EditCut1", "剪切(&T)", "", "Ctrl+X"},
+    {"EditCopy1", "复制(&C)", "", "Ctrl+C"},
+    {"EditPaste1", "粘贴(&P)", "", "Ctrl+V"},
+    {"EditSelectAll1", "全部选定(&L)", "", "Ctrl+A"},
+    {"WindowClose1", "关闭(&C)", "", ""},
+    {"WindowArrange1", "排列(&A)", "", ""},
+    {"WindowCascade1", "层叠(&C)", "", ""},
+    {"WindowMinimizeAll1", "最小化(&M)", "", ""},
+    {"WindowTileHorizontal1", "上下(&H)", "", ""},
+    {"WindowTileVertical1", "左右(&V)", "", ""},
+    {"CloseOthers", "关闭其它窗口(&O)", "", ""},
+    {"WindowRestore", "恢复(&R)", "", ""},
+    {"WindowMaximize", "最大化(&X)", "", ""},
+};
+
+// The right that enables an action's function; actions not listed need none.
+bool hasRight(const QString& action, const RecUSER& u)
+{
+    static const QHash<QString, std::function<bool(const RecUSER&)>> rules = {
+        {QStringLiteral("gfdw"), [](const RecUSER& u) { return u.SupplierInfo || u.SupplierInfoRead; }},
+        {QStringLiteral("customer"), [](const RecUSER& u) { return u.CustomerInfo || u.CustomerInfoRead; }},
+        {QStringLiteral("bmyg"), [](const RecUSER& u) { return u.DepAndStaffMaintenance || u.DepAndStaffMaintenanceRead; }},
+        {QStringLiteral("wzwf"), [](const RecUSER& u) { return u.GoodsInfo || u.GoodsInfoRead; }},
+        {QStringLiteral("usermanagement"), [](const RecUSER& u) { return u.UserName.toUpper() == QLatin1String("ADMINISTRATOR"); }},
+        {QStringLiteral("xsckd"), [](const RecUSER& u) { return u.DraftSellingBill; }},
+        {QStringLiteral("xsckdgl"), [](const RecUSER& u) { return u.SellingBillManagement; }},
+        {QStringLiteral("setup"), [](const RecUSER& u) { return u.SystemSetup; }},
+        {QStringLiteral("xsckmx"), [](const RecUSER& u) { return u.SellingDetail; }},
+        {QStringLiteral("xsckhz"), [](const RecUSER& u) { return u.SellingSummary; }},
+        {QStringLiteral("xskfwzhz"), [](const RecUSER& u) { return u.CusSaleTotal; }},
+        {QStringLiteral("xsckflhz"), [](const RecUSER& u) { return u.xsckflhz; }},
+    };
+    auto it = rules.constFind(action);
+    return it == rules.constEnd() || it.value()(u);
+}
+
+QString text(const char* key, const QString& fallback)
+{
+    const QString t = TextByKey(QLatin1String(key));
+    return t.isEmpty() ? fallback : t;
+}
+
+}  // namespace
+
+TFrmMain* MainWindow()
+{
+    return mainInstance;
+}
+
+TFrmMain::TFrmMain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm)
+{
+    mainInstance = this;
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("Songda送货单管理系统"));
+    Multilanguage1 = new TMultilanguage(this);
+    Multilanguage1->ShowLanguageMenu = true;
+
+    auto* central = new QWidget(this);
+    auto* box = new QVBoxLayout(central);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    PanelTab = new QWidget(central);
+    PanelTab->setObjectName(QStringLiteral("PanelTab"));
+    PanelTab->installEventFilter(this);
+    auto* tabRow = new QHBoxLayout(PanelTab);
+    tabRow->setContentsMargins(2, 0, 2, 0);
+    auto* btnNav = new QToolButton(PanelTab);
+    btnNav->setObjectName(QStringLiteral("btnNav"));
+    btnNav->setToolTip(QStringLiteral("业务导航"));
+    btnNav->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    btnNav->setAutoRaise(true);
+    tabRow->addWidget(btnNav);
+    tabRow->addStretch(1);
+    PanelWin = new QWidget(PanelTab);
+    PanelWin->setObjectName(QStringLiteral("PanelWin"));
+    auto* winButtons = new QHBoxLayout(PanelWin);
+    winButtons->setContentsMargins(0, 0, 0, 0);
+    const QStyle::StandardPixmap winIcons[] = {QStyle::SP_TitleBarMinButton, QStyle::SP_TitleBarMaxButton, QStyle::SP_TitleBarCloseButton};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QToolButton(PanelWin);
+        b->setAutoRaise(true);
+        b->setIcon(style()->standardIcon(winIcons[i]));
+        winButtons->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, i] {
+            if (i == 0)
+                showMinimized();
+            else if (i == 1)
+                isMaximized() ? showNormal() : showMaximized();
+            else
+                close();
+        });
+    }
+    PanelWin->hide();
+    tabRow->addWidget(PanelWin);
+    PanelTab->hide();
+    box->addWidget(PanelTab);
+
+    mdiArea_ = new QMdiArea(central);
+    mdiArea_->setObjectName(QStringLiteral("MDIArea"));
+    mdiArea_->setViewMode(QMdiArea::TabbedView);
+    mdiArea_->setTabsClosable(true);
+    mdiArea_->setTabsMovable(true);
+    mdiArea_->setDocumentMode(true);
+    box->addWidget(mdiArea_, 1);
+    setCentralWidget(central);
+
+    createActions();
+    createMenus();
+    createToolBar();
+    createStatusBar();
+    createTabMenu();
+    connect(btnNav, &QToolButton::clicked, this, [this] { OpenNavigation(); });
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { updateStatusMessage(); });
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TFrmMain::tick);
+    Timer1->start();
+
+    Multilanguage1->setActive(true);
+    translate();
+    connect(Multilanguage1, &TMultilanguage::languageChanged, this, [this] { translate(); });
+    connect(&LanguageNotifier::instance(), &LanguageNotifier::languageChanged, this, [this] {
+        Multilanguage1->UpdateLanguage();
+        translate();
+    });
+
+    setToolBarHidden(Options().HideNavToolBar);
+    setMenuBarHidden(Options().HideMenuBar);
+    HideMenu();
+    refreshTimePanel();
+    updateStatusMessage();
+    resize(1200, 800);
+}
+
+TFrmMain::~TFrmMain()
+{
+    if (mainInstance == this)
+        mainInstance = nullptr;
+}
+
+QString TFrmMain::applicationTitle() const
+{
+    return windowTitle();
+}
+
+void TFrmMain::translate()
+{
+    // The caption: the windowcaption option, else the language file's, else the design caption.
+    QString caption = Options().windowcaption;
+    if (caption.isEmpty())
+        caption = LangFormValue(QStringLiteral("FrmMain"), QStringLiteral("caption"), QStringLiteral("Songda送货单管理系统"));
+    setWindowTitle(caption);
+    QApplication::setApplicationDisplayName(QString());
+    QGuiApplication::setApplicationDisplayName(caption);
+    const ProcessOptions& o = Options();
+    PanelStatusDB->setText(QStringLiteral("%1 (%2)").arg(o.DatabaseName, o.host.isEmpty() ? QStringLiteral("localhost") : o.host));
+    RefreshMessagePlatform();
+    updateStatusMessage();
+}
+
+QAction* TFrmMain::action(const QString& name) const
+{
+    return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+}
+
+void TFrmMain::createActions()
+{
+    for (const ActionDef& def : kActions) {
+        auto* a = new QAction(QString::fromUtf8(def.caption), this);
+        a->setObjectName(QString::fromLatin1(def.name));
+        a->setStatusTip(QString::fromUtf8(def.hint));
+        a->setToolTip(QString::fromUtf8(*def.hint ? def.hint : def.caption));
+        if (*def.shortcut)
+            a->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut), QKeySequence::PortableText));
+        const QString name = a->objectName();
+        connect(a, &QAction::triggered, this, [this, name] { runAction(name); });
+        addAction(a);
+    }
+    action(QStringLiteral("nav_jczl"))->setData(0);
+    action(QStringLiteral("nav_shgl"))->setData(1);
+    action(QStringLiteral("nav_shtj"))->setData(2);
+    const struct {
+        const char* name;
+        QStyle::StandardPixmap icon;
+    } icons[] = {
+        {"Navigation", QStyle::SP_FileDialogListView}, {"nav_jczl", QStyle::SP_DirIcon},
+        {"nav_shgl", QStyle::SP_FileDialogDetailedView}, {"nav_shtj", QStyle::SP_FileDialogInfoView},
+        {"xsckd", QStyle::SP_FileIcon}, {"exp", QStyle::SP_ComputerIcon},
+        {"LocalHelp", QStyle::SP_DialogHelpButton}, {"exitsystem", QStyle::SP_DialogCloseButton},
+    };
+    for (const auto& i : icons)
+        action(QString::fromLatin1(i.name))->setIcon(style()->standardIcon(i.icon));
+}
+
+void TFrmMain::createMenus()
+{
+    auto add = [this](QMenu* menu, const char* name) { menu->addAction(action(QString::fromLatin1(name))); };
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* basic = bar->addMenu(QStringLiteral("&1 基础资料"));
+    basic->setObjectName(QStringLiteral("N1"));
+    for (const char* n : {"gfdw", "customer", "bmyg", "wzwf"})
+        add(basic, n);
+    basic->addSeparator();
+    add(basic, "optinfo");
+    basic->addSeparator();
+    for (const char* n : {"Logout", "usermanagement", "AdjustDateTime"})
+        add(basic, n);
+    basic->addSeparator();
+    add(basic, "exitsystem");
+
+    QMenu* delivery = bar->addMenu(QStringLiteral("&2 送货管理"));
+    delivery->setObjectName(QStringLiteral("N2"));
+    for (const char* n : {"xsckd", "xsckdgl", "setup"})
+        add(delivery, n);
+    QMenu* statistics = bar->addMenu(QStringLiteral("&3 送货统计"));
+    statistics->setObjectName(QStringLiteral("N3"));
+    for (const char* n : {"xsckmx", "xsckhz", "xskfwzhz", "xsckflhz"})
+        add(statistics, n);
+    QMenu* windows = bar->addMenu(QStringLiteral("窗口(&W)"));
+    windows->setObjectName(QStringLiteral("Window1"));
+    for (const char* n : {"WindowClose1", "WindowArrange1", "WindowCascade1", "WindowMinimizeAll1", "WindowTileHorizontal1",
+                          "WindowTileVertical1"})
+        add(windows, n);
+    QMenu* help = bar->addMenu(QStringLiteral("帮助(&H)"));
+    help->setObjectName(QStringLiteral("Help1"));
+    add(help, "About");
+    help->addSeparator();
+    add(help, "LocalHelp");
+    help->addSeparator();
+    for (const char* n : {"update", "datamanager", "dserver", "exp"})
+        add(help, n);
+}
+
+void TFrmMain::createToolBar()
+{
+    toolBar_ = addToolBar(QStringLiteral("ToolBar1"));
+    toolBar_->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar_->setMovable(false);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const char* n : {"Navigation", "nav_jczl", "nav_shgl", "nav_shtj", "xsckd", "exp", "LocalHelp", "exitsystem"})
+        toolBar_->addAction(action(QString::fromLatin1(n)));
+
+    // The pop-up menu of the bars switches them on and off.
+    barMenu_ = new QMenu(this);
+    QAction* menuSwitch = barMenu_->addAction(QStringLiteral("菜单栏(&M)"));
+    menuSwitch->setObjectName(QStringLiteral("MenuBarSwitch"));
+    menuSwitch->setCheckable(true);
+    QAction* toolSwitch = barMenu_->addAction(QStringLiteral("导航工具栏(&N)"));
+    toolSwitch->setObjectName(QStringLiteral("ToolBarSwitch"));
+    toolSwitch->setCheckable(true);
+    connect(menuSwitch, &QAction::triggered, this, [this](bool on) { setMenuBarHidden(!on); });
+    connect(toolSwitch, &QAction::triggered, this, [this](bool on) { setToolBarHidden(!on); });
+    for (QWidget* w : std::initializer_list<QWidget*>{menuBar(), toolBar_, PanelTab}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this, [this, w, menuSwitch, toolSwitch](const QPoint& p) {
+            menuSwitch->setChecked(!Options().HideMenuBar);
+            toolSwitch->setChecked(!Options().HideNavToolBar);
+            barMenu_->popup(w->mapToGlobal(p));
+        });
+    }
+}
+
+void TFrmMain::createStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("PanelStatusBar"));
+    bar->setSizeGripEnabled(false);
+    auto panel = [this](const char* name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setContentsMargins(6, 0, 6, 0);
+        return label;
+    };
+    auto button = [this](const char* name, const QString& caption, QStyle::StandardPixmap icon) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoRaise(true);
+        if (caption.isEmpty())
+            b->setIcon(style()->standardIcon(icon));
+        else
+            b->setText(caption);
+        return b;
+    };
+    PanelStatusMessage = panel("PanelStatusMessage");
+    bar->addWidget(PanelStatusMessage, 1);
+    btnMessageAlarm = button("btnMessageAlarm", QString(), QStyle::SP_MessageBoxInformation);
+    btnMessageAlarm->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->addPermanentWidget(btnMessageAlarm);
+    PanelStatusDB = panel("PanelStatusDB");
+    bar->addPermanentWidget(PanelStatusDB);
+    QToolButton* btnDatamanager = button("btnDatamanager", QStringLiteral("..."), QStyle::SP_CustomBase);
+    bar->addPermanentWidget(btnDatamanager);
+    PanelStatusOperator = panel("PanelStatusOperator");
+    bar->addPermanentWidget(PanelStatusOperator);
+    btnLogout = button("btnLogout", QString(), QStyle::SP_BrowserReload);
+    btnLogout->setToolTip(action(QStringLiteral("Logout"))->text());
+    btnLogout->hide();
+    bar->addPermanentWidget(btnLogout);
+    PanelStatusTime = panel("PanelStatusTime");
+    bar->addPermanentWidget(PanelStatusTime);
+    QToolButton* btnAdjustDateTime = button("btnAdjustDateTime", QString(), QStyle::SP_FileDialogContentsView);
+    btnAdjustDateTime->setToolTip(action(QStringLiteral("AdjustDateTime"))->text());
+    bar->addPermanentWidget(btnAdjustDateTime);
+
+    connect(btnMessageAlarm, &QToolButton::clicked, this, [this] { runAction(QStringLiteral("messages")); });
+    connect(btnDatamanager, &QToolButton::clicked, this, [this] { runAction(QStringLiteral("datamanager")); });
+    connect(btnLogout, &QToolButton::clicked, this, [this] { runAction(QStringLiteral("Logout")); });
+    connect(btnAdjustDateTime, &QToolButton::clicked, this, [this] { runAction(QStringLiteral("AdjustDateTime")); });
+}
+
+void TFrmMain::createTabMenu()
+{
+    // The tab bar is the MDI area's own; it is there once the area is in tabbed mode.
+    QTabBar* tabs = mdiArea_->findChild<QTabBar*>();
+    if (!tabs)
+        return;
+    tabs->setObjectName(QStringLiteral("TabCtrlWindows"));
+    tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* menu = new QMenu(this);
+    for (const char* n : {"WindowClose1", "CloseOthers", "WindowRestore", "WindowMinimizeAll1", "WindowMaximize"})
+        menu->addAction(action(QString::fromLatin1(n)));
+    connect(tabs, &QTabBar::customContextMenuRequested, this, [menu, tabs](const QPoint& p) { menu->popup(tabs->mapToGlobal(p)); });
+    connect(tabs, &QTabBar::tabBarDoubleClicked, this, [this](int index) {
+        const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
+        if (index >= 0 && index < windows.size())
+            windows.at(index)->close();
+    });
+}
+
+bool TFrmMain::actionGranted(const QString& actionName) const
+{
+    return hasRight(actionName, CurrentUser());
+}
+
+bool TFrmMain::checkActionRight(const QString& actionName)
+{
+    if (actionGranted(actionName))
+        return true;
+    ui::Message(MessageKind::Information, TextByKey(QStringLiteral("MTInformation")),
+                TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
+    return false;
+}
+
+void TFrmMain::notAvailable()
+{
+    ui::Message(MessageKind::Information, TextByKey(QStringLiteral("MTInformation")),
+                text("NotAvailableYet", QStringLiteral("此功能在当前版本中尚不可用。")), this);
+}
+
+void TFrmMain::runAction(const QString& name)
+{
+    // Every route to a function passes the right test here, not only the menus.
+    if (!checkActionRight(name))
+        return;
+    auto restartWith = [](const QString& argument) {
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {argument}))
+            WriteLog(QStringLiteral("Cannot start %1 %2").arg(QCoreApplication::applicationFilePath(), argument));
+    };
+    if (name == QLatin1String("exitsystem")) {
+        close();
+    } else if (name == QLatin1String("Logout")) {
+        if (reloginHandler && !reloginHandler())
+            QCoreApplication::exit(0);
+    } else if (name == QLatin1String("Navigation")) {
+        OpenNavigation();
+    } else if (name.startsWith(QLatin1String("nav_"))) {
+        OpenNavigation(action(name)->data().toInt());
+    } else if (name == QLatin1String("datamanager")) {
+        restartWith(QStringLiteral("-dm"));
+    } else if (name == QLatin1String("dserver")) {
+        restartWith(QStringLiteral("-dserver"));
+    } else if (name == QLatin1String("LocalHelp")) {
+        QMdiSubWindow* active = mdiArea_->activeSubWindow();
+        ShowHelpTopic(active ? active->widget() : this, active ? active->widget()->property("helpContext").toInt() : 0);
+    } else if (name == QLatin1String("About")) {
+        ui::Message(MessageKind::Information, windowTitle(),
+                    windowTitle() + QStringLiteral("\n") + QCoreApplication::applicationVersion(), this);
+    } else if (name.startsWith(QLatin1String("Edit"))) {
+        static const QHash<QString, const char*> slots = {
+            {QStringLiteral("EditUndo1"), "undo"}, {QStringLiteral("EditCut1"), "cut"}, {QStringLiteral("EditCopy1"), "copy"},
+            {QStringLiteral("EditPaste1"), "paste"}, {QStringLiteral("EditSelectAll1"), "selectAll"}};
+        if (QWidget* focus = QApplication::focusWidget())
+            QMetaObject::invokeMethod(focus, slots.value(name));
+    } else if (name == QLatin1String("WindowClose1")) {
+        mdiArea_->closeActiveSubWindow();
+    } else if (name == QLatin1String("WindowArrange1") || name == QLatin1String("WindowTileHorizontal1")
+               || name == QLatin1String("WindowTileVertical1")) {
+        mdiArea_->tileSubWindows();
+    } else if (name == QLatin1String("WindowCascade1")) {
+        mdiArea_->cascadeSubWindows();
+    } else if (name == QLatin1String("WindowMinimizeAll1")) {
+        for (QMdiSubWindow* w : mdiArea_->subWindowList())
+            w->showMinimized();
+    } else if (name == QLatin1String("WindowRestore")) {
+        if (QMdiSubWindow* w = mdiArea_->activeSubWindow())
+            w->showNormal();
+    } else if (name == QLatin1String("WindowMaximize")) {
+        if (QMdiSubWindow* w = mdiArea_->activeSubWindow())
+            w->showMaximized();
+    } else if (name == QLatin1String("CloseOthers")) {
+        // Every other work window except the navigation page.
+        QMdiSubWindow* active = mdiArea_->activeSubWindow();
+        for (QMdiSubWindow* w : mdiArea_->subWindowList())
+            if (w != active && !qobject_cast<TFrmNavigate*>(w->widget()))
+                w->close();
+    } else if (const WindowEntry* entry = FindWindow(name)) {
+        if (entry->kind == WindowKind::Modal)
+            OpenModal(name);
+        else
+            OpenChild(name);
+    } else {
+        notAvailable();
+    }
+}
+
+QWidget* TFrmMain::OpenChild(const QString& actionName)
+{
+    if (!checkActionRight(actionName))
+        return nullptr;
+    const WindowEntry* entry = FindWindow(actionName);
+    if (!entry) {
+        notAvailable();
+        return nullptr;
+    }
+    for (QMdiSubWindow* w : mdiArea_->subWindowList()) {
+        if (QString::fromLatin1(w->widget()->metaObject()->className()) == entry->className) {
+            mdiArea_->setActiveSubWindow(w);
+            return w->widget();
+        }
+    }
+    QWidget* window = nullptr;
+    try {
+        window = entry->create(nullptr);
+        QMdiSubWindow* sub = mdiArea_->addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        sub->showMaximized();
+        return window;
+    } catch (const std::exception& error) {
+        delete window;
+        WriteLog(QStringLiteral("Opening %1 failed: %2").arg(entry->className, QString::fromUtf8(error.what())));
+        ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTInformation")), QString::fromUtf8(error.what()), this);
+        return nullptr;
+    }
+}
+
+int TFrmMain::OpenModal(const QString& actionName)
+{
+    if (!checkActionRight(actionName))
+        return QDialog::Rejected;
+    const WindowEntry* entry = FindWindow(actionName);
+    if (!entry) {
+        notAvailable();
+        return QDialog::Rejected;
+    }
+    try {
+        std::unique_ptr<QWidget> window(entry->create(this));
+        auto* dialog = qobject_cast<QDialog*>(window.get());
+        return dialog ? dialog->exec() : QDialog::Rejected;
+    } catch (const std::exception& error) {
+        WriteLog(QStringLiteral("Opening %1 failed: %2").arg(entry->className, QString::fromUtf8(error.what())));
+        ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTInformation")), QString::fromUtf8(error.what()), this);
+        return QDialog::Rejected;
+    }
+}
+
+TFrmNavigate* TFrmMain::OpenNavigation(int page)
+{
+    if (!navigation_) {
+        navigation_ = new TFrmNavigate(this);
+        QMdiSubWindow* sub = mdiArea_->addSubWindow(navigation_);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        navigation_->setAttribute(Qt::WA_DeleteOnClose);
+        sub->showMaximized();
+    } else {
+        for (QMdiSubWindow* w : mdiArea_->subWindowList())
+            if (w->widget() == navigation_)
+                mdiArea_->setActiveSubWindow(w);
+    }
+    if (page >= 0)
+        navigation_->setPage(page);
+    return navigation_;
+}
+
+void TFrmMain::HideMenu()
+{
+    const RecUSER& u = CurrentUser();
+    for (const ActionDef& def : kActions) {
+        QAction* a = action(QString::fromLatin1(def.name));
+        const bool granted = hasRight(a->objectName(), u);
+        a->setEnabled(granted);
+        a->setVisible(granted || !u.HideProhibited);
+    }
+    const bool delivery = u.SellingBillManagement || !u.HideProhibited;
+    const bool statistics = u.SellingDetail || u.SellingSummary || u.CusSaleTotal || u.xsckflhz || !u.HideProhibited;
+    if (QMenu* m = findChild<QMenu*>(QStringLiteral("N2")))
+        m->menuAction()->setVisible(delivery);
+    if (QMenu* m = findChild<QMenu*>(QStringLiteral("N3")))
+        m->menuAction()->setVisible(statistics);
+    action(QStringLiteral("nav_shgl"))->setVisible(delivery);
+    action(QStringLiteral("nav_shtj"))->setVisible(statistics);
+}
+
+void TFrmMain::RefreshMessagePlatform()
+{
+    qint64 count = 0;
+    if (CurrentUser().ID > 0 && dm_.dmglobal.isOpen())
+        count = dm_.GetRecCount(QStringLiteral("inbox"), QStringLiteral("OwnerID=%1 and `read`=0").arg(CurrentUser().ID));
+    btnMessageAlarm->setText(count > 0 ? FormatText(text("messagealarm", QStringLiteral("%d")), {QString::number(count)})
+                                       : text("messagealarm1", QString()));
+}
+
+void TFrmMain::AfterLogin(bool firstLogin)
+{
+    HideMenu();
+    RefreshMessagePlatform();
+    IniWriteStringIfChanged(StockIniPath(), QStringLiteral("style"), QStringLiteral("lastloginuser"), CurrentUser().UserName);
+    if (firstLogin) {
+        if (IniReadBool(StockIniPath(), QStringLiteral("style"), QStringLiteral("Navigation"), true))
+            OpenNavigation();
+    } else {
+        // Windows of master data the new operator may neither read nor change are closed.
+        static const QHash<QString, std::function<int(const RecUSER&)>> rights = {
+            {QStringLiteral("TFrmGfdw"), [](const RecUSER& u) { return int(u.SupplierInfo) + int(u.SupplierInfoRead); }},
+            {QStringLiteral("TFrmCustomer"), [](const RecUSER& u) { return int(u.CustomerInfo) + int(u.CustomerInfoRead); }},
+            {QStringLiteral("TFrmBmYg"), [](const RecUSER& u) {
+                 return int(u.DepAndStaffMaintenance) + int(u.DepAndStaffMaintenanceRead);
+             }},
+            {QStringLiteral("TFrmwz"), [](const RecUSER& u) { return int(u.GoodsInfo) + int(u.GoodsInfoRead); }},
+        };
+        for (QMdiSubWindow* w : mdiArea_->subWindowList()) {
+            const QString cls = QString::fromLatin1(w->widget()->metaObject()->className());
+            auto it = rights.constFind(cls);
+            if (it != rights.constEnd() && it.value()(CurrentUser()) == 0)
+                w->close();
+        }
+        if (navigation_) {
+            navigation_->multilanguage()->UpdateLanguage();
+            navigation_->refresh();
+        }
+    }
+    PanelStatusOperator->setText(CurrentUser().UserName);
+    btnLogout->show();
+    refreshTimePanel();
+}
+
+void TFrmMain::tick()
+{
+    BusinessDate() = BusinessDate().addSecs(1);
+    if (PanelStatusTime->text().isEmpty())
+        refreshTimePanel();
+    if (CurrentUser().ID <= 0)
+        return;
+    if (++ticks_ >= 60) {
+        ticks_ = 0;
+        refreshTimePanel();
+        RefreshMessagePlatform();
+    }
+}
+
+void TFrmMain::refreshTimePanel()
+{
+    PanelStatusTime->setText(BusinessDate().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+}
+
+void TFrmMain::updateStatusMessage()
+{
+    QMdiSubWindow* active = mdiArea_->activeSubWindow();
+    QString message;
+    if (!active)
+        message = text("Welcome", QString());
+    else
+        message = active->widget()->property("statusMessage").toString();
+    if (PanelStatusMessage->text() != message)
+        PanelStatusMessage->setText(message);
+}
+
+void TFrmMain::setMenuBarHidden(bool hidden)
+{
+    Options().HideMenuBar = hidden;
+    IniWriteBoolIfChanged(StockIniPath(), ini::Switch, QStringLiteral("HideMenuBar"), hidden);
+    menuBar()->setVisible(!hidden);
+    applyBarStyle();
+}
+
+void TFrmMain::setToolBarHidden(bool hidden)
+{
+    Options().HideNavToolBar = hidden;
+    IniWriteBoolIfChanged(StockIniPath(), ini::Switch, QStringLiteral("HideNavToolBar"), hidden);
+    toolBar_->setVisible(!hidden);
+    applyBarStyle();
+}
+
+void TFrmMain::applyBarStyle()
+{
+    // With both bars hidden the window draws its own caption buttons and moves by its tab row.
+    const bool wanted = Options().HideMenuBar && Options().HideNavToolBar;
+    PanelTab->setVisible(wanted);
+    PanelWin->setVisible(wanted);
+    if (wanted == captionless_)
+        return;
+    captionless_ = wanted;
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::FramelessWindowHint, wanted);
+    if (wasVisible)
+        show();
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PanelTab && captionless_) {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
+            && !isMaximized() && windowHandle()) {
+            windowHandle()->startSystemMove();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            isMaximized() ? showNormal() : showMaximized();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event)
+{
+    if (!TFrmAskExit::Confirm(windowTitle(), this)) {
+        event->ignore();
+        return;
+    }
+    // Work windows save their layouts and may still refuse (unsaved changes).
+    mdiArea_->closeAllSubWindows();
+    if (!mdiArea_->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

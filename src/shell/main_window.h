@@ -1,0 +1,98 @@
+#pragma once
+// TFrmMain: the workstation's frame. Menus and tool bar with every function, work windows as
+// tabs of an MDI area, the status bar (message, unread messages, database, operator, business
+// time), the business clock, the rights that enable and hide functions, the bar switches with the
+// caption-less style, and the question before the program ends.
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TDM;
+class TMultilanguage;
+class TFrmNavigate;
+
+class TFrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFrmMain(TDM& dm, QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    QAction* action(const QString& name) const;
+    QMdiArea* mdiArea() const { return mdiArea_; }
+    TDM& dm() const { return dm_; }
+    // The caption (windowcaption option or the language file's), also the application title.
+    QString applicationTitle() const;
+
+    // Opens the work window of an action (one per class, brought to the front when open) or its
+    // dialog, after the right test. Returns the work window, or nullptr.
+    QWidget* OpenChild(const QString& actionName);
+    int OpenModal(const QString& actionName);
+    // The navigation page, at page 0, 1 or 2 (-1 keeps its page).
+    TFrmNavigate* OpenNavigation(int page = -1);
+
+    // Enables and shows the functions by the current operator's rights.
+    void HideMenu();
+    void RefreshMessagePlatform();
+    // What follows a successful login: rights, messages, last operator, navigation page or closing
+    // the windows the new operator may not use, the operator panel.
+    void AfterLogin(bool firstLogin);
+    // Runs the re-login; set by the start sequence (it shows the login dialog; false ends the program).
+    std::function<bool()> reloginHandler;
+    // Whether the current operator may use the function of an action; tells him when not.
+    bool checkActionRight(const QString& actionName);
+    // Whether the action's function is granted to the current operator.
+    bool actionGranted(const QString& actionName) const;
+
+    // Runs the function of an action by name, after its right test (the navigation page uses it too).
+    void runAction(const QString& name);
+
+    void setMenuBarHidden(bool hidden);
+    void setToolBarHidden(bool hidden);
+    bool captionless() const { return captionless_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void createTabMenu();
+    void tick();
+    void refreshTimePanel();
+    void updateStatusMessage();
+    void applyBarStyle();
+    void translate();
+    void notAvailable();
+
+    TDM& dm_;
+    TMultilanguage* Multilanguage1;
+    QMdiArea* mdiArea_;
+    QToolBar* toolBar_;
+    QWidget* PanelTab;
+    QWidget* PanelWin;
+    QMenu* barMenu_;
+    QLabel* PanelStatusMessage;
+    QToolButton* btnMessageAlarm;
+    QLabel* PanelStatusDB;
+    QLabel* PanelStatusOperator;
+    QToolButton* btnLogout;
+    QLabel* PanelStatusTime;
+    QTimer* Timer1;
+    int ticks_ = 0;
+    bool captionless_ = false;
+    QPointer<TFrmNavigate> navigation_;
+};
+
+// The main window of this process, while it exists.
+TFrmMain* MainWindow();

@@ -1,0 +1,235 @@
+#include "shell/navigation_page.h"
+
+#include "core/app_paths.h"
+#include "core/data_module.h"
+#include "core/ini_file.h"
+#include "core/rec_user.h"
+#include "core/texts.h"
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Entry {
+    int page;
+    const char* action;
+    int code;
+    std::function<QString(TDM&)> count;  // empty: no count shown
+};
+
+QString countOf(TDM& dm, const char* table)
+{
+    return QString::number(dm.GetRecCount(QLatin1String(table)));
+}
+
+const QList<Entry>& entries()
+{
+    static const QList<Entry> list = {
+        {0, "gfdw", 1100, [](TDM& dm) { return countOf(dm, "gfdw"); }},
+        {0, "customer", 1101, [](TDM& dm) { return countOf(dm, "customer"); }},
+        {0, "bmyg", 1102, [](TDM& dm) { return countOf(dm, "bm") + u'/' + countOf(dm, "person"); }},
+        {0, "wzwf", 1104, [](TDM& dm) { return countOf(dm, "wz"); }},
+        {0, "optinfo", 1108, nullptr},
+        {1, "xsckd", 2103, [](TDM& dm) { return countOf(dm, "xsdhz"); }},
+        {1, "xsckdgl", 2108, nullptr},
+        {1, "setup", 1109, nullptr},
+        {2, "xsckmx", 6104, nullptr},
+        {2, "xsckhz", 6105, nullptr},
+        {2, "xskfwzhz", 6106, nullptr},
+        {2, "xsckflhz", 6109, nullptr},
+    };
+    return list;
+}
+
+QListWidget* makeList(QWidget* page, const char* name)
+{
+    auto* box = new QVBoxLayout(page);
+    auto* list = new QListWidget(page);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setViewMode(QListView::ListMode);
+    list->setIconSize(QSize(40, 40));
+    list->setSpacing(6);
+    list->setWordWrap(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setStyleSheet(QStringLiteral("QListWidget { font-size: 11pt; } QListWidget::item { padding: 6px; }"));
+    box->addWidget(list);
+    return list;
+}
+
+}  // namespace
+
+TFrmNavigate::TFrmNavigate(TFrmMain* main, QWidget* parent) : TBaseMDIChildForm(parent), main_(main)
+{
+    setWindowTitle(QStringLiteral("业务导航"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    Splitter1 = new QSplitter(this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    outer->addWidget(Splitter1);
+
+    Panel1 = new QFrame(Splitter1);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setAutoFillBackground(true);
+    QPalette palette = Panel1->palette();
+    palette.setColor(QPalette::Window, QColor(0xF5, 0xFB, 0xFE));
+    Panel1->setPalette(palette);
+    auto* left = new QVBoxLayout(Panel1);
+    Label1 = new QLabel(QStringLiteral("业务导航"), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont title = Label1->font();
+    title.setBold(true);
+    title.setPixelSize(30);
+    Label1->setFont(title);
+    Label1->setStyleSheet(QStringLiteral("color: #008080;"));
+    left->addWidget(Label1);
+    auto button = [this, left](const char* name, const QString& caption, int tag) {
+        auto* b = new QPushButton(caption, Panel1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumHeight(36);
+        b->setProperty("tag", tag);
+        left->addWidget(b);
+        return b;
+    };
+    btnBasicData = button("btnBasicData", QStringLiteral("&1 基础资料"), 0);
+    btnIOM = button("btnIOM", QStringLiteral("&2 送货管理"), 1);
+    btnSale = button("btnSale", QStringLiteral("&3 送货统计"), 2);
+    btnExit = button("btnExit", QStringLiteral("退出(&X)"), -1);
+    left->addStretch(1);
+    CheckBox1 = new QCheckBox(QStringLiteral("启动时显示业务导航"), Panel1);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    left->addWidget(CheckBox1);
+
+    PageControl1 = new QTabWidget(Splitter1);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheetBasic = new QWidget;
+    TabSheetBasic->setObjectName(QStringLiteral("TabSheetBasic"));
+    TabSheetInput = new QWidget;
+    TabSheetInput->setObjectName(QStringLiteral("TabSheetInput"));
+    TabSheetSale = new QWidget;
+    TabSheetSale->setObjectName(QStringLiteral("TabSheetSale"));
+    ListView_InitData = makeList(TabSheetBasic, "ListView_InitData");
+    ListViewDJBZ = makeList(TabSheetInput, "ListViewDJBZ");
+    ListViewSale = makeList(TabSheetSale, "ListViewSale");
+    PageControl1->addTab(TabSheetBasic, QStringLiteral("基础资料"));
+    PageControl1->addTab(TabSheetInput, QStringLiteral("送货管理"));
+    PageControl1->addTab(TabSheetSale, QStringLiteral("送货统计"));
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({180, 800});
+
+    for (QPushButton* b : {btnBasicData, btnIOM, btnSale})
+        connect(b, &QPushButton::clicked, this, [this, b] { setPage(b->property("tag").toInt()); });
+    connect(btnExit, &QPushButton::clicked, this, [this] {
+        if (QAction* exit = main_->action(QStringLiteral("exitsystem")))
+            exit->trigger();
+    });
+    connect(CheckBox1, &QCheckBox::clicked, this, [](bool on) {
+        IniWriteBoolIfChanged(StockIniPath(), QStringLiteral("style"), QStringLiteral("Navigation"), on);
+    });
+    for (QListWidget* list : {ListView_InitData, ListViewDJBZ, ListViewSale}) {
+        connect(list, &QListWidget::itemActivated, this, &TFrmNavigate::choose);
+        connect(list, &QListWidget::itemClicked, this, &TFrmNavigate::choose);
+    }
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
+        // The panel keeps room for its buttons.
+        if (Panel1->width() < 153)
+            Splitter1->setSizes({153, std::max(1, Splitter1->width() - 153)});
+    });
+    FormCreate();
+    buildPages();
+}
+
+QString TFrmNavigate::EntryCaption(const QString& actionCaption)
+{
+    QString caption = actionCaption;
+    const qsizetype paren = caption.indexOf(u'(');
+    if (paren >= 0)
+        caption = caption.left(paren);
+    caption.remove(QStringLiteral("..."));
+    caption.remove(u'&');
+    return caption;
+}
+
+void TFrmNavigate::buildPages()
+{
+    QListWidget* lists[] = {ListView_InitData, ListViewDJBZ, ListViewSale};
+    for (QListWidget* list : lists)
+        list->clear();
+    const QStyle::StandardPixmap icons[] = {QStyle::SP_DirIcon, QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogInfoView};
+    for (const Entry& e : entries()) {
+        const QString name = QString::fromLatin1(e.action);
+        QAction* action = main_->action(name);
+        if (!action || !(main_->actionGranted(name) || !CurrentUser().HideProhibited))
+            continue;
+        QString caption = EntryCaption(action->text());
+        if (e.count)
+            caption += u' ' + e.count(main_->dm());
+        auto* item = new QListWidgetItem(style()->standardIcon(icons[e.page]), caption + u'\n' + action->statusTip());
+        item->setData(Qt::UserRole, name);
+        item->setData(Qt::UserRole + 1, e.code);
+        item->setToolTip(action->statusTip());
+        lists[e.page]->addItem(item);
+    }
+    // Delivery and statistics show as pages only when they have entries.
+    ListViewDJBZ->setVisible(ListViewDJBZ->count() > 0);
+    PageControl1->setTabVisible(1, ListViewDJBZ->count() > 0);
+    PageControl1->setTabVisible(2, ListViewSale->count() > 0);
+    btnIOM->setVisible(ListViewDJBZ->count() > 0);
+    btnSale->setVisible(ListViewSale->count() > 0);
+}
+
+void TFrmNavigate::refresh()
+{
+    buildPages();
+}
+
+void TFrmNavigate::LanguageChanged()
+{
+    buildPages();
+}
+
+void TFrmNavigate::choose(QListWidgetItem* item)
+{
+    if (!item)
+        return;
+    main_->runAction(item->data(Qt::UserRole).toString());
+}
+
+void TFrmNavigate::setPage(int index)
+{
+    if (index >= 0 && index < PageControl1->count() && PageControl1->isTabVisible(index))
+        PageControl1->setCurrentIndex(index);
+}
+
+void TFrmNavigate::FormShow()
+{
+    setPage(IniReadInteger(StockIniPath(), QStringLiteral("style"), QStringLiteral("NavigationPageIndex"), 0));
+    CheckBox1->setChecked(IniReadBool(StockIniPath(), QStringLiteral("style"), QStringLiteral("Navigation"), true));
+    const IniFile layouts(ColWidthIniPath());
+    int width = layouts.readInteger(Section(), QStringLiteral("Panel1.Width"), 180);
+    const QScreen* screen = this->screen();
+    if (width < 153 || (screen && screen->geometry().width() <= 1024))
+        width = 153;
+    Splitter1->setSizes({width, std::max(1, Splitter1->width() - width)});
+}
+
+bool TFrmNavigate::FormCloseQuery()
+{
+    IniWriteIntegerIfChanged(StockIniPath(), QStringLiteral("style"), QStringLiteral("NavigationPageIndex"),
+                             PageControl1->currentIndex());
+    IniWriteIntegerIfChanged(ColWidthIniPath(), Section(), QStringLiteral("Panel1.Width"), Panel1->width());
+    return true;
+}

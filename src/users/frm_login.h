@@ -1,0 +1,45 @@
+#pragma once
+// TFrmLogin: the operator signs in with his name, password and the business date and time of the
+// run. Also used for a re-login from the main window, and to switch to another company account.
+#include "shell/base_form.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTimeEdit;
+class TDM;
+class TFrmMain;
+
+class TFrmLogin : public TBaseModalForm {
+    Q_OBJECT
+public:
+    TFrmLogin(TDM& dm, TFrmMain* main, QWidget* parent = nullptr);
+
+    QComboBox* cboUserName;
+    QLineEdit* EdtPassWord;
+    QDateEdit* dtpDate;
+    QTimeEdit* dtpTime;
+    QLabel* LbTitle;
+    QLabel* lblHint;  // the non-modal error hint under the password box
+
+    // OK: logs in; on failure the hint shows why and the dialog stays open.
+    bool tryLogin();
+    // The third button: restart the program with the connection-profile manager.
+    void switchCompany();
+
+    // Shows the dialog (or, in tests, the answer given instead). True when an operator logged in.
+    static bool Run(TDM& dm, TFrmMain* main, QWidget* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showHint(const QString& text);
+
+    TDM& dm_;
+    TFrmMain* main_;
+};
+
+// For tests: called with the dialog instead of showing it modally; returns the dialog's result.
+void SetLoginAnswer(std::function<int(TFrmLogin*)> answer);
