@@ -39,7 +39,7 @@ const QList<Entry>& entries()
     static const QList<Entry> list = {
         {0, "gfdw", 1100, [](TDM& dm) { return countOf(dm, "gfdw"); }},
         {0, "customer", 1101, [](TDM& dm) { return countOf(dm, "customer"); }},
-        {0, "bmyg", 1102, [](TDM& dm) { return countOf(dm, "bm") + u'/' + countOf(dm, "person"); }},
+        {0, "bmyg", 1102, [](TDM& dm) -> QString { return countOf(dm, "bm") + u'/' + countOf(dm, "person"); }},
         {0, "wzwf", 1104, [](TDM& dm) { return countOf(dm, "wz"); }},
         {0, "optinfo", 1108, nullptr},
         {1, "xsckd", 2103, [](TDM& dm) { return countOf(dm, "xsdhz"); }},
