@@ -165,6 +165,12 @@ void TFrmLogin::switchCompany()
 bool TFrmLogin::Run(TDM& dm, TFrmMain* main, QWidget* parent)
 {
     TFrmLogin dialog(dm, main, parent);
+    // Start-up measurements end here, once the dialog is on screen.
+    if (qEnvironmentVariableIsSet("SONGDA_STOP_AT_LOGIN")) {
+        dialog.show();
+        QCoreApplication::processEvents();
+        return false;
+    }
     const int result = answerHook() ? answerHook()(&dialog) : dialog.exec();
     return result == QDialog::Accepted;
 }
