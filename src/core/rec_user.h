@@ -1,13 +1,15 @@
 #pragma once
 // The signed-in operator: identity and one flag per right (columns of the `user` table).
+// The operator's password is never held here: it is checked against the stored hash at login
+// and whenever it is changed, and nowhere else.
 #include <QDateTime>
 #include <QString>
 
 struct RecUSER {
     int ID = 0;
     QString UserName;
-    QString PassWord;
-    QDateTime LoginTime;
+    bool Login = false;        // set by a successful login of this process
+    QDateTime LoginDateTime;   // when that login happened (computer clock)
 
     bool HideProhibited = false, GoodsInfo = false, GoodsInfoRead = false, SupplierInfo = false,
          SupplierInfoRead = false, CustomerInfo = false, CustomerInfoRead = false, DepAndStaffMaintenance = false,

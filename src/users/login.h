@@ -7,8 +7,23 @@ class TDM;
 
 // True and the current operator set on success; otherwise false with the user's text of the
 // reason (InvalidUserName, InvalidPassWord or the database error) in *errorMessage.
+// A row still holding its password as plain text is rewritten with the hash on success.
+// Repeated failures of one name make its next attempts wait (LoginDelayMs); never a lock-out.
 bool Login(TDM& dm, const QString& userName, const QString& password, QString* errorMessage);
 // The operator record is simply replaced at the next login.
 void LogOut();
 // Whether an operator has logged in during this process.
 bool IsLoggedIn();
+
+// The wait before an attempt of a name that failed `failures` times in a row: none at first,
+// then 0.25 s doubling up to 4 s.
+int LoginDelayMs(int failures);
+// The wait the next attempt of `userName` will have (0 for a name without recent failures).
+int PendingLoginDelayMs(const QString& userName);
+// A failed or successful password check of `userName` (login, password dialog).
+void NoteLoginFailure(const QString& userName);
+void NoteLoginSuccess(const QString& userName);
+// Waits PendingLoginDelayMs(userName), keeping the windows painted.
+void WaitBeforeAttempt(const QString& userName);
+// Forgets every failure (tests).
+void ResetLoginThrottle();

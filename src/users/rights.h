@@ -3,6 +3,9 @@
 // to their rights (for closing windows at a re-login) and the right check before a function.
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+struct RecUSER;
 
 namespace db {
 class ResultSet;
@@ -19,6 +22,20 @@ bool RightHashIsEmpty();
 bool CheckRight(bool flag);
 // The built-in operator "Administrator" (exact comparison, as the operator window makes it).
 bool IsAdministrator(const QString& userName);
+// "Administrator" in any letter case (the online-user function of the main window).
+bool IsAdministratorIgnoringCase(const QString& userName);
+// The protected administrator row: trimmed, any letter case. It can be neither deleted nor renamed.
+bool IsAdministratorRow(const QString& userName);
+// The current operator may manage operators (add, change, delete them and grant rights).
+bool CurrentUserIsAdministrator();
+
+// The right columns of table `user`, in table order (HideProhibited … LogManage).
+const QStringList& RightColumns();
+// The flag of `user` that a right column feeds; nullptr for other names (letter case ignored).
+bool* RightFlag(RecUSER& user, const QString& column);
+
+// Forgets the current operator's rights and the right hash (a process that starts over; tests).
+void ResetRights();
 
 // Announces that the current operator's rights changed (his own row saved, or a new login).
 class RightsNotifier : public QObject {

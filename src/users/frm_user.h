@@ -1,0 +1,85 @@
+#pragma once
+// The operator window: the list of operators, the user name, the right boxes, select-all,
+// copying rights between operators, add/edit/delete/save/undo for the administrator and the
+// password change for everybody. The rows are read and written through operator_store.h, which
+// checks the rights again whatever this window enables.
+#include "shell/base_form.h"
+#include "users/operator_store.h"
+
+#include <QHash>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class TDM;
+
+class TFrmUser : public TBaseMDIChildForm {
+    Q_OBJECT
+public:
+    explicit TFrmUser(TDM& dm, QWidget* parent = nullptr);
+
+    enum class State { Browse, Edit, Insert };
+    State state() const { return state_; }
+    // The row the boxes show (the edited copy while editing); nullptr when there is none.
+    const OperatorRow* shownRow() const;
+    // The operators listed, in the list's order.
+    const QList<OperatorRow>& rows() const { return rows_; }
+    // Selects the listed operator with that name (ignoring letter case); false when not listed.
+    bool locate(const QString& userName);
+    // Save: true when the row was stored (false after a hint or an error, editing goes on).
+    bool Save();
+
+    QListWidget* DBLookupListBox1;
+    QLabel* Label1;
+    QLineEdit* DBEdit1;
+    QPushButton* btnChangePasswd;
+    QGroupBox* GroupBox1;
+    QCheckBox* cbHideProhibited;
+    QCheckBox* cbSelectAll;
+    QPushButton* btnExit;
+    QHash<QString, QCheckBox*> rightBoxes;  // right column → its box in GroupBox1
+
+    QAction* Action_New;
+    QAction* Action_Edit;
+    QAction* Action_Delete;
+    QAction* Action_Save;
+    QAction* Action_Undo;
+    QAction* Action_CopyRight;
+    QAction* Action_PasteRight;
+
+protected:
+    void FormShow() override;
+    bool FormCloseQuery() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Action_NewExecute();
+    void Action_EditExecute();
+    void Action_DeleteExecute();
+    void Action_UndoExecute();
+    void Action_CopyRightExecute();
+    void Action_PasteRightExecute();
+    void cbSelectAllClick(bool checked);
+    void btnChangePasswdClick();
+
+    void buildWidgets();
+    void reload(int keepId);
+    void showRow();
+    void setEditing(bool on);
+    void updateActions();
+    // The right to manage operators, told to the user when missing.
+    bool adminRight() const;
+
+    TDM& dm_;
+    QList<OperatorRow> rows_;
+    int current_ = -1;
+    State state_ = State::Browse;
+    OperatorRow edit_;
+    QList<bool> copiedRights_;
+    bool hasCopy_ = false;
+    bool showing_ = false;  // boxes are being filled from the row, not clicked
+};

@@ -1,0 +1,26 @@
+#pragma once
+// The list of operators with their login state, login time and program version, for the
+// administrator; its pop-up menu reads the list again.
+#include "shell/base_form.h"
+
+class PagedQueryModel;
+class QAction;
+class TDBGridH;
+class TDM;
+
+class TFrmUserManage : public TBaseModalForm {
+    Q_OBJECT
+public:
+    explicit TFrmUserManage(TDM& dm, QWidget* parent = nullptr);
+
+    TDBGridH* DBGridH1;
+    QAction* Refresh1;  // "刷新(&R)" in the grid's pop-up menu
+    PagedQueryModel* model() const { return model_; }
+
+private:
+    PagedQueryModel* model_;
+};
+
+// The function of the main window: checks the right (the administrator, any letter case), then
+// shows the list modally.
+void ShowUserManage(TDM& dm, QWidget* parent = nullptr);
