@@ -15,6 +15,7 @@
 #include "shell/ui_dialogs.h"
 #include "users/frm_login.h"
 #include "users/login.h"
+#include "users/rights.h"
 
 #include <QApplication>
 
@@ -68,6 +69,11 @@ int RunWorkstation()
 
     TFrmMain main(dm);
     RegisterWindows();
+    // An operator who changed his own rights sees the menus follow at once.
+    QObject::connect(&RightsNotifier::instance(), &RightsNotifier::rightsChanged, &main, [&main] {
+        if (IsLoggedIn())
+            main.HideMenu();
+    });
     main.showMaximized();
     checkDecimalUpgrade(dm);
 

@@ -486,7 +486,9 @@ void TFrmMain::runAction(const QString& name)
             if (w != active && !qobject_cast<TFrmNavigate*>(w->widget()))
                 w->close();
     } else if (const WindowEntry* entry = FindWindow(name)) {
-        if (entry->kind == WindowKind::Modal)
+        if (entry->kind == WindowKind::Function && entry->run)
+            entry->run(this);
+        else if (entry->kind == WindowKind::Modal)
             OpenModal(name);
         else
             OpenChild(name);

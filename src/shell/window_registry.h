@@ -8,14 +8,16 @@
 #include <functional>
 
 enum class WindowKind {
-    Child,  // a work window inside the main window, one per class
-    Modal   // a dialog, created, shown modally and freed
+    Child,    // a work window inside the main window, one per class
+    Modal,    // a dialog, created, shown modally and freed
+    Function  // a routine that shows its own dialog (and checks its own rights)
 };
 
 struct WindowEntry {
     QString className;  // "TFrmwz": the key of the right hash and of "one window per class"
     WindowKind kind = WindowKind::Child;
     std::function<QWidget*(QWidget* parent)> create;
+    std::function<void(QWidget* parent)> run;  // for WindowKind::Function
 };
 
 void RegisterWindow(const QString& actionName, WindowEntry entry);
