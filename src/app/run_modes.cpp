@@ -9,7 +9,8 @@
 #include "core/settings.h"
 #include "core/texts.h"
 #include "core/user_messages.h"
-#include "app/startup_connection.h"
+#include "dbadmin/frm_connect_mysqldb.h"
+#include "dbadmin/frm_connections.h"
 #include "language/language.h"
 #include "shell/main_window.h"
 #include "shell/ui_dialogs.h"
@@ -51,18 +52,15 @@ int RunWorkstation()
     QApplication::setApplicationDisplayName(LangFormValue(QStringLiteral("FrmMain"), QStringLiteral("caption")));
 
     // The profile manager when the installation keeps several company accounts.
-    if (IniReadInteger(StockIniPath(), QStringLiteral("Database"), QStringLiteral("MoreConnections"), 0) == 1
-        && !ChooseConnectionProfile(nullptr))
+    if (!ChooseConnectionProfile(nullptr))
         return 0;
 
     TDM dm;
     SetDM(&dm);
     // Connect until it works or the user gives up in the connect dialog.
-    while (!(dm.ConnectDB() && dm.IsStockDB())) {
-        if (!EditConnection(nullptr)) {
-            SetDM(nullptr);
-            return 0;
-        }
+    if (!ConnectWorkstation(dm, nullptr)) {
+        SetDM(nullptr);
+        return 0;
     }
     BusinessDate() = QDateTime::currentDateTime();
     LoadSettings(CurrentLanguageName());

@@ -1,0 +1,83 @@
+#pragma once
+// TFrameConnect: the connection settings of one company database (host, port, user, password,
+// database) with its own server connection. It lists the server's databases, checks that a chosen
+// database is one of ours (or fills an empty one from the creation script), creates a new company
+// database, tests the settings and writes them to [Database] of stock.ini. The body of the connect
+// dialog and of the administration console's first page.
+#include "core/db/connection.h"
+#include "core/settings.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+class TFrameConnect : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrameConnect(QWidget* parent = nullptr);
+    ~TFrameConnect() override;
+
+    QLabel* lblHostName;
+    QComboBox* cboHostName;  // editable, with the host history
+    QLabel* lblPort;
+    QSpinBox* EdtPort;
+    QLabel* lblUserName;
+    QLineEdit* EdtUserName;
+    QLabel* lblPassword;
+    QLineEdit* EdtPassword;  // masked
+    QLabel* lblDatabaseName;
+    QComboBox* cboDatabaseName;  // pick list, refilled from the server on every drop-down
+    QPushButton* BtnTest;
+    QPushButton* BtnNewDatabase;
+
+    // The frame's own connection to the server (MyConnection1).
+    db::Connection& connection() { return connection_; }
+    // Default character set of the chosen database, as read by SetDBCharSet.
+    const QString& databaseCharset() const { return databaseCharset_; }
+
+    // Fills the boxes from [Database]: host, port, user ("root" when empty) and the deciphered
+    // password. Only a password shorter than 6 characters is put into its box; then the database
+    // list is fetched and the stored database chosen. A longer one must be typed again.
+    void LoadSetting();
+    // Refills the database list from the server (system schemas left out), keeping the chosen
+    // database when it is still there. An error is shown; false then.
+    bool GetDBList();
+    // Writes host (as typed), port, DatabaseName, UserName and the enciphered password to
+    // [Database]. Without a chosen database nothing is written and, unless silent, PlsSelDB shown.
+    bool ApplyUpdate(bool silent);
+    // Reads the default character set of the chosen database; errors are ignored.
+    void SetDBCharSet();
+
+    // The chosen database: made current, then checked against the required tables; an empty one
+    // may be filled from the creation script. A database that is not usable is un-chosen.
+    void cboDatabaseNameChange();
+    // Asks for a name, creates the database from the creation script and chooses it.
+    void BtnNewDatabaseClick();
+    // Connects with the box values on a connection of its own and tells how it went.
+    void BtnTestClick();
+
+    // The host history offered by the host box; the typed host stays.
+    void setHostHistory(const QStringList& hosts);
+    QStringList hostHistory() const;
+
+    // The chosen database, empty when none.
+    QString databaseName() const;
+    // What ApplyUpdate wrote last (password enciphered).
+    const DatabaseSettings& savedSettings() const { return saved_; }
+
+private:
+    db::ConnectParams boxParams(const QString& database) const;
+    // Opens the frame's connection with the box values unless it is already open with them.
+    void openServer();
+    void chooseDatabase(const QString& name);
+    void clearDatabase();
+    void showError(const QString& text);
+
+    db::Connection connection_;
+    QString databaseCharset_;
+    DatabaseSettings saved_;
+};
