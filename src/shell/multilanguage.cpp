@@ -86,8 +86,8 @@ public:
         for (QObject* child : parent->children()) {
             if (child->inherits("QMdiArea"))
                 continue;  // windows inside are forms of their own
-            if (auto* w = qobject_cast<QWidget*>(child); w && w->isWindow())
-                continue;  // dialogs owned by the form translate themselves
+            if (auto* w = qobject_cast<QWidget*>(child); w && w->isWindow() && !qobject_cast<QMenu*>(w))
+                continue;  // dialogs owned by the form translate themselves; its menus belong to it
             const QString name = child->objectName();
             const bool frame = QString::fromLatin1(child->metaObject()->className()).startsWith(QLatin1String("TFrame"));
             if (frame && !name.isEmpty()) {

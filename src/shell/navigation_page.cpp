@@ -62,6 +62,7 @@ QListWidget* makeList(QWidget* page, const char* name)
     list->setIconSize(QSize(40, 40));
     list->setSpacing(6);
     list->setWordWrap(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setStyleSheet(QStringLiteral("QListWidget { font-size: 11pt; } QListWidget::item { padding: 6px; }"));
     box->addWidget(list);

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStyle>
@@ -23,6 +24,21 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A small figure of a person in front of each operator's name.
+QIcon operatorIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x2f, 0x6f, 0xb3));
+    painter.drawEllipse(QRectF(5, 1, 6, 6));
+    painter.drawRoundedRect(QRectF(2, 8, 12, 7), 3, 3);
+    return QIcon(pixmap);
+}
+
 std::function<int(TFrmLogin*)>& answerHook()
 {
     static std::function<int(TFrmLogin*)> hook;
@@ -98,7 +114,7 @@ TFrmLogin::TFrmLogin(TDM& dm, TFrmMain* main, QWidget* parent) : TBaseModalForm(
     // The operators in alphabetical order, the last one of this machine preselected.
     QStringList names;
     dm_.GetFieldValueList(names, QStringLiteral("user"), QStringLiteral("username"), QString(), QStringLiteral("username"));
-    const QIcon userIcon = style()->standardIcon(QStyle::SP_DirHomeIcon);
+    const QIcon userIcon = operatorIcon();
     for (const QString& name : names)
         cboUserName->addItem(userIcon, name);
     const QString last = IniReadString(StockIniPath(), QStringLiteral("style"), QStringLiteral("lastloginuser"), QString());
@@ -108,8 +124,8 @@ TFrmLogin::TFrmLogin(TDM& dm, TFrmMain* main, QWidget* parent) : TBaseModalForm(
     cboUserName->installEventFilter(this);
     EdtPassWord->installEventFilter(this);
     connect(EdtPassWord, &QLineEdit::textEdited, lblHint, &QLabel::hide);
-    resize(440, 240);
     FormCreate();
+    adjustSize();
     LbTitle->setText(main ? main->applicationTitle() : QString());
     EdtPassWord->setFocus();
 }

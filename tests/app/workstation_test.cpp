@@ -11,10 +11,13 @@
 #include "support/test_env.h"
 #include "users/frm_login.h"
 #include "users/operator_store.h"
+#include "users/rights.h"
 #include "users/password_hash.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -36,7 +39,7 @@ protected:
         IniWriteStringIfChanged(folder.path() + QStringLiteral("Lang/Lang.ini"), "Default", "Language", "CHINESE_SIMPLIFIED");
         IniWriteBoolIfChanged(StockIniPath(), "switch", "bAskExit", false);
         ui::SetTestMode(true);
-        CurrentUser() = RecUSER{};
+        ResetRights();  // a new process: nobody has logged in yet
     }
     void TearDown() override
     {
@@ -123,3 +126,37 @@ TEST_F(Workstation, CancellingTheLoginEndsTheProgram)
     EXPECT_EQ(RunWorkstation(), 0);
     EXPECT_EQ(MainWindow(), nullptr);
 }
+
+// The login dialog and the main window with its start page, rendered in both languages. The
+// pictures go to SONGDA_SCREENSHOT_DIR when that is set, so a person can look at them.
+class WorkstationLook : public Workstation, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WorkstationLook, LoginDialogAndMainWindowRender)
+{
+    const QString language = QString::fromLatin1(GetParam());
+    IniWriteStringIfChanged(folder.path() + QStringLiteral("Lang/Lang.ini"), "Default", "Language", language);
+    const QString shots = qEnvironmentVariable("SONGDA_SCREENSHOT_DIR", folder.path());
+    QImage login, main;
+    SetLoginAnswer([&](TFrmLogin* dialog) {
+        dialog->show();
+        QApplication::processEvents();
+        login = dialog->grab().toImage();
+        if (!logIn(dialog, QStringLiteral("Administrator"), QStringLiteral("admin123")))
+            return QDialog::Rejected;
+        QTimer::singleShot(0, [&] {
+            TFrmMain* window = MainWindow();
+            window->resize(1280, 800);
+            QApplication::processEvents();
+            main = window->grab().toImage();
+            window->close();
+        });
+        return QDialog::Accepted;
+    });
+    EXPECT_EQ(RunWorkstation(), 0);
+    ASSERT_FALSE(login.isNull());
+    ASSERT_FALSE(main.isNull());
+    EXPECT_TRUE(login.save(shots + QStringLiteral("/login_") + language + QStringLiteral(".png")));
+    EXPECT_TRUE(main.save(shots + QStringLiteral("/main_") + language + QStringLiteral(".png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WorkstationLook, ::testing::Values("CHINESE_SIMPLIFIED", "ENGLISH"));
