@@ -27,16 +27,7 @@ int RunUnattendedBackup(const QString& targetFile)
     const QString target = QFileInfo(targetFile).absoluteFilePath();
     const DatabaseSettings settings = ReadDatabaseSettings(ini::Database, QStringLiteral("root"));
     try {
-        QString password;
-        if (!DecryptPassword(settings.password, &password))
-            throw std::runtime_error("the password in stock.ini is not a valid enciphered text");
-
-        db::ConnectParams params;
-        params.host = ResolveHost(settings.host);
-        params.port = static_cast<unsigned int>(settings.port);
-        params.user = settings.userName;
-        params.password = password;
-        params.database = settings.databaseName;
+        db::ConnectParams params = ToConnectParams(settings);
         params.compress = true;
         // Always the full Unicode set: a database's default character set does not bound the
         // character sets of its tables, and a narrower connection would lose their text.

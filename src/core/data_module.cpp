@@ -107,16 +107,7 @@ bool TDM::ConnectDB(QString* error)
     dmglobal.close();
     const DatabaseSettings s = ReadDatabaseSettings(ini::Database, QString());
     try {
-        QString password;
-        if (!DecryptPassword(s.password, &password))
-            throw db::DbError(0, QStringLiteral("The password in stock.ini is not a valid enciphered text"));
-        db::ConnectParams params;
-        params.host = ResolveHost(s.host);
-        params.port = static_cast<unsigned int>(s.port);
-        params.user = s.userName;
-        params.password = password;
-        params.database = s.databaseName;
-        dmglobal.open(params);
+        dmglobal.open(ToConnectParams(s));
         db::ResultSet create = dmglobal.queryRaw("SHOW CREATE DATABASE " + db::QuoteIdentifier(s.databaseName.toUtf8()));
         databaseCharset_ = create.next() ? CharsetFromCreateDatabase(create.text(1)) : QString();
         for (DictionaryCache& c : caches_)

@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include "core/app_paths.h"
+#include "core/cipher.h"
 #include "core/ini_file.h"
 #include "core/resolve_host.h"
 
@@ -80,4 +81,18 @@ void LoadSettings(const QString& languageName)
     for (int* d : {&o.FormatQtyFloat, &o.FormatQTYDESCFloat, &o.FormatPriceFloat, &o.FormatAmountFloat,
                    &o.FormatSizeFloat, &o.FormatWeightFloat, &o.FormatDRFloat, &o.FormatExchangeRateFloat})
         *d = std::clamp(*d, 0, 8);
+}
+
+db::ConnectParams ToConnectParams(const DatabaseSettings& settings)
+{
+    QString password;
+    if (!DecryptPassword(settings.password, &password))
+        throw db::DbError(0, QStringLiteral("The password in stock.ini is not a valid enciphered text"));
+    db::ConnectParams params;
+    params.host = ResolveHost(settings.host).trimmed();
+    params.port = static_cast<unsigned int>(settings.port > 0 ? settings.port : 3306);
+    params.user = settings.userName;
+    params.password = password;
+    params.database = settings.databaseName;
+    return params;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The options of stock.ini as process-wide values, named after their keys. LoadSettings copies
 // them from the file after the first connection and again whenever a dialog has written options.
+#include "core/db/connection.h"
+
 #include <QString>
 
 struct ProcessOptions {
@@ -77,3 +79,7 @@ struct DatabaseSettings {
     QString databaseName;
 };
 DatabaseSettings ReadDatabaseSettings(const QString& section, const QString& defaultUser);
+
+// Connection parameters for stored settings: the host resolved, the password deciphered.
+// Throws db::DbError (number 0) when the stored password is not a valid enciphered text.
+db::ConnectParams ToConnectParams(const DatabaseSettings& settings);

@@ -160,11 +160,8 @@ db::ConnectParams ProfileConnectParams(const QString& host, int port, const QStr
 bool TestProfile(const DatabaseSettings& profile, QString* error)
 {
     try {
-        QString password;
-        if (!DecryptPassword(profile.password, &password))
-            throw db::DbError(0, QStringLiteral("The stored password is not a valid enciphered text"));
         db::Connection connection;
-        connection.open(ProfileConnectParams(profile.host, profile.port, profile.userName, password, profile.databaseName));
+        connection.open(ToConnectParams(profile));
         connection.close();
         return true;
     } catch (const db::DbError& e) {

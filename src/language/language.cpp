@@ -5,6 +5,7 @@
 #include "core/texts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <memory>
@@ -217,4 +218,15 @@ QString LangFormValue(const QString& section, const QString& key, const QString&
     if (!over.isEmpty())
         return over;
     return languageFile->readString(section, key, def);
+}
+
+QString EnsureUserLabelFile()
+{
+    const QString path = OverrideFilePath(CurrentLanguageName());
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("[strings]\n");
+    }
+    return path;
 }

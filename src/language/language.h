@@ -44,6 +44,9 @@ QStringList AvailableLanguages();
 // Makes `name` the current language: writes Lang/Lang.ini and reloads the tables.
 void SetCurrentLanguage(const QString& name);
 
+// The user label file of the current language, created with its [strings] section when missing.
+QString EnsureUserLabelFile();
+
 // Paths of the files of a language.
 QString LanguageFilePath(const QString& name);
 QString OverrideFilePath(const QString& name);

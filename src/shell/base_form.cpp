@@ -38,17 +38,6 @@ bool isMemo(const QWidget* w)
     return qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
 }
 
-// The user label file of the current language, created with its [strings] section when missing.
-QString ensureLabelFile()
-{
-    const QString path = OverrideFilePath(CurrentLanguageName());
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("[strings]\n");
-    }
-    return path;
-}
 
 const char* kEnterToNext = "songdaEnterToNext";
 const char* kNumberFilter = "songdaNumberFilter";
@@ -138,7 +127,7 @@ void TBaseForm::finishRename()
         return;
     label->setText(edtCusLabel->text());
     // The operator's own caption, kept in the label file of the interface language.
-    IniWriteStringIfChanged(ensureLabelFile(), Section(), label->objectName() + QStringLiteral(".Caption"), label->text());
+    IniWriteStringIfChanged(EnsureUserLabelFile(), Section(), label->objectName() + QStringLiteral(".Caption"), label->text());
     ReloadStringTables();
 }
 

@@ -58,16 +58,6 @@ TBaseForm* formOf(QWidget* w)
     return nullptr;
 }
 
-QString labelFile()
-{
-    const QString path = OverrideFilePath(CurrentLanguageName());
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("[strings]\n");
-    }
-    return path;
-}
 
 }  // namespace
 
@@ -406,7 +396,7 @@ void TFrmColumnProperty::ApplyChanges()
     storeColumn(currentColumn_);
     if (!dirty_)
         return;
-    const QString labels = labelFile();
+    const QString labels = EnsureUserLabelFile();
     TBaseForm* form = formOf(dbGrid_ ? static_cast<QWidget*>(dbGrid_)
                                      : stringGrid_ ? static_cast<QWidget*>(stringGrid_) : flowPanel_);
     const QString section = form ? form->Section() : QString();
