@@ -12,6 +12,7 @@
 #include "shell/application.h"
 #include "shell/ask_exit.h"
 #include "shell/base_form.h"
+#include "shell/icons.h"
 #include "shell/multilanguage.h"
 #include "shell/navigation_page.h"
 #include "shell/ui_dialogs.h"
@@ -147,7 +148,7 @@ TFrmMain::TFrmMain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm)
     auto* btnNav = new QToolButton(PanelTab);
     btnNav->setObjectName(QStringLiteral("btnNav"));
     btnNav->setToolTip(QStringLiteral("业务导航"));
-    btnNav->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    btnNav->setIcon(MakeIcon(AppIcon::Navigation));
     btnNav->setAutoRaise(true);
     tabRow->addWidget(btnNav);
     tabRow->addStretch(1);
@@ -155,11 +156,11 @@ TFrmMain::TFrmMain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm)
     PanelWin->setObjectName(QStringLiteral("PanelWin"));
     auto* winButtons = new QHBoxLayout(PanelWin);
     winButtons->setContentsMargins(0, 0, 0, 0);
-    const QStyle::StandardPixmap winIcons[] = {QStyle::SP_TitleBarMinButton, QStyle::SP_TitleBarMaxButton, QStyle::SP_TitleBarCloseButton};
+    const AppIcon winIcons[] = {AppIcon::Minimize, AppIcon::Maximize, AppIcon::Close};
     for (int i = 0; i < 3; ++i) {
         auto* b = new QToolButton(PanelWin);
         b->setAutoRaise(true);
-        b->setIcon(style()->standardIcon(winIcons[i]));
+        b->setIcon(MakeIcon(winIcons[i]));
         winButtons->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, i] {
             if (i == 0)
@@ -262,15 +263,15 @@ void TFrmMain::createActions()
     action(QStringLiteral("nav_shtj"))->setData(2);
     const struct {
         const char* name;
-        QStyle::StandardPixmap icon;
+        AppIcon icon;
     } icons[] = {
-        {"Navigation", QStyle::SP_FileDialogListView}, {"nav_jczl", QStyle::SP_DirIcon},
-        {"nav_shgl", QStyle::SP_FileDialogDetailedView}, {"nav_shtj", QStyle::SP_FileDialogInfoView},
-        {"xsckd", QStyle::SP_FileIcon}, {"exp", QStyle::SP_ComputerIcon},
-        {"LocalHelp", QStyle::SP_DialogHelpButton}, {"exitsystem", QStyle::SP_DialogCloseButton},
+        {"Navigation", AppIcon::Navigation}, {"nav_jczl", AppIcon::BasicData}, {"nav_shgl", AppIcon::Deliveries},
+        {"nav_shtj", AppIcon::Statistics},   {"xsckd", AppIcon::Note},         {"exp", AppIcon::Calculator},
+        {"LocalHelp", AppIcon::Help},        {"exitsystem", AppIcon::Exit},    {"optinfo", AppIcon::Operator},
+        {"Logout", AppIcon::Relogin},        {"AdjustDateTime", AppIcon::Clock},
     };
     for (const auto& i : icons)
-        action(QString::fromLatin1(i.name))->setIcon(style()->standardIcon(i.icon));
+        action(QString::fromLatin1(i.name))->setIcon(MakeIcon(i.icon));
 }
 
 void TFrmMain::createMenus()
@@ -353,34 +354,34 @@ void TFrmMain::createStatusBar()
         label->setContentsMargins(6, 0, 6, 0);
         return label;
     };
-    auto button = [this](const char* name, const QString& caption, QStyle::StandardPixmap icon) {
+    auto button = [this](const char* name, const QString& caption, AppIcon icon) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoRaise(true);
         if (caption.isEmpty())
-            b->setIcon(style()->standardIcon(icon));
+            b->setIcon(MakeIcon(icon));
         else
             b->setText(caption);
         return b;
     };
     PanelStatusMessage = panel("PanelStatusMessage");
     bar->addWidget(PanelStatusMessage, 1);
-    btnMessageAlarm = button("btnMessageAlarm", QString(), QStyle::SP_MessageBoxInformation);
+    btnMessageAlarm = button("btnMessageAlarm", QString(), AppIcon::Message);
     btnMessageAlarm->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->addPermanentWidget(btnMessageAlarm);
     PanelStatusDB = panel("PanelStatusDB");
     bar->addPermanentWidget(PanelStatusDB);
-    QToolButton* btnDatamanager = button("btnDatamanager", QStringLiteral("..."), QStyle::SP_CustomBase);
+    QToolButton* btnDatamanager = button("btnDatamanager", QStringLiteral("..."), AppIcon::Database);
     bar->addPermanentWidget(btnDatamanager);
     PanelStatusOperator = panel("PanelStatusOperator");
     bar->addPermanentWidget(PanelStatusOperator);
-    btnLogout = button("btnLogout", QString(), QStyle::SP_BrowserReload);
+    btnLogout = button("btnLogout", QString(), AppIcon::Relogin);
     btnLogout->setToolTip(action(QStringLiteral("Logout"))->text());
     btnLogout->hide();
     bar->addPermanentWidget(btnLogout);
     PanelStatusTime = panel("PanelStatusTime");
     bar->addPermanentWidget(PanelStatusTime);
-    QToolButton* btnAdjustDateTime = button("btnAdjustDateTime", QString(), QStyle::SP_FileDialogContentsView);
+    QToolButton* btnAdjustDateTime = button("btnAdjustDateTime", QString(), AppIcon::Clock);
     btnAdjustDateTime->setToolTip(action(QStringLiteral("AdjustDateTime"))->text());
     bar->addPermanentWidget(btnAdjustDateTime);
 

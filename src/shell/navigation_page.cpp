@@ -5,6 +5,7 @@
 #include "core/ini_file.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
+#include "shell/icons.h"
 #include "shell/main_window.h"
 
 #include <QAction>
@@ -169,7 +170,7 @@ void TFrmNavigate::buildPages()
     QListWidget* lists[] = {ListView_InitData, ListViewDJBZ, ListViewSale};
     for (QListWidget* list : lists)
         list->clear();
-    const QStyle::StandardPixmap icons[] = {QStyle::SP_DirIcon, QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogInfoView};
+    const QIcon icons[] = {MakeIcon(AppIcon::BasicData), MakeIcon(AppIcon::Deliveries), MakeIcon(AppIcon::Statistics)};
     for (const Entry& e : entries()) {
         const QString name = QString::fromLatin1(e.action);
         QAction* action = main_->action(name);
@@ -178,7 +179,7 @@ void TFrmNavigate::buildPages()
         QString caption = EntryCaption(action->text());
         if (e.count)
             caption += u' ' + e.count(main_->dm());
-        auto* item = new QListWidgetItem(style()->standardIcon(icons[e.page]), caption + u'\n' + action->statusTip());
+        auto* item = new QListWidgetItem(icons[e.page], caption + u'\n' + action->statusTip());
         item->setData(Qt::UserRole, name);
         item->setData(Qt::UserRole + 1, e.code);
         item->setToolTip(action->statusTip());

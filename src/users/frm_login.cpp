@@ -5,6 +5,7 @@
 #include "core/ini_file.h"
 #include "core/session.h"
 #include "core/texts.h"
+#include "shell/icons.h"
 #include "shell/main_window.h"
 #include "users/login.h"
 #include "users/rights.h"
@@ -102,7 +103,7 @@ TFrmLogin::TFrmLogin(TDM& dm, TFrmMain* main, QWidget* parent) : TBaseModalForm(
 
     BitBtn1->setText(QStringLiteral("确定(&O)"));
     btnHelp->setText(QStringLiteral("多帐套(&M)"));
-    btnHelp->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+    btnHelp->setIcon(MakeIcon(AppIcon::Database));
     disconnect(BitBtn1, nullptr, this, nullptr);
     disconnect(btnHelp, nullptr, this, nullptr);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {

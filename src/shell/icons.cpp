@@ -1,0 +1,165 @@
+#include "shell/icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+const QColor kBlue(0x2f, 0x6f, 0xb3);
+const QColor kTeal(0x00, 0x80, 0x80);
+const QColor kGreen(0x3a, 0x8d, 0x3f);
+const QColor kOrange(0xd9, 0x7a, 0x1c);
+const QColor kRed(0xc0, 0x39, 0x2b);
+const QColor kGrey(0x55, 0x5b, 0x66);
+
+void draw(AppIcon icon, QPainter& p)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(kGrey, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    switch (icon) {
+    case AppIcon::Navigation:
+        p.setPen(Qt::NoPen);
+        p.setBrush(kTeal);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                p.drawRoundedRect(QRectF(5 + c * 12, 5 + r * 12, 10, 10), 2, 2);
+        break;
+    case AppIcon::BasicData:
+    case AppIcon::Folder:
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xe8, 0xb9, 0x4a));
+        p.drawRoundedRect(QRectF(3, 8, 26, 19), 2, 2);
+        p.setBrush(QColor(0xf4, 0xcf, 0x6b));
+        p.drawRoundedRect(QRectF(3, 11, 26, 16), 2, 2);
+        p.setBrush(QColor(0xe8, 0xb9, 0x4a));
+        p.drawRoundedRect(QRectF(3, 5, 11, 6), 2, 2);
+        break;
+    case AppIcon::Deliveries: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawRoundedRect(QRectF(2, 9, 17, 13), 2, 2);
+        p.setBrush(QColor(0x5b, 0x93, 0xd1));
+        QPainterPath cab;
+        cab.moveTo(19, 12);
+        cab.lineTo(25, 12);
+        cab.lineTo(30, 17);
+        cab.lineTo(30, 22);
+        cab.lineTo(19, 22);
+        cab.closeSubpath();
+        p.drawPath(cab);
+        p.setBrush(kGrey);
+        p.drawEllipse(QPointF(8, 24), 3, 3);
+        p.drawEllipse(QPointF(24, 24), 3, 3);
+        break;
+    }
+    case AppIcon::Statistics:
+        p.setPen(Qt::NoPen);
+        p.setBrush(kGreen);
+        p.drawRect(QRectF(5, 17, 5, 10));
+        p.setBrush(kBlue);
+        p.drawRect(QRectF(13, 10, 5, 17));
+        p.setBrush(kOrange);
+        p.drawRect(QRectF(21, 5, 5, 22));
+        p.setPen(pen);
+        p.drawLine(QPointF(3, 28), QPointF(29, 28));
+        break;
+    case AppIcon::Note:
+        p.setPen(QPen(kGrey, 1.5));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(7, 3, 18, 26), 2, 2);
+        p.setPen(QPen(kBlue, 2, Qt::SolidLine, Qt::RoundCap));
+        for (int y = 10; y <= 22; y += 4)
+            p.drawLine(QPointF(11, y), QPointF(21, y));
+        break;
+    case AppIcon::Calculator:
+        p.setPen(Qt::NoPen);
+        p.setBrush(kGrey);
+        p.drawRoundedRect(QRectF(7, 3, 18, 26), 3, 3);
+        p.setBrush(QColor(0xcf, 0xe8, 0xd0));
+        p.drawRect(QRectF(10, 6, 12, 6));
+        p.setBrush(Qt::white);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                p.drawRect(QRectF(10 + c * 4.5, 15 + r * 4.5, 3, 3));
+        break;
+    case AppIcon::Help:
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawEllipse(QRectF(3, 3, 26, 26));
+        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(11, 8, 10, 9), 0, 180 * 16);
+        p.drawLine(QPointF(21, 12.5), QPointF(16, 18));
+        p.drawPoint(QPointF(16, 23.5));
+        break;
+    case AppIcon::Exit:
+        p.setPen(QPen(kRed, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(6, 7, 20, 20), 120 * 16, 300 * 16);
+        p.drawLine(QPointF(16, 4), QPointF(16, 15));
+        break;
+    case AppIcon::Message:
+        p.setPen(QPen(kBlue, 2));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(3, 7, 26, 18), 2, 2);
+        p.drawPolyline(QPolygonF({QPointF(4, 8), QPointF(16, 18), QPointF(28, 8)}));
+        break;
+    case AppIcon::Relogin:
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawEllipse(QRectF(11, 4, 10, 10));
+        p.drawRoundedRect(QRectF(5, 16, 22, 12), 5, 5);
+        break;
+    case AppIcon::Operator:
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawEllipse(QRectF(10, 3, 12, 12));
+        p.drawRoundedRect(QRectF(4, 17, 24, 13), 6, 6);
+        break;
+    case AppIcon::Clock:
+        p.setPen(QPen(kGrey, 2));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(4, 4, 24, 24));
+        p.setPen(QPen(kGrey, 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(16, 16), QPointF(16, 9));
+        p.drawLine(QPointF(16, 16), QPointF(21, 19));
+        break;
+    case AppIcon::Database:
+        p.setPen(QPen(kGrey, 1.5));
+        p.setBrush(QColor(0xd6, 0xe4, 0xf2));
+        p.drawRect(QRectF(6, 8, 20, 17));
+        p.drawEllipse(QRectF(6, 4, 20, 8));
+        p.drawArc(QRectF(6, 21, 20, 8), 180 * 16, 180 * 16);
+        break;
+    case AppIcon::Minimize:
+        p.setPen(pen);
+        p.drawLine(QPointF(8, 22), QPointF(24, 22));
+        break;
+    case AppIcon::Maximize:
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(8, 8, 16, 14));
+        break;
+    case AppIcon::Close:
+        p.setPen(pen);
+        p.drawLine(QPointF(9, 9), QPointF(23, 23));
+        p.drawLine(QPointF(23, 9), QPointF(9, 23));
+        break;
+    }
+}
+
+}  // namespace
+
+QIcon MakeIcon(AppIcon icon)
+{
+    QIcon result;
+    for (int size : {16, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.scale(size / 32.0, size / 32.0);
+        draw(icon, painter);
+        painter.end();
+        result.addPixmap(pixmap);
+    }
+    return result;
+}
