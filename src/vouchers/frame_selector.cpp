@@ -1,1 +1,771 @@
-// Filled in by its owner.
+#include "vouchers/frame_selector.h"
+
+#include "core/texts.h"
+#include "shell/selector_edit.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr int kFrameHeight = 263;
+constexpr int kRowHeight = 19;
+constexpr int kButtonStripHeight = 29;
+
+QHash<int, TFrameSelector::Picker>& pickers()
+{
+    static QHash<int, TFrameSelector::Picker> registry;
+    return registry;
+}
+
+bool isWithin(QObject* object, const QWidget* ancestor)
+{
+    for (QObject* o = object; o; o = o->parent())
+        if (o == ancestor)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// Watches the whole application while the list is open: a press on any control other than the
+// box and the frame's own closes the list without choosing.
+class TFrameSelector::CancelWatcher : public QObject {
+public:
+    explicit CancelWatcher(TFrameSelector* frame) : QObject(frame), frame_(frame) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && !frame_->isHidden()
+            && !isWithin(watched, frame_) && watched != frame_->edit())
+            frame_->CloseUp(false);
+        return false;
+    }
+
+private:
+    TFrameSelector* frame_;
+};
+
+TFrameSelector::TFrameSelector(QWidget* host, Dictionary which, int frameWidth)
+    : QFrame(host), which_(which), designWidth_(frameWidth)
+{
+    setObjectName(QStringLiteral("FrameSelector"));
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::NoFocus);
+
+    // The list never takes the focus: typing goes on in the box while the list follows it.
+    DBGrid1 = new QTableWidget(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setFocusPolicy(Qt::NoFocus);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setShowGrid(false);
+    DBGrid1->horizontalHeader()->hide();
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    DBGrid1->setWordWrap(false);
+    DBGrid1->viewport()->installEventFilter(this);
+
+    GridPanel1 = new QWidget(this);
+    GridPanel1->setObjectName(QStringLiteral("GridPanel1"));
+    GridPanel1->setFixedHeight(kButtonStripHeight);
+    btnRefresh = new QPushButton(QStringLiteral("刷新"), GridPanel1);
+    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    btnEdit = new QPushButton(QStringLiteral("编辑"), GridPanel1);
+    btnEdit->setObjectName(QStringLiteral("btnEdit"));
+    for (QPushButton* b : {btnRefresh, btnEdit})
+        b->setFocusPolicy(Qt::NoFocus);
+    auto* strip = new QGridLayout(GridPanel1);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+    strip->addWidget(btnRefresh, 0, 0);
+    strip->addWidget(btnEdit, 0, 1);
+    strip->setColumnStretch(0, 1);
+    strip->setColumnStretch(1, 1);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    column->addWidget(DBGrid1, 1);
+    column->addWidget(GridPanel1);
+
+    connect(btnRefresh, &QPushButton::clicked, this, &TFrameSelector::Refresh);
+    connect(btnEdit, &QPushButton::clicked, this, &TFrameSelector::Edit);
+
+    cancelWatcher_ = new CancelWatcher(this);
+    FMatchTypes = {MatchContains};
+    FLogic = {LogicOr};
+    resize(designWidth_, kFrameHeight);
+    hide();
+}
+
+TFrameSelector::~TFrameSelector()
+{
+    qApp->removeEventFilter(cancelWatcher_);
+}
+
+void TFrameSelector::SetPicker(Dictionary which, Picker picker)
+{
+    pickers().insert(int(which), std::move(picker));
+}
+
+QString TFrameSelector::KeyText(const QString& text)
+{
+    const qsizetype at = text.indexOf(QStringLiteral(" - "));
+    return (at < 0 ? text : text.left(at)).trimmed();
+}
+
+TDM* TFrameSelector::dm() const
+{
+    return DM();
+}
+
+const DictionaryCache& TFrameSelector::data() const
+{
+    static const DictionaryCache empty;
+    return dm() ? dm()->cache(which_) : empty;
+}
+
+bool TFrameSelector::isOpen() const
+{
+    return data().loaded;
+}
+
+void TFrameSelector::EnsureData()
+{
+    if (dm())
+        dm()->LoadDictionary(which_, false);
+}
+
+void TFrameSelector::ReloadData()
+{
+    if (dm())
+        dm()->LoadDictionary(which_, true);
+}
+
+bool TFrameSelector::OpenPicker()
+{
+    const auto it = pickers().constFind(int(which_));
+    if (it == pickers().constEnd() || !*it || !FEdit)
+        return false;
+    return (*it)(FEdit);
+}
+
+int TFrameSelector::fieldColumn(const QString& field) const
+{
+    if (field.trimmed().compare(QStringLiteral("name"), Qt::CaseInsensitive) == 0)
+        return 0;
+    if (!secondFieldName.isEmpty() && field.trimmed().compare(secondFieldName, Qt::CaseInsensitive) == 0)
+        return 1;
+    return -1;
+}
+
+// ---------------------------------------------------------------- binding
+
+void TFrameSelector::Init(QLineEdit* edit)
+{
+    if (FEdit)
+        FEdit->removeEventFilter(this);
+    FEdit = edit;
+    selectorEdit_ = qobject_cast<TSelectorEdit*>(edit);
+    const QString hint = TextByKey(QStringLiteral("SelectorHint"));
+    if (!hint.isEmpty())
+        edit->setToolTip(hint);
+    const QString refresh = TextByKey(QStringLiteral("refresh"));
+    if (!refresh.isEmpty())
+        btnRefresh->setText(refresh);
+    const QString editText = TextByKey(QStringLiteral("edit"));
+    if (!editText.isEmpty())
+        btnEdit->setText(editText);
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textChanged, this, [this] { editChange(); });
+    if (edit->hasFocus())
+        editEnter();
+}
+
+bool TFrameSelector::eventFilter(QObject* watched, QEvent* event)
+{
+    if (FEdit && watched == FEdit) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            editEnter();
+            break;
+        case QEvent::FocusOut:
+            editExit();
+            break;
+        case QEvent::KeyPress:
+            return editKeyDown(static_cast<QKeyEvent*>(event)->key());
+        case QEvent::MouseButtonRelease:
+            // A click into the box selects all of its text.
+            QMetaObject::invokeMethod(FEdit, &QLineEdit::selectAll, Qt::QueuedConnection);
+            break;
+        case QEvent::Wheel:
+            if (!isHidden() && FEdit->hasFocus()) {
+                const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+                if (delta != 0) {
+                    setHighlight(true);
+                    setCurrentRow(currentRow() + (delta < 0 ? 1 : -1));
+                }
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    if (watched == DBGrid1->viewport()) {
+        if (event->type() == QEvent::Wheel && !isHidden()) {
+            if (FEdit && FEdit->hasFocus()) {
+                const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+                if (delta != 0) {
+                    setHighlight(true);
+                    setCurrentRow(currentRow() + (delta < 0 ? 1 : -1));
+                }
+            }
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const int row = DBGrid1->rowAt(mouse->position().toPoint().y());
+            if (row >= 0) {
+                setHighlight(true);
+                setCurrentRow(row);
+            }
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                const int row = DBGrid1->rowAt(mouse->position().toPoint().y());
+                if (row >= 0) {
+                    setHighlight(true);
+                    setCurrentRow(row);
+                    CloseUp(true);
+                }
+            }
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- box events
+
+void TFrameSelector::editEnter()
+{
+    EnsureData();
+    Place();
+    DoLocate();
+    showList();
+}
+
+void TFrameSelector::editExit()
+{
+    CloseUp(false);
+    DoEditExit();
+}
+
+void TFrameSelector::editChange()
+{
+    if (closing_)
+        return;
+    EnsureData();
+    DoFilter();
+}
+
+void TFrameSelector::DoFilter()
+{
+    if (FEdit && FEdit->hasFocus())
+        ApplyFilter();
+}
+
+bool TFrameSelector::editKeyDown(int key)
+{
+    if (!isOpen())
+        return false;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!isHidden()) {
+        if (enter) {
+            CloseUp(true);
+            return false;  // the window goes on with Enter as it does elsewhere
+        }
+        if (key == Qt::Key_Escape) {
+            CloseUp(false);
+            return true;
+        }
+    }
+    if (isHidden()) {
+        static const QList<int> quiet = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Backtab,
+                                         Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta};
+        if (quiet.contains(key))
+            return false;
+        Place();
+        showList();
+    }
+    const bool moving = key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_End || key == Qt::Key_Home
+                        || key == Qt::Key_Up || key == Qt::Key_Down;
+    if (moving && !highlight_) {
+        // The first press only marks the current entry.
+        setHighlight(true);
+        if (key == Qt::Key_Up || key == Qt::Key_Down)
+            return true;
+    }
+    const int rows = DBGrid1->rowCount();
+    switch (key) {
+    case Qt::Key_PageUp:
+        setCurrentRow(std::max(0, currentRow() - pageRows()));
+        return false;
+    case Qt::Key_PageDown:
+        setCurrentRow(std::min(rows - 1, currentRow() + pageRows()));
+        return false;
+    case Qt::Key_End:
+        setCurrentRow(rows - 1);
+        return false;
+    case Qt::Key_Home:
+        setCurrentRow(0);
+        return false;
+    case Qt::Key_Up:
+        if (currentRow() > 0)
+            setCurrentRow(currentRow() - 1);
+        return true;
+    case Qt::Key_Down:
+        if (currentRow() < rows - 1)
+            setCurrentRow(currentRow() + 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFrameSelector::showList()
+{
+    if (!isHidden())
+        return;
+    show();
+    raise();
+    qApp->installEventFilter(cancelWatcher_);
+}
+
+// ---------------------------------------------------------------- filtering and locating
+
+QString TFrameSelector::keyValue(int k) const
+{
+    if (FKeyValues.typeId() == QMetaType::QVariantList || FKeyValues.typeId() == QMetaType::QStringList) {
+        const QVariantList list = FKeyValues.toList();
+        return k < list.size() ? list.at(k).toString() : QString();
+    }
+    return k == 0 ? FKeyValues.toString() : QString();
+}
+
+void TFrameSelector::refreshPinyin() const
+{
+    const QStringList& names = data().names;
+    if (pinyinSource_.isSharedWith(names) && pinyin_.size() == names.size())
+        return;
+    pinyinSource_ = names;
+    pinyin_.clear();
+    pinyin_.reserve(names.size());
+    for (const QString& n : names)
+        pinyin_.append(TDM::GetPinyin(n).toUpper());
+}
+
+bool TFrameSelector::matches(const QString& column, const QString& value, int matchType, int index, bool isName) const
+{
+    const QString text = column.toUpper();
+    const QString v = value.toUpper();
+    switch (matchType) {
+    case MatchEqual:
+        return text == v;
+    case MatchContains:
+        if (v.isEmpty() || text.contains(v))
+            return true;
+        if (isName) {
+            refreshPinyin();
+            return index < pinyin_.size() && pinyin_.at(index).contains(v);
+        }
+        return TDM::GetPinyin(column).toUpper().contains(v);
+    case MatchStartsWith:
+        return text.startsWith(v);
+    case MatchAlways:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TFrameSelector::FilterRecord(int index) const
+{
+    const DictionaryCache& c = data();
+    if (index < 0 || index >= c.names.size())
+        return false;
+    const QStringList fields = FKeyFields.split(u';');
+    auto columnText = [&](int k, bool* isName) -> QString {
+        const int col = fieldColumn(fields.at(k));
+        *isName = col == 0;
+        if (col == 0)
+            return c.names.at(index);
+        if (col == 1)
+            return c.second.value(index);
+        return QString();
+    };
+    if (fields.size() <= 1) {
+        bool isName = false;
+        const QString text = columnText(0, &isName);
+        return matches(text, keyValue(0), FMatchTypes.value(0, MatchContains), index, isName);
+    }
+    bool result = true;
+    for (int k = 0; k < fields.size(); ++k) {
+        bool isName = false;
+        const QString text = columnText(k, &isName);
+        const bool m = matches(text, keyValue(k), FMatchTypes.value(k, MatchContains), index, isName);
+        const int logic = FLogic.value(k, -1);
+        if (logic == LogicOr)
+            result = result || m;
+        else if (logic == LogicAnd)
+            result = result && m;
+    }
+    return result;
+}
+
+void TFrameSelector::rebuild()
+{
+    const DictionaryCache& c = data();
+    shown_.clear();
+    for (int i = 0; i < c.names.size(); ++i)
+        if (!filterOn_ || FilterRecord(i))
+            shown_.append(i);
+    const int columns = showSecondColumn ? 2 : 1;
+    DBGrid1->clearContents();
+    DBGrid1->setColumnCount(columns);
+    DBGrid1->setRowCount(int(shown_.size()));
+    for (int r = 0; r < shown_.size(); ++r) {
+        DBGrid1->setItem(r, 0, new QTableWidgetItem(c.names.at(shown_.at(r))));
+        if (columns > 1)
+            DBGrid1->setItem(r, 1, new QTableWidgetItem(c.second.value(shown_.at(r))));
+    }
+    resetColumnWidth();
+}
+
+void TFrameSelector::setCurrentRow(int row)
+{
+    if (DBGrid1->rowCount() == 0)
+        return;
+    row = std::clamp(row, 0, DBGrid1->rowCount() - 1);
+    DBGrid1->setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
+    setHighlight(highlight_);
+    DBGrid1->scrollToItem(DBGrid1->item(row, 0));
+}
+
+int TFrameSelector::currentRow() const
+{
+    return DBGrid1->currentRow();
+}
+
+void TFrameSelector::setHighlight(bool on)
+{
+    highlight_ = on;
+    const int row = currentRow();
+    if (on && row >= 0)
+        DBGrid1->selectionModel()->select(DBGrid1->model()->index(row, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        DBGrid1->clearSelection();
+}
+
+int TFrameSelector::pageRows() const
+{
+    return std::max(1, DBGrid1->viewport()->height() / kRowHeight);
+}
+
+QStringList TFrameSelector::shownTexts() const
+{
+    QStringList texts;
+    for (int i : shown_)
+        texts.append(data().names.value(i));
+    return texts;
+}
+
+int TFrameSelector::currentEntry() const
+{
+    const int row = currentRow();
+    return row >= 0 && row < shown_.size() ? shown_.at(row) : -1;
+}
+
+QString TFrameSelector::currentText() const
+{
+    const int entry = currentEntry();
+    return entry >= 0 ? data().names.value(entry) : QString();
+}
+
+void TFrameSelector::LocateCurrent()
+{
+    if (!isOpen() || !FEdit)
+        return;
+    filterOn_ = false;
+    FKeyFields = QStringLiteral("name");
+    FKeyValues = FEdit->text().trimmed();
+    if (FMatchTypes.isEmpty())
+        FMatchTypes.append(MatchContains);
+    FMatchTypes[0] = MatchContains;
+    if (FLogic.isEmpty())
+        FLogic.append(LogicOr);
+    FLogic[0] = LogicOr;
+    if (selectorEdit_)
+        Q_EMIT selectorEdit_->OnPrepareLocate(FKeyFields, FKeyValues, FMatchTypes, FLogic);
+    const QStringList fields = FKeyFields.split(u';');
+    for (int k = 0; k < fields.size(); ++k)
+        if (FLogic.value(k, -1) == LogicAnd)
+            filterOn_ = true;
+    rebuild();
+    highlight_ = !keyValue(0).isEmpty();
+    // The first entry whose key columns start with the key values (case-sensitive).
+    const DictionaryCache& c = data();
+    int found = -1;
+    for (int r = 0; r < shown_.size() && found < 0; ++r) {
+        bool all = true;
+        for (int k = 0; k < fields.size() && all; ++k) {
+            const int col = fieldColumn(fields.at(k));
+            const QString text = col == 0 ? c.names.at(shown_.at(r)) : col == 1 ? c.second.value(shown_.at(r)) : QString();
+            all = text.startsWith(keyValue(k));
+        }
+        if (all)
+            found = r;
+    }
+    setCurrentRow(found >= 0 ? found : 0);
+}
+
+void TFrameSelector::ApplyFilter()
+{
+    if (!isOpen() || !FEdit)
+        return;
+    filterOn_ = false;
+    FKeyFields = QStringLiteral("name");
+    FKeyValues = FEdit->text();
+    if (FMatchTypes.isEmpty())
+        FMatchTypes.append(MatchContains);
+    FMatchTypes[0] = MatchContains;
+    if (FLogic.isEmpty())
+        FLogic.append(LogicOr);
+    FLogic[0] = LogicOr;
+    if (selectorEdit_)
+        Q_EMIT selectorEdit_->OnPrepareFilter(FKeyFields, FKeyValues, FMatchTypes, FLogic);
+    highlight_ = !keyValue(0).isEmpty();
+    filterOn_ = true;
+    rebuild();
+    setCurrentRow(0);
+}
+
+// ---------------------------------------------------------------- closing, placing, buttons
+
+void TFrameSelector::CloseUp(bool accept)
+{
+    if (isHidden())
+        return;
+    qApp->removeEventFilter(cancelWatcher_);
+    closing_ = true;
+    if (accept && FEdit && highlight_) {
+        const int entry = currentEntry();
+        if (entry >= 0) {
+            const QString text = data().names.value(entry);
+            if (FEdit->text() != text) {
+                FEdit->setText(text);
+                if (selectorEdit_)
+                    Q_EMIT selectorEdit_->OnSetValue();
+            }
+        }
+    }
+    if (FEdit)
+        DoCloseUp();
+    closing_ = false;
+    hide();
+}
+
+void TFrameSelector::Place()
+{
+    QWidget* host = parentWidget();
+    if (!host || !FEdit)
+        return;
+    const QPoint at = host->mapFromGlobal(FEdit->mapToGlobal(QPoint(0, 0)));
+    const int x = at.x();
+    const int y = at.y();
+    int w = std::max(designWidth_, FEdit->width());
+    w = std::max(0, std::min(w, host->width() - x));
+    const int below = host->height() - (y + FEdit->height());
+    const int above = y;
+    int h = kFrameHeight;
+    int top;
+    if (below >= h) {
+        top = y + FEdit->height();
+    } else if (above >= h) {
+        top = y - h;
+    } else if (above < below) {
+        h = below;
+        top = y + FEdit->height();
+    } else {
+        h = above;
+        top = 0;
+    }
+    setGeometry(x, top, w, h);
+    resetColumnWidth();
+}
+
+void TFrameSelector::resetColumnWidth()
+{
+    DBGrid1->setColumnWidth(0, std::max(20, width() - 30));
+}
+
+void TFrameSelector::Refresh()
+{
+    ReloadData();
+    const int entry = currentEntry();
+    const QString text = entry >= 0 ? data().names.value(entry) : QString();
+    rebuild();
+    if (!text.isEmpty()) {
+        const int at = int(shownTexts().indexOf(text));
+        setCurrentRow(at >= 0 ? at : 0);
+    } else {
+        setCurrentRow(0);
+    }
+    resetColumnWidth();
+}
+
+void TFrameSelector::Edit()
+{
+    CloseUp(false);
+    if (OpenPicker())
+        ReloadData();
+}
+
+// ---------------------------------------------------------------- the dictionaries
+
+namespace {
+
+// Normalises the box after the list closed: a valid key gets its texts, anything else empties it.
+void normalise(QLineEdit* box, const std::function<bool(const QString& key, QString* text)>& lookup)
+{
+    const QString key = TFrameSelector::KeyText(box->text());
+    QString text;
+    if (key.isEmpty() || !lookup(key, &text))
+        text.clear();
+    if (box->text() != text)
+        box->setText(text);
+}
+
+}  // namespace
+
+TFrameCustomerSelector::TFrameCustomerSelector(QWidget* host) : TFrameSelector(host, Dictionary::Customer, 418)
+{
+    setObjectName(QStringLiteral("FrameCustomerSelector"));
+    secondFieldName = QStringLiteral("RegionalCode");
+}
+
+void TFrameCustomerSelector::DoCloseUp()
+{
+    if (!dm())
+        return;
+    normalise(edit(), [this](const QString& key, QString* text) {
+        QString name;
+        if (!dm()->IsValidCustomer(key, &name))
+            return false;
+        *text = QString(key + QStringLiteral(" - ") + name);
+        return true;
+    });
+}
+
+TFrameSupplierSelector::TFrameSupplierSelector(QWidget* host) : TFrameSelector(host, Dictionary::Supplier, 418)
+{
+    setObjectName(QStringLiteral("FrameSupplierSelector"));
+    secondFieldName = QStringLiteral("RegionalCode");
+}
+
+void TFrameSupplierSelector::DoCloseUp()
+{
+    if (!dm())
+        return;
+    normalise(edit(), [this](const QString& key, QString* text) {
+        QString name;
+        if (!dm()->IsValidSupplier(key, &name))
+            return false;
+        *text = QString(key + QStringLiteral(" - ") + name);
+        return true;
+    });
+}
+
+TFrameEESelector::TFrameEESelector(QWidget* host) : TFrameSelector(host, Dictionary::Employee, 418)
+{
+    setObjectName(QStringLiteral("FrameEESelector"));
+    secondFieldName = QStringLiteral("DepartmentNO");
+    showSecondColumn = true;
+}
+
+void TFrameEESelector::DoCloseUp()
+{
+    if (!dm())
+        return;
+    normalise(edit(), [this](const QString& key, QString* text) {
+        QString name, dept;
+        if (!dm()->IsValidEE(key, &name, &dept))
+            return false;
+        *text = QString(key + QStringLiteral(" - ") + name + QStringLiteral(" - ") + dept);
+        return true;
+    });
+}
+
+TFrameDeptSelector::TFrameDeptSelector(QWidget* host) : TFrameSelector(host, Dictionary::Department, 291)
+{
+    setObjectName(QStringLiteral("FrameDeptSelector"));
+}
+
+void TFrameDeptSelector::DoCloseUp()
+{
+    if (!dm())
+        return;
+    normalise(edit(), [this](const QString& key, QString* text) {
+        QString name;
+        if (!dm()->IsValidDept(key, &name))
+            return false;
+        *text = QString(key + QStringLiteral(" - ") + name);
+        return true;
+    });
+}
+
+TFrameFyfsSelector::TFrameFyfsSelector(QWidget* host) : TFrameSelector(host, Dictionary::WayOfDispatch, 291)
+{
+    setObjectName(QStringLiteral("FrameFyfsSelector"));
+}
+
+TFrameXsfsSelector::TFrameXsfsSelector(QWidget* host) : TFrameSelector(host, Dictionary::WayOfSale, 291)
+{
+    setObjectName(QStringLiteral("FrameXsfsSelector"));
+}
+
+TFrameCurrencySelector::TFrameCurrencySelector(QWidget* host) : TFrameSelector(host, Dictionary::Currency, 291)
+{
+    setObjectName(QStringLiteral("FrameCurrencySelector"));
+}
+
+TFrameTaxRateSelector::TFrameTaxRateSelector(QWidget* host) : TFrameSelector(host, Dictionary::TaxRate, 100)
+{
+    setObjectName(QStringLiteral("FrameTaxRateSelector"));
+}
+
+TFrameUnitSelector::TFrameUnitSelector(QWidget* host) : TFrameSelector(host, Dictionary::Unit, 94)
+{
+    setObjectName(QStringLiteral("FrameUnitSelector"));
+}
