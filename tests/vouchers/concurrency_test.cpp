@@ -1,3 +1,523 @@
+// Several workstations on one note: each workstation is a data module with its own connection.
+// The tests that need one workstation to wait for another's row lock run it on a thread of its own.
+#include "core/app_paths.h"
+#include "core/data_module.h"
+#include "core/ini_file.h"
+#include "core/rec_user.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/texts.h"
+#include "language/language.h"
+#include "support/test_env.h"
+#include "vouchers/voucher_storage.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
-TEST(Placeholder12, Builds) {}
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+namespace {
+
+double cents(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+// A note whose header totals are the sums of its lines; `token` marks header and lines of one
+// save, and Reserved0 holds the number of lines, so a half-written note shows.
+AXSCKD makeNote(const QString& number, int lineCount, double quantityBase, const QString& token)
+{
+    AXSCKD note;
+    RecXSDHZ& h = note.XSDHZ;
+    h.VoucherNo = number;
+    h.SaleDate = QStringLiteral("2026-04-01 10:00:00");
+    h.OperatDate = QStringLiteral("2026-04-01 10:00:00");
+    h.Currency = QStringLiteral("人民币");
+    h.ExchangeRate = 1;
+    h.CustomerNo = QStringLiteral("C1");
+    h.Operator = QStringLiteral("alice");
+    h.Reserved0 = QString::number(lineCount);
+    h.Reserved1 = token;
+    static const QString parts[] = {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")};
+    for (int i = 0; i < lineCount; ++i) {
+        RecXSD l;
+        l.VoucherNO = number;
+        l.NO = quint16(i + 1);
+        l.PartNumber = parts[i % 3];
+        l.Quantity = quantityBase + i;
+        l.SalePrice = 2.5;
+        l.NoTaxSalePrice = 2.5;
+        l.DR = 100;
+        l.ActualAmount = cents(l.Quantity * l.SalePrice);
+        l.NoTaxAmount = l.ActualAmount;
+        l.Reserved1 = token;
+        h.TotalQuantity += l.Quantity;
+        h.TotalAmount += l.ActualAmount;
+        h.NoTaxTotalAmount += l.NoTaxAmount;
+        note.XSDS.append(l);
+    }
+    return note;
+}
+
+// Replaces the lines of a loaded note, keeping what identifies the stored version.
+void replaceLines(AXSCKD& note, int lineCount, double quantityBase, const QString& token)
+{
+    AXSCKD fresh = makeNote(note.XSDHZ.VoucherNo, lineCount, quantityBase, token);
+    fresh.OldVoucherNO = note.OldVoucherNO;
+    fresh.StoredFingerprint = note.StoredFingerprint;
+    fresh.XSDHZ.Memo = note.XSDHZ.Memo;
+    note = fresh;
+}
+
+RecUSER allRights()
+{
+    RecUSER u;
+    u.ID = 1;
+    u.UserName = QStringLiteral("alice");
+    u.DraftSellingBill = u.SellingBillManagement = u.KeepingAccountsOfSBill = true;
+    return u;
+}
+
+class Workstations : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        IniWriteStringIfChanged(ProgramFile(QStringLiteral("Lang/Lang.ini"), FileRole::Written), "Default", "Language",
+                                QStringLiteral("CHINESE_SIMPLIFIED"));
+        InitLanguage();
+        folder.writeStockIni(company.params());
+        for (auto& w : ws) {
+            w = std::make_unique<TDM>();
+            ASSERT_TRUE(w->ConnectDB());
+            // A workstation that waits on a lock longer than this has hung.
+            w->dmglobal.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout=20"));
+        }
+        locker.open(company.params());
+        Options() = ProcessOptions{};
+        CurrentUser() = allRights();
+        BusinessDate() = QDateTime(QDate(2026, 4, 2), QTime(9, 0, 0));
+        exec("insert into customer (CustomerNO, CropName, Block) values (\"C1\", \"一号客户\", 0)");
+        exec("insert into wz (PartNumber, Name, Unit, UnitPrice) values (\"P1\", \"螺丝\", \"个\", 1.5),"
+             " (\"P2\", \"螺母\", \"个\", 2), (\"P3\", \"垫片\", \"个\", 0.25)");
+    }
+    void TearDown() override { SetDM(nullptr); }
+
+    void exec(const char* sql) { company.connection().exec(QString::fromUtf8(sql)); }
+    QString scalar(const QString& sql) { return company.connection().scalar(sql); }
+    TDM& a() { return *ws[0]; }
+    TDM& b() { return *ws[1]; }
+
+    QString stored(const QString& number)
+    {
+        QString out;
+        for (const QString& sql : {QStringLiteral("select * from xsdhz where VoucherNO='%1'"),
+                                   QStringLiteral("select * from xsd where VoucherNO='%1' order by No"),
+                                   QStringLiteral("select ID,VoucherNO,FileName from attachments_voucher where VoucherNO='%1'")}) {
+            db::ResultSet rs = company.connection().query(sql.arg(number));
+            while (rs.next()) {
+                for (int i = 0; i < rs.fieldCount(); ++i)
+                    out += (rs.isNull(i) ? QStringLiteral("<null>") : rs.text(i)) + u'|';
+                out += u'\n';
+            }
+        }
+        return out;
+    }
+
+    void store(TDM& w, const QString& number, int lineCount, double quantityBase)
+    {
+        AXSCKD note = makeNote(number, lineCount, quantityBase, QStringLiteral("first"));
+        QString error;
+        ASSERT_TRUE(SaveXSCKD(w, note, true, &error)) << error.toStdString();
+    }
+
+    // Waits until `count` of the given connections wait for a row lock.
+    void waitForLockWaits(const QList<qint64>& connectionIds, int count)
+    {
+        QStringList ids;
+        for (qint64 id : connectionIds)
+            ids.append(QString::number(id));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000) {
+            if (scalar(QStringLiteral("select count(*) from information_schema.innodb_trx where trx_state='LOCK WAIT'"
+                                      " and trx_mysql_thread_id in (%1)")
+                           .arg(ids.join(u',')))
+                    .toInt()
+                >= count)
+                return;
+            // The server refreshes that table only when it was not read for a tenth of a second.
+            QThread::msleep(150);
+        }
+        FAIL() << "the workstations did not reach the row lock";
+    }
+
+    static qint64 connectionId(TDM& w) { return w.dmglobal.scalar(QStringLiteral("select connection_id()")).toLongLong(); }
+
+    // Holds the header row of a note locked, as another workstation in the middle of an operation.
+    void lockNote(const QString& number)
+    {
+        locker.begin();
+        locker.query(QStringLiteral("select * from xsdhz where VoucherNO='%1' for update").arg(number));
+    }
+
+    // Line costs as the audit sets them: price and amount from the item's purchase price.
+    QString costsMismatching(const QString& number)
+    {
+        return scalar(QStringLiteral("select count(*) from xsd join wz on wz.PartNumber=xsd.PartNumber where "
+                                     "xsd.VoucherNO='%1' and (xsd.CostPrice<>wz.UnitPrice or "
+                                     "xsd.CostAmount<>round(wz.UnitPrice*xsd.Quantity,8))")
+                          .arg(number));
+    }
+
+    testenv::ScratchProgramFolder folder;
+    testenv::ScratchDatabase company;
+    std::unique_ptr<TDM> ws[4];
+    db::Connection locker;
+};
+
+QString quoted(const QString& number, const char* key)
+{
+    return u'\'' + number + u'\'' + StorageText(QLatin1String(key));
+}
+
+}  // namespace
+
+TEST_F(Workstations, AuditAndSaveOfOneNoteAreSerialisedInEitherOrder)
+{
+    const qint64 idA = connectionId(a()), idB = connectionId(b());
+    for (const bool auditFirst : {true, false}) {
+        SCOPED_TRACE(auditFirst ? "audit first, save waits" : "save first, audit waits");
+        const QString number = auditFirst ? QStringLiteral("S1") : QStringLiteral("S2");
+        store(a(), number, 2, 1);
+        AXSCKD edited;
+        ASSERT_TRUE(GetAXSCKD(b(), number, edited));
+        replaceLines(edited, 3, 10, QStringLiteral("edited"));
+
+        // The first operation runs inside a transaction kept open, as if its workstation were
+        // still in the middle of it; the second starts meanwhile on another workstation and must
+        // wait for it and then see its result.
+        bool audited = false, saved = false;
+        QString auditError, saveError;
+        TDM& firstStation = auditFirst ? a() : b();
+        firstStation.dmglobal.begin();
+        if (auditFirst)
+            audited = KeepingAccount_XSCKD(a(), number, &auditError, true);
+        else
+            saved = SaveXSCKD(b(), edited, false, &saveError, true);
+        std::thread second([&] {
+            if (auditFirst)
+                saved = SaveXSCKD(b(), edited, false, &saveError);
+            else
+                audited = KeepingAccount(a(), kDeliveryNote, number, &auditError);
+        });
+        waitForLockWaits({idA, idB}, 1);
+        firstStation.dmglobal.commit();
+        second.join();
+
+        EXPECT_TRUE(audited) << auditError.toStdString();
+        EXPECT_FALSE(scalar(QStringLiteral("select KeepingAccountDate from xsdhz where VoucherNO='%1'").arg(number)).isEmpty());
+        EXPECT_EQ(costsMismatching(number), QStringLiteral("0"));
+        if (auditFirst) {
+            // The audited note is not replaced by the pending save.
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(saveError, quoted(number, "VoucherKeepedAccount"));
+            EXPECT_EQ(scalar(QStringLiteral("select group_concat(Quantity order by No) from xsd where VoucherNO='%1'").arg(number)),
+                      QStringLiteral("1.00000000,2.00000000"));
+        } else {
+            // The audit sees the saved lines and fixes their costs.
+            EXPECT_TRUE(saved) << saveError.toStdString();
+            EXPECT_EQ(scalar(QStringLiteral("select group_concat(Quantity order by No) from xsd where VoucherNO='%1'").arg(number)),
+                      QStringLiteral("10.00000000,11.00000000,12.00000000"));
+            EXPECT_EQ(scalar(QStringLiteral("select sum(CostAmount) from xsd where VoucherNO='%1'").arg(number)),
+                      QStringLiteral("40.00000000"));
+        }
+    }
+}
+
+TEST_F(Workstations, ASaveThatWaitedForAnotherSaveSeesItsChange)
+{
+    // Both workstations loaded the note; the second one's save starts while the first one's is
+    // still open, waits for it, and must then compare with what the first one stored.
+    const qint64 idB = connectionId(b());
+    store(a(), QStringLiteral("W1"), 2, 1);
+    AXSCKD first, second;
+    ASSERT_TRUE(GetAXSCKD(a(), QStringLiteral("W1"), first));
+    ASSERT_TRUE(GetAXSCKD(b(), QStringLiteral("W1"), second));
+    replaceLines(first, 2, 5, QStringLiteral("first"));
+    replaceLines(second, 4, 7, QStringLiteral("second"));
+
+    a().dmglobal.begin();
+    QString error;
+    ASSERT_TRUE(SaveXSCKD(a(), first, false, &error, true)) << error.toStdString();
+    bool saved = true;
+    QString secondError;
+    std::thread later([&] { saved = SaveXSCKD(b(), second, false, &secondError); });
+    waitForLockWaits({idB}, 1);
+    a().dmglobal.commit();
+    later.join();
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(secondError, quoted(QStringLiteral("W1"), "VoucherChangedMeanwhile"));
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(distinct Reserved1) from xsd where VoucherNO='W1'")),
+              QStringLiteral("first"));
+    EXPECT_EQ(scalar(QStringLiteral("select Reserved1 from xsdhz where VoucherNO='W1'")), QStringLiteral("first"));
+}
+
+TEST_F(Workstations, ASaveOverAnotherWorkstationsChangeIsRefused)
+{
+    // What the other workstation does between loading and saving, and what the save then says.
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> meanwhile;
+        const char* refusal;  // nullptr: the save goes through
+    } cases[] = {
+        {"saved the note",
+         [&](const QString& n) {
+             AXSCKD other;
+             ASSERT_TRUE(GetAXSCKD(a(), n, other));
+             other.XSDHZ.Memo = QStringLiteral("A 的修改");
+             QString error;
+             ASSERT_TRUE(SaveXSCKD(a(), other, false, &error)) << error.toStdString();
+             // Its own second save goes through: the record knows what it stored.
+             other.XSDS[0].Quantity = 42;
+             ASSERT_TRUE(SaveXSCKD(a(), other, false, &error)) << error.toStdString();
+         },
+         "VoucherChangedMeanwhile"},
+        {"changed the memo",
+         [&](const QString& n) {
+             ASSERT_TRUE(a().ExecSQL(QStringLiteral("update xsdhz set memo=\"新备注\" where voucherno=\"%1\"").arg(n)));
+         },
+         "VoucherChangedMeanwhile"},
+        {"audited the note",
+         [&](const QString& n) {
+             QString error;
+             ASSERT_TRUE(KeepingAccount(a(), kDeliveryNote, n, &error)) << error.toStdString();
+         },
+         "VoucherKeepedAccount"},
+        {"deleted the note",
+         [&](const QString& n) {
+             QString error;
+             ASSERT_TRUE(DeleteVoucher(a(), kDeliveryNote, n, &error)) << error.toStdString();
+         },
+         "VoucherDeletedMeanwhile"},
+        {"registered an invoice",
+         [&](const QString& n) {
+             ASSERT_TRUE(a().ExecSQL(QStringLiteral("update xsdhz set InvoiceType=\"普通\",InvoiceDate=\"2026-04-03\","
+                                                    "InvoiceNO=\"FP1\",InvoiceAmount=5 where voucherno=\"%1\"")
+                                         .arg(n)));
+         },
+         nullptr},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString number = QStringLiteral("L%1").arg(++serial);
+        store(a(), number, 2, 1);
+        AXSCKD mine;
+        ASSERT_TRUE(GetAXSCKD(b(), number, mine));
+        replaceLines(mine, 4, 5, QStringLiteral("mine"));
+        c.meanwhile(number);
+        const QString theirs = stored(number);
+        const AXSCKD input = mine;
+
+        QString error;
+        const bool saved = SaveXSCKD(b(), mine, false, &error);
+        if (c.refusal) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(error, quoted(number, c.refusal));
+            EXPECT_EQ(stored(number), theirs);
+            // The user's input is untouched, ready to be kept or copied.
+            EXPECT_EQ(mine.StoredFingerprint, input.StoredFingerprint);
+            EXPECT_EQ(mine.OldVoucherNO, input.OldVoucherNO);
+            EXPECT_EQ(mine.XSDS.size(), 4);
+        } else {
+            EXPECT_TRUE(saved) << error.toStdString();
+            EXPECT_EQ(scalar(QStringLiteral("select concat(InvoiceNO,'/',count(*)) from xsdhz join xsd using (VoucherNO)"
+                                            " where VoucherNO='%1'")
+                                 .arg(number)),
+                      QStringLiteral("FP1/4"));
+        }
+    }
+}
+
+TEST_F(Workstations, ALockConflictRollsBackAndSaysSo)
+{
+    store(a(), QStringLiteral("K1"), 3, 1);
+    AXSCKD note;
+    ASSERT_TRUE(GetAXSCKD(b(), QStringLiteral("K1"), note));
+    replaceLines(note, 1, 7, QStringLiteral("late"));
+    const QString before = stored(QStringLiteral("K1"));
+    b().dmglobal.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout=1"));
+    struct Case {
+        const char* name;
+        std::function<bool(QString*)> operation;
+    } cases[] = {
+        {"save", [&](QString* e) { return SaveXSCKD(b(), note, false, e); }},
+        {"delete", [&](QString* e) { return DeleteVoucher(b(), kDeliveryNote, QStringLiteral("K1"), e); }},
+        {"audit", [&](QString* e) { return KeepingAccount(b(), kDeliveryNote, QStringLiteral("K1"), e); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lockNote(QStringLiteral("K1"));
+        QString error;
+        EXPECT_FALSE(c.operation(&error));
+        EXPECT_EQ(error, StorageText(QStringLiteral("DbLockConflict")));
+        EXPECT_FALSE(b().dmglobal.inTransaction());
+        locker.rollback();
+        EXPECT_EQ(stored(QStringLiteral("K1")), before);
+    }
+    // Once the lock is gone the same save goes through.
+    QString error;
+    EXPECT_TRUE(SaveXSCKD(b(), note, false, &error)) << error.toStdString();
+}
+
+TEST_F(Workstations, ADeadlockVictimLeavesTheNoteAsItWas)
+{
+    store(a(), QStringLiteral("D1"), 3, 1);
+    exec("insert into attachments_voucher (TableName, VoucherNO, FileName, FileBody) values (\"xsdhz\", \"D1\", \"a.pdf\", 0x01)");
+    AXSCKD note;
+    ASSERT_TRUE(GetAXSCKD(b(), QStringLiteral("D1"), note));
+    note.XSDHZ.VoucherNo = QStringLiteral("D9");  // renamed: the save inserts a new header row
+    const QString before = stored(QStringLiteral("D1"));
+    const qint64 idB = connectionId(b());
+
+    // The other transaction has done more work, so the server picks the save as the victim. It
+    // holds the gap where D9 would go; the save holds D1 and waits for that gap; then the other
+    // asks for D1.
+    locker.begin();
+    for (int i = 0; i < 50; ++i)
+        locker.exec(QStringLiteral("insert into dw (Unit) values ('u%1')").arg(i));
+    locker.query(QStringLiteral("select * from xsdhz where VoucherNO='D9' for update"));
+    bool saved = true;
+    QString error;
+    std::thread save([&] { saved = SaveXSCKD(b(), note, false, &error); });
+    waitForLockWaits({idB}, 1);
+    locker.query(QStringLiteral("select * from xsdhz where VoucherNO='D1' for update"));
+    save.join();
+    locker.rollback();
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, StorageText(QStringLiteral("DbLockConflict")));
+    EXPECT_EQ(stored(QStringLiteral("D1")), before);
+    EXPECT_TRUE(stored(QStringLiteral("D9")).isEmpty());
+    EXPECT_EQ(note.OldVoucherNO, QStringLiteral("D1"));
+}
+
+TEST_F(Workstations, RandomInterleavingsLeaveEveryNoteWholeOrAbsent)
+{
+    constexpr int kNotes = 20;
+    constexpr int kWorkers = 4;
+    constexpr int kOperationsPerWorker = 50;
+    auto number = [](int i) { return QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0')); };
+
+    // Refusals that concurrent work may legitimately produce.
+    std::set<QString> expectedRefusals = {StorageText(QStringLiteral("VoucherAlreadyExist")),
+                                          StorageText(QStringLiteral("VoucherCannotBeDelete")),
+                                          StorageText(QStringLiteral("DbLockConflict"))};
+    for (int i = 0; i < kNotes; ++i)
+        for (const char* key : {"VoucherKeepedAccount", "VoucherNotExist", "VoucherChangedMeanwhile", "VoucherDeletedMeanwhile"})
+            expectedRefusals.insert(quoted(number(i), key));
+
+    std::mutex resultsMutex;
+    std::set<QString> auditedNotes;
+    QStringList unexpected;
+    std::map<QString, int> outcomes;
+    auto record = [&](const char* operation, bool ok, const QString& error) {
+        std::lock_guard<std::mutex> lock(resultsMutex);
+        QString reason = error;
+        if (reason.startsWith(u'\''))
+            reason = reason.section(u'\'', 2);  // the refusal without its note number
+        ++outcomes[QString::fromLatin1(operation) + u' ' + (ok ? QStringLiteral("ok") : reason)];
+        if (!ok && expectedRefusals.count(error) == 0)
+            unexpected.append(QString::fromLatin1(operation) + QStringLiteral(": ") + error);
+    };
+
+    auto worker = [&](int w) {
+        TDM& dm = *ws[w];
+        std::mt19937 random(1234u + unsigned(w));
+        std::map<int, AXSCKD> held;  // notes this workstation loaded earlier and may still save
+        for (int op = 0; op < kOperationsPerWorker; ++op) {
+            const int i = int(random() % kNotes);
+            const QString n = number(i);
+            const QString token = QStringLiteral("w%1-%2").arg(w).arg(op);
+            const int kind = int(random() % 20);
+            QString error;
+            if (kind < 12) {
+                AXSCKD note;
+                if (held.count(i) && random() % 2) {
+                    note = held[i];  // a copy loaded some time ago
+                } else if (!GetAXSCKD(dm, n, note)) {
+                    note = makeNote(n, 1 + int(random() % 5), 1 + random() % 9, token);
+                    const bool ok = SaveXSCKD(dm, note, true, &error);
+                    record("new", ok, error);
+                    continue;
+                }
+                replaceLines(note, 1 + int(random() % 6), 1 + random() % 9, token);
+                const bool ok = SaveXSCKD(dm, note, false, &error);
+                record("edit", ok, error);
+                if (ok)
+                    held[i] = note;
+                else
+                    held.erase(i);
+            } else if (kind < 15) {
+                const bool ok = KeepingAccount(dm, kDeliveryNote, n, &error);
+                record("audit", ok, error);
+                if (ok) {
+                    std::lock_guard<std::mutex> lock(resultsMutex);
+                    auditedNotes.insert(n);
+                }
+            } else {
+                const bool ok = DeleteVoucher(dm, kDeliveryNote, n, &error);
+                record("delete", ok, error);
+            }
+        }
+    };
+    std::thread threads[kWorkers];
+    for (int w = 0; w < kWorkers; ++w)
+        threads[w] = std::thread(worker, w);
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u'\n').toStdString();
+    QStringList summary;
+    for (const auto& [what, count] : outcomes)
+        summary.append(what + u'=' + QString::number(count));
+    std::printf("outcomes: %s\n", qPrintable(summary.join(QStringLiteral(", "))));
+
+    for (int i = 0; i < kNotes; ++i) {
+        const QString n = number(i);
+        SCOPED_TRACE(n.toStdString());
+        // Present: header with all its lines of the same save and totals equal to their sums.
+        // Absent: no line left behind.
+        EXPECT_EQ(scalar(QStringLiteral(
+                             "select concat(ifnull(max(h.VoucherNO),'-'),'/',count(l.No),'/',"
+                             "ifnull(sum(h.Reserved0<>(select count(*) from xsd where VoucherNO=h.VoucherNO)),0),'/',"
+                             "ifnull(sum(l.Reserved1<>h.Reserved1),0),'/',"
+                             "ifnull(max(h.TotalQuantity<>(select sum(Quantity) from xsd where VoucherNO=h.VoucherNO)),0),'/',"
+                             "ifnull(max(h.TotalAmount<>(select sum(ActualAmount) from xsd where VoucherNO=h.VoucherNO)),0))"
+                             " from xsdhz h left join xsd l on l.VoucherNO=h.VoucherNO where h.VoucherNO='%1'")
+                             .arg(n))
+                      .section(u'/', 2),
+                  QStringLiteral("0/0/0/0"));
+        const bool present = scalar(QStringLiteral("select count(*) from xsdhz where VoucherNO='%1'").arg(n)) == QLatin1String("1");
+        if (!present) {
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from xsd where VoucherNO='%1'").arg(n)), QStringLiteral("0"));
+        }
+        // An audited note is neither deleted nor saved over afterwards (a save would clear its
+        // audit and its costs).
+        if (auditedNotes.count(n)) {
+            EXPECT_TRUE(present);
+            EXPECT_FALSE(scalar(QStringLiteral("select KeepingAccountDate from xsdhz where VoucherNO='%1'").arg(n)).isEmpty());
+            EXPECT_EQ(costsMismatching(n), QStringLiteral("0"));
+        }
+    }
+}

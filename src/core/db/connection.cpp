@@ -305,7 +305,17 @@ void Connection::begin()
 
 void Connection::commit()
 {
-    exec(QStringLiteral("COMMIT"));
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (const DbError&) {
+        // A failed COMMIT leaves nothing applied: end the transaction before reporting it.
+        try {
+            rollback();
+        } catch (const DbError&) {
+        }
+        inTransaction_ = false;
+        throw;
+    }
     inTransaction_ = false;
 }
 
