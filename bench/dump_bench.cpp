@@ -1,6 +1,7 @@
 // Dump time of a database with 1,000,000 delivery-note lines: Songda's dumper against mariadb-dump
 // of the same database in the same run. Prints "dump: ratio=R" (lower is better).
 //   SONGDA_DB_HOST/PORT/PASSWORD (scripts/bench sets them); BENCH_DUMP_ROWS overrides the row count.
+#include "bench_support.h"
 #include "core/db/connection.h"
 #include "core/db/dumper.h"
 #include "core/db/script_runner.h"
@@ -18,16 +19,6 @@
 
 namespace {
 
-db::ConnectParams serverParams()
-{
-    db::ConnectParams p;
-    p.host = qEnvironmentVariable("SONGDA_DB_HOST", QStringLiteral("127.0.0.1"));
-    p.port = qEnvironmentVariableIntValue("SONGDA_DB_PORT");
-    p.user = QStringLiteral("root");
-    p.password = qEnvironmentVariable("SONGDA_DB_PASSWORD");
-    p.compress = false;  // both sides talk over loopback without compression
-    return p;
-}
 
 void prepare(db::Connection& c, const QString& schemaFile, qint64 rows)
 {
@@ -53,11 +44,6 @@ void prepare(db::Connection& c, const QString& schemaFile, qint64 rows)
                           " FROM seq_1_to_%1 n JOIN seq_1_to_10 l").arg(notes));
 }
 
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -66,7 +52,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const qint64 rows = qEnvironmentVariableIsSet("BENCH_DUMP_ROWS") ? qEnvironmentVariableIntValue("BENCH_DUMP_ROWS") : 1000000;
     const QString schema = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/dbSQL/CHINESE_SIMPLIFIED/stock.sql");
-    db::ConnectParams params = serverParams();
+    db::ConnectParams params = BenchServerParams();
     try {
         db::Connection setup;
         setup.open(params);
@@ -113,8 +99,8 @@ int main(int argc, char* argv[])
                     static_cast<long long>(QFileInfo(theirs).size()));
         std::fflush(stdout);
     }
-    const double ratio = medianOf(oursMs) / medianOf(theirsMs);
-    std::printf("median: songda %.0f ms, mariadb-dump %.0f ms\n", medianOf(oursMs), medianOf(theirsMs));
+    const double ratio = MedianOf(oursMs) / MedianOf(theirsMs);
+    std::printf("median: songda %.0f ms, mariadb-dump %.0f ms\n", MedianOf(oursMs), MedianOf(theirsMs));
     std::printf("dump: ratio=%.2f\n", ratio);
     return 0;
 }

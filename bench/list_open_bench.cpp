@@ -2,6 +2,7 @@
 // first page) against the bare client reading the same first page ("... LIMIT 0,100") on a plain
 // connection, in the same run. Prints "list_open: ratio=R" (lower is better; 1 = no overhead).
 //   SONGDA_DB_HOST/PORT/PASSWORD (scripts/bench sets them); BENCH_LIST_ROWS overrides the row count.
+#include "bench_support.h"
 #include "core/db/connection.h"
 #include "shell/paged_query_model.h"
 
@@ -17,16 +18,6 @@ namespace {
 constexpr int kRuns = 20;
 constexpr int kPageSize = 100;
 
-db::ConnectParams serverParams()
-{
-    db::ConnectParams p;
-    p.host = qEnvironmentVariable("SONGDA_DB_HOST", QStringLiteral("127.0.0.1"));
-    p.port = qEnvironmentVariableIntValue("SONGDA_DB_PORT");
-    p.user = QStringLiteral("root");
-    p.password = qEnvironmentVariable("SONGDA_DB_PASSWORD");
-    p.compress = false;  // both sides talk over loopback without compression
-    return p;
-}
 
 // A table shaped like a master-data list: a key, a Chinese name, an amount, a date.
 void prepare(db::Connection& c, qint64 rows)
@@ -47,11 +38,6 @@ void prepare(db::Connection& c, qint64 rows)
                           " FROM seq_1_to_%1").arg(rows));
 }
 
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double msSince(const QElapsedTimer& t)
 {
@@ -64,7 +50,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const qint64 rows = qEnvironmentVariableIsSet("BENCH_LIST_ROWS") ? qEnvironmentVariableIntValue("BENCH_LIST_ROWS") : 1000000;
-    db::ConnectParams params = serverParams();
+    db::ConnectParams params = BenchServerParams();
     db::Connection c;
     try {
         c.open(params);
@@ -131,10 +117,10 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
-    const double ours = medianOf(oursMs);
-    const double bare = medianOf(bareMs);
+    const double ours = MedianOf(oursMs);
+    const double bare = MedianOf(bareMs);
     std::printf("median of %d runs: songda model %.3f ms, bare first page %.3f ms, COUNT(*) of all rows %.3f ms\n", kRuns,
-                ours, bare, medianOf(countMs));
+                ours, bare, MedianOf(countMs));
     std::printf("list_open: ratio=%.2f\n", ours / bare);
     return 0;
 }

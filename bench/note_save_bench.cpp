@@ -4,6 +4,7 @@
 // multi-row insert, prepared in advance, on a plain connection. Also times loading a 1,000-line
 // note. Prints "note_save: ratio=R" (storage / bare; lower is better).
 //   SONGDA_DB_HOST/PORT/PASSWORD (scripts/bench sets them).
+#include "bench_support.h"
 #include "core/app_paths.h"
 #include "core/cipher.h"
 #include "core/data_module.h"
@@ -34,15 +35,6 @@ constexpr int kLoadLines = 1000;
 constexpr int kRuns = 60;
 constexpr int kLoadRuns = 15;
 
-db::ConnectParams serverParams()
-{
-    db::ConnectParams p;
-    p.host = qEnvironmentVariable("SONGDA_DB_HOST", QStringLiteral("127.0.0.1"));
-    p.port = qEnvironmentVariableIntValue("SONGDA_DB_PORT");
-    p.user = QStringLiteral("root");
-    p.password = qEnvironmentVariable("SONGDA_DB_PASSWORD");
-    return p;
-}
 
 // A fresh company database with a customer, a salesman and kItems items; every tenth item is
 // counted in boxes, so its quantity description needs its unit chain.
@@ -147,11 +139,6 @@ QStringList bareStatements(db::Connection& c, const AXSCKD& note, const QString&
     return sql;
 }
 
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -159,7 +146,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QString schema = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/dbSQL/CHINESE_SIMPLIFIED/stock.sql");
-    db::ConnectParams params = serverParams();
+    db::ConnectParams params = BenchServerParams();
     try {
         db::Connection setup;
         setup.open(params);
@@ -259,11 +246,11 @@ int main(int argc, char* argv[])
     }
     SetDM(nullptr);
 
-    const double oursMedian = medianOf(oursMs);
-    const double bareMedian = medianOf(bareMs);
+    const double oursMedian = MedianOf(oursMs);
+    const double bareMedian = MedianOf(bareMs);
     std::printf("saving an edited %d-line note, median of %d runs: SaveXSCKD %.3f ms, bare delete + multi-row insert %.3f ms\n",
                 kSaveLines, kRuns, oursMedian, bareMedian);
-    std::printf("loading a %d-line note (GetAXSCKD), median of %d runs: %.3f ms\n", kLoadLines, kLoadRuns, medianOf(loadMs));
+    std::printf("loading a %d-line note (GetAXSCKD), median of %d runs: %.3f ms\n", kLoadLines, kLoadRuns, MedianOf(loadMs));
     std::printf("note_save: ratio=%.4f\n", oursMedian / bareMedian);
     return 0;
 }

@@ -2,6 +2,7 @@
 // 1,000,000 notes, against the same statement without the head's LIKE range condition, in the
 // same run. Prints "numbering: ratio=R" (ours / without the range condition; lower is better).
 //   SONGDA_DB_HOST/PORT/PASSWORD (scripts/bench sets them); BENCH_NUMBERING_ROWS overrides the row count.
+#include "bench_support.h"
 #include "core/app_paths.h"
 #include "core/cipher.h"
 #include "core/data_module.h"
@@ -25,15 +26,6 @@ const QString kDatabase = QStringLiteral("songda_bench_numbering");
 constexpr int kDays = 300;
 constexpr int kRuns = 50;
 
-db::ConnectParams serverParams()
-{
-    db::ConnectParams p;
-    p.host = qEnvironmentVariable("SONGDA_DB_HOST", QStringLiteral("127.0.0.1"));
-    p.port = qEnvironmentVariableIntValue("SONGDA_DB_PORT");
-    p.user = QStringLiteral("root");
-    p.password = qEnvironmentVariable("SONGDA_DB_PASSWORD");
-    return p;
-}
 
 // Notes numbered yyyyMMdd + 4-digit serial, evenly over kDays days from 2026-01-01, entered in order.
 void prepare(db::Connection& c, const QString& schemaFile, qint64 rows)
@@ -62,11 +54,6 @@ void prepare(db::Connection& c, const QString& schemaFile, qint64 rows)
     c.exec(QStringLiteral("ANALYZE TABLE xsdhz"));
 }
 
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -76,7 +63,7 @@ int main(int argc, char* argv[])
     const qint64 rows =
         qEnvironmentVariableIsSet("BENCH_NUMBERING_ROWS") ? qEnvironmentVariableIntValue("BENCH_NUMBERING_ROWS") : 1000000;
     const QString schema = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/dbSQL/CHINESE_SIMPLIFIED/stock.sql");
-    db::ConnectParams params = serverParams();
+    db::ConnectParams params = BenchServerParams();
     try {
         db::Connection setup;
         setup.open(params);
@@ -146,8 +133,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "numbering: proposed %s, expected %s\n", qPrintable(ours), qPrintable(expected));
         return 1;
     }
-    const double oursMedian = medianOf(oursMs);
-    const double theirsMedian = medianOf(theirsMs);
+    const double oursMedian = MedianOf(oursMs);
+    const double theirsMedian = MedianOf(theirsMs);
     std::printf("median of %d runs over %lld notes: GetNewDJBH %.3f ms, without the range condition %.3f ms\n", kRuns,
                 static_cast<long long>(rows), oursMedian, theirsMedian);
     std::printf("numbering: ratio=%.4f\n", oursMedian / theirsMedian);

@@ -1,6 +1,7 @@
 // Time from process start to the login dialog on screen, against a bare Qt Widgets program
 // showing one dialog, in the same run. Prints "startup: ratio=R" (lower is better).
 // The program folder of the bench build gets a stock.ini for a database made from the creation script.
+#include "bench_support.h"
 #include "core/app_paths.h"
 #include "core/cipher.h"
 #include "core/db/connection.h"
@@ -31,11 +32,6 @@ double runMs(const QString& program, const QProcessEnvironment& env)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -46,11 +42,7 @@ int main(int argc, char* argv[])
     const QString songda = QFileInfo(benchDir + QStringLiteral("/../bin/songda")).absoluteFilePath();
     const QString bare = benchDir + QStringLiteral("/baseline_bare_dialog");
 
-    db::ConnectParams p;
-    p.host = qEnvironmentVariable("SONGDA_DB_HOST", QStringLiteral("127.0.0.1"));
-    p.port = qEnvironmentVariableIntValue("SONGDA_DB_PORT");
-    p.user = QStringLiteral("root");
-    p.password = qEnvironmentVariable("SONGDA_DB_PASSWORD");
+    const db::ConnectParams p = BenchServerParams();
     try {
         db::Connection c;
         c.open(p);
@@ -82,7 +74,7 @@ int main(int argc, char* argv[])
         ours.push_back(runMs(songda, env));
         baseline.push_back(runMs(bare, env));
     }
-    std::printf("median: songda to login dialog %.1f ms, bare Qt dialog %.1f ms\n", median(ours), median(baseline));
-    std::printf("startup: ratio=%.2f\n", median(ours) / median(baseline));
+    std::printf("median: songda to login dialog %.1f ms, bare Qt dialog %.1f ms\n", MedianOf(ours), MedianOf(baseline));
+    std::printf("startup: ratio=%.2f\n", MedianOf(ours) / MedianOf(baseline));
     return 0;
 }

@@ -1,0 +1,24 @@
+#include "bench_support.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+
+db::ConnectParams BenchServerParams()
+{
+    db::ConnectParams p;
+    p.host = qEnvironmentVariable("SONGDA_DB_HOST", QStringLiteral("127.0.0.1"));
+    p.port = static_cast<unsigned int>(qEnvironmentVariableIntValue("SONGDA_DB_PORT"));
+    p.user = QStringLiteral("root");
+    p.password = qEnvironmentVariable("SONGDA_DB_PASSWORD");
+    p.compress = false;
+    return p;
+}
+
+double MedianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
