@@ -1,10 +1,13 @@
 #include "app/register_windows.h"
 
 #include "core/data_module.h"
+#include "core/settings.h"
 #include "shell/window_registry.h"
 #include "users/frm_adjust_date_time.h"
 #include "users/frm_user.h"
 #include "users/frm_user_manage.h"
+#include "vouchers/frm_sale.h"
+#include "vouchers/frm_setup.h"
 
 void RegisterWindows()
 {
@@ -12,6 +15,14 @@ void RegisterWindows()
                    {QStringLiteral("TFrmUser"), WindowKind::Child, [](QWidget* parent) { return new TFrmUser(*DM(), parent); }, {}});
     RegisterWindow(QStringLiteral("usermanagement"),
                    {QStringLiteral("TFrmUserManage"), WindowKind::Function, {}, [](QWidget* parent) { ShowUserManage(*DM(), parent); }});
+    // The note window starts a new note at once when the option asks for it.
+    RegisterWindow(QStringLiteral("xsckd"), {QStringLiteral("TFrmSale"), WindowKind::Child, [](QWidget* parent) -> QWidget* {
+                                                 return TFrmSale::CreateSaleWindow(
+                                                     parent, Options().bAutoNewVoucher ? CMD::cmdADD : CMD::cmdNONE);
+                                             },
+                                             {}});
+    RegisterWindow(QStringLiteral("setup"),
+                   {QStringLiteral("TFrmSetup"), WindowKind::Function, {}, [](QWidget* parent) { ShowDeliverySetup(parent); }});
     RegisterWindow(QStringLiteral("AdjustDateTime"),
                    {QStringLiteral("TFrmAdjustDateTime"), WindowKind::Function, {}, [](QWidget* parent) { AdjustBusinessDate(parent); }});
 }

@@ -516,6 +516,8 @@ QWidget* TFrmMain::OpenChild(const QString& actionName)
     QWidget* window = nullptr;
     try {
         window = entry->create(nullptr);
+        if (!window)
+            return nullptr;  // the window refused to open and has said why
         QMdiSubWindow* sub = mdiArea_->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         window->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,0 +1,1085 @@
+#include "vouchers/base_voucher_form.h"
+
+#include "core/data_module.h"
+#include "core/number_text.h"
+#include "core/rec_user.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/sql_text.h"
+#include "core/texts.h"
+#include "shell/imp_stringgrid.h"
+#include "shell/ui_dialogs.h"
+#include "vouchers/frm_auto_voucher_no.h"
+#include "vouchers/voucher_numbering.h"
+#include "vouchers/voucher_storage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+
+TBaseVoucherForm::ItemsPicker& itemsPicker()
+{
+    static TBaseVoucherForm::ItemsPicker picker;
+    return picker;
+}
+
+QString notKept()
+{
+    return StorageText(QStringLiteral("notka"));
+}
+
+QString titleText()
+{
+    return StorageText(QStringLiteral("MTInformation"));
+}
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QToolButton* toolButton(QWidget* parent, const QString& name, QAction* action)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setDefaultAction(action);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    return b;
+}
+
+}  // namespace
+
+void TBaseVoucherForm::SetItemsPicker(ItemsPicker picker)
+{
+    itemsPicker() = std::move(picker);
+}
+
+TBaseVoucherForm::TBaseVoucherForm(QWidget* parent, CMD command, const QString& voucherNo)
+    : TBaseMDIChildForm(parent), FCommand(command), FVoucherNO(voucherNo)
+{
+    buildActions();
+    buildLayout();
+}
+
+TBaseVoucherForm::~TBaseVoucherForm() = default;
+
+TDM* TBaseVoucherForm::dm() const
+{
+    return DM();
+}
+
+void TBaseVoucherForm::buildActions()
+{
+    auto make = [this](const char* name, const QString& text, const QKeySequence& key = {}) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        a->setProperty("category", QStringLiteral("operat"));
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+        addAction(a);
+        return a;
+    };
+    Action_New = make("Action_New", QStringLiteral("新单"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    Action_Edit = make("Action_Edit", QStringLiteral("修改"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    Action_Del = make("Action_Del", QStringLiteral("删除"));
+    Action_Save = make("Action_Save", QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    Action_Undo = make("Action_Undo", QStringLiteral("撤消"));
+    Action_Copy = make("Action_Copy", QStringLiteral("复制"));
+    Action_Print = make("Action_Print", QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    Action_Preview = make("Action_Preview", QStringLiteral("预览"));
+    Action_Design = make("Action_Design", QStringLiteral("设计"));
+    Action_Top = make("Action_Top", QStringLiteral("最前"));
+    Action_Prior = make("Action_Prior", QStringLiteral("前一"));
+    Action_Find = make("Action_Find", QStringLiteral("查询"));
+    Action_Next = make("Action_Next", QStringLiteral("后一"));
+    Action_Bottom = make("Action_Bottom", QStringLiteral("最后"));
+    Action_Exit = make("Action_Exit", QStringLiteral("退出"));
+    Action_AddLine = make("Action_AddLine", QStringLiteral("增加行"));
+    Action_DelLine = make("Action_DelLine", QStringLiteral("删除行"));
+    Action_Import = make("Action_Import", QStringLiteral("导入"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    Action_Outport = make("Action_Outport", QStringLiteral("导出"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    Action_red = make("Action_red", QStringLiteral("生成红冲单"));
+    Action_Invoice = make("Action_Invoice", QStringLiteral("登记发票"));
+    Action_memo = make("Action_memo", QStringLiteral("..."));
+    Action_Search = make("Action_Search", QStringLiteral("查找表格"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    Action_Attachment = make("Action_Attachment", QStringLiteral("附件(0)"));
+    Action_Sort = make("Action_Sort", QStringLiteral("排序"));
+    Action_MoveUp = make("Action_MoveUp", QStringLiteral("上移行"));
+    Action_MoveDown = make("Action_MoveDown", QStringLiteral("下移行"));
+    Action_KeepAccount = make("Action_KeepAccount", QStringLiteral("记账"));
+    // Del deletes the note only where no editor takes the key itself.
+    Action_Del->setShortcut(QKeySequence(Qt::Key_Delete));
+    Action_Del->setShortcutContext(Qt::WidgetShortcut);
+
+    connect(Action_New, &QAction::triggered, this, &TBaseVoucherForm::Action_NewExecute);
+    connect(Action_Edit, &QAction::triggered, this, &TBaseVoucherForm::Action_EditExecute);
+    connect(Action_Del, &QAction::triggered, this, &TBaseVoucherForm::Action_DelExecute);
+    connect(Action_Save, &QAction::triggered, this, &TBaseVoucherForm::Action_SaveExecute);
+    connect(Action_Undo, &QAction::triggered, this, &TBaseVoucherForm::Action_UndoExecute);
+    connect(Action_Copy, &QAction::triggered, this, &TBaseVoucherForm::Action_CopyExecute);
+    connect(Action_red, &QAction::triggered, this, &TBaseVoucherForm::Action_redExecute);
+    connect(Action_Top, &QAction::triggered, this, &TBaseVoucherForm::Action_TopExecute);
+    connect(Action_Prior, &QAction::triggered, this, &TBaseVoucherForm::Action_PriorExecute);
+    connect(Action_Next, &QAction::triggered, this, &TBaseVoucherForm::Action_NextExecute);
+    connect(Action_Bottom, &QAction::triggered, this, &TBaseVoucherForm::Action_BottomExecute);
+    connect(Action_Exit, &QAction::triggered, this, &QWidget::close);
+    connect(Action_memo, &QAction::triggered, this, &TBaseVoucherForm::Action_memoExecute);
+    connect(Action_KeepAccount, &QAction::triggered, this, &TBaseVoucherForm::Action_KeepAccountExecute);
+    connect(Action_AddLine, &QAction::triggered, this, &TBaseVoucherForm::Action_AddLineExecute);
+    connect(Action_DelLine, &QAction::triggered, this, &TBaseVoucherForm::Action_DelLineExecute);
+    connect(Action_MoveUp, &QAction::triggered, this, &TBaseVoucherForm::Action_MoveUpExecute);
+    connect(Action_MoveDown, &QAction::triggered, this, &TBaseVoucherForm::Action_MoveDownExecute);
+
+    PopupMenuReport = new QMenu(this);
+    PopupMenuReport->setObjectName(QStringLiteral("PopupMenuReport"));
+    Action_Design->setMenu(PopupMenuReport);
+    FReportMenu = PopupMenuReport;
+
+    PopupMenuEdit = new QMenu(this);
+    PopupMenuEdit->setObjectName(QStringLiteral("PopupMenuEdit"));
+    PopupMenuEdit->addActions({Action_AddLine, Action_DelLine, Action_MoveUp, Action_MoveDown, Action_Sort, Action_Search});
+    PopupMenuEdit->addSeparator();
+    PopupMenuEdit->addActions({Action_Outport, Action_Import});
+}
+
+void TBaseVoucherForm::buildLayout()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    root->setSpacing(3);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar1->addActions({Action_New, Action_Edit, Action_Del, Action_Save, Action_Undo, Action_Copy, Action_Print,
+                          Action_Preview, Action_Design, Action_Top, Action_Prior, Action_Find, Action_Next,
+                          Action_Bottom, Action_Exit});
+    root->addWidget(ToolBar1);
+
+    PanelTitle = new QWidget(this);
+    PanelTitle->setObjectName(QStringLiteral("PanelTitle"));
+    auto* title = new QHBoxLayout(PanelTitle);
+    title->setContentsMargins(0, 0, 0, 0);
+    lbTitle = new QLabel(PanelTitle);
+    lbTitle->setObjectName(QStringLiteral("lbTitle"));
+    QFont big = lbTitle->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big.setBold(true);
+    lbTitle->setFont(big);
+    btnOffSet = toolButton(PanelTitle, QStringLiteral("btnOffSet"), Action_red);
+    title->addWidget(lbTitle);
+    title->addWidget(btnOffSet);
+    title->addStretch(1);
+    PanelHelp = new QWidget(PanelTitle);
+    PanelHelp->setObjectName(QStringLiteral("PanelHelp"));
+    auto* help = new QHBoxLayout(PanelHelp);
+    help->setContentsMargins(0, 0, 0, 0);
+    help->setSpacing(1);
+    sbtnColumnProperty = new QToolButton(PanelHelp);
+    sbtnColumnProperty->setObjectName(QStringLiteral("sbtnColumnProperty"));
+    sbtnColumnProperty->setText(QStringLiteral("界面设置"));
+    sbtnColumnProperty->setAutoRaise(true);
+    btnSearch = toolButton(PanelHelp, QStringLiteral("btnSearch"), Action_Search);
+    btnAddLine = toolButton(PanelHelp, QStringLiteral("btnAddLine"), Action_AddLine);
+    btnDelLine = toolButton(PanelHelp, QStringLiteral("btnDelLine"), Action_DelLine);
+    btnAttachment = toolButton(PanelHelp, QStringLiteral("btnAttachment"), Action_Attachment);
+    btnImport = toolButton(PanelHelp, QStringLiteral("btnImport"), Action_Import);
+    btnSort = toolButton(PanelHelp, QStringLiteral("btnSort"), Action_Sort);
+    btnOutport = toolButton(PanelHelp, QStringLiteral("btnOutport"), Action_Outport);
+    sbtnUp = toolButton(PanelHelp, QStringLiteral("sbtnUp"), Action_MoveUp);
+    sbtnDown = toolButton(PanelHelp, QStringLiteral("sbtnDown"), Action_MoveDown);
+    for (QToolButton* b : {sbtnColumnProperty, btnSearch, btnAddLine, btnDelLine, btnAttachment, btnImport, btnSort,
+                           btnOutport, sbtnUp, sbtnDown})
+        help->addWidget(b);
+    title->addWidget(PanelHelp);
+    root->addWidget(PanelTitle);
+
+    PanelHead = new QWidget(this);
+    PanelHead->setObjectName(QStringLiteral("PanelHead"));
+    auto* head = new QGridLayout(PanelHead);
+    head->setContentsMargins(0, 0, 0, 0);
+    head->setHorizontalSpacing(8);
+    head->setVerticalSpacing(3);
+    root->addWidget(PanelHead);
+
+    EdtDjbh = new QLineEdit(this);
+    EdtDjbh->setObjectName(QStringLiteral("EdtDjbh"));
+    EdtDjbh->setMinimumWidth(EdtDjbh->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000000")) + 8);
+    btnMoreAutoVoucherNO = new QToolButton(this);
+    btnMoreAutoVoucherNO->setObjectName(QStringLiteral("btnMoreAutoVoucherNO"));
+    btnMoreAutoVoucherNO->setText(QStringLiteral("..."));
+    connect(btnMoreAutoVoucherNO, &QToolButton::clicked, this, [this] {
+        if (dm() && ChooseVoucherNumbering(*dm(), this) && nowStatus == TEditStatus::desAdd)
+            EdtDjbh->setText(ProposedVoucherNumber(*dm(), VoucherStart::New));
+    });
+    Panel1 = addHeadPanel(QStringLiteral("Panel1"), QStringLiteral("*单据编号"), {EdtDjbh, btnMoreAutoVoucherNO});
+    enableEnterToNext(EdtDjbh);
+
+    sgVoucherDetail = new TImpStringgrid(this);
+    sgVoucherDetail->setObjectName(QStringLiteral("sgVoucherDetail"));
+    sgVoucherDetail->setDefaultRowHeight(22);
+    sgVoucherDetail->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(sgVoucherDetail, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenuEdit->popup(sgVoucherDetail->viewport()->mapToGlobal(at)); });
+    root->addWidget(sgVoucherDetail, 1);
+
+    sgTotal = new TImpStringgrid(this);
+    sgTotal->setObjectName(QStringLiteral("sgTotal"));
+    sgTotal->horizontalHeader()->hide();
+    sgTotal->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sgTotal->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sgTotal->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgTotal->setFocusPolicy(Qt::NoFocus);
+    sgTotal->setRowCount(2);
+    sgTotal->setFixedHeight(sgTotal->defaultRowHeight() + 2 * sgTotal->frameWidth() + 2);
+    root->addWidget(sgTotal);
+    connect(sgVoucherDetail->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int index, int, int size) {
+                if (index < sgTotal->columnCount())
+                    sgTotal->setColumnWidth(index, size);
+            });
+    connect(sgVoucherDetail->horizontalScrollBar(), &QScrollBar::valueChanged, sgTotal->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(sgVoucherDetail, &QTableWidget::currentCellChanged, this, &TBaseVoucherForm::gridCurrentChanged);
+    connect(sgVoucherDetail, &TImpStringgrid::OnCellGotFocus, this, [this] {
+        QLineEdit* editor = sgVoucherDetail->inplaceEditor();
+        if (editor && editor != hookedEditor_) {
+            editor->installEventFilter(this);
+            hookedEditor_ = editor;
+        }
+    });
+
+    PanelFoot = new QWidget(this);
+    PanelFoot->setObjectName(QStringLiteral("PanelFoot"));
+    auto* footRows = new QVBoxLayout(PanelFoot);
+    footRows->setContentsMargins(0, 0, 0, 0);
+    footRows->setSpacing(2);
+    auto* foot = new QHBoxLayout;
+    auto* invoice = new QHBoxLayout;
+    footRows->addLayout(foot);
+    footRows->addLayout(invoice);
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, PanelFoot);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    auto footEdit = [this](const char* name, int width) {
+        auto* e = new QLineEdit(PanelFoot);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(true);
+        e->setMinimumWidth(width);
+        return e;
+    };
+    lbKAName = label("lbKAName", QString());
+    LbKADate = label("LbKADate", QString());
+    btnKeepAccount = toolButton(PanelFoot, QStringLiteral("btnKeepAccount"), Action_KeepAccount);
+    edtInvoiceDate = footEdit("edtInvoiceDate", 90);
+    edtInvoiceType = footEdit("edtInvoiceType", 110);
+    edtInvoiceNO = footEdit("edtInvoiceNO", 90);
+    edtInvoiceAmount = footEdit("edtInvoiceAmount", 90);
+    edtInvoiceMemo = footEdit("edtInvoiceMemo", 150);
+    for (auto* e : {edtInvoiceDate, edtInvoiceType, edtInvoiceNO, edtInvoiceAmount, edtInvoiceMemo})
+        e->setFocusPolicy(Qt::ClickFocus);
+    edtInvoiceAmount->setAlignment(Qt::AlignRight);
+    btnInvoce = toolButton(PanelFoot, QStringLiteral("btnInvoce"), Action_Invoice);
+    if (CurrentUser().HideSellingPrice)
+        edtInvoiceAmount->setEchoMode(QLineEdit::Password);
+    foot->addWidget(label("lbKANameCaption", QStringLiteral("记账人:")));
+    foot->addWidget(lbKAName);
+    foot->addSpacing(8);
+    foot->addWidget(label("lbKADateCaption", QStringLiteral("记账日期:")));
+    foot->addWidget(LbKADate);
+    foot->addWidget(btnKeepAccount);
+    foot->addStretch(1);
+    foot->addWidget(label("lbOperatorCaption", QStringLiteral("操作员:")));
+    LbOperator = label("LbOperator", QString());
+    foot->addWidget(LbOperator);
+    foot->addSpacing(8);
+    foot->addWidget(label("lbOpDateCaption", QStringLiteral("操作日期:")));
+    LbOpDate = label("LbOpDate", QString());
+    foot->addWidget(LbOpDate);
+    invoice->addWidget(label("lbInvoiceDate", QStringLiteral("开票日期")));
+    invoice->addWidget(edtInvoiceDate);
+    invoice->addWidget(label("lbInvoiceType", QStringLiteral("发票类型")));
+    invoice->addWidget(edtInvoiceType);
+    invoice->addWidget(label("lbInvoiceNO", QStringLiteral("票号")));
+    invoice->addWidget(edtInvoiceNO);
+    invoice->addWidget(label("lbInvoiceAmount", QStringLiteral("发票金额")));
+    invoice->addWidget(edtInvoiceAmount);
+    invoice->addWidget(label("lbInvoiceMemo", QStringLiteral("发票备注")));
+    invoice->addWidget(edtInvoiceMemo);
+    invoice->addWidget(btnInvoce);
+    invoice->addStretch(1);
+    root->addWidget(PanelFoot);
+}
+
+QWidget* TBaseVoucherForm::addHeadPanel(const QString& name, const QString& caption, const QList<QWidget*>& editors)
+{
+    auto* grid = static_cast<QGridLayout*>(PanelHead->layout());
+    auto* panel = new QWidget(PanelHead);
+    panel->setObjectName(name);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    auto* label = new QLabel(caption, panel);
+    label->setObjectName(QString(name + QStringLiteral("Label")));
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("*送货人电话")) + 4);
+    label->setBuddy(editors.value(0));
+    row->addWidget(label);
+    for (QWidget* e : editors) {
+        e->setParent(panel);
+        row->addWidget(e, qobject_cast<QToolButton*>(e) ? 0 : 1);
+    }
+    const int count = PanelHead->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size() - 1;
+    grid->addWidget(panel, count / 4, count % 4);
+    return panel;
+}
+
+void TBaseVoucherForm::finishCreate(TaxRateLayout layout)
+{
+    EdtBZ = new QLineEdit(this);
+    EdtBZ->setObjectName(QStringLiteral("EdtBZ"));
+    btnMemo = toolButton(this, QStringLiteral("btnMemo"), Action_memo);
+    Panel2 = addHeadPanel(QStringLiteral("Panel2"), QStringLiteral("备注"), {EdtBZ, btnMemo});
+    EdtBZ->installEventFilter(this);
+    for (int i = 0; i < 5; ++i) {
+        edtReserved[i] = new QLineEdit(this);
+        edtReserved[i]->setObjectName(QStringLiteral("edtReserved") + QString::number(i));
+        PanelReserved[i] = addHeadPanel(QStringLiteral("PanelReserved") + QString::number(i),
+                                        QStringLiteral("附加") + QString::number(i + 1), {edtReserved[i]});
+        PanelReserved[i]->hide();
+        enableEnterToNext(edtReserved[i]);
+    }
+
+    rules_ = std::make_unique<VoucherLineRules>(*sgVoucherDetail, layout, dm());
+    rules_->setTotalsGrid(sgTotal);
+    rules_->setItemPicker([this](const QString& search) -> QString {
+        if (!itemsPicker())
+            return QString();
+        return itemsPicker()(this, search).value(0);
+    });
+    FPartNumberColIndex = colOf(QStringLiteral("PartNumber"));
+    if (FPartNumberColIndex < 0)
+        FPartNumberColIndex = 1;
+    FQtyColIndex = colOf(QStringLiteral("Quantity"));
+    FDRColIndex = colOf(QStringLiteral("DR"));
+    FDRDescColIndex = colOf(QStringLiteral("DRDesc"));
+    FMemoColIndex = colOf(QStringLiteral("Memo"));
+    SetupTotalGrid();
+    ClearLines();
+    SetEditing(false);
+    FormCreate();
+}
+
+int TBaseVoucherForm::colOf(const QString& fieldName) const
+{
+    return sgVoucherDetail->ToColIndex(fieldName);
+}
+
+bool TBaseVoucherForm::isKept() const
+{
+    return LbKADate->text() != notKept();
+}
+
+void TBaseVoucherForm::FormShow()
+{
+    InitVoucher();
+}
+
+void TBaseVoucherForm::InitVoucher()
+{
+    Action_BottomExecute();
+    switch (FCommand) {
+    case CMD::cmdADD:
+        Action_NewExecute();
+        break;
+    case CMD::cmdEDIT:
+        LoadVoucher(FVoucherNO);
+        if (!isKept())
+            Action_EditExecute();
+        break;
+    case CMD::cmdVIEW:
+        LoadVoucher(FVoucherNO);
+        break;
+    case CMD::cmdNONE:
+        break;
+    }
+    updateActions();
+}
+
+// --- Navigation ----------------------------------------------------------------------------------
+
+void TBaseVoucherForm::loadAt(qint64 recordNo)
+{
+    AXSCKD note;
+    if (!dm() || !GetAXSCKD(*dm(), recordNo, note))
+        note = AXSCKD{};
+    xsckd = note;
+    ShowVoucher();
+    updateAttachmentCaption();
+    updateActions();
+}
+
+void TBaseVoucherForm::LoadVoucher(const QString& voucherNo)
+{
+    AXSCKD note;
+    if (!dm() || !GetAXSCKD(*dm(), voucherNo, note))
+        note = AXSCKD{};
+    xsckd = note;
+    ShowVoucher();
+    updateAttachmentCaption();
+    updateActions();
+}
+
+void TBaseVoucherForm::setNavigation(bool first, bool prior, bool next, bool last)
+{
+    navFirst_ = first;
+    navPrior_ = prior;
+    navNext_ = next;
+    navLast_ = last;
+    enableNavigation(!isEditing());
+}
+
+void TBaseVoucherForm::enableNavigation(bool on)
+{
+    Action_Top->setEnabled(on && navFirst_);
+    Action_Prior->setEnabled(on && navPrior_);
+    Action_Next->setEnabled(on && navNext_);
+    Action_Bottom->setEnabled(on && navLast_);
+}
+
+void TBaseVoucherForm::Action_TopExecute()
+{
+    if (FRecordNO != 0) {
+        FRecordNO = 0;
+        loadAt(FRecordNO);
+    }
+    setNavigation(FRecordNO != 0, FRecordNO != 0, true, true);
+}
+
+void TBaseVoucherForm::Action_PriorExecute()
+{
+    FRecordNO = std::max<qint64>(0, FRecordNO - 1);
+    loadAt(FRecordNO);
+    setNavigation(FRecordNO != 0, FRecordNO != 0, true, true);
+}
+
+void TBaseVoucherForm::Action_NextExecute()
+{
+    const qint64 count = dm() ? dm()->GetRecCount(VoucherHeaderTable(nowVoucherType)) : 0;
+    FRecordNO = count == 0 ? 0 : std::min(count - 1, FRecordNO + 1);
+    loadAt(FRecordNO);
+    setNavigation(true, true, FRecordNO + 1 < count, FRecordNO + 1 < count);
+}
+
+void TBaseVoucherForm::Action_BottomExecute()
+{
+    const qint64 count = dm() ? dm()->GetRecCount(VoucherHeaderTable(nowVoucherType)) : 0;
+    FRecordNO = count == 0 ? 0 : count - 1;
+    loadAt(FRecordNO);
+    setNavigation(true, true, false, false);
+}
+
+void TBaseVoucherForm::updateAttachmentCaption()
+{
+    qint64 count = 0;
+    if (dm() && !currentVoucherNo().isEmpty())
+        count = dm()->GetRecCount(QStringLiteral("attachments_voucher"),
+                                  QStringLiteral("TableName=\"%1\" and VoucherNO=\"%2\"")
+                                      .arg(EscapeSQL(VoucherHeaderTable(nowVoucherType)), EscapeSQL(currentVoucherNo())));
+    QString format = TextByKey(QStringLiteral("attach"));
+    if (format.isEmpty())
+        format = QStringLiteral("附件(%d)");
+    Action_Attachment->setText(FormatText(format, {QString::number(count)}));
+}
+
+void TBaseVoucherForm::updateActions()
+{
+    const bool editing = isEditing();
+    for (QAction* a : {Action_New, Action_Edit, Action_Del, Action_Copy, Action_Print, Action_Preview, Action_Design,
+                       Action_Find, Action_Invoice, Action_memo})
+        a->setEnabled(!editing);
+    for (QAction* a : {Action_Save, Action_Undo, Action_AddLine, Action_DelLine, Action_Import, Action_Sort})
+        a->setEnabled(editing);
+    Action_red->setEnabled(!editing && isKept() && !currentVoucherNo().isEmpty());
+    const int row = sgVoucherDetail->currentRow();
+    Action_MoveUp->setEnabled(editing && row > 1);
+    Action_MoveDown->setEnabled(editing && row >= 1 && row < sgVoucherDetail->rowCount() - 1);
+    enableNavigation(!editing);
+}
+
+// --- Grid ----------------------------------------------------------------------------------------
+
+void TBaseVoucherForm::SetupTotalGrid()
+{
+    sgTotal->setColCount(sgVoucherDetail->colCount());
+    sgTotal->setFixedCols(sgVoucherDetail->fixedCols());
+    sgTotal->setRowCount(2);
+    for (int c = 0; c < sgTotal->colCount(); ++c) {
+        TImpColumn& column = sgTotal->column(c);
+        const TImpColumn& line = sgVoucherDetail->column(c);
+        column.FieldName.clear();
+        for (const TotalColumn& total : TotalColumns())
+            if (total.lineField.compare(line.FieldName, Qt::CaseInsensitive) == 0) {
+                column.FieldName = total.totalField;
+                column.Alignment = line.Alignment;
+                column.Color = line.Color;
+                column.FontColor = line.FontColor;
+                column.PasswordChar = line.PasswordChar;
+            }
+        column.ReadOnly = true;
+        sgTotal->columnChanged(c);
+    }
+    syncTotalColumns();
+}
+
+void TBaseVoucherForm::syncTotalColumns()
+{
+    for (int c = 0; c < sgTotal->colCount() && c < sgVoucherDetail->colCount(); ++c)
+        sgTotal->setColWidth(c, sgVoucherDetail->colWidth(c));
+}
+
+void TBaseVoucherForm::RenumberRows()
+{
+    ::RenumberRows(*sgVoucherDetail);
+}
+
+void TBaseVoucherForm::RecalcTotals()
+{
+    ::RecalcTotals(*sgVoucherDetail, *sgTotal);
+}
+
+void TBaseVoucherForm::ClearLines()
+{
+    inCellChange_ = true;
+    sgVoucherDetail->setRowCount(1);
+    sgVoucherDetail->setRowCount(2);
+    inCellChange_ = false;
+    iCol = iRow = 1;
+    OldCellValue.clear();
+}
+
+void TBaseVoucherForm::SetEditing(bool on)
+{
+    for (QWidget* panel : PanelHead->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (QLineEdit* e : panel->findChildren<QLineEdit*>()) {
+            if (qobject_cast<QComboBox*>(e->parentWidget()) || qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+                continue;
+            if (!e->property("alwaysReadOnly").toBool())
+                e->setReadOnly(!on);
+        }
+        for (QComboBox* c : panel->findChildren<QComboBox*>())
+            c->setEnabled(on);
+        for (QDateTimeEdit* d : panel->findChildren<QDateTimeEdit*>())
+            d->setEnabled(on);
+    }
+    btnMoreAutoVoucherNO->setEnabled(true);
+    if (on) {
+        sgVoucherDetail->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
+                                         | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                                         | QAbstractItemView::AnyKeyPressed);
+    } else {
+        // Leaving the current cell closes its editor.
+        inCellChange_ = true;
+        sgVoucherDetail->setCurrentIndex(QModelIndex());
+        inCellChange_ = false;
+        sgVoucherDetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+}
+
+void TBaseVoucherForm::selectFirstEditableCell()
+{
+    int col = -1;
+    for (int c = sgVoucherDetail->fixedCols(); c < sgVoucherDetail->colCount(); ++c)
+        if (sgVoucherDetail->isColumnEditable(c)) {
+            col = c;
+            break;
+        }
+    if (col < 0 || sgVoucherDetail->rowCount() < 2)
+        return;
+    inCellChange_ = true;
+    sgVoucherDetail->setCurrentCell(col, 1);
+    inCellChange_ = false;
+    iCol = col;
+    iRow = 1;
+    OldCellValue = sgVoucherDetail->cell(col, 1).trimmed();
+}
+
+void TBaseVoucherForm::gridCurrentChanged(int row, int col, int prevRow, int prevCol)
+{
+    if (inCellChange_ || !isEditing() || !rules_)
+        return;
+    inCellChange_ = true;
+    // Table rows count from the first data row; grid rows count the title row.
+    const int gRow = row + 1, gPrevRow = prevRow + 1;
+    if (prevRow >= 0 && prevCol >= 0 && gPrevRow == iRow && prevCol == iCol) {
+        syncRuleHeader();
+        const LineRuleResult result = rules_->cellLeft(prevCol, gPrevRow, OldCellValue);
+        applyRuleResult(result);
+    }
+    if (row >= 0 && col >= 0) {
+        iCol = col;
+        iRow = gRow;
+        OldCellValue = sgVoucherDetail->cell(col, gRow).trimmed();
+        rules_->cellEntered(col, gRow);
+    }
+    inCellChange_ = false;
+    updateActions();
+}
+
+void TBaseVoucherForm::applyRuleResult(const LineRuleResult& result)
+{
+    if (result.ruleRan)
+        RecalcTotals();
+    if (result.beep)
+        QApplication::beep();
+    if (!result.error.isEmpty())
+        ui::Message(MessageKind::Warning, titleText(), result.error, this);
+}
+
+void TBaseVoucherForm::finishCellEdit()
+{
+    if (!isEditing() || !rules_ || iRow < 1 || iRow >= sgVoucherDetail->rowCount())
+        return;
+    if (QLineEdit* editor = sgVoucherDetail->inplaceEditor())
+        sgVoucherDetail->setCell(iCol, iRow, editor->text());
+    inCellChange_ = true;
+    syncRuleHeader();
+    applyRuleResult(rules_->cellLeft(iCol, iRow, OldCellValue));
+    inCellChange_ = false;
+    if (iRow < sgVoucherDetail->rowCount())
+        OldCellValue = sgVoucherDetail->cell(iCol, iRow).trimmed();
+    if (QLineEdit* editor = sgVoucherDetail->inplaceEditor())
+        editor->setText(sgVoucherDetail->cell(iCol, iRow));
+}
+
+void TBaseVoucherForm::moveToNextRowPartNumber(int row)
+{
+    if (row + 1 >= sgVoucherDetail->rowCount()) {
+        sgVoucherDetail->AppendRow();
+        RenumberRows();
+    }
+    sgVoucherDetail->setCurrentCell(FPartNumberColIndex, row + 1);
+}
+
+bool TBaseVoucherForm::gridEnter(QLineEdit* editor)
+{
+    const int col = sgVoucherDetail->currentCol();
+    const int row = sgVoucherDetail->currentRow();
+    const ProcessOptions& o = Options();
+    if (col == FPartNumberColIndex) {
+        if (editor->text().trimmed().isEmpty()) {
+            if (!itemsPicker())
+                return false;
+            const QStringList picked = itemsPicker()(this, QString());
+            if (picked.isEmpty())
+                return false;
+            int r = row;
+            for (int i = 0; i < picked.size(); ++i) {
+                if (QLineEdit* e = sgVoucherDetail->inplaceEditor())
+                    e->setText(picked.at(i));
+                else
+                    sgVoucherDetail->setCell(FPartNumberColIndex, r, picked.at(i));
+                if (i + 1 < picked.size() || o.bbarcode)
+                    moveToNextRowPartNumber(r);
+                else if (FQtyColIndex >= 0)
+                    sgVoucherDetail->setCurrentCell(FQtyColIndex, r);
+                ++r;
+            }
+            return true;
+        }
+        if (o.bbarcode && OldCellValue.isEmpty()) {
+            moveToNextRowPartNumber(row);
+            return true;
+        }
+        return false;
+    }
+    if (col == FQtyColIndex && o.bqtyCRLF) {
+        moveToNextRowPartNumber(row);
+        return true;
+    }
+    return false;
+}
+
+bool TBaseVoucherForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (watched == EdtBZ && isEnter(key->key()) && mods == Qt::NoModifier) {
+            sgVoucherDetail->setFocus();
+            return true;
+        }
+        if (watched == hookedEditor_ && hookedEditor_ && isEditing()) {
+            if (isEnter(key->key()) && mods == Qt::NoModifier)
+                return gridEnter(hookedEditor_);
+            const int col = sgVoucherDetail->currentCol();
+            const QString text = key->text();
+            if (rules_ && rules_->isNumberColumn(col) && text.size() == 1 && text.at(0).isPrint()
+                && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && !VoucherLineRules::isNumberKey(text.at(0))) {
+                QApplication::beep();
+                return true;
+            }
+        }
+    }
+    return TBaseMDIChildForm::eventFilter(watched, event);
+}
+
+void TBaseVoucherForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    TBaseMDIChildForm::keyPressEvent(event);
+}
+
+void TBaseVoucherForm::Action_AddLineExecute()
+{
+    if (!isEditing())
+        return;
+    sgVoucherDetail->AppendRow();
+    RenumberRows();
+}
+
+void TBaseVoucherForm::Action_DelLineExecute()
+{
+    if (!isEditing() || sgVoucherDetail->currentRow() < 1)
+        return;
+    inCellChange_ = true;
+    if (sgVoucherDetail->rowCount() > 2)
+        sgVoucherDetail->DeleteCurrentRow();
+    else
+        for (int c = 0; c < sgVoucherDetail->colCount(); ++c)
+            sgVoucherDetail->setCell(c, 1, QString());
+    inCellChange_ = false;
+    iRow = std::max(1, sgVoucherDetail->currentRow());
+    iCol = std::max(sgVoucherDetail->fixedCols(), sgVoucherDetail->currentCol());
+    OldCellValue = sgVoucherDetail->cell(iCol, iRow).trimmed();
+    RenumberRows();
+    RecalcTotals();
+}
+
+void TBaseVoucherForm::Action_MoveUpExecute()
+{
+    const int row = sgVoucherDetail->currentRow();
+    if (!isEditing() || row <= 1)
+        return;
+    inCellChange_ = true;
+    for (int c = 0; c < sgVoucherDetail->colCount(); ++c) {
+        const QString t = sgVoucherDetail->cell(c, row);
+        sgVoucherDetail->setCell(c, row, sgVoucherDetail->cell(c, row - 1));
+        sgVoucherDetail->setCell(c, row - 1, t);
+    }
+    sgVoucherDetail->setCurrentCell(sgVoucherDetail->currentCol(), row - 1);
+    inCellChange_ = false;
+    iRow = row - 1;
+    OldCellValue = sgVoucherDetail->cell(iCol, iRow).trimmed();
+    RenumberRows();
+    updateActions();
+}
+
+void TBaseVoucherForm::Action_MoveDownExecute()
+{
+    const int row = sgVoucherDetail->currentRow();
+    if (!isEditing() || row < 1 || row >= sgVoucherDetail->rowCount() - 1)
+        return;
+    inCellChange_ = true;
+    for (int c = 0; c < sgVoucherDetail->colCount(); ++c) {
+        const QString t = sgVoucherDetail->cell(c, row);
+        sgVoucherDetail->setCell(c, row, sgVoucherDetail->cell(c, row + 1));
+        sgVoucherDetail->setCell(c, row + 1, t);
+    }
+    sgVoucherDetail->setCurrentCell(sgVoucherDetail->currentCol(), row + 1);
+    inCellChange_ = false;
+    iRow = row + 1;
+    OldCellValue = sgVoucherDetail->cell(iCol, iRow).trimmed();
+    RenumberRows();
+    updateActions();
+}
+
+// --- Showing -------------------------------------------------------------------------------------
+
+void TBaseVoucherForm::ShowVoucher()
+{
+    {
+        // The stored totals stay as shown; the line count and the description total follow the grid.
+        const int qtyDesc = colOf(QStringLiteral("QtyDesc"));
+        const int part = FPartNumberColIndex;
+        double sum = 0;
+        for (int r = 1; r < sgVoucherDetail->rowCount(); ++r)
+            if (qtyDesc >= 0)
+                sum += LeadingNumber(sgVoucherDetail->cell(qtyDesc, r));
+        if (qtyDesc >= 0)
+            sgTotal->setCell(qtyDesc, 1, FormatNumber(sum, NumberKind::QtyDesc));
+        sgTotal->setCell(part, 1,
+                         QString(TextByKey(QStringLiteral("Total")) + u'('
+                                 + QString::number(std::max(0, sgVoucherDetail->rowCount() - 1)) + u')'));
+    }
+    if (Options().bAutoShowHideByItem) {
+        const struct {
+            const char* field;
+            int width;
+            bool text;
+        } attributes[] = {
+            {"Description1", 100, true}, {"Description2", 100, true}, {"Description3", 100, true},
+            {"ProducingArea", 60, true}, {"CSize", 70, false}, {"BSize", 70, false},
+            {"GrossWeight", 70, false}, {"NetWeight", 70, false},
+        };
+        for (const auto& a : attributes) {
+            const int col = colOf(QLatin1String(a.field));
+            if (col < 0)
+                continue;
+            bool filled = false;
+            for (int r = 1; r < sgVoucherDetail->rowCount() && !filled; ++r)
+                filled = a.text ? !sgVoucherDetail->cell(col, r).trimmed().isEmpty()
+                                : sgVoucherDetail->floatValue(col, r) != 0;
+            sgVoucherDetail->setColWidth(col, filled ? a.width : -1);
+            const int total = colOf(QString(QStringLiteral("T") + QLatin1String(a.field)));
+            if (!a.text && total >= 0)
+                sgVoucherDetail->setColWidth(total, filled ? a.width : -1);
+        }
+        syncTotalColumns();
+    }
+}
+
+// --- Actions ---------------------------------------------------------------------------------------
+
+void TBaseVoucherForm::showBalloon(QWidget* editor, const QString& key)
+{
+    lastBalloon_ = StorageText(key);
+    editor->setFocus();
+    QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())),
+                       QString(QStringLiteral("<b>") + titleText().toHtmlEscaped() + QStringLiteral("</b><br>")
+                               + lastBalloon_.toHtmlEscaped()),
+                       editor);
+}
+
+void TBaseVoucherForm::Action_NewExecute()
+{
+    if (isEditing())
+        return;
+    nowStatus = TEditStatus::desAdd;
+    if (!Options().bCopyVoucherTitle) {
+        for (QLineEdit* e : PanelHead->findChildren<QLineEdit*>())
+            if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+                e->clear();
+        for (QComboBox* c : PanelHead->findChildren<QComboBox*>()) {
+            c->setCurrentIndex(-1);
+            c->setEditText(QString());
+        }
+    }
+    for (QDateTimeEdit* d : PanelHead->findChildren<QDateTimeEdit*>())
+        d->setDateTime(BusinessDate());
+    for (QLineEdit* e : {edtInvoiceDate, edtInvoiceType, edtInvoiceNO, edtInvoiceAmount, edtInvoiceMemo})
+        e->clear();
+    ClearLines();
+    sgVoucherDetail->setCell(0, 1, QStringLiteral("1"));
+    lbKAName->setText(notKept());
+    LbKADate->setText(notKept());
+    LbOpDate->setText(FormatSQLDateTime(BusinessDate()));
+    LbOperator->setText(CurrentUser().UserName);
+    RecalcTotals();
+    SetEditing(true);
+    Action_Attachment->setText(FormatText(TextByKey(QStringLiteral("attach")).isEmpty() ? QStringLiteral("附件(%d)")
+                                                                                          : TextByKey(QStringLiteral("attach")),
+                                          {QStringLiteral("0")}));
+    TBaseVoucherForm::ShowVoucher();
+    EdtDjbh->setText(dm() ? ProposedVoucherNumber(*dm(), VoucherStart::New) : QString());
+    selectFirstEditableCell();
+    updateActions();
+    EdtDjbh->setFocus();
+}
+
+void TBaseVoucherForm::Action_EditExecute()
+{
+    if (isEditing())
+        return;
+    if (currentVoucherNo().isEmpty()) {
+        Action_NewExecute();
+        return;
+    }
+    if (dm() && IsVoucherKeepedAccount(*dm(), nowVoucherType, currentVoucherNo())) {
+        ui::Message(MessageKind::Information, titleText(), StorageText(QStringLiteral("VoucherCannotBeModify")), this);
+        return;
+    }
+    nowStatus = TEditStatus::desEdit;
+    SetEditing(true);
+    sgVoucherDetail->AppendRow();
+    RenumberRows();
+    selectFirstEditableCell();
+    updateActions();
+    EdtDjbh->setFocus();
+}
+
+void TBaseVoucherForm::startCopy(bool offset)
+{
+    if (isEditing() || currentVoucherNo().isEmpty())
+        return;
+    nowStatus = TEditStatus::desAdd;
+    lbKAName->setText(notKept());
+    LbKADate->setText(notKept());
+    if (!offset) {
+        QPalette p = lbTitle->palette();
+        p.setColor(QPalette::WindowText, Qt::black);
+        lbTitle->setPalette(p);
+        LbOpDate->setText(FormatSQLDateTime(BusinessDate()));
+        LbOperator->setText(CurrentUser().UserName);
+    }
+    for (QLineEdit* e : {edtInvoiceDate, edtInvoiceType, edtInvoiceNO, edtInvoiceAmount, edtInvoiceMemo})
+        e->clear();
+    SetEditing(true);
+    sgVoucherDetail->AppendRow();
+    RenumberRows();
+    selectFirstEditableCell();
+    EdtDjbh->setText(dm() ? ProposedVoucherNumber(*dm(), offset ? VoucherStart::Offset : VoucherStart::Copy)
+                          : QString());
+    updateActions();
+    EdtDjbh->setFocus();
+}
+
+void TBaseVoucherForm::Action_CopyExecute()
+{
+    startCopy(false);
+}
+
+void TBaseVoucherForm::Action_redExecute()
+{
+    if (!isKept())
+        return;
+    startCopy(true);
+}
+
+void TBaseVoucherForm::Action_SaveExecute()
+{
+    if (!isEditing())
+        return;
+    finishCellEdit();
+    if (EdtDjbh->isEnabled())
+        EdtDjbh->setFocus();
+    if (EdtDjbh->text().trimmed().isEmpty()) {
+        showBalloon(EdtDjbh, QStringLiteral("VoucherNOEmpty"));
+        return;
+    }
+    if (sgVoucherDetail->IsAllRowEmpty({FPartNumberColIndex})) {
+        ui::Message(MessageKind::Information, titleText(), StorageText(QStringLiteral("RowEmpty")), this);
+        return;
+    }
+    inCellChange_ = true;
+    sgVoucherDetail->DeleteEmptyRow({FPartNumberColIndex});
+    inCellChange_ = false;
+    RecalcTotals();
+    RenumberRows();
+    if (SaveVoucher()) {
+        nowStatus = TEditStatus::desBrow;
+        SetEditing(false);
+        updateActions();
+    } else {
+        inCellChange_ = true;
+        sgVoucherDetail->AppendRow();
+        inCellChange_ = false;
+        RenumberRows();
+    }
+}
+
+void TBaseVoucherForm::Action_UndoExecute()
+{
+    if (!isEditing())
+        return;
+    nowStatus = TEditStatus::desBrow;
+    SetEditing(false);
+    ShowVoucher();
+    updateAttachmentCaption();
+    updateActions();
+}
+
+void TBaseVoucherForm::Action_DelExecute()
+{
+    if (isEditing() || currentVoucherNo().isEmpty() || !dm())
+        return;
+    if (!ui::Message(MessageKind::Question, titleText(), StorageText(QStringLiteral("SureDelete")), this))
+        return;
+    QString error;
+    if (DeleteVoucher(*dm(), nowVoucherType, currentVoucherNo(), &error))
+        Action_PriorExecute();
+    else
+        ui::Message(MessageKind::Warning, titleText(), error, this);
+}
+
+void TBaseVoucherForm::Action_KeepAccountExecute()
+{
+    if (isEditing()) {
+        ui::Message(MessageKind::Information, titleText(), StorageText(QStringLiteral("xbczjz")), this);
+        return;
+    }
+    if (!dm() || currentVoucherNo().isEmpty())
+        return;
+    QString error;
+    if (KeepingAccount(*dm(), nowVoucherType, currentVoucherNo(), &error))
+        LoadVoucher(currentVoucherNo());
+    else if (!error.isEmpty())
+        ui::Message(MessageKind::Warning, titleText(), error, this);
+}
+
+void TBaseVoucherForm::Action_memoExecute()
+{
+    if (isEditing() || currentVoucherNo().isEmpty() || !dm())
+        return;
+    QString memo = EdtBZ->text();
+    const QString caption =
+        QString(Action_memo->text() + QStringLiteral(" - ") + StorageText(QStringLiteral("inputvouchermemo")));
+    if (!InputQueryBox(caption, caption, &memo, false, true))
+        return;
+    QString error;
+    const QString sql = QStringLiteral("update %1 set memo=\"%2\" where voucherno=\"%3\"")
+                            .arg(VoucherHeaderTable(nowVoucherType), EscapeSQL(memo), EscapeSQL(currentVoucherNo()));
+    if (dm()->ExecSQL(sql, &error)) {
+        EdtBZ->setText(memo);
+        // The stored note changed: take it up again so that a later edit is saved over this version.
+        AXSCKD note;
+        if (GetAXSCKD(*dm(), currentVoucherNo(), note)) {
+            xsckd = note;
+        } else {
+            xsckd.XSDHZ.Memo = memo;
+        }
+    } else {
+        ui::Message(MessageKind::Warning, titleText(), error, this);
+    }
+}
+
+bool TBaseVoucherForm::FormCloseQuery()
+{
+    if (!isEditing())
+        return true;
+    raise();
+    activateWindow();
+    QMessageBox box(QMessageBox::Question, titleText(), StorageText(QStringLiteral("AskSave")),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("AskSaveBox"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Yes) {
+        Action_SaveExecute();
+        return !isEditing();
+    }
+    return answer == QMessageBox::No;
+}

@@ -1,0 +1,172 @@
+#pragma once
+// TBaseVoucherForm: the work window every voucher entry window derives from. It owns the toolbar
+// of voucher actions, the edit/browse state machine, navigation through the stored notes, the
+// line grid with its totals row and the Enter conventions of fast entry, the memo of a stored
+// note, the audit button and the save question on close. What depends on the kind of voucher
+// (showing a stored note, collecting and saving it, the arithmetic of a line) is done by the
+// concrete window through the virtual operations.
+#include "core/data_module.h"
+#include "shell/base_form.h"
+#include "vouchers/voucher_pricing.h"
+#include "vouchers/voucher_records.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QPlainTextEdit;
+class TDM;
+class TImpStringgrid;
+
+enum class TEditStatus { desEdit, desAdd, desBrow };
+enum class CMD { cmdNONE, cmdADD, cmdEDIT, cmdVIEW };
+
+class TBaseVoucherForm : public TBaseMDIChildForm {
+    Q_OBJECT
+public:
+    TBaseVoucherForm(QWidget* parent, CMD command, const QString& voucherNo);
+    ~TBaseVoucherForm() override;
+
+    // The item picker opened by Enter on an empty part-number cell and by the cell's button: gets
+    // the search text and returns the chosen part numbers (none when cancelled). The items window
+    // registers it; without one Enter moves on as in any other cell.
+    using ItemsPicker = std::function<QStringList(QWidget* parent, const QString& searchText)>;
+    static void SetItemsPicker(ItemsPicker picker);
+
+    // Moves to the last note, then carries out the command the window was created with.
+    void InitVoucher();
+
+    // --- State
+    TEditStatus nowStatus = TEditStatus::desBrow;
+    bool isEditing() const { return nowStatus != TEditStatus::desBrow; }
+    qint64 FRecordNO = 0;
+    AXSCKD xsckd;  // the note last loaded or saved
+    int nowVoucherType = kDeliveryNote;
+    int iCol = 1, iRow = 1;
+    QString OldCellValue;
+    CMD FCommand;
+    QString FVoucherNO;
+    // Whether the shown note is audited: the audit date shows something other than `notka`.
+    bool isKept() const;
+    QString currentVoucherNo() const { return xsckd.XSDHZ.VoucherNo; }
+    // The text of the last balloon tip shown on an editor (the user sees it as a tool tip).
+    QString lastBalloon() const { return lastBalloon_; }
+
+    // --- Actions
+    QToolBar* ToolBar1;
+    QAction *Action_New, *Action_Edit, *Action_Del, *Action_Save, *Action_Undo, *Action_Copy;
+    QAction *Action_Print, *Action_Preview, *Action_Design;
+    QAction *Action_Top, *Action_Prior, *Action_Find, *Action_Next, *Action_Bottom, *Action_Exit;
+    QAction *Action_AddLine, *Action_DelLine, *Action_Import, *Action_Outport, *Action_red, *Action_Invoice;
+    QAction *Action_memo, *Action_Search, *Action_Attachment, *Action_Sort, *Action_MoveUp, *Action_MoveDown;
+    QAction* Action_KeepAccount;
+    QMenu* PopupMenuReport;
+    QMenu* PopupMenuEdit;
+
+    // --- Controls
+    QWidget* PanelTitle;
+    QLabel* lbTitle;
+    QToolButton* btnOffSet;
+    QWidget* PanelHelp;
+    QToolButton *sbtnColumnProperty, *btnSearch, *btnAddLine, *btnDelLine, *btnAttachment, *btnImport, *btnSort,
+        *btnOutport, *sbtnUp, *sbtnDown;
+    QWidget* PanelHead;
+    QWidget* Panel1;
+    QLineEdit* EdtDjbh;
+    QToolButton* btnMoreAutoVoucherNO;
+    QWidget* Panel2;
+    QLineEdit* EdtBZ;
+    QToolButton* btnMemo;
+    QWidget* PanelReserved[5];
+    QLineEdit* edtReserved[5];
+    TImpStringgrid* sgVoucherDetail;
+    TImpStringgrid* sgTotal;
+    QWidget* PanelFoot;
+    QLabel *lbKAName, *LbKADate, *LbOperator, *LbOpDate;
+    QToolButton* btnKeepAccount;
+    QLineEdit *edtInvoiceDate, *edtInvoiceType, *edtInvoiceNO, *edtInvoiceAmount, *edtInvoiceMemo;
+    QToolButton* btnInvoce;
+
+    // --- Action handlers (public so the main window and tests reach them like the toolbar does)
+    void Action_NewExecute();
+    void Action_EditExecute();
+    void Action_DelExecute();
+    virtual void Action_SaveExecute();
+    void Action_UndoExecute();
+    void Action_CopyExecute();
+    void Action_redExecute();
+    void Action_TopExecute();
+    void Action_PriorExecute();
+    void Action_NextExecute();
+    void Action_BottomExecute();
+    void Action_memoExecute();
+    void Action_KeepAccountExecute();
+    void Action_AddLineExecute();
+    void Action_DelLineExecute();
+    void Action_MoveUpExecute();
+    void Action_MoveDownExecute();
+
+    // Loads note `voucherNo` (FRecordNO unchanged) and shows it; an unknown number shows an empty note.
+    void LoadVoucher(const QString& voucherNo);
+
+    // --- Virtual operations
+    virtual void ShowVoucher();
+    virtual bool SaveVoucher() = 0;
+    virtual void RenumberRows();
+    virtual void RecalcTotals();
+    virtual void SetupTotalGrid();
+    virtual void SetEditing(bool on);
+    virtual void ClearLines();
+
+    VoucherLineRules* lineRules() const { return rules_.get(); }
+    // Column of the line grid with that field name; -1 when absent.
+    int colOf(const QString& fieldName) const;
+
+protected:
+    // The concrete window builds its header sub-panels and columns, then calls this to finish.
+    void finishCreate(TaxRateLayout layout);
+    // Adds a labelled sub-panel to the head panel; returns the sub-panel.
+    QWidget* addHeadPanel(const QString& name, const QString& caption, const QList<QWidget*>& editors);
+    void showBalloon(QWidget* editor, const QString& key);
+    // The cell being edited is finished: its editor's text is written and the rules of the cell run.
+    void finishCellEdit();
+    // Header values the line rules use (tax rate, exchange rate, customer, way of sale).
+    virtual void syncRuleHeader() {}
+    bool FormCloseQuery() override;
+    void FormShow() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    TDM* dm() const;
+
+    std::unique_ptr<VoucherLineRules> rules_;
+    int FPartNumberColIndex = 1, FQtyColIndex = -1, FDRColIndex = -1, FDRDescColIndex = -1, FMemoColIndex = -1;
+
+private:
+    void buildActions();
+    void buildLayout();
+    void updateActions();
+    void setNavigation(bool first, bool prior, bool next, bool last);
+    void enableNavigation(bool on);
+    void loadAt(qint64 recordNo);
+    void updateAttachmentCaption();
+    void selectFirstEditableCell();
+    void gridCurrentChanged(int row, int col, int prevRow, int prevCol);
+    void applyRuleResult(const LineRuleResult& result);
+    // Enter in the editor of (col, row): the conventions of fast entry; true when swallowed.
+    bool gridEnter(QLineEdit* editor);
+    void moveToNextRowPartNumber(int row);
+    void startCopy(bool offset);
+    void syncTotalColumns();
+
+    QString lastBalloon_;
+    bool navFirst_ = false, navPrior_ = false, navNext_ = false, navLast_ = false;
+    bool inCellChange_ = false;
+    QPointer<QLineEdit> hookedEditor_;
+};

@@ -1,0 +1,170 @@
+#include "vouchers/frm_price_history.h"
+
+#include "core/data_module.h"
+#include "core/number_text.h"
+#include "core/rec_user.h"
+#include "core/settings.h"
+#include "core/texts.h"
+#include "shell/dbgrid_h.h"
+#include "shell/multilanguage.h"
+#include "shell/paged_query_model.h"
+#include "shell/ui_dialogs.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+
+#include <memory>
+
+namespace {
+
+// A number column shown with fixed decimals, or masked. Keeps the grid's after-draw signal.
+class NumberDelegate : public QStyledItemDelegate {
+public:
+    NumberDelegate(TDBGridH* grid, int decimals, bool masked)
+        : QStyledItemDelegate(grid), grid_(grid), decimals_(decimals), masked_(masked)
+    {
+    }
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        if (masked_)
+            return QStringLiteral("*****");
+        const QString text = value.toString();
+        bool ok = false;
+        const double v = ParseNumberLenient(text, &ok);
+        if (!ok)
+            return QStyledItemDelegate::displayText(value, locale);
+        return FormatFloat(v, decimals_);
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        Q_EMIT grid_->AfterDrawColumnCell(painter, option.rect, index.column(), index.row());
+    }
+
+private:
+    TDBGridH* grid_;
+    int decimals_;
+    bool masked_;
+};
+
+}  // namespace
+
+std::function<void(TDBGridH*, QWidget*)>& TFrmPriceHistory::exportHandler()
+{
+    static std::function<void(TDBGridH*, QWidget*)> handler;
+    return handler;
+}
+
+TFrmPriceHistory::TFrmPriceHistory(TDM& dm, const QString& table, const QString& priceField,
+                                   const QString& priceTitle, QWidget* parent)
+    : TBaseModalInputForm(parent), dm_(dm), table_(table), priceField_(priceField), priceTitle_(priceTitle)
+{
+    model_ = new PagedQueryModel(dm.dmglobal, this);
+    connect(model_, &PagedQueryModel::queryFailed, this, [this](const QString& message) {
+        ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), message, this);
+    });
+    DBGridH1 = new TDBGridH(PanelClient);
+    DBGridH1->setObjectName(QStringLiteral("DBGridH1"));
+    DBGridH1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridH1->setQueryModel(model_);
+    auto* column = new QVBoxLayout(PanelClient);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(DBGridH1);
+
+    btnExport = new QPushButton(QStringLiteral("Excel"), PanelBottom);
+    btnExport->setObjectName(QStringLiteral("btnExport"));
+    static_cast<QBoxLayout*>(PanelBottom->layout())->insertWidget(0, btnExport);
+    btnExport->setEnabled(bool(exportHandler()));
+    connect(btnExport, &QPushButton::clicked, this, [this] {
+        if (exportHandler())
+            exportHandler()(DBGridH1, this);
+    });
+    resize(480, 360);
+}
+
+bool TFrmPriceHistory::Open(const QString& partNumber)
+{
+    partNumber_ = partNumber;
+    // Ordered by date so that the pages of a long history follow each other.
+    const QString sql = QStringLiteral("select ModifyDate,%1,rate from %2 where partnumber=\"%3\" order by ModifyDate,ID")
+                            .arg(priceField_, table_, dm_.dmglobal.escape(partNumber));
+    QString error;
+    if (!model_->setQuery(sql, &error))
+        return false;
+    applyDisplayRules();
+    return true;
+}
+
+void TFrmPriceHistory::applyDisplayRules()
+{
+    const int date = model_->fieldIndex(QStringLiteral("ModifyDate"));
+    const int price = model_->fieldIndex(priceField_);
+    const int rate = model_->fieldIndex(QStringLiteral("rate"));
+    if (date >= 0) {
+        DBGridH1->setColumnTitle(date, QStringLiteral("修改日期"));
+        DBGridH1->setColumnWidthOrHidden(date, 150);
+    }
+    if (price >= 0) {
+        DBGridH1->setColumnTitle(price, priceTitle_);
+        DBGridH1->setColumnWidthOrHidden(price, 110);
+        DBGridH1->setItemDelegateForColumn(price,
+                                           new NumberDelegate(DBGridH1, Options().FormatPriceFloat, priceHidden()));
+    }
+    if (rate >= 0) {
+        DBGridH1->setColumnTitle(rate, QStringLiteral("%"));
+        DBGridH1->setColumnWidthOrHidden(rate, 80);
+        DBGridH1->setColumnAlignment(rate, Qt::AlignRight | Qt::AlignVCenter);
+        DBGridH1->setTitleAlignment(rate, Qt::AlignRight | Qt::AlignVCenter);
+        DBGridH1->setItemDelegateForColumn(rate, new NumberDelegate(DBGridH1, 2, false));
+    }
+    // The columns exist only now: their titles of the language file apply from here on.
+    multilanguage()->UpdateLanguage();
+}
+
+QString TFrmPriceHistory::shownText(int row, int col) const
+{
+    QAbstractItemModel* m = DBGridH1->model();
+    const QModelIndex index = m->index(row, col);
+    const QVariant value = m->data(index, Qt::DisplayRole);
+    if (auto* delegate = qobject_cast<QStyledItemDelegate*>(DBGridH1->itemDelegateForIndex(index)))
+        return delegate->displayText(value, locale());
+    return value.toString();
+}
+
+TFrmSalePriceHis::TFrmSalePriceHis(TDM& dm, QWidget* parent)
+    : TFrmPriceHistory(dm, QStringLiteral("saleprice_his"), QStringLiteral("SalePrice"), QStringLiteral("销售价"), parent)
+{
+    setWindowTitle(QStringLiteral("销售价修改历史"));
+    FormCreate();
+}
+
+bool TFrmSalePriceHis::priceHidden() const
+{
+    return CurrentUser().HideSellingPrice;
+}
+
+TFrmUnitPriceHis::TFrmUnitPriceHis(TDM& dm, QWidget* parent)
+    : TFrmPriceHistory(dm, QStringLiteral("unitprice_his"), QStringLiteral("UnitPrice"), QStringLiteral("进价"), parent)
+{
+    setWindowTitle(QStringLiteral("进价修改历史"));
+    FormCreate();
+}
+
+bool TFrmUnitPriceHis::priceHidden() const
+{
+    return CurrentUser().HidePrice;
+}
+
+void ShowPriceHistory(TDM& dm, bool purchase, const QString& partNumber, const QString& itemName, QWidget* parent)
+{
+    std::unique_ptr<TFrmPriceHistory> window;
+    if (purchase)
+        window = std::make_unique<TFrmUnitPriceHis>(dm, parent);
+    else
+        window = std::make_unique<TFrmSalePriceHis>(dm, parent);
+    if (!window->Open(partNumber))
+        return;
+    window->setWindowTitle(QString(window->windowTitle() + u' ' + partNumber + u'-' + itemName));
+    window->exec();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The price histories of an item, opened from the item editor: every change of the sale price
+// (saleprice_his) or of the purchase price (unitprice_his) with its date and the change in per
+// cent. Operators who may not see the price get "*****" in its place.
+#include "shell/base_form.h"
+
+#include <functional>
+
+class PagedQueryModel;
+class QPushButton;
+class TDBGridH;
+class TDM;
+
+// What the two windows share; each window names its table and price column.
+class TFrmPriceHistory : public TBaseModalInputForm {
+    Q_OBJECT
+public:
+    TDBGridH* DBGridH1;
+    QPushButton* btnExport;
+
+    // Reads the history of one item (the query's partnumber parameter). False with the reason
+    // shown when the query fails.
+    bool Open(const QString& partNumber);
+    const QString& partNumber() const { return partNumber_; }
+    // The text a cell shows (after the display rules); row and col of the grid's model.
+    QString shownText(int row, int col) const;
+
+    // Runs "Excel": the grid goes to a spreadsheet. Installed by the export subsystem; the button
+    // is disabled while none is installed.
+    static std::function<void(TDBGridH* grid, QWidget* window)>& exportHandler();
+
+protected:
+    TFrmPriceHistory(TDM& dm, const QString& table, const QString& priceField, const QString& priceTitle,
+                     QWidget* parent);
+    // Whether the current operator may not see this price.
+    virtual bool priceHidden() const = 0;
+
+private:
+    void applyDisplayRules();
+
+    TDM& dm_;
+    QString table_;
+    QString priceField_;
+    QString priceTitle_;
+    QString partNumber_;
+    PagedQueryModel* model_;
+};
+
+class TFrmSalePriceHis : public TFrmPriceHistory {
+    Q_OBJECT
+public:
+    explicit TFrmSalePriceHis(TDM& dm, QWidget* parent = nullptr);
+
+protected:
+    bool priceHidden() const override;
+};
+
+class TFrmUnitPriceHis : public TFrmPriceHistory {
+    Q_OBJECT
+public:
+    explicit TFrmUnitPriceHis(TDM& dm, QWidget* parent = nullptr);
+
+protected:
+    bool priceHidden() const override;
+};
+
+// Shows the sale-price (purchase == false) or purchase-price history of an item modally, with the
+// window's caption followed by " <code>-<name>".
+void ShowPriceHistory(TDM& dm, bool purchase, const QString& partNumber, const QString& itemName,
+                      QWidget* parent = nullptr);

@@ -1,0 +1,566 @@
+#include "vouchers/frm_sale.h"
+
+#include "core/data_module.h"
+#include "core/number_text.h"
+#include "core/rec_user.h"
+#include "core/settings.h"
+#include "core/texts.h"
+#include "shell/imp_stringgrid.h"
+#include "shell/selector_edit.h"
+#include "shell/ui_dialogs.h"
+#include "vouchers/frame_selector.h"
+#include "vouchers/frm_qty_list_input.h"
+#include "vouchers/voucher_storage.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QTimeEdit>
+
+namespace {
+
+// Captions of the line grid when the language file lacks a list of the right length.
+QStringList defaultCaptions(TaxRateLayout layout)
+{
+    QStringList captions = {
+        QStringLiteral("序号"), QStringLiteral("物品编号"), QStringLiteral("名称"), QStringLiteral("规格"),
+        QStringLiteral("描述1"), QStringLiteral("描述2"), QStringLiteral("描述3"), QStringLiteral("单位体积"),
+        QStringLiteral("包装体积"), QStringLiteral("毛重"), QStringLiteral("净重"), QStringLiteral("产地"),
+        QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("数量描述"), QStringLiteral("外币不含税价"),
+        QStringLiteral("含税单价"), QStringLiteral("不含税单价"), QStringLiteral("折扣率%"), QStringLiteral("折扣描述"),
+        QStringLiteral("折扣额"), QStringLiteral("不含税金额"), QStringLiteral("税额"), QStringLiteral("含税金额"),
+        QStringLiteral("备注"), QStringLiteral("总体积"), QStringLiteral("总包装体积"), QStringLiteral("总毛重"),
+        QStringLiteral("总净重"), QStringLiteral("附加1"), QStringLiteral("附加2"), QStringLiteral("附加3"),
+        QStringLiteral("附加4"), QStringLiteral("附加5"),
+    };
+    if (layout == TaxRateLayout::PerLine)
+        captions.insert(15, QStringLiteral("税率"));
+    return captions;
+}
+
+bool in(const QString& field, std::initializer_list<const char*> names)
+{
+    for (const char* n : names)
+        if (field.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString infoTitle()
+{
+    return StorageText(QStringLiteral("MTInformation"));
+}
+
+}  // namespace
+
+TFrmSale::TFrmSale(QWidget* parent, CMD command, const QString& voucherNo)
+    : TBaseVoucherForm(parent, command, voucherNo), layout_(TaxRateLayout::Header)
+{
+    build(TaxRateLayout::Header);
+}
+
+TFrmSale::TFrmSale(QWidget* parent, CMD command, const QString& voucherNo, TaxRateLayout layout)
+    : TBaseVoucherForm(parent, command, voucherNo), layout_(layout)
+{
+    build(layout);
+}
+
+TFrmSale_multtaxrate::TFrmSale_multtaxrate(QWidget* parent, CMD command, const QString& voucherNo)
+    : TFrmSale(parent, command, voucherNo, TaxRateLayout::PerLine)
+{
+}
+
+TFrmSale* TFrmSale::CreateSaleWindow(QWidget* parent, CMD command, const QString& voucherNo)
+{
+    if (!CurrentUser().DraftSellingBill) {
+        ui::Message(MessageKind::Information, infoTitle(), StorageText(QStringLiteral("NoRightPlsContactAdmin")), parent);
+        return nullptr;
+    }
+    TFrmSale* window = Options().bmulttaxrate ? new TFrmSale_multtaxrate(parent, command, voucherNo)
+                                              : new TFrmSale(parent, command, voucherNo);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
+
+void TFrmSale::build(TaxRateLayout layout)
+{
+    nowVoucherType = kDeliveryNote;
+    setWindowTitle(QStringLiteral("送货单编制"));
+    lbTitle->setText(QStringLiteral("送货单"));
+    setProperty("helpContext", 202);
+
+    edtCustomer = new TSelectorEdit(this);
+    edtCustomer->setObjectName(QStringLiteral("edtCustomer"));
+    edtContractNO = new QLineEdit(this);
+    edtContractNO->setObjectName(QStringLiteral("edtContractNO"));
+    edtEE = new TSelectorEdit(this);
+    edtEE->setObjectName(QStringLiteral("edtEE"));
+    edtFyfs = new TSelectorEdit(this);
+    edtFyfs->setObjectName(QStringLiteral("edtFyfs"));
+    auto combo = [this](const char* name) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(QLatin1String(name));
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        return c;
+    };
+    EdtDhdz = combo("EdtDhdz");
+    EdtDhdz->setCompleter(nullptr);
+    cboContact_Tel = combo("cboContact_Tel");
+    cboContact = combo("cboContact");
+    cboWagonNO = combo("cboWagonNO");
+    dtpDate = new QDateEdit(this);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate->setCalendarPopup(true);
+    dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtpTime = new QTimeEdit(this);
+    dtpTime->setObjectName(QStringLiteral("dtpTime"));
+    dtpTime->setDisplayFormat(QStringLiteral("H:mm:ss"));
+    edtXsfs = new TSelectorEdit(this);
+    edtXsfs->setObjectName(QStringLiteral("edtXsfs"));
+    edtCurrency = new TSelectorEdit(this);
+    edtCurrency->setObjectName(QStringLiteral("edtCurrency"));
+    edtExchangeRate = new QLineEdit(this);
+    edtExchangeRate->setObjectName(QStringLiteral("edtExchangeRate"));
+    edtExchangeRate->setMaximumWidth(70);
+    edtTaxRate = new TSelectorEdit(this);
+    edtTaxRate->setObjectName(QStringLiteral("edtTaxRate"));
+
+    addHeadPanel(QStringLiteral("PanelCustomer"), QStringLiteral("客户"), {edtCustomer});
+    addHeadPanel(QStringLiteral("PanelContractNO"), QStringLiteral("合同号"), {edtContractNO});
+    addHeadPanel(QStringLiteral("PanelEE"), QStringLiteral("业务员"), {edtEE});
+    addHeadPanel(QStringLiteral("PanelFyfs"), QStringLiteral("运输方式"), {edtFyfs});
+    addHeadPanel(QStringLiteral("PanelDhdz"), QStringLiteral("到货地址"), {EdtDhdz});
+    addHeadPanel(QStringLiteral("PanelContact_Tel"), QStringLiteral("送货人电话"), {cboContact_Tel});
+    addHeadPanel(QStringLiteral("PanelContact"), QStringLiteral("送货人"), {cboContact});
+    addHeadPanel(QStringLiteral("PanelWagonNO"), QStringLiteral("送货车号"), {cboWagonNO});
+    addHeadPanel(QStringLiteral("PanelDate"), QStringLiteral("送货日期"), {dtpDate, dtpTime});
+    addHeadPanel(QStringLiteral("PanelXsfs"), QStringLiteral("销售方式"), {edtXsfs});
+    addHeadPanel(QStringLiteral("PanelCurrency"), QStringLiteral("币种"), {edtCurrency, edtExchangeRate});
+    QWidget* taxPanel = addHeadPanel(QStringLiteral("PanelTaxRate"), QStringLiteral("税率"), {edtTaxRate});
+    if (layout == TaxRateLayout::PerLine)
+        taxPanel->hide();
+    if (QLabel* rateLabel = new QLabel(QStringLiteral("汇率"), edtExchangeRate->parentWidget())) {
+        rateLabel->setObjectName(QStringLiteral("lbExchangeRate"));
+        auto* row = edtExchangeRate->parentWidget()->layout();
+        row->removeWidget(edtExchangeRate);
+        row->addWidget(rateLabel);
+        row->addWidget(edtExchangeRate);
+    }
+
+    for (QLineEdit* e : {static_cast<QLineEdit*>(edtCustomer), edtContractNO, static_cast<QLineEdit*>(edtEE),
+                         static_cast<QLineEdit*>(edtFyfs), static_cast<QLineEdit*>(edtXsfs),
+                         static_cast<QLineEdit*>(edtCurrency), edtExchangeRate, static_cast<QLineEdit*>(edtTaxRate)})
+        enableEnterToNext(e);
+    enableNumberFilter(edtExchangeRate);
+    enableNumberFilter(edtTaxRate);
+    for (QComboBox* c : {EdtDhdz, cboContact_Tel, cboContact, cboWagonNO})
+        enableComboHistory(c);
+
+    (new TFrameCustomerSelector(this))->Init(edtCustomer);
+    (new TFrameEESelector(this))->Init(edtEE);
+    (new TFrameFyfsSelector(this))->Init(edtFyfs);
+    (new TFrameXsfsSelector(this))->Init(edtXsfs);
+    (new TFrameCurrencySelector(this))->Init(edtCurrency);
+    if (layout == TaxRateLayout::Header)
+        (new TFrameTaxRateSelector(this))->Init(edtTaxRate);
+
+    connect(edtCustomer, &TSelectorEdit::OnSetValue, this, &TFrmSale::customerChosen);
+    connect(edtTaxRate, &TSelectorEdit::OnSetValue, this, &TFrmSale::taxRateEdited);
+    connect(edtTaxRate, &QLineEdit::editingFinished, this, &TFrmSale::taxRateEdited);
+    connect(edtExchangeRate, &QLineEdit::editingFinished, this, &TFrmSale::exchangeRateEdited);
+
+    if (TDM* d = dm()) {
+        const struct {
+            QComboBox* box;
+            const char* field;
+        } lists[] = {{cboWagonNO, "WagonNO"}, {cboContact, "Contact"}, {cboContact_Tel, "Contact_Tel"}};
+        for (const auto& l : lists) {
+            QStringList values;
+            d->GetDistinctFieldValueList(values, QStringLiteral("xsdhz"), QLatin1String(l.field));
+            values.removeAll(QString());
+            l.box->addItems(values);
+            l.box->setCurrentIndex(-1);
+        }
+    }
+
+    buildColumns(layout);
+    finishCreate(layout);
+    // Columns the operator may not select are closed without the read-only colour.
+    QList<int> closed;
+    for (int c = sgVoucherDetail->fixedCols(); c < sgVoucherDetail->colCount(); ++c)
+        if (!rules_->canSelectColumn(c))
+            closed << c;
+    sgVoucherDetail->SetColumnReadOnly(closed, false);
+
+    connect(sgVoucherDetail, &TImpStringgrid::OnEditButtonClick, this, &TFrmSale::editButtonClicked);
+    connect(sgVoucherDetail, &TImpStringgrid::OnPicklistDropdown, this, [this](int col, int, QStringList& list) {
+        if (!list.isEmpty() || !dm())
+            return;
+        if (col == FMemoColIndex)
+            dm()->GetFieldValueList(list, QStringLiteral("xsd"), QStringLiteral("distinct memo"));
+        else if (col == colOf(QStringLiteral("TaxRate")))
+            list = dm()->GetTaxRateList();
+    });
+}
+
+void TFrmSale::buildColumns(TaxRateLayout layout)
+{
+    TImpStringgrid* g = sgVoucherDetail;
+    const QStringList fields = DeliveryNoteLineFields(layout);
+    const int n = fields.size();
+    g->setColCount(n);
+    g->setFixedCols(1);
+    g->setRowCount(2);
+    g->SGColumnCommaTextIdent =
+        layout == TaxRateLayout::PerLine ? QStringLiteral("xsdcolumn_multtaxrate") : QStringLiteral("xsdcolumn");
+    QStringList captions = ParseCommaText(TextByKey(g->SGColumnCommaTextIdent));
+    if (captions.size() != n)
+        captions = defaultCaptions(layout);
+    QList<int> styles;
+    QList<Qt::Alignment> aligns;
+    for (int c = 0; c < n; ++c) {
+        const QString& f = fields.at(c);
+        int style = 0;
+        if (in(f, {"PartNumber", "Quantity", "DR"}))
+            style = 1;
+        else if (in(f, {"Memo", "TaxRate"}))
+            style = 2;
+        styles << style;
+        Qt::Alignment a = Qt::AlignLeft;
+        if (c == 0)
+            a = Qt::AlignHCenter;
+        else if (in(f, {"CSize", "BSize", "GrossWeight", "NetWeight", "Quantity", "QtyDesc", "SalePrice", "NoTaxSalePrice",
+                        "DR", "DA", "NoTaxAmount", "Tax", "ActualAmount", "TCSize", "TBSize", "TGrossWeight",
+                        "TNetWeight", "TaxRate"}))
+            a = Qt::AlignRight;
+        aligns << a;
+    }
+    g->InitGrid(captions, styles, aligns);
+    const QStringList languageFields = ParseCommaText(TextByKey(QString(g->SGColumnCommaTextIdent + u'_')));
+    if (languageFields.size() != n)
+        for (int c = 0; c < n; ++c)
+            g->column(c).FieldName = fields.at(c);
+
+    QList<int> readOnly, masked;
+    for (int c = 1; c < n; ++c) {
+        const QString& f = fields.at(c);
+        if (in(f, {"Name", "Specification", "Description1", "Description2", "Description3", "CSize", "BSize",
+                   "GrossWeight", "NetWeight", "ProducingArea", "Unit", "QtyDesc", "DRDesc", "Tax", "TCSize", "TBSize",
+                   "TGrossWeight", "TNetWeight"}))
+            readOnly << c;
+        if (in(f, {"FCNoTaxSalePrice", "SalePrice", "NoTaxSalePrice", "NoTaxAmount", "Tax", "ActualAmount"}))
+            masked << c;
+        int width = 80;
+        if (in(f, {"PartNumber"}))
+            width = 110;
+        else if (in(f, {"Name", "Specification", "Memo"}))
+            width = 110;
+        else if (in(f, {"Unit", "DR", "TaxRate"}))
+            width = 50;
+        else if (in(f, {"Quantity"}))
+            width = 70;
+        else if (f.startsWith(QLatin1String("Additional")))
+            width = -1;
+        g->setColWidth(c, width);
+    }
+    g->setColWidth(0, 40);
+    g->SetColumnReadOnly(readOnly, true);
+    if (CurrentUser().HideSellingPrice)
+        g->HideMoneyColumn(masked);
+    if (Options().bAutoShowHideByItem)
+        for (const char* f : {"Description1", "Description2", "Description3", "CSize", "BSize", "GrossWeight",
+                              "NetWeight", "ProducingArea", "TCSize", "TBSize", "TGrossWeight", "TNetWeight"})
+            g->setColWidth(g->ToColIndex(QLatin1String(f)), -1);
+}
+
+void TFrmSale::syncRuleHeader()
+{
+    rules_->setCustomerNo(edtCustomer->KeyText());
+    rules_->setWayOfSale(edtXsfs->text().trimmed());
+}
+
+void TFrmSale::loadAddressList(const QString& customerNo)
+{
+    EdtDhdz->clear();
+    if (dm() && !customerNo.isEmpty())
+        EdtDhdz->addItems(dm()->GetAddressList(customerNo));
+}
+
+void TFrmSale::customerChosen()
+{
+    loadAddressList(edtCustomer->KeyText());
+    if (EdtDhdz->count() > 0)
+        EdtDhdz->setCurrentIndex(0);
+    rules_->setCustomerNo(edtCustomer->KeyText());
+}
+
+void TFrmSale::taxRateEdited()
+{
+    if (!isEditing() || layout_ != TaxRateLayout::Header)
+        return;
+    const double rate = ParseNumberLenient(edtTaxRate->text());
+    if (rate == rules_->taxRate())
+        return;
+    rules_->taxRateChanged(rate);
+    RecalcTotals();
+}
+
+void TFrmSale::exchangeRateEdited()
+{
+    if (!isEditing())
+        return;
+    const double rate = ParseNumberLenient(edtExchangeRate->text());
+    if (rate == rules_->exchangeRate())
+        return;
+    rules_->exchangeRateChanged(rate);
+    RecalcTotals();
+}
+
+void TFrmSale::editButtonClicked()
+{
+    if (!isEditing() || !dm())
+        return;
+    const int col = sgVoucherDetail->currentCol();
+    const int row = sgVoucherDetail->currentRow();
+    if (col == FQtyColIndex) {
+        const QString part = sgVoucherDetail->cell(FPartNumberColIndex, row).trimmed();
+        double quantity = 0;
+        QString description;
+        if (!part.isEmpty() && InputQtyByUnits(*dm(), part, &quantity, &description, this)) {
+            rules_->setQuantityByUnits(row, quantity, description);
+            if (QLineEdit* editor = sgVoucherDetail->inplaceEditor())
+                editor->setText(sgVoucherDetail->cell(col, row));
+        }
+    }
+}
+
+void TFrmSale::ShowVoucher()
+{
+    const RecXSDHZ& h = xsckd.XSDHZ;
+    EdtDjbh->setText(h.VoucherNo);
+    edtContractNO->setText(h.ContractNo);
+    QString name;
+    if (dm() && !h.CustomerNo.isEmpty() && dm()->IsValidCustomer(h.CustomerNo, &name)) {
+        edtCustomer->setText(QString(h.CustomerNo + QStringLiteral(" - ") + name));
+        loadAddressList(h.CustomerNo);
+    } else {
+        edtCustomer->clear();
+        EdtDhdz->clear();
+    }
+    EdtDhdz->setEditText(h.Address);
+    cboContact->setEditText(h.Contact);
+    cboContact_Tel->setEditText(h.Contact_Tel);
+    cboWagonNO->setEditText(h.WagonNo);
+    QString eeName, dept;
+    if (dm() && !h.Saler.isEmpty() && dm()->IsValidEE(h.Saler, &eeName, &dept))
+        edtEE->setText(QString(h.Saler + QStringLiteral(" - ") + eeName + QStringLiteral(" - ") + dept));
+    else
+        edtEE->clear();
+    edtXsfs->setText(h.WayOfSale);
+    edtFyfs->setText(h.ShipType);
+    edtCurrency->setText(h.Currency);
+    edtExchangeRate->setText(FormatNumber(h.ExchangeRate, NumberKind::ExchangeRate));
+    edtTaxRate->setText(xsckd.XSDS.isEmpty() ? QString() : ShortestNumberText(xsckd.XSDS.first().TaxRate));
+    if (!h.SaleDate.isEmpty()) {
+        const QDateTime when = ParseSQLDateTime(h.SaleDate);
+        dtpDate->setDate(when.date());
+        dtpTime->setTime(when.time());
+    }
+    EdtBZ->setText(h.Memo);
+    const QString reserved[5] = {h.Reserved0, h.Reserved1, h.Reserved2, h.Reserved3, h.Reserved4};
+    for (int i = 0; i < 5; ++i)
+        edtReserved[i]->setText(reserved[i]);
+    LbOperator->setText(h.Operator);
+    const QString notka = StorageText(QStringLiteral("notka"));
+    lbKAName->setText(h.KAName.isEmpty() ? notka : h.KAName);
+    LbKADate->setText(h.KeepingAccountDate.isEmpty() ? notka : h.KeepingAccountDate);
+    LbOpDate->setText(h.OperatDate);
+
+    edtInvoiceDate->setText(h.InvoiceDate);
+    edtInvoiceType->setText(h.InvoiceType);
+    edtInvoiceNO->setText(h.InvoiceNO);
+    edtInvoiceAmount->setText(h.InvoiceDate.isEmpty() && h.InvoiceAmount == 0
+                                  ? QString()
+                                  : FormatNumber(h.InvoiceAmount, NumberKind::Amount));
+    edtInvoiceMemo->setText(h.InvoiceMemo);
+
+    ClearLines();
+    TImpStringgrid* g = sgVoucherDetail;
+    g->setRowCount(xsckd.XSDS.size() + 2);
+    int row = 1;
+    auto put = [&](const char* field, const QString& text) {
+        const int col = g->ToColIndex(QLatin1String(field));
+        if (col >= 0)
+            g->setCell(col, row, text);
+    };
+    for (const RecXSD& l : xsckd.XSDS) {
+        g->setCell(0, row, QString(l.Promotioned + QString::number(l.NO)));
+        put("PartNumber", l.PartNumber);
+        put("Name", l.Name);
+        put("Specification", l.Specification);
+        put("Description1", l.description1);
+        put("Description2", l.description2);
+        put("Description3", l.description3);
+        put("CSize", FormatNumber(l.CSize, NumberKind::Size));
+        put("BSize", FormatNumber(l.BSize, NumberKind::Size));
+        put("GrossWeight", FormatNumber(l.GrossWeight, NumberKind::Weight));
+        put("NetWeight", FormatNumber(l.NetWeight, NumberKind::Weight));
+        put("ProducingArea", l.producingarea);
+        put("Unit", l.sunit);
+        put("Quantity", FormatNumber(l.Quantity, NumberKind::Quantity));
+        put("QtyDesc", l.QtyDesc);
+        put("TaxRate", ShortestNumberText(l.TaxRate));
+        put("FCNoTaxSalePrice", FormatNumber(l.FCNoTaxSalePrice, NumberKind::Price));
+        put("SalePrice", FormatNumber(l.SalePrice, NumberKind::Price));
+        put("NoTaxSalePrice", FormatNumber(l.NoTaxSalePrice, NumberKind::Price));
+        put("DR", FormatNumber(l.DR, NumberKind::DiscountRate));
+        put("DRDesc", l.DRDesc);
+        put("DA", FormatNumber(l.DA, NumberKind::Amount));
+        put("NoTaxAmount", FormatNumber(l.NoTaxAmount, NumberKind::Amount));
+        put("Tax", FormatNumber(l.Tax, NumberKind::Amount));
+        put("ActualAmount", FormatNumber(l.ActualAmount, NumberKind::Amount));
+        put("Memo", l.Memo);
+        put("TCSize", FormatNumber(l.TCSize, NumberKind::Size));
+        put("TBSize", FormatNumber(l.TBSize, NumberKind::Size));
+        put("TGrossWeight", FormatNumber(l.TGrossWeight, NumberKind::Weight));
+        put("TNetWeight", FormatNumber(l.TNetWeight, NumberKind::Weight));
+        put("Additional1", l.Reserved0);
+        put("Additional2", l.Reserved1);
+        put("Additional3", l.Reserved2);
+        put("Additional4", l.Reserved3);
+        put("Additional5", l.Reserved4);
+        ++row;
+    }
+    if (g->rowCount() > 2)
+        g->setRowCount(g->rowCount() - 1);
+
+    // The stored totals are shown as they are.
+    auto total = [this](const char* lineField, double value, NumberKind kind) {
+        const int col = colOf(QLatin1String(lineField));
+        if (col >= 0)
+            sgTotal->setCell(col, 1, FormatNumber(value, kind));
+    };
+    total("Quantity", h.TotalQuantity, NumberKind::Quantity);
+    total("DA", h.TotalDA, NumberKind::Amount);
+    total("NoTaxAmount", h.NoTaxTotalAmount, NumberKind::Amount);
+    total("Tax", h.TotalTax, NumberKind::Amount);
+    total("ActualAmount", h.TotalAmount, NumberKind::Amount);
+    total("TCSize", h.TotalCSize, NumberKind::Quantity);
+    total("TBSize", h.TotalBSize, NumberKind::Quantity);
+    total("TGrossWeight", h.TotalGrossWeight, NumberKind::Quantity);
+    total("TNetWeight", h.TotalNetWeight, NumberKind::Quantity);
+
+    rules_->setTaxRate(ParseNumberLenient(edtTaxRate->text()));
+    rules_->setExchangeRate(h.ExchangeRate);
+    syncRuleHeader();
+    TBaseVoucherForm::ShowVoucher();
+}
+
+AXSCKD TFrmSale::CollectVoucher() const
+{
+    AXSCKD note;
+    note.OldVoucherNO = xsckd.XSDHZ.VoucherNo;
+    if (nowStatus == TEditStatus::desEdit)
+        note.StoredFingerprint = xsckd.StoredFingerprint;
+    RecXSDHZ& h = note.XSDHZ;
+    const QString number = EdtDjbh->text().trimmed();
+    h.VoucherNo = number;
+    h.ContractNo = edtContractNO->text().trimmed();
+    h.CustomerNo = edtCustomer->KeyText();
+    h.Address = EdtDhdz->currentText();
+    h.Contact = cboContact->currentText();
+    h.Contact_Tel = cboContact_Tel->currentText();
+    h.WagonNo = cboWagonNO->currentText();
+    h.Saler = edtEE->KeyText();
+    h.WayOfSale = edtXsfs->text();
+    h.ShipType = edtFyfs->text();
+    h.SaleDate = FormatSQLDateTime(QDateTime(dtpDate->date(), dtpTime->time()));
+    h.Currency = edtCurrency->text();
+    h.ExchangeRate = ParseNumberLenient(edtExchangeRate->text());
+    auto totalOf = [this](const char* lineField) {
+        const int col = colOf(QLatin1String(lineField));
+        return col >= 0 ? ParseNumberLenient(sgTotal->cell(col, 1)) : 0.0;
+    };
+    h.TotalQuantity = totalOf("Quantity");
+    h.TotalDA = totalOf("DA");
+    h.NoTaxTotalAmount = totalOf("NoTaxAmount");
+    h.TotalTax = totalOf("Tax");
+    h.TotalAmount = totalOf("ActualAmount");
+    h.Operator = LbOperator->text();
+    const QString notka = StorageText(QStringLiteral("notka"));
+    h.KAName = lbKAName->text() == notka ? QString() : lbKAName->text();
+    h.KeepingAccountDate = LbKADate->text() == notka ? QString() : LbKADate->text();
+    h.OperatDate = LbOpDate->text();
+    h.Memo = EdtBZ->text();
+    h.Reserved0 = edtReserved[0]->text();
+    h.Reserved1 = edtReserved[1]->text();
+    h.Reserved2 = edtReserved[2]->text();
+    h.Reserved3 = edtReserved[3]->text();
+    h.Reserved4 = edtReserved[4]->text();
+
+    const TImpStringgrid* g = sgVoucherDetail;
+    const double headerRate = ParseNumberLenient(edtTaxRate->text());
+    for (int row = 1; row < g->rowCount(); ++row) {
+        RecXSD l;
+        l.VoucherNO = number;
+        const QString first = g->cell(0, row).trimmed();
+        l.Promotioned = first.startsWith(u'*') ? QStringLiteral("*") : QString();
+        QString digits;
+        for (QChar ch : first)
+            if (ch.isDigit())
+                digits += ch;
+        l.NO = static_cast<quint16>(digits.toUInt());
+        auto text = [&](const char* field) { return g->value(QLatin1String(field), row); };
+        auto number = [&](const char* field) { return ParseNumberLenient(text(field)); };
+        l.PartNumber = text("PartNumber").trimmed();
+        l.Quantity = number("Quantity");
+        l.QtyDesc = text("QtyDesc");
+        l.FCNoTaxSalePrice = number("FCNoTaxSalePrice");
+        l.TaxRate = layout_ == TaxRateLayout::PerLine ? number("TaxRate") : headerRate;
+        l.SalePrice = number("SalePrice");
+        l.NoTaxSalePrice = number("NoTaxSalePrice");
+        l.DR = number("DR");
+        l.DRDesc = text("DRDesc");
+        l.DA = number("DA");
+        l.NoTaxAmount = number("NoTaxAmount");
+        l.Tax = number("Tax");
+        l.ActualAmount = number("ActualAmount");
+        l.Memo = text("Memo");
+        l.Reserved0 = text("Additional1");
+        l.Reserved1 = text("Additional2");
+        l.Reserved2 = text("Additional3");
+        l.Reserved3 = text("Additional4");
+        l.Reserved4 = text("Additional5");
+        note.XSDS << l;
+    }
+    return note;
+}
+
+bool TFrmSale::SaveVoucher()
+{
+    if (!dm())
+        return false;
+    AXSCKD note = CollectVoucher();
+    QString error;
+    if (!SaveXSCKD(*dm(), note, nowStatus == TEditStatus::desAdd, &error, false)) {
+        ui::Message(MessageKind::Warning, infoTitle(), error, this);
+        return false;
+    }
+    xsckd = note;
+    xsckd.OldVoucherNO = note.XSDHZ.VoucherNo;
+    return true;
+}
+
+void TFrmSale::Action_SaveExecute()
+{
+    if (!isEditing())
+        return;
+    if (edtCustomer->text().trimmed().isEmpty()) {
+        showBalloon(edtCustomer, QStringLiteral("CustomerCodeEmpty"));
+        return;
+    }
+    TBaseVoucherForm::Action_SaveExecute();
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The delivery-note window (送货单编制): the header editors with their search-as-you-type lists,
+// the 34-column line grid (35 with a tax rate per line) and the collection of what the window
+// shows into a note for the storage. TFrmSale carries one tax rate in the header for all lines;
+// TFrmSale_multtaxrate a tax rate per line.
+#include "vouchers/base_voucher_form.h"
+
+class QComboBox;
+class QDateEdit;
+class QTimeEdit;
+class TSelectorEdit;
+
+class TFrmSale : public TBaseVoucherForm {
+    Q_OBJECT
+public:
+    TFrmSale(QWidget* parent = nullptr, CMD command = CMD::cmdNONE, const QString& voucherNo = QString());
+
+    TSelectorEdit* edtCustomer;
+    QLineEdit* edtContractNO;
+    TSelectorEdit* edtEE;
+    TSelectorEdit* edtFyfs;
+    QComboBox* EdtDhdz;
+    QComboBox* cboContact_Tel;
+    QComboBox* cboContact;
+    QComboBox* cboWagonNO;
+    QDateEdit* dtpDate;
+    QTimeEdit* dtpTime;
+    TSelectorEdit* edtXsfs;
+    TSelectorEdit* edtCurrency;
+    QLineEdit* edtExchangeRate;
+    TSelectorEdit* edtTaxRate;  // hidden in the window with a tax rate per line
+
+    // The window's content as a note for the storage.
+    AXSCKD CollectVoucher() const;
+
+    void ShowVoucher() override;
+    bool SaveVoucher() override;
+    void Action_SaveExecute() override;
+
+    // Creates the delivery-note window the options choose (one tax rate for all lines, or a rate
+    // per line with bmulttaxrate). Without the right DraftSellingBill the operator is told so and
+    // nothing is created. The caller shows the window; it frees itself when closed.
+    static TFrmSale* CreateSaleWindow(QWidget* parent, CMD command, const QString& voucherNo = QString());
+
+protected:
+    TFrmSale(QWidget* parent, CMD command, const QString& voucherNo, TaxRateLayout layout);
+    void syncRuleHeader() override;
+
+private:
+    void build(TaxRateLayout layout);
+    void buildColumns(TaxRateLayout layout);
+    void customerChosen();
+    void loadAddressList(const QString& customerNo);
+    void taxRateEdited();
+    void exchangeRateEdited();
+    void editButtonClicked();
+
+    TaxRateLayout layout_;
+};
+
+class TFrmSale_multtaxrate : public TFrmSale {
+    Q_OBJECT
+public:
+    TFrmSale_multtaxrate(QWidget* parent = nullptr, CMD command = CMD::cmdNONE, const QString& voucherNo = QString());
+};
