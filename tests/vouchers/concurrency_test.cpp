@@ -12,6 +12,7 @@
 #include "vouchers/voucher_storage.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -147,15 +148,16 @@ protected:
             ids.append(QString::number(id));
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 10000) {
+        while (t.elapsed() < 30000) {
             if (scalar(QStringLiteral("select count(*) from information_schema.innodb_trx where trx_state='LOCK WAIT'"
                                       " and trx_mysql_thread_id in (%1)")
                            .arg(ids.join(u',')))
                     .toInt()
                 >= count)
                 return;
-            // The server refreshes that table only when it was not read for a tenth of a second.
-            QThread::msleep(150);
+            // The server refreshes that table only when nobody read it for a tenth of a second; other
+            // test processes poll it too, so the pauses are irregular to let a refresh happen.
+            QThread::msleep(150 + QRandomGenerator::global()->bounded(300));
         }
         FAIL() << "the workstations did not reach the row lock";
     }
