@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kMinDecimals = 0;
-constexpr int kMaxDecimals = 10;
+constexpr int kMaxDecimals = 8;  // the money and quantity columns hold 8 decimals
 
 QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& caption)
 {

@@ -237,7 +237,7 @@ TEST_F(FrmSetup, DecimalEditorsTakeNumberKeysOnlyAndSaveNonIntegersAsTwo)
         EXPECT_EQ(iniInt(ini::Format, dialog.decimals[i].key), cases[i].stored) << cases[i].text;
 }
 
-TEST_F(FrmSetup, UpDownButtonsStepWithinZeroToTen)
+TEST_F(FrmSetup, UpDownButtonsStepWithinZeroToEight)
 {
     TFrmSetup dialog;
     dialog.show();
@@ -246,8 +246,8 @@ TEST_F(FrmSetup, UpDownButtonsStepWithinZeroToTen)
         const char* start;
         bool up;
         const char* result;
-    } cases[] = {{"2", true, "3"}, {"2", false, "1"}, {"10", true, "10"}, {"0", false, "0"},
-                 {"x", true, "1"}, {"15", false, "10"}, {"", false, "0"}};
+    } cases[] = {{"2", true, "3"}, {"2", false, "1"}, {"8", true, "8"}, {"0", false, "0"},
+                 {"x", true, "1"}, {"15", false, "8"}, {"", false, "0"}};
     for (const auto& c : cases) {
         d.edit->setText(QLatin1String(c.start));
         (c.up ? d.up : d.down)->click();
