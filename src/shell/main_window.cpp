@@ -31,7 +31,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProcess>
-#include <QStatusBar>
+#include <QFrame>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -345,9 +346,15 @@ void TFrmMain::createToolBar()
 
 void TFrmMain::createStatusBar()
 {
-    QStatusBar* bar = statusBar();
+    // A plain panel rather than QStatusBar: the status bar's size grip alone costs milliseconds at
+    // start-up, and the window's corner needs no grip.
+    auto* bar = new QFrame(centralWidget());
     bar->setObjectName(QStringLiteral("PanelStatusBar"));
-    bar->setSizeGripEnabled(false);
+    bar->setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 1, 2, 1);
+    row->setSpacing(2);
+    static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(bar);
     auto panel = [this](const char* name) {
         auto* label = new QLabel(this);
         label->setObjectName(QString::fromLatin1(name));
@@ -365,30 +372,44 @@ void TFrmMain::createStatusBar()
         return b;
     };
     PanelStatusMessage = panel("PanelStatusMessage");
-    bar->addWidget(PanelStatusMessage, 1);
+    row->addWidget(PanelStatusMessage, 1);
     btnMessageAlarm = button("btnMessageAlarm", QString(), AppIcon::Message);
     btnMessageAlarm->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->addPermanentWidget(btnMessageAlarm);
+    row->addWidget(btnMessageAlarm);
     PanelStatusDB = panel("PanelStatusDB");
-    bar->addPermanentWidget(PanelStatusDB);
+    row->addWidget(PanelStatusDB);
     QToolButton* btnDatamanager = button("btnDatamanager", QStringLiteral("..."), AppIcon::Database);
-    bar->addPermanentWidget(btnDatamanager);
+    row->addWidget(btnDatamanager);
     PanelStatusOperator = panel("PanelStatusOperator");
-    bar->addPermanentWidget(PanelStatusOperator);
+    row->addWidget(PanelStatusOperator);
     btnLogout = button("btnLogout", QString(), AppIcon::Relogin);
     btnLogout->setToolTip(action(QStringLiteral("Logout"))->text());
     btnLogout->hide();
-    bar->addPermanentWidget(btnLogout);
+    row->addWidget(btnLogout);
     PanelStatusTime = panel("PanelStatusTime");
-    bar->addPermanentWidget(PanelStatusTime);
+    row->addWidget(PanelStatusTime);
     QToolButton* btnAdjustDateTime = button("btnAdjustDateTime", QString(), AppIcon::Clock);
     btnAdjustDateTime->setToolTip(action(QStringLiteral("AdjustDateTime"))->text());
-    bar->addPermanentWidget(btnAdjustDateTime);
+    row->addWidget(btnAdjustDateTime);
 
     connect(btnMessageAlarm, &QToolButton::clicked, this, [this] { runAction(QStringLiteral("messages")); });
     connect(btnDatamanager, &QToolButton::clicked, this, [this] { runAction(QStringLiteral("datamanager")); });
     connect(btnLogout, &QToolButton::clicked, this, [this] { runAction(QStringLiteral("Logout")); });
     connect(btnAdjustDateTime, &QToolButton::clicked, this, [this] { runAction(QStringLiteral("AdjustDateTime")); });
+}
+
+bool TFrmMain::event(QEvent* event)
+{
+    // Hints of menus and buttons show in the message panel while the mouse is on them.
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (tip.isEmpty())
+            updateStatusMessage();
+        else
+            PanelStatusMessage->setText(tip);
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void TFrmMain::createTabMenu()
