@@ -6,11 +6,9 @@
 //   SONGDA_DB_HOST/PORT/PASSWORD (scripts/bench sets them).
 #include "bench_support.h"
 #include "core/app_paths.h"
-#include "core/cipher.h"
 #include "core/data_module.h"
 #include "core/db/connection.h"
 #include "core/db/script_runner.h"
-#include "core/ini_file.h"
 #include "core/number_text.h"
 #include "core/rec_user.h"
 #include "core/session.h"
@@ -160,15 +158,7 @@ int main(int argc, char* argv[])
     // The data module connects through stock.ini in a program folder of its own, as the workstation does.
     QTemporaryDir folder;
     SetAppPath(folder.path());
-    {
-        IniFile ini(StockIniPath());
-        ini.writeString(QStringLiteral("Database"), QStringLiteral("host"), params.host);
-        ini.writeInteger(QStringLiteral("Database"), QStringLiteral("port"), int(params.port));
-        ini.writeString(QStringLiteral("Database"), QStringLiteral("UserName"), params.user);
-        ini.writeString(QStringLiteral("Database"), QStringLiteral("Password"), EncryptPassword(params.password));
-        ini.writeString(QStringLiteral("Database"), QStringLiteral("DatabaseName"), params.database);
-        ini.save();
-    }
+    WriteDatabaseSettings(params);
     TDM dm;
     QString error;
     if (!dm.ConnectDB(&error)) {

@@ -3,10 +3,10 @@
 // The program folder of the bench build gets a stock.ini for a database made from the creation script.
 #include "bench_support.h"
 #include "core/app_paths.h"
-#include "core/cipher.h"
 #include "core/db/connection.h"
 #include "core/db/script_runner.h"
 #include "core/ini_file.h"
+#include "core/settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,14 +55,10 @@ int main(int argc, char* argv[])
         return 1;
     }
     SetAppPath(QFileInfo(songda).absolutePath());
-    IniFile ini(StockIniPath());
-    ini.writeString(QStringLiteral("Database"), QStringLiteral("host"), p.host);
-    ini.writeInteger(QStringLiteral("Database"), QStringLiteral("port"), int(p.port));
-    ini.writeString(QStringLiteral("Database"), QStringLiteral("UserName"), p.user);
-    ini.writeString(QStringLiteral("Database"), QStringLiteral("Password"), EncryptPassword(p.password));
-    ini.writeString(QStringLiteral("Database"), QStringLiteral("DatabaseName"), QStringLiteral("songda_bench_startup"));
-    ini.writeInteger(QStringLiteral("Database"), QStringLiteral("MoreConnections"), 0);
-    ini.save();
+    db::ConnectParams company = p;
+    company.database = QStringLiteral("songda_bench_startup");
+    WriteDatabaseSettings(company);
+    IniWriteIntegerIfChanged(StockIniPath(), QStringLiteral("Database"), QStringLiteral("MoreConnections"), 0);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -3,8 +3,6 @@
 // never shows in a process list, and is stored enciphered.
 //   songda-config database --host H --port P --user U --database D
 #include "core/app_paths.h"
-#include "core/cipher.h"
-#include "core/ini_file.h"
 #include "core/settings.h"
 
 #include <QCommandLineParser>
@@ -29,18 +27,14 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    IniFile ini(StockIniPath());
-    ini.writeString(ini::Database, QStringLiteral("host"), parser.value(host));
-    ini.writeInteger(ini::Database, QStringLiteral("port"), parser.value(port).toInt());
-    ini.writeString(ini::Database, QStringLiteral("UserName"), parser.value(user));
-    // Re-encipher only when the password changed: the random first byte would rewrite the file.
-    const QString password = qEnvironmentVariable("SONGDA_PASSWORD");
-    QString stored;
-    if (!DecryptPassword(ini.readString(ini::Database, QStringLiteral("Password"), QString()), &stored) || stored != password)
-        ini.writeString(ini::Database, QStringLiteral("Password"), EncryptPassword(password));
-    ini.writeString(ini::Database, QStringLiteral("DatabaseName"), parser.value(database));
+    db::ConnectParams params;
+    params.host = parser.value(host);
+    params.port = parser.value(port).toUInt();
+    params.user = parser.value(user);
+    params.password = qEnvironmentVariable("SONGDA_PASSWORD");
+    params.database = parser.value(database);
     QString error;
-    if (!ini.save(&error)) {
+    if (!WriteDatabaseSettings(params, &error)) {
         std::fprintf(stderr, "songda-config: %s\n", qPrintable(error));
         return 1;
     }

@@ -96,3 +96,16 @@ db::ConnectParams ToConnectParams(const DatabaseSettings& settings)
     params.database = settings.databaseName;
     return params;
 }
+
+bool WriteDatabaseSettings(const db::ConnectParams& params, QString* error)
+{
+    IniFile ini(StockIniPath());
+    ini.writeString(ini::Database, QStringLiteral("host"), params.host);
+    ini.writeInteger(ini::Database, QStringLiteral("port"), int(params.port));
+    ini.writeString(ini::Database, QStringLiteral("UserName"), params.user);
+    QString stored;
+    if (!DecryptPassword(ini.readString(ini::Database, QStringLiteral("Password"), QString()), &stored) || stored != params.password)
+        ini.writeString(ini::Database, QStringLiteral("Password"), EncryptPassword(params.password));
+    ini.writeString(ini::Database, QStringLiteral("DatabaseName"), params.database);
+    return ini.save(error);
+}

@@ -83,3 +83,7 @@ DatabaseSettings ReadDatabaseSettings(const QString& section, const QString& def
 // Connection parameters for stored settings: the host resolved, the password deciphered.
 // Throws db::DbError (number 0) when the stored password is not a valid enciphered text.
 db::ConnectParams ToConnectParams(const DatabaseSettings& settings);
+
+// Writes a connection into [Database] of stock.ini (the password enciphered; an unchanged password
+// keeps its stored text, so the file is not rewritten for nothing). False with *error on failure.
+bool WriteDatabaseSettings(const db::ConnectParams& params, QString* error = nullptr);

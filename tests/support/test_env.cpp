@@ -1,9 +1,8 @@
 #include "support/test_env.h"
 
 #include "core/app_paths.h"
-#include "core/cipher.h"
 #include "core/db/script_runner.h"
-#include "core/ini_file.h"
+#include "core/settings.h"
 #include "language/language.h"
 
 #include <QCoreApplication>
@@ -89,13 +88,7 @@ ScratchProgramFolder::~ScratchProgramFolder()
 
 void ScratchProgramFolder::writeStockIni(const db::ConnectParams& params) const
 {
-    IniFile ini(StockIniPath());
-    ini.writeString(QStringLiteral("Database"), QStringLiteral("host"), params.host);
-    ini.writeInteger(QStringLiteral("Database"), QStringLiteral("port"), int(params.port));
-    ini.writeString(QStringLiteral("Database"), QStringLiteral("UserName"), params.user);
-    ini.writeString(QStringLiteral("Database"), QStringLiteral("Password"), EncryptPassword(params.password));
-    ini.writeString(QStringLiteral("Database"), QStringLiteral("DatabaseName"), params.database);
-    ini.save();
+    WriteDatabaseSettings(params);
 }
 
 }  // namespace testenv
