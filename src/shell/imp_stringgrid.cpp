@@ -925,13 +925,13 @@ void TImpStringgrid::SetColumnReadOnly(const QList<int>& cols, bool colourIt)
 }
 
 // The search runs at most one lap over the columns: when no column but the current one takes
-// input there is nowhere to go and the cell stays current.
-void TImpStringgrid::PerformNext()
+// input there is nowhere to go and the cell stays current. Past the last (first) column the search
+// goes on at the other end, one row down (up) while there is a row to go to.
+void TImpStringgrid::moveToEditableCell(int step)
 {
     if (rowCount() <= 1 || colCount() == 0)
         return;
     const int startCol = currentCol();
-    const int startRow = currentRow();
     bool elsewhere = false;
     for (int c = fixedCols_; c < colCount(); ++c)
         if (c != startCol && isColumnEditable(c))
@@ -939,38 +939,14 @@ void TImpStringgrid::PerformNext()
     if (!elsewhere)
         return;
     int col = startCol;
-    int row = startRow;
-    for (int step = 0; step < colCount(); ++step) {
-        ++col;
+    int row = currentRow();
+    for (int n = 0; n < colCount(); ++n) {
+        col += step;
         if (col >= colCount()) {
             col = fixedCols_;
             if (row + 1 < rowCount())
                 ++row;
-        }
-        if (col != startCol && isColumnEditable(col)) {
-            setCurrentCell(col, row);
-            return;
-        }
-    }
-}
-
-void TImpStringgrid::PerformPrior()
-{
-    if (rowCount() <= 1 || colCount() == 0)
-        return;
-    const int startCol = currentCol();
-    const int startRow = currentRow();
-    bool elsewhere = false;
-    for (int c = fixedCols_; c < colCount(); ++c)
-        if (c != startCol && isColumnEditable(c))
-            elsewhere = true;
-    if (!elsewhere)
-        return;
-    int col = startCol;
-    int row = startRow;
-    for (int step = 0; step < colCount(); ++step) {
-        --col;
-        if (col < fixedCols_) {
+        } else if (col < fixedCols_) {
             col = colCount() - 1;
             if (row > fixedRows())
                 --row;
@@ -980,6 +956,16 @@ void TImpStringgrid::PerformPrior()
             return;
         }
     }
+}
+
+void TImpStringgrid::PerformNext()
+{
+    moveToEditableCell(1);
+}
+
+void TImpStringgrid::PerformPrior()
+{
+    moveToEditableCell(-1);
 }
 
 TPopupListbox* TImpStringgrid::ensurePickList()

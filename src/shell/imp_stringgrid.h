@@ -163,6 +163,7 @@ protected:
 private:
     friend class ImpGridDelegate;
     friend class ImpInplaceEdit;
+    void moveToEditableCell(int step);
     TPopupListbox* ensurePickList();
     // Widens `col` to `text` measured in `font` (plus two blanks, at most 400 px) with AutoColumnWidth.
     void growColumn(int col, const QString& text, const QFont& font);
