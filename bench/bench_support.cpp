@@ -1,6 +1,13 @@
 #include "bench_support.h"
 
+#include "core/app_paths.h"
+#include "core/data_module.h"
+#include "core/settings.h"
+
+#include <QTemporaryDir>
 #include <QtGlobal>
+
+#include <cstdio>
 
 #include <algorithm>
 
@@ -21,4 +28,17 @@ double MedianOf(std::vector<double> values)
         return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+bool ConnectBenchDataModule(TDM& dm, const db::ConnectParams& params, const QTemporaryDir& folder, const char* bench)
+{
+    SetAppPath(folder.path());
+    WriteDatabaseSettings(params);
+    QString error;
+    if (!dm.ConnectDB(&error)) {
+        std::fprintf(stderr, "%s: %s\n", bench, qPrintable(error));
+        return false;
+    }
+    SetDM(&dm);
+    return true;
 }

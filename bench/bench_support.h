@@ -2,10 +2,19 @@
 // What every benchmark needs: the private server started by scripts/bench and the median of runs.
 #include "core/db/connection.h"
 
+#include <QString>
+
 #include <vector>
+
+class QTemporaryDir;
+class TDM;
 
 // The server of scripts/bench (SONGDA_DB_HOST/PORT/PASSWORD, root), without compression: both
 // sides of a comparison talk over loopback.
 db::ConnectParams BenchServerParams();
 
 double MedianOf(std::vector<double> values);
+
+// Connects `dm` as the workstation does, through a stock.ini in the program folder `folder` that
+// names `params`; makes it the process's data module. False (and a message on stderr) on failure.
+bool ConnectBenchDataModule(TDM& dm, const db::ConnectParams& params, const QTemporaryDir& folder, const char* bench);

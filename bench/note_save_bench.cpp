@@ -157,15 +157,10 @@ int main(int argc, char* argv[])
 
     // The data module connects through stock.ini in a program folder of its own, as the workstation does.
     QTemporaryDir folder;
-    SetAppPath(folder.path());
-    WriteDatabaseSettings(params);
     TDM dm;
     QString error;
-    if (!dm.ConnectDB(&error)) {
-        std::fprintf(stderr, "note_save: %s\n", qPrintable(error));
+    if (!ConnectBenchDataModule(dm, params, folder, "note_save"))
         return 1;
-    }
-    SetDM(&dm);
     CurrentUser().UserName = QStringLiteral("bench");
     CurrentUser().DraftSellingBill = CurrentUser().KeepingAccountsOfSBill = true;
     BusinessDate() = QDateTime(QDate(2026, 5, 1), QTime(12, 0));

@@ -74,15 +74,9 @@ int main(int argc, char* argv[])
 
     // The data module connects through stock.ini in a program folder of its own, as the workstation does.
     QTemporaryDir folder;
-    SetAppPath(folder.path());
-    WriteDatabaseSettings(params);
     TDM dm;
-    QString error;
-    if (!dm.ConnectDB(&error)) {
-        std::fprintf(stderr, "numbering: %s\n", qPrintable(error));
+    if (!ConnectBenchDataModule(dm, params, folder, "numbering"))
         return 1;
-    }
-    SetDM(&dm);
     Options().AutoVoucherNO_XSCKD = 1;
 
     db::Connection plain;
