@@ -1,6 +1,7 @@
 #include "shell/ui_dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -44,6 +45,57 @@ bool Message(MessageKind kind, const QString& title, const QString& text, QWidge
                == QMessageBox::Yes;
     }
     return false;
+}
+
+Answer AskYesNoCancel(const QString& title, const QString& text, QWidget* parent)
+{
+    if (testMode) {
+        TestAnswers().shown.append(title + u'|' + text);
+        return TestAnswers().answers.isEmpty() ? Answer::Cancel : TestAnswers().answers.takeFirst();
+    }
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    parent ? parent : QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+bool AskYesNoWithCheck(const QString& title, const QString& text, const QString& checkText, bool& checked,
+                       const QString& footer, std::function<void(bool)> onToggle, QWidget* parent)
+{
+    if (testMode) {
+        TestAnswers().shown.append(title + u'|' + text);
+        if (!TestAnswers().checks.isEmpty()) {
+            const bool state = TestAnswers().checks.takeFirst();
+            if (state != checked && onToggle)
+                onToggle(state);
+            checked = state;
+        }
+        return !TestAnswers().messages.isEmpty() && TestAnswers().messages.takeFirst();
+    }
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                    parent ? parent : QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    auto* check = new QCheckBox(checkText, &box);
+    check->setChecked(checked);
+    box.setCheckBox(check);
+    QObject::connect(check, &QCheckBox::toggled, &box, [&checked, onToggle](bool on) {
+        checked = on;
+        if (onToggle)
+            onToggle(on);
+    });
+    // The footer says where the choice can be changed later.
+    if (!footer.isEmpty())
+        box.setInformativeText(footer);
+    return box.exec() == QMessageBox::Yes;
 }
 
 QString OpenFileName(const QString& caption, const QString& folder, const QString& filter, QWidget* parent)
