@@ -272,7 +272,9 @@ bool noteExists(db::Connection& c, const QString& table, const QString& voucherN
     return rs.next() && rs.toInt64(0) > 0;
 }
 
-// The stored header row of a note, read with a row lock.
+// The stored header row of a note, read with a row lock, and whether the codes the new version
+// refers to are blocked: its customer, its salesman, and whether any item or supplier is blocked
+// at all (only then are the lines looked up after they are written).
 struct LockedHeader {
     bool exists = false;
     bool kept = false;
@@ -280,7 +282,13 @@ struct LockedHeader {
     QString customerNo;
     QString digest;
     QStringList keptColumnLiterals;  // literals of kKeptHeaderColumns, in that order
+    bool customerBlocked = false;
+    bool staffBlocked = false;
+    bool itemsMayBeBlocked = true;
 };
+
+// Extra columns of the header read: the blocked flags of LockedHeader.
+QString blockedColumns(const Sql& s, const RecXSDHZ& h);
 
 LockedHeader readHeader(db::Connection& c, db::ResultSet& rs)
 {
@@ -296,22 +304,29 @@ LockedHeader readHeader(db::Connection& c, db::ResultSet& rs)
         const int i = rs.fieldIndex(QLatin1String(column));
         h.keptColumnLiterals.append(i < 0 || rs.isNull(i) ? QStringLiteral("NULL") : u'"' + c.escape(rs.text(i)) + u'"');
     }
+    if (const int i = rs.fieldIndex(QStringLiteral("AnyBlockedItem")); i >= 0) {
+        h.customerBlocked = rs.toInt64(QStringLiteral("BlockedCustomer")) != 0;
+        h.staffBlocked = rs.toInt64(QStringLiteral("BlockedStaff")) != 0;
+        h.itemsMayBeBlocked = rs.toInt64(i) != 0;
+    }
     return h;
 }
 
-LockedHeader lockHeader(db::Connection& c, const QString& table, const QString& voucherNo)
+// `extraColumns`: further expressions to read with the row (the blocked flags).
+LockedHeader lockHeader(db::Connection& c, const QString& voucherNo, const QString& extraColumns = QString())
 {
-    db::ResultSet rs = c.query(QStringLiteral("select * from `") + table + QStringLiteral("` where VoucherNO='")
-                               + c.escape(voucherNo) + QStringLiteral("' for update"));
+    db::ResultSet rs = c.query(QStringLiteral("select *") + (extraColumns.isEmpty() ? QString() : u',' + extraColumns)
+                               + QStringLiteral(" from `xsdhz` where VoucherNO='") + c.escape(voucherNo)
+                               + QStringLiteral("' for update"));
     return readHeader(c, rs);
 }
 
 // Deletes the header row of a note and gives it as it was: the same row lock as the kept test,
 // and the row to check, in one statement. A refusal rolls the delete back.
-LockedHeader deleteHeader(db::Connection& c, const QString& voucherNo)
+LockedHeader deleteHeader(db::Connection& c, const RecXSDHZ& note, const QString& voucherNo)
 {
     db::ResultSet rs = c.query(QStringLiteral("delete from `xsdhz` where VoucherNO='") + c.escape(voucherNo)
-                               + QStringLiteral("' returning *"));
+                               + QStringLiteral("' returning *,") + blockedColumns(Sql(c), note));
     return readHeader(c, rs);
 }
 
@@ -360,14 +375,33 @@ DeletedLines deleteLines(db::Connection& c, const QString& voucherNo)
 // An item is blocked, or its supplier is (the few blocked suppliers are looked up once, not per line).
 const QString kItemBlocked = QStringLiteral(
     "(wz.block<>0 or wz.SupplierNO in (select SupplierNo from gfdw where Block<>0 and SupplierNo<>\"\"))");
+// Whether any item or supplier is blocked at all: blocked ones are few and both flags are indexed,
+// so this costs the server two index probes.
+const QString kAnyItemBlocked =
+    QStringLiteral("(exists(select 1 from wz where block<>0) or exists(select 1 from gfdw where Block<>0))");
+
+// The blocked flag of the note's customer and of its salesman (NULL for an empty code).
+QString customerBlocked(const Sql& s, const RecXSDHZ& h)
+{
+    return h.CustomerNo.isEmpty() ? QStringLiteral("NULL")
+                                  : QStringLiteral("(select block from customer where customerno=") + s.text(h.CustomerNo) + u')';
+}
+
+QString staffBlocked(const Sql& s, const RecXSDHZ& h)
+{
+    return h.Saler.isEmpty() ? QStringLiteral("NULL")
+                             : QStringLiteral("(select block from person where WorkingNO=") + s.text(h.Saler) + u')';
+}
 
 QString customerAndStaffBlocked(const Sql& s, const RecXSDHZ& h)
 {
-    return (h.CustomerNo.isEmpty() ? QStringLiteral("NULL")
-                                   : QStringLiteral("(select block from customer where customerno=") + s.text(h.CustomerNo) + u')')
-           + u','
-           + (h.Saler.isEmpty() ? QStringLiteral("NULL")
-                                : QStringLiteral("(select block from person where WorkingNO=") + s.text(h.Saler) + u')');
+    return customerBlocked(s, h) + u',' + staffBlocked(s, h);
+}
+
+QString blockedColumns(const Sql& s, const RecXSDHZ& h)
+{
+    return customerBlocked(s, h) + QStringLiteral(" as BlockedCustomer,") + staffBlocked(s, h)
+           + QStringLiteral(" as BlockedStaff,") + kAnyItemBlocked + QStringLiteral(" as AnyBlockedItem");
 }
 
 // The first fault among the codes a note refers to: its customer, its salesman, then its lines in
@@ -383,15 +417,16 @@ QString blockedText(const RecXSDHZ& h, const QList<RecXSD>& lines, bool customer
     return QString();
 }
 
-// Blocked customer, salesman or item of the note just written under `voucherNo`, in one statement:
-// the items are looked up for the lines as written, which costs the server one join instead of a
-// search for every code.
+// Blocked customer, salesman or item of the note just written under `voucherNo`, in one statement.
+// Blocked items and suppliers are few (both flags are indexed), so the server first asks whether
+// there are any at all and joins the note's lines with the items only when there are.
 QString writtenNoteBlocked(db::Connection& c, const RecXSDHZ& h, const QList<RecXSD>& lines)
 {
     const Sql s(c);
-    db::ResultSet rs = c.query(QStringLiteral("select ") + customerAndStaffBlocked(s, h)
-                               + QStringLiteral(",group_concat(`xsd`.No) from `xsd` join wz on wz.PartNumber=`xsd`.PartNumber where ")
-                               + kItemBlocked + QStringLiteral(" and `xsd`.VoucherNO=") + s.text(h.VoucherNo));
+    db::ResultSet rs = c.query(
+        QStringLiteral("select ") + customerAndStaffBlocked(s, h)
+        + QStringLiteral(",if(") + kAnyItemBlocked + QStringLiteral(",(select group_concat(`xsd`.No) from `xsd` join wz on wz.PartNumber=`xsd`.PartNumber where ")
+        + kItemBlocked + QStringLiteral(" and `xsd`.VoucherNO=") + s.text(h.VoucherNo) + QStringLiteral("),NULL)"));
     if (!rs.next())
         return QString();
     QSet<int> blocked;
@@ -974,11 +1009,13 @@ bool SaveXSCKD(TDM& dm, AXSCKD& note, bool bFailIfExists, QString* errorMessage,
     try {
         tx.begin();
         QStringList keptLiterals;
+        // Cleared when reading the stored header showed that no item or supplier is blocked.
+        bool itemsMayBeBlocked = true;
         if (replacing) {
             // The header first, as every writer of a note locks it first. In its own transaction the
             // save reads the row as it deletes it (a refusal rolls that back); in a caller's
             // transaction a refusal must leave nothing to roll back, so the row is only locked here.
-            const LockedHeader stored = tx.own() ? deleteHeader(c, oldNo) : lockHeader(c, QStringLiteral("xsdhz"), oldNo);
+            const LockedHeader stored = tx.own() ? deleteHeader(c, h, oldNo) : lockHeader(c, oldNo, blockedColumns(s, h));
             // A note deleted by another workstation meanwhile is not brought back by this save.
             if (!stored.exists)
                 return refuse(quotedNumber(oldNo) + StorageText(QStringLiteral("VoucherDeletedMeanwhile")));
@@ -987,6 +1024,9 @@ bool SaveXSCKD(TDM& dm, AXSCKD& note, bool bFailIfExists, QString* errorMessage,
             if (othersNoteForbidden(stored.operatorName))
                 return refuse(StorageText(QStringLiteral("NoRightPlsContactAdmin")));
             keptLiterals = stored.keptColumnLiterals;
+            if (stored.customerBlocked || stored.staffBlocked)
+                return refuse(blockedText(h, note.XSDS, stored.customerBlocked, stored.staffBlocked, -1));
+            itemsMayBeBlocked = stored.itemsMayBeBlocked;
 
             const DeletedLines deleted = deleteLines(c, oldNo);
             // Another workstation changed the note since it was loaded: its work is not overwritten.
@@ -1019,8 +1059,9 @@ bool SaveXSCKD(TDM& dm, AXSCKD& note, bool bFailIfExists, QString* errorMessage,
         writing = 0;
 
         // Blocked customer, salesman and items refuse the save; the whole of it is rolled back.
-        if (const QString blocked = writtenNoteBlocked(c, h, note.XSDS); !blocked.isEmpty())
-            return refuse(blocked);
+        if (itemsMayBeBlocked)
+            if (const QString blocked = writtenNoteBlocked(c, h, note.XSDS); !blocked.isEmpty())
+                return refuse(blocked);
 
         tx.commit();
         note.OldVoucherNO = newNo;
@@ -1143,7 +1184,7 @@ bool KeepingAccount_XSCKD(TDM& dm, const QString& voucherNo, QString* errorMessa
     };
     try {
         tx.begin();
-        const LockedHeader stored = lockHeader(c, QStringLiteral("xsdhz"), voucherNo);
+        const LockedHeader stored = lockHeader(c, voucherNo);
         // Deleted by another workstation since the test above: nothing to audit.
         if (!stored.exists)
             return refuse(notExist);

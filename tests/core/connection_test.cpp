@@ -157,3 +157,25 @@ TEST(Connection, StreamingReadsRowsOneByOne)
     EXPECT_EQ(sum, 55);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM s")), QStringLiteral("5000"));
 }
+
+TEST(Connection, CompressionOnlyForRemoteServers)
+{
+    const struct {
+        const char* host;
+        bool local;
+    } cases[] = {{"", true}, {"localhost", true}, {"LocalHost", true}, {"127.0.0.1", true}, {"127.1.2.3", true},
+                 {"::1", true}, {"192.168.1.10", false}, {"db.example.com", false}, {"127.example.com", false}};
+    for (const auto& c : cases) {
+        db::ConnectParams p;
+        p.host = QString::fromLatin1(c.host);
+        EXPECT_EQ(db::IsLocalServer(p), c.local) << c.host;
+    }
+    // The test server listens on a loopback address: the connection asks for no compression.
+    db::Connection c;
+    db::ConnectParams p = testenv::ServerParams();
+    p.compress = true;
+    c.open(p);
+    EXPECT_EQ(c.scalar(QStringLiteral("select variable_value from information_schema.session_status"
+                                      " where variable_name='COMPRESSION'")),
+              QStringLiteral("OFF"));
+}

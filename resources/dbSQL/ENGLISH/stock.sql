@@ -193,7 +193,8 @@ CREATE TABLE `gfdw` (
   `Block` tinyint DEFAULT 0,
   PRIMARY KEY (`SupplierNo`),
   KEY `idx_gfdw_region` (`RegionalCode`),
-  KEY `idx_gfdw_owner` (`Owner`)
+  KEY `idx_gfdw_owner` (`Owner`),
+  KEY `idx_gfdw_block` (`Block`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Further contacts of customers.
@@ -316,6 +317,7 @@ CREATE TABLE `wz` (
   PRIMARY KEY (`PartNumber`),
   KEY `idx_wz_class` (`ClassificationCode`),
   KEY `idx_wz_supplier` (`SupplierNO`),
+  KEY `idx_wz_block` (`block`),
   KEY `idx_wz_name` (`Name`),
   KEY `idx_wz_pycode` (`PYCode`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;

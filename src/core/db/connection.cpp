@@ -55,6 +55,21 @@ Connection::~Connection()
     close();
 }
 
+bool IsLocalServer(const ConnectParams& params)
+{
+    const QString host = params.host.trimmed().toLower();
+    if (host.isEmpty() || host == QLatin1String("localhost") || host == QLatin1String("::1"))
+        return true;
+    // 127.0.0.0/8, written as a dotted address (not a name that happens to start with "127.").
+    const QStringList parts = host.split(u'.');
+    bool numeric = parts.size() == 4;
+    for (const QString& part : parts) {
+        bool ok = false;
+        numeric = numeric && part.toUInt(&ok) <= 255 && ok;
+    }
+    return numeric && parts.first() == QLatin1String("127");
+}
+
 void Connection::open(const ConnectParams& params)
 {
     close();
@@ -73,7 +88,7 @@ void Connection::open(const ConnectParams& params)
     mysql_optionsv(mysql_, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
     mysql_optionsv(mysql_, MYSQL_OPT_RECONNECT, &off);  // a dropped connection is reported, not hidden
     mysql_optionsv(mysql_, MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
-    if (params.compress)
+    if (params.compress && !IsLocalServer(params))
         mysql_optionsv(mysql_, MYSQL_OPT_COMPRESS, nullptr);
     const QByteArray charset = (params.charset.isEmpty() ? QStringLiteral("utf8mb4") : params.charset).toLatin1();
     mysql_optionsv(mysql_, MYSQL_SET_CHARSET_NAME, charset.constData());

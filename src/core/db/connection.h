@@ -21,11 +21,16 @@ struct ConnectParams {
     QString database;
     QString unixSocket;                           // optional socket file for a local server
     QString charset = QStringLiteral("utf8mb4");  // connection character set
+    // Client/server compression saves time on a network; a server on this machine only pays its
+    // CPU cost, so a connection to it is never compressed.
     bool compress = true;
     int connectTimeoutSeconds = 10;
     int readTimeoutSeconds = 1800;  // long enough for big reports, short enough to notice a dead peer
     int writeTimeoutSeconds = 600;
 };
+
+// True when the server runs on this machine (socket, localhost or a loopback address).
+bool IsLocalServer(const ConnectParams& params);
 
 class Connection {
 public:
