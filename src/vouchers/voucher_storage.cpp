@@ -145,7 +145,7 @@ QStringList headerValuesOf(const db::ResultSet& rs)
 
 // The text the server gives for a decimal(48,8) value written as `text` (at most eight decimals):
 // "12.5" → "12.50000000", "-0.00" → "0.00000000".
-void appendStoredDecimal(QByteArray& out, const QByteArray& text)
+void appendStoredDecimal(QByteArray& out, QByteArrayView text)
 {
     bool zero = true;
     qsizetype point = -1;
@@ -475,32 +475,41 @@ const QByteArray kLineInsert =
     "insert into `xsd` (VoucherNo,No,PartNumber,Quantity,FCNoTaxSalePrice,SalePrice,NoTaxSalePrice,DR,DA,NoTaxAmount,Tax,"
     "ActualAmount,Memo,TaxRate,Promotioned,DRDesc,Reserved0,Reserved1,Reserved2,Reserved3,Reserved4) values ";
 
-// FormatSQLFloat(value, decimals) as bytes. A value that needs no rounding (the usual case: the
-// window has rounded prices and amounts already) has that text as its shortest form padded with
-// zeros, which is written here without FormatSQLFloat's allocations.
-QByteArray sqlNumber(double value, int decimals)
+// FormatSQLFloat(value, decimals) as bytes, held on the stack. A value that needs no rounding (the
+// usual case: the window has rounded prices and amounts already) has that text as its shortest form
+// padded with zeros, which is written here without FormatSQLFloat's allocations.
+struct SqlNumber {
+    char text[64];
+    int size = 0;
+    QByteArrayView view() const { return QByteArrayView(text, size); }
+};
+
+SqlNumber sqlNumber(double value, int decimals)
 {
+    SqlNumber out;
     if (std::isfinite(value) && std::fabs(value) < 1e15) {
-        char buffer[64];
+        char buffer[40];
         const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
         if (ec == std::errc()) {
             const char* point = std::find(buffer, end, '.');
             const int places = point == end ? 0 : int(end - point - 1);
             if (places <= decimals) {
                 const char* start = value == 0 && buffer[0] == '-' ? buffer + 1 : buffer;  // no "-0"
-                QByteArray text;
-                text.reserve(int(end - start) + decimals + 1);
-                text.append(start, end - start);
+                char* to = std::copy(start, static_cast<const char*>(end), out.text);
                 if (decimals > 0) {
                     if (point == end)
-                        text += '.';
-                    text.append(decimals - places, '0');
+                        *to++ = '.';
+                    to = std::fill_n(to, decimals - places, '0');
                 }
-                return text;
+                out.size = int(to - out.text);
+                return out;
             }
         }
     }
-    return FormatSQLFloat(value, decimals).toLatin1();
+    const QByteArray text = FormatSQLFloat(value, decimals).toLatin1().left(int(sizeof out.text));
+    std::copy(text.begin(), text.end(), out.text);
+    out.size = int(text.size());
+    return out;
 }
 
 // Appends one line to a multi-row insert and returns the digest the server will compute for it.
@@ -510,7 +519,7 @@ quint32 appendLine(QByteArray& sql, QByteArray& shown, const Sql& s, const QByte
     const ProcessOptions& o = Options();
     const int price = decimals(o.FormatPriceFloat), amount = decimals(o.FormatAmountFloat);
     enum { Quantity, FCPrice, Price, NoTaxPrice, TaxRate, DR, DA, NoTaxAmount, Tax, Amount };
-    const QByteArray numbers[] = {
+    const SqlNumber numbers[] = {
         sqlNumber(line.Quantity, decimals(o.FormatQtyFloat)),
         sqlNumber(line.FCNoTaxSalePrice, price),
         sqlNumber(line.SalePrice, price),
@@ -540,12 +549,12 @@ quint32 appendLine(QByteArray& sql, QByteArray& shown, const Sql& s, const QByte
     s.appendText(sql, encoded[Part]);
     for (int i : {Quantity, FCPrice, Price, NoTaxPrice, DR, DA, NoTaxAmount, Tax, Amount}) {
         sql += ',';
-        sql += numbers[i];
+        sql += numbers[i].view();
     }
     sql += ',';
     s.appendText(sql, encoded[Memo]);
     sql += ',';
-    sql += numbers[TaxRate];
+    sql += numbers[TaxRate].view();
     for (int i : {Promotioned, DRDesc, R0, R1, R2, R3, R4}) {
         sql += ',';
         s.appendText(sql, encoded[i]);
@@ -562,13 +571,13 @@ quint32 appendLine(QByteArray& sql, QByteArray& shown, const Sql& s, const QByte
     text(Part);
     for (int i : {Quantity, FCPrice, Price, NoTaxPrice, TaxRate, DR}) {
         shown += separator;
-        appendStoredDecimal(shown, numbers[i]);
+        appendStoredDecimal(shown, numbers[i].view());
     }
     shown += separator;
     text(DRDesc);
     for (int i : {DA, NoTaxAmount, Tax, Amount}) {
         shown += separator;
-        appendStoredDecimal(shown, numbers[i]);
+        appendStoredDecimal(shown, numbers[i].view());
     }
     shown += "\x1f" "0.00000000" "\x1f" "0.00000000" "\x1f";
     text(Promotioned);
