@@ -20,6 +20,8 @@
 
 #include <QApplication>
 
+#include <memory>
+
 namespace {
 
 void startCommon()
@@ -65,25 +67,31 @@ int RunWorkstation()
     BusinessDate() = QDateTime::currentDateTime();
     LoadSettings(CurrentLanguageName());
 
-    TFrmMain main(dm);
-    RegisterWindows();
-    // An operator who changed his own rights sees the menus follow at once.
-    QObject::connect(&RightsNotifier::instance(), &RightsNotifier::rightsChanged, &main, [&main] {
-        if (IsLoggedIn())
-            main.HideMenu();
+    // The main window is built once the login dialog is on screen, and shown behind it.
+    std::unique_ptr<TFrmMain> main;
+    const bool loggedIn = TFrmLogin::RunAtStart(dm, [&dm, &main]() -> TFrmMain* {
+        main = std::make_unique<TFrmMain>(dm);
+        RegisterWindows();
+        // An operator who changed his own rights sees the menus follow at once.
+        TFrmMain* window = main.get();
+        QObject::connect(&RightsNotifier::instance(), &RightsNotifier::rightsChanged, window, [window] {
+            if (IsLoggedIn())
+                window->HideMenu();
+        });
+        checkDecimalUpgrade(dm);
+        return window;
     });
-    main.showMaximized();
-    checkDecimalUpgrade(dm);
-
-    if (!TFrmLogin::Run(dm, &main, &main)) {
+    if (!loggedIn || !main) {
+        main.reset();
         SetDM(nullptr);
         return 0;
     }
-    main.reloginHandler = [&dm, &main] {
+    main->reloginHandler = [&dm, window = main.get()] {
         LogOut();
-        return TFrmLogin::Run(dm, &main, &main);
+        return TFrmLogin::Run(dm, window, window);
     };
     const int status = QApplication::exec();
+    main.reset();
     SetDM(nullptr);
     return status;
 }

@@ -207,8 +207,12 @@ TFrmMain::TFrmMain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm)
         translate();
     });
 
-    setToolBarHidden(Options().HideNavToolBar);
-    setMenuBarHidden(Options().HideMenuBar);
+    // Bars are visible by default; making them visible here would lay them out before the window
+    // is shown, which costs start-up time for nothing.
+    if (Options().HideNavToolBar)
+        setToolBarHidden(true);
+    if (Options().HideMenuBar)
+        setMenuBarHidden(true);
     HideMenu();
     refreshTimePanel();
     updateStatusMessage();
@@ -221,6 +225,15 @@ TFrmMain::~TFrmMain()
         mainInstance = nullptr;
 }
 
+QString ApplicationCaption()
+{
+    // The windowcaption option, else the language file's, else the design caption.
+    const QString caption = Options().windowcaption;
+    return caption.isEmpty()
+               ? LangFormValue(QStringLiteral("FrmMain"), QStringLiteral("caption"), QStringLiteral("Songda送货单管理系统"))
+               : caption;
+}
+
 QString TFrmMain::applicationTitle() const
 {
     return windowTitle();
@@ -228,10 +241,7 @@ QString TFrmMain::applicationTitle() const
 
 void TFrmMain::translate()
 {
-    // The caption: the windowcaption option, else the language file's, else the design caption.
-    QString caption = Options().windowcaption;
-    if (caption.isEmpty())
-        caption = LangFormValue(QStringLiteral("FrmMain"), QStringLiteral("caption"), QStringLiteral("Songda送货单管理系统"));
+    const QString caption = ApplicationCaption();
     setWindowTitle(caption);
     QApplication::setApplicationDisplayName(QString());
     QGuiApplication::setApplicationDisplayName(caption);

@@ -19,6 +19,10 @@ class TDM;
 class TMultilanguage;
 class TFrmNavigate;
 
+// The title of the program: the windowcaption option, else the main window's caption in the
+// language file.
+QString ApplicationCaption();
+
 class TFrmMain : public QMainWindow {
     Q_OBJECT
 public:

@@ -63,7 +63,7 @@ TFrmLogin::TFrmLogin(TDM& dm, TFrmMain* main, QWidget* parent) : TBaseModalForm(
     titleFont.setPointSize(titleFont.pointSize() + 5);
     titleFont.setBold(true);
     LbTitle->setFont(titleFont);
-    LbTitle->setText(main ? main->applicationTitle() : QString());
+    LbTitle->setText(ApplicationCaption());
     box->addWidget(LbTitle);
 
     auto* form = new QFormLayout;
@@ -127,7 +127,7 @@ TFrmLogin::TFrmLogin(TDM& dm, TFrmMain* main, QWidget* parent) : TBaseModalForm(
     connect(EdtPassWord, &QLineEdit::textEdited, lblHint, &QLabel::hide);
     FormCreate();
     adjustSize();
-    LbTitle->setText(main ? main->applicationTitle() : QString());
+    LbTitle->setText(ApplicationCaption());
     EdtPassWord->setFocus();
 }
 
@@ -182,11 +182,25 @@ void TFrmLogin::switchCompany()
 bool TFrmLogin::Run(TDM& dm, TFrmMain* main, QWidget* parent)
 {
     TFrmLogin dialog(dm, main, parent);
+    const int result = answerHook() ? answerHook()(&dialog) : dialog.exec();
+    return result == QDialog::Accepted;
+}
+
+bool TFrmLogin::RunAtStart(TDM& dm, const std::function<TFrmMain*()>& buildMain)
+{
+    TFrmLogin dialog(dm, nullptr, nullptr);
+    dialog.show();
     // Start-up measurements end here, once the dialog is on screen.
     if (qEnvironmentVariableIsSet("SONGDA_STOP_AT_LOGIN")) {
-        dialog.show();
         QCoreApplication::processEvents();
         return false;
+    }
+    TFrmMain* main = buildMain();
+    dialog.main_ = main;
+    if (main) {
+        main->showMaximized();
+        dialog.raise();
+        dialog.activateWindow();
     }
     const int result = answerHook() ? answerHook()(&dialog) : dialog.exec();
     return result == QDialog::Accepted;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // TFrmLogin: the operator signs in with his name, password and the business date and time of the
 // run. Also used for a re-login from the main window, and to switch to another company account.
 #include "shell/base_form.h"
@@ -30,6 +32,10 @@ public:
 
     // Shows the dialog (or, in tests, the answer given instead). True when an operator logged in.
     static bool Run(TDM& dm, TFrmMain* main, QWidget* parent);
+    // The first login of a start: the dialog is on screen first, then `buildMain` builds the main
+    // window, which appears behind it while the operator types. Returns false (and builds nothing
+    // more) when the login is cancelled.
+    static bool RunAtStart(TDM& dm, const std::function<TFrmMain*()>& buildMain);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
