@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/ini_file.h"
 #include "core/log.h"
+#include "core/report_files.h"
 #include "core/texts.h"
 #include "language/language.h"
 #include "shell/column_layout.h"
@@ -259,17 +260,14 @@ void TBaseForm::buildReportMenu()
 {
     if (!FReportMenu)
         return;
-    const QString folder = ProgramFile(QStringLiteral("report/") + CurrentLanguageName(), FileRole::Written);
-    QDir().mkpath(folder);
-    const QString reportIni = folder + QStringLiteral("/report.ini");
-    if (!QFile::exists(reportIni)) {
-        QFile file(reportIni);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("[default]\n");
-    }
-    const QString chosen = IniReadString(reportIni, QStringLiteral("default"), objectName(), QString());
+    // report.ini keeps the choice under the window's component name, which is its section.
+    const QString key = objectName().isEmpty() ? Section() : objectName();
+    const QString chosen = ReadDefaultReport(key);
 
     FReportMenu->clear();
+    // The radio group of the previous build goes with its items.
+    for (QActionGroup* old : FReportMenu->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly))
+        delete old;
     auto* group = new QActionGroup(FReportMenu);
     auto addChoice = [&](const QString& name, const QString& caption) {
         QAction* item = FReportMenu->addAction(caption);
@@ -277,15 +275,12 @@ void TBaseForm::buildReportMenu()
         item->setCheckable(true);
         item->setChecked(caption == chosen);
         group->addAction(item);
-        connect(item, &QAction::triggered, this, [this, reportIni, caption] {
-            IniWriteStringIfChanged(reportIni, QStringLiteral("default"), objectName(), caption);
-        });
+        connect(item, &QAction::triggered, this, [key, caption] { WriteDefaultReport(key, caption); });
     };
     addChoice(QStringLiteral("StdReport"), TextByKey(QStringLiteral("standartReport")));
-    const QDir templates(folder + u'/' + Section());
     int n = 0;
-    for (const QFileInfo& file : templates.entryInfoList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name))
-        addChoice(QStringLiteral("CustmizeReport%1").arg(n++), file.completeBaseName());
+    for (const QString& name : UserTemplateNames(Section()))
+        addChoice(QStringLiteral("CustmizeReport%1").arg(n++), name);
     QAction* divider = FReportMenu->addSeparator();
     divider->setObjectName(QStringLiteral("devider"));
     QAction* setReport = FReportMenu->addAction(TextByKey(QStringLiteral("SetReport")));

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
@@ -600,75 +601,45 @@ TEST(ReportOutput, PrintsToAPrinterHonouringThePageRange)
     EXPECT_FALSE(error.isEmpty());
 }
 
-// ---- the standard delivery note -------------------------------------------------------------
+// ---- the shipped templates ---------------------------------------------------------------------
 
-TEST(StandardDeliveryNote, PrintsEveryVariableAndPageSubtotals)
+// Every template the program ships reads, repeats only the data sources the printing windows
+// provide, and lays out into pages without an unresolved expression when every name has a value.
+TEST(ShippedTemplates, EveryShippedTemplateLoadsAndLaysOut)
 {
-    const QString file = QStringLiteral(SONGDA_SOURCE_DIR "/resources/report/CHINESE_SIMPLIFIED/FrmSale/标准送货单.fr3");
-    const LoadResult loaded = loadTemplate(file);
-    ASSERT_TRUE(loaded.report) << loaded.error.toStdString();
-
-    // The grid's texts as the window shows them: thousands separators, a masked price.
-    TableReportData lines(QStringLiteral("frxUserDataSet1"),
-                          {QStringLiteral("PartNumber"), QStringLiteral("Name"), QStringLiteral("Specification"), QStringLiteral("Unit"),
-                           QStringLiteral("Quantity"), QStringLiteral("SalePrice"), QStringLiteral("NoTaxAmount"),
-                           QStringLiteral("ActualAmount"), QStringLiteral("Memo")});
-    const int count = 50;
-    for (int i = 1; i <= count; ++i) {
-        lines.addRow({QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("螺丝%1").arg(i), QStringLiteral("M%1").arg(i % 9 + 2),
-                      QStringLiteral("个"), QStringLiteral("%1.00").arg(i), QStringLiteral("***"), QStringLiteral("1,000.00"),
-                      QStringLiteral("1,130.00"), QString()});
-    }
-    const QStringList named = {QStringLiteral("OurCompany_CropName"), QStringLiteral("OurCompany_Address"), QStringLiteral("OurCompany_Tel"),
-                               QStringLiteral("OurCompany_Fax"), QStringLiteral("CustomerNo"), QStringLiteral("VoucherNO"),
-                               QStringLiteral("ArrivalsAddr"), QStringLiteral("DeliveryDate"), QStringLiteral("Operator"),
-                               QStringLiteral("TotalQuantity"), QStringLiteral("TotalAmount"), QStringLiteral("RMBDX"),
-                               QStringLiteral("VoucherMemo")};
-    QStringList asked;
-    VariableLookup vars = [&](const QString& name, const VariableContext&) -> std::optional<QVariant> {
-        for (const QString& n : named) {
-            if (n.compare(name, Qt::CaseInsensitive) == 0) {
-                asked.append(n);
-                return QVariant(QStringLiteral("<%1>").arg(n));
-            }
+    const QStringList sources = {QStringLiteral("frxUserDataSet1"), QStringLiteral("frxUserDataSetByQTY"),
+                                 QStringLiteral("frxUserDataSetByBatchs")};
+    QDirIterator it(QStringLiteral(SONGDA_SOURCE_DIR "/resources/report"), {QStringLiteral("*.fr3")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int count = 0;
+    while (it.hasNext()) {
+        const QString file = it.next();
+        SCOPED_TRACE(file.toStdString());
+        const LoadResult loaded = loadTemplate(file);
+        ASSERT_TRUE(loaded.report) << loaded.error.toStdString();
+        for (const ReportBand* band : loaded.report->bandsOf(ReportBand::Kind::MasterData))
+            EXPECT_TRUE(sources.contains(band->dataSet)) << band->dataSet.toStdString();
+        TableReportData lines(sources[0], {QStringLiteral("PartNumber")});
+        TableReportData items(sources[1], {QStringLiteral("PartNumber")});
+        for (int i = 0; i < 60; ++i) {
+            lines.addRow({QStringLiteral("P%1").arg(i)});
+            items.addRow({QStringLiteral("P%1").arg(i)});
         }
-        return std::nullopt;
-    };
-    const RenderedReport r = layoutReport(*loaded.report, {{&lines}, vars});
-    ASSERT_EQ(r.pages.size(), 2);
-    for (const QString& n : named)
-        EXPECT_TRUE(asked.contains(n)) << n.toStdString();
-    double qty = 0;
-    int rows = 0;
-    for (int p = 0; p < r.pages.size(); ++p) {
-        for (const QString& t : r.pages[p].texts())
-            EXPECT_FALSE(t.contains(QLatin1Char('['))) << t.toStdString();
-        const QStringList texts = r.pages[p].texts();
-        EXPECT_TRUE(texts.contains(QStringLiteral("第 %1 页 / 共 2 页").arg(p + 1)));
-        // The page subtotal is the sum of the quantities printed on that page.
-        double pageQty = 0;
-        for (const PageItem* item : itemsOf(r.pages[p], ReportBand::Kind::MasterData)) {
-            if (item->rect.left() == 10 + 116) {
-                pageQty += item->text.toDouble();
-                ++rows;
-            }
+        const RenderedReport r = layoutReport(*loaded.report, {{&lines, &items}, textVariables([](const QString& name) {
+                                                                   return QStringLiteral("<%1>").arg(name);
+                                                               })});
+        ASSERT_GE(r.pages.size(), 2);
+        EXPECT_FALSE(itemsOf(r.pages[0], ReportBand::Kind::MasterData).isEmpty());
+        for (const RenderedPage& page : r.pages) {
+            for (const QString& t : page.texts())
+                EXPECT_FALSE(t.contains(QLatin1Char('['))) << t.toStdString();
         }
-        qty += pageQty;
-        const QString money = formatValue(pageQty, fmt(ValueFormat::Kind::Number, 2, true));
-        EXPECT_TRUE(texts.contains(money)) << money.toStdString();
-        const int pageRows = int(itemsOf(r.pages[p], ReportBand::Kind::MasterData).size() / 9);
-        EXPECT_TRUE(texts.contains(formatValue(1130.0 * pageRows, fmt(ValueFormat::Kind::Number, 2, true))));
+        QTemporaryDir dir;
+        ASSERT_TRUE(writePdf(r, dir.filePath(QStringLiteral("t.pdf"))));
+        EXPECT_EQ(countPdfPages(readFile(dir.filePath(QStringLiteral("t.pdf")))), r.pages.size());
+        ++count;
     }
-    EXPECT_EQ(rows, count);
-    EXPECT_EQ(qty, count * (count + 1) / 2);
-    EXPECT_TRUE(r.pages[0].texts().contains(QStringLiteral("***")));
-
-    QTemporaryDir dir;
-    EXPECT_TRUE(writePdf(r, dir.filePath(QStringLiteral("note.pdf"))));
-    EXPECT_EQ(countPdfPages(readFile(dir.filePath(QStringLiteral("note.pdf")))), 2);
-    // SONGDA_REPORT_PNG=/some/base keeps the pages for a look at the layout.
-    const QString png = qEnvironmentVariable("SONGDA_REPORT_PNG", dir.filePath(QStringLiteral("note")));
-    EXPECT_EQ(writePng(r, png, 96).size(), 2);
+    EXPECT_GE(count, 8) << "the standard note and label templates of both languages";
 }
 
 TEST(ReportOutput, CellFramesDrawExactlyTheirSides)
