@@ -82,7 +82,8 @@ void TBaseForm::FormCreate()
 
     // The size the window was designed with is its smallest size.
     if (!isMdiChild()) {
-        designSize_ = size().expandedTo(sizeHint());
+        // A window nobody has resized yet still has Qt's placeholder size (640×480 without a parent).
+        designSize_ = testAttribute(Qt::WA_Resized) ? size().expandedTo(sizeHint()) : sizeHint();
         setMinimumSize(sizeHint());
     } else {
         designSize_ = sizeHint();
