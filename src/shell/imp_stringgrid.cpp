@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -261,6 +262,7 @@ void ImpInplaceEdit::focusInEvent(QFocusEvent* event)
 
 void ImpInplaceEdit::focusOutEvent(QFocusEvent* event)
 {
+    grid_->focusFromEditor_ = QApplication::focusWidget() == grid_;
     closeList(false);
     QLineEdit::focusOutEvent(event);
     Q_EMIT grid_->OnCellLostFocus(col_, row_);
@@ -1073,13 +1075,33 @@ void TImpStringgrid::keyboardSearch(const QString&)
     // Typing on a cell without an editor does nothing; it never jumps to a matching row.
 }
 
+// The focus passes from the cell editor to the grid and on to the next cell's editor whenever the
+// cursor moves while editing. That changes nothing on screen but the cells involved, so only they
+// are repainted: the item view's own handling repaints the whole grid, which made every edit cost
+// as much as the rows on screen.
 void TImpStringgrid::focusInEvent(QFocusEvent* event)
 {
-    QTableWidget::focusInEvent(event);
+    if (std::exchange(focusFromEditor_, false) && currentIndex().isValid()) {
+        QAbstractScrollArea::focusInEvent(event);
+        update(currentIndex());
+    } else {
+        QTableWidget::focusInEvent(event);
+    }
     // The editor shows whenever an editable cell is current: focusing the grid focuses it.
     if (state() != QAbstractItemView::EditingState && (editTriggers() & QAbstractItemView::CurrentChanged)
         && currentIndex().isValid() && isColumnEditable(currentIndex().column()))
         edit(currentIndex(), QAbstractItemView::CurrentChanged, nullptr);
+}
+
+void TImpStringgrid::focusOutEvent(QFocusEvent* event)
+{
+    const QWidget* next = QApplication::focusWidget();
+    if (next && viewport()->isAncestorOf(next) && currentIndex().isValid()) {
+        QAbstractScrollArea::focusOutEvent(event);
+        update(currentIndex());
+        return;
+    }
+    QTableWidget::focusOutEvent(event);
 }
 
 void TImpStringgrid::mousePressEvent(QMouseEvent* event)

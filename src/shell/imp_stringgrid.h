@@ -159,6 +159,7 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     friend class ImpGridDelegate;
@@ -176,4 +177,5 @@ private:
     TPopupListbox* pickList_ = nullptr;
     ImpGridDelegate* delegate_ = nullptr;
     QPointer<ImpInplaceEdit> editor_;
+    bool focusFromEditor_ = false;  // the focus comes back from the cell editor as it closes
 };

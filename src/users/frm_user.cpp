@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -71,15 +70,6 @@ constexpr int kColumns = 3;
 QString boxName(const QString& column)
 {
     return QStringLiteral("chk") + column;
-}
-
-// Yes, No or Cancel, Cancel preselected: the question before closing with unsaved changes.
-QMessageBox::StandardButton askYesNoCancel(QWidget* parent, const QString& title, const QString& text)
-{
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 }  // namespace
@@ -476,14 +466,15 @@ bool TFrmUser::FormCloseQuery()
 {
     if (!Action_Save->isEnabled())
         return true;
-    switch (askYesNoCancel(this, TextByKey(QStringLiteral("MTInformation")), TextByKey(QStringLiteral("AskSave")))) {
-    case QMessageBox::Yes:
+    switch (ui::AskYesNoCancel(TextByKey(QStringLiteral("MTInformation")), TextByKey(QStringLiteral("AskSave")), this)) {
+    case ui::Answer::Yes:
         return Save();
-    case QMessageBox::No:
+    case ui::Answer::No:
         return true;
-    default:
-        return false;
+    case ui::Answer::Cancel:
+        break;
     }
+    return false;
 }
 
 void TFrmUser::keyPressEvent(QKeyEvent* event)

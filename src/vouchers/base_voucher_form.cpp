@@ -10,11 +10,15 @@
 #include "shell/imp_stringgrid.h"
 #include "shell/ui_dialogs.h"
 #include "vouchers/frm_auto_voucher_no.h"
+#include "vouchers/frm_pick_items.h"
+#include "vouchers/grid_search_bar.h"
 #include "vouchers/voucher_numbering.h"
+#include "vouchers/voucher_report.h"
 #include "vouchers/voucher_storage.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -24,18 +28,26 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
+#include <QSignalBlocker>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
+
+// The built-in picker: several items may be chosen at once.
+QStringList defaultItemsPicker(QWidget* parent, const QString& search)
+{
+    return PickItems(parent, QString(), true, search);
+}
 
 TBaseVoucherForm::ItemsPicker& itemsPicker()
 {
-    static TBaseVoucherForm::ItemsPicker picker;
+    static TBaseVoucherForm::ItemsPicker picker = defaultItemsPicker;
     return picker;
 }
 
@@ -68,7 +80,7 @@ QToolButton* toolButton(QWidget* parent, const QString& name, QAction* action)
 
 void TBaseVoucherForm::SetItemsPicker(ItemsPicker picker)
 {
-    itemsPicker() = std::move(picker);
+    itemsPicker() = picker ? std::move(picker) : ItemsPicker(defaultItemsPicker);
 }
 
 TBaseVoucherForm::TBaseVoucherForm(QWidget* parent, CMD command, const QString& voucherNo)
@@ -76,6 +88,7 @@ TBaseVoucherForm::TBaseVoucherForm(QWidget* parent, CMD command, const QString& 
 {
     buildActions();
     buildLayout();
+    ConnectVoucherReports(*this);  // print, preview, design and the template menu
 }
 
 TBaseVoucherForm::~TBaseVoucherForm() = default;
@@ -148,6 +161,13 @@ void TBaseVoucherForm::buildActions()
     connect(Action_DelLine, &QAction::triggered, this, &TBaseVoucherForm::Action_DelLineExecute);
     connect(Action_MoveUp, &QAction::triggered, this, &TBaseVoucherForm::Action_MoveUpExecute);
     connect(Action_MoveDown, &QAction::triggered, this, &TBaseVoucherForm::Action_MoveDownExecute);
+    connect(Action_Search, &QAction::triggered, this, &TBaseVoucherForm::Action_SearchExecute);
+    connect(Action_Sort, &QAction::triggered, this, &TBaseVoucherForm::Action_SortExecute);
+    connect(Action_Find, &QAction::triggered, this, &TBaseVoucherForm::Action_FindExecute);
+    connect(Action_Import, &QAction::triggered, this, &TBaseVoucherForm::Action_ImportExecute);
+    connect(Action_Outport, &QAction::triggered, this, &TBaseVoucherForm::Action_OutportExecute);
+    connect(Action_Invoice, &QAction::triggered, this, &TBaseVoucherForm::Action_InvoiceExecute);
+    connect(Action_Attachment, &QAction::triggered, this, &TBaseVoucherForm::Action_AttachmentExecute);
 
     PopupMenuReport = new QMenu(this);
     PopupMenuReport->setObjectName(QStringLiteral("PopupMenuReport"));
@@ -159,6 +179,10 @@ void TBaseVoucherForm::buildActions()
     PopupMenuEdit->addActions({Action_AddLine, Action_DelLine, Action_MoveUp, Action_MoveDown, Action_Sort, Action_Search});
     PopupMenuEdit->addSeparator();
     PopupMenuEdit->addActions({Action_Outport, Action_Import});
+    PopupMenuEdit->addSeparator();
+    MenuItem_ItemProperty = PopupMenuEdit->addAction(QStringLiteral("物品属性"));
+    MenuItem_ItemProperty->setObjectName(QStringLiteral("MenuItem_ItemProperty"));
+    connect(MenuItem_ItemProperty, &QAction::triggered, this, &TBaseVoucherForm::notAvailable);
 }
 
 void TBaseVoucherForm::buildLayout()
@@ -198,6 +222,7 @@ void TBaseVoucherForm::buildLayout()
     sbtnColumnProperty->setObjectName(QStringLiteral("sbtnColumnProperty"));
     sbtnColumnProperty->setText(QStringLiteral("界面设置"));
     sbtnColumnProperty->setAutoRaise(true);
+    connect(sbtnColumnProperty, &QToolButton::clicked, this, &TBaseVoucherForm::ColumnPropertyExecute);
     btnSearch = toolButton(PanelHelp, QStringLiteral("btnSearch"), Action_Search);
     btnAddLine = toolButton(PanelHelp, QStringLiteral("btnAddLine"), Action_AddLine);
     btnDelLine = toolButton(PanelHelp, QStringLiteral("btnDelLine"), Action_DelLine);
@@ -252,6 +277,8 @@ void TBaseVoucherForm::buildLayout()
     sgTotal->setRowCount(2);
     sgTotal->setFixedHeight(sgTotal->defaultRowHeight() + 2 * sgTotal->frameWidth() + 2);
     root->addWidget(sgTotal);
+    PanelSerchGrid = new TGridSearchBar(sgVoucherDetail, this);
+    root->addWidget(PanelSerchGrid);
     connect(sgVoucherDetail->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int index, int, int size) {
                 if (index < sgTotal->columnCount())
@@ -330,6 +357,8 @@ void TBaseVoucherForm::buildLayout()
     invoice->addWidget(btnInvoce);
     invoice->addStretch(1);
     root->addWidget(PanelFoot);
+    buildStylePanel();
+    root->addWidget(PanelVoucherStyle);
 }
 
 QWidget* TBaseVoucherForm::addHeadPanel(const QString& name, const QString& caption, const QList<QWidget*>& editors)
@@ -370,12 +399,17 @@ void TBaseVoucherForm::finishCreate(TaxRateLayout layout)
         enableEnterToNext(edtReserved[i]);
     }
 
+    // The window recomputes the totals row after every rule that ran (applyRuleResult), so the
+    // rules themselves keep no totals grid: once per edit is enough.
     rules_ = std::make_unique<VoucherLineRules>(*sgVoucherDetail, layout, dm());
-    rules_->setTotalsGrid(sgTotal);
     rules_->setItemPicker([this](const QString& search) -> QString {
         if (!itemsPicker())
             return QString();
-        return itemsPicker()(this, search).value(0);
+        QStringList picked = itemsPicker()(this, search);
+        // The first item takes the row being left; the others follow in the rows after it.
+        if (picked.size() > 1)
+            pendingPicks_ = picked.mid(1);
+        return picked.value(0);
     });
     FPartNumberColIndex = colOf(QStringLiteral("PartNumber"));
     if (FPartNumberColIndex < 0)
@@ -402,6 +436,25 @@ bool TBaseVoucherForm::isKept() const
 
 void TBaseVoucherForm::FormShow()
 {
+    // The quick style panel offers the switches of the delivery note when the options ask for it.
+    const ProcessOptions& o = Options();
+    const bool style = nowVoucherType == kDeliveryNote && o.bShowUpdVoucherStylePanel;
+    const QSignalBlocker b1(CheckBoxMultTaxRate), b2(CheckBoxDRAt), b3(CheckBoxBarCode), b4(chkqtyCRLF);
+    CheckBoxMultTaxRate->setChecked(o.bmulttaxrate);
+    CheckBoxDRAt->setChecked(o.bdrat);
+    CheckBoxBarCode->setChecked(o.bbarcode);
+    chkqtyCRLF->setChecked(o.bqtyCRLF);
+    PanelVoucherStyle->setVisible(style);
+    // The head labels share one width, wide enough for the longest caption of the current language.
+    QList<QLabel*> labels;
+    for (QLabel* l : PanelHead->findChildren<QLabel*>())
+        if (l->objectName().endsWith(QLatin1String("Label")))
+            labels.append(l);
+    int labelWidth = 0;
+    for (const QLabel* l : labels)
+        labelWidth = std::max(labelWidth, l->sizeHint().width());
+    for (QLabel* l : labels)
+        l->setMinimumWidth(std::max(l->minimumWidth(), labelWidth));
     InitVoucher();
 }
 
@@ -635,6 +688,8 @@ void TBaseVoucherForm::gridCurrentChanged(int row, int col, int prevRow, int pre
         syncRuleHeader();
         const LineRuleResult result = rules_->cellLeft(prevCol, gPrevRow, OldCellValue);
         applyRuleResult(result);
+        if (!pendingPicks_.isEmpty())
+            fillPendingPicks(gPrevRow);
     }
     if (row >= 0 && col >= 0) {
         iCol = col;
@@ -666,6 +721,8 @@ void TBaseVoucherForm::finishCellEdit()
     syncRuleHeader();
     applyRuleResult(rules_->cellLeft(iCol, iRow, OldCellValue));
     inCellChange_ = false;
+    if (!pendingPicks_.isEmpty())
+        fillPendingPicks(iRow);
     if (iRow < sgVoucherDetail->rowCount())
         OldCellValue = sgVoucherDetail->cell(iCol, iRow).trimmed();
     if (QLineEdit* editor = sgVoucherDetail->inplaceEditor())
@@ -681,34 +738,78 @@ void TBaseVoucherForm::moveToNextRowPartNumber(int row)
     sgVoucherDetail->setCurrentCell(FPartNumberColIndex, row + 1);
 }
 
+bool TBaseVoucherForm::pickItemsInto(const QString& search)
+{
+    if (!itemsPicker() || !isEditing())
+        return false;
+    const QStringList picked = itemsPicker()(this, search);
+    if (picked.isEmpty())
+        return false;
+    const bool barcode = Options().bbarcode;
+    int r = sgVoucherDetail->currentRow();
+    if (sgVoucherDetail->currentCol() != FPartNumberColIndex)
+        sgVoucherDetail->setCurrentCell(FPartNumberColIndex, r);
+    // Each move leaves the filled cell, which enters the item as if it had been typed. The picker
+    // took the focus, so the cell's editor may have been closed (and its text stored) meanwhile:
+    // the cell and an open editor both get the part number.
+    for (int i = 0; i < picked.size(); ++i) {
+        sgVoucherDetail->setCell(FPartNumberColIndex, r, picked.at(i));
+        if (QLineEdit* e = sgVoucherDetail->inplaceEditor())
+            e->setText(picked.at(i));
+        if (i + 1 < picked.size() || barcode)
+            moveToNextRowPartNumber(r);
+        else if (FQtyColIndex >= 0)
+            sgVoucherDetail->setCurrentCell(FQtyColIndex, r);
+        ++r;
+    }
+    // Typing goes on in the cell where the cursor stands now.
+    if (QLineEdit* e = sgVoucherDetail->inplaceEditor())
+        e->setFocus();
+    else
+        sgVoucherDetail->setFocus();
+    return true;
+}
+
+void TBaseVoucherForm::fillPendingPicks(int afterRow)
+{
+    const QStringList picks = std::exchange(pendingPicks_, {});
+    if (picks.isEmpty() || !isEditing())
+        return;
+    const bool wasInCellChange = std::exchange(inCellChange_, true);
+    int r = afterRow;
+    for (const QString& part : picks) {
+        ++r;
+        while (r >= sgVoucherDetail->rowCount())
+            sgVoucherDetail->AppendRow();
+        sgVoucherDetail->setCell(FPartNumberColIndex, r, part);
+        syncRuleHeader();
+        applyRuleResult(rules_->itemEntered(r));
+    }
+    inCellChange_ = wasInCellChange;
+    RenumberRows();
+    RecalcTotals();
+}
+
 bool TBaseVoucherForm::gridEnter(QLineEdit* editor)
 {
     const int col = sgVoucherDetail->currentCol();
     const int row = sgVoucherDetail->currentRow();
     const ProcessOptions& o = Options();
     if (col == FPartNumberColIndex) {
-        if (editor->text().trimmed().isEmpty()) {
-            if (!itemsPicker())
-                return false;
-            const QStringList picked = itemsPicker()(this, QString());
-            if (picked.isEmpty())
-                return false;
-            int r = row;
-            for (int i = 0; i < picked.size(); ++i) {
-                if (QLineEdit* e = sgVoucherDetail->inplaceEditor())
-                    e->setText(picked.at(i));
-                else
-                    sgVoucherDetail->setCell(FPartNumberColIndex, r, picked.at(i));
-                if (i + 1 < picked.size() || o.bbarcode)
-                    moveToNextRowPartNumber(r);
-                else if (FQtyColIndex >= 0)
-                    sgVoucherDetail->setCurrentCell(FQtyColIndex, r);
-                ++r;
-            }
-            return true;
-        }
+        const QString typed = editor->text().trimmed();
+        if (typed.isEmpty())
+            return pickItemsInto(QString());
         if (o.bbarcode && OldCellValue.isEmpty()) {
             moveToNextRowPartNumber(row);
+            return true;
+        }
+        // A changed text that is no part number is searched for; the chosen items fill the lines.
+        if (typed != OldCellValue && dm() && !dm()->IsValidPartNumber(typed)) {
+            if (!pickItemsInto(typed)) {
+                editor->setText(OldCellValue);
+                editor->selectAll();
+                QApplication::beep();
+            }
             return true;
         }
         return false;
@@ -781,8 +882,11 @@ void TBaseVoucherForm::Action_DelLineExecute()
 
 void TBaseVoucherForm::Action_MoveUpExecute()
 {
+    if (!isEditing())
+        return;
+    finishCellEdit();
     const int row = sgVoucherDetail->currentRow();
-    if (!isEditing() || row <= 1)
+    if (row <= 1)
         return;
     inCellChange_ = true;
     for (int c = 0; c < sgVoucherDetail->colCount(); ++c) {
@@ -800,8 +904,11 @@ void TBaseVoucherForm::Action_MoveUpExecute()
 
 void TBaseVoucherForm::Action_MoveDownExecute()
 {
+    if (!isEditing())
+        return;
+    finishCellEdit();
     const int row = sgVoucherDetail->currentRow();
-    if (!isEditing() || row < 1 || row >= sgVoucherDetail->rowCount() - 1)
+    if (row < 1 || row >= sgVoucherDetail->rowCount() - 1)
         return;
     inCellChange_ = true;
     for (int c = 0; c < sgVoucherDetail->colCount(); ++c) {
@@ -1072,14 +1179,14 @@ bool TBaseVoucherForm::FormCloseQuery()
         return true;
     raise();
     activateWindow();
-    QMessageBox box(QMessageBox::Question, titleText(), StorageText(QStringLiteral("AskSave")),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-    box.setObjectName(QStringLiteral("AskSaveBox"));
-    box.setDefaultButton(QMessageBox::Cancel);
-    const int answer = box.exec();
-    if (answer == QMessageBox::Yes) {
+    switch (ui::AskYesNoCancel(titleText(), StorageText(QStringLiteral("AskSave")), this)) {
+    case ui::Answer::Yes:
         Action_SaveExecute();
         return !isEditing();
+    case ui::Answer::No:
+        return true;
+    case ui::Answer::Cancel:
+        break;
     }
-    return answer == QMessageBox::No;
+    return false;
 }

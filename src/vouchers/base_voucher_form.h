@@ -16,6 +16,7 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -23,6 +24,7 @@ class QToolBar;
 class QToolButton;
 class QPlainTextEdit;
 class TDM;
+class TGridSearchBar;
 class TImpStringgrid;
 
 enum class TEditStatus { desEdit, desAdd, desBrow };
@@ -34,11 +36,16 @@ public:
     TBaseVoucherForm(QWidget* parent, CMD command, const QString& voucherNo);
     ~TBaseVoucherForm() override;
 
-    // The item picker opened by Enter on an empty part-number cell and by the cell's button: gets
-    // the search text and returns the chosen part numbers (none when cancelled). The items window
-    // registers it; without one Enter moves on as in any other cell.
+    // The item picker opened by Enter on an empty part-number cell, on one holding a text that is
+    // no part number, and by the cell's button: gets the search text and returns the chosen part
+    // numbers (none when cancelled). The built-in picker dialog serves unless another one is
+    // registered; registering none restores it.
     using ItemsPicker = std::function<QStringList(QWidget* parent, const QString& searchText)>;
     static void SetItemsPicker(ItemsPicker picker);
+    // The note picker of Find: returns the number of the note to show, empty when cancelled.
+    // Without one, Find asks for the number.
+    using VoucherPicker = std::function<QString(QWidget* parent)>;
+    static void SetVoucherPicker(VoucherPicker picker);
 
     // Moves to the last note, then carries out the command the window was created with.
     void InitVoucher();
@@ -93,6 +100,13 @@ public:
     QToolButton* btnKeepAccount;
     QLineEdit *edtInvoiceDate, *edtInvoiceType, *edtInvoiceNO, *edtInvoiceAmount, *edtInvoiceMemo;
     QToolButton* btnInvoce;
+    TGridSearchBar* PanelSerchGrid;  // the grid's search bar, hidden until Ctrl+F
+    // The quick style panel under the window and its switches.
+    QWidget* PanelVoucherStyle;
+    QToolButton* btnUpdVoucherStyle;
+    QCheckBox *CheckBoxDRAt, *CheckBoxMultWP, *CheckBoxMultBatch, *CheckBoxMultTaxRate, *CheckBoxBarCode, *chkqtyCRLF,
+        *CheckBoxAutoMatchWhse;
+    QAction* MenuItem_ItemProperty;
 
     // --- Action handlers (public so the main window and tests reach them like the toolbar does)
     void Action_NewExecute();
@@ -112,6 +126,14 @@ public:
     void Action_DelLineExecute();
     void Action_MoveUpExecute();
     void Action_MoveDownExecute();
+    void Action_SearchExecute();
+    void Action_SortExecute();
+    void Action_FindExecute();
+    void Action_ImportExecute();
+    void Action_OutportExecute();
+    void Action_InvoiceExecute();
+    void Action_AttachmentExecute();
+    void ColumnPropertyExecute();
 
     // Loads note `voucherNo` (FRecordNO unchanged) and shows it; an unknown number shows an empty note.
     void LoadVoucher(const QString& voucherNo);
@@ -129,6 +151,14 @@ public:
     // Column of the line grid with that field name; -1 when absent.
     int colOf(const QString& fieldName) const;
 
+    // --- Reports: print (0), preview (1) or design (2) the shown note (voucher_report.cpp) -----
+    // With an empty template file the window's current template is used.
+    void OutputReport(int mode, const QString& templateFile);
+    // The name=display pairs of the report variables of the lines' data source.
+    void LoadReportAliases(QStringList& aliases) override;
+    int reportTag = 0;  // 1 while a report of this window runs
+    // --- end of reports
+
 protected:
     // The concrete window builds its header sub-panels and columns, then calls this to finish.
     void finishCreate(TaxRateLayout layout);
@@ -139,6 +169,11 @@ protected:
     void finishCellEdit();
     // Header values the line rules use (tax rate, exchange rate, customer, way of sale).
     virtual void syncRuleHeader() {}
+    // The item picker for `search`; the chosen items fill the part-number cells from the current
+    // row on (rows are appended as needed), each entered as if typed; the cursor ends in the
+    // quantity of the last (with bbarcode in the part number of the row after it). True when
+    // something was chosen.
+    bool pickItemsInto(const QString& search);
     bool FormCloseQuery() override;
     void FormShow() override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -164,9 +199,15 @@ private:
     void moveToNextRowPartNumber(int row);
     void startCopy(bool offset);
     void syncTotalColumns();
+    void buildStylePanel();
+    void styleBoxToggled(QCheckBox* box, bool on);
+    void notAvailable();
 
     QString lastBalloon_;
     bool navFirst_ = false, navPrior_ = false, navNext_ = false, navLast_ = false;
     bool inCellChange_ = false;
     QPointer<QLineEdit> hookedEditor_;
+    // Items chosen in one go for a typed text beyond the first: they fill the following rows.
+    QStringList pendingPicks_;
+    void fillPendingPicks(int afterRow);
 };

@@ -14,7 +14,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QWheelEvent>
+
+#include <utility>
 
 namespace {
 
@@ -277,8 +280,25 @@ void TFrameSelector::editEnter()
 
 void TFrameSelector::editExit()
 {
+    leaving_ = true;
     CloseUp(false);
+    leaving_ = false;
     DoEditExit();
+    if (std::exchange(reopenPending_, false))
+        QTimer::singleShot(0, this, &TFrameSelector::reopenOnCandidates);
+}
+
+void TFrameSelector::reopenOnCandidates()
+{
+    if (!FEdit || !FEdit->isVisible() || !FEdit->isEnabled() || FEdit->isReadOnly())
+        return;
+    FEdit->setFocus();
+    if (!FEdit->hasFocus())
+        return;
+    // The list shows the entries the typed beginning fits, the first one marked.
+    ApplyFilter();
+    Place();
+    showList();
 }
 
 void TFrameSelector::editChange()
@@ -654,20 +674,45 @@ void TFrameSelector::Edit()
 
 // ---------------------------------------------------------------- the dictionaries
 
-namespace {
-
-// Normalises the box after the list closed: a valid key gets its texts, anything else empties it.
-void normalise(QLineEdit* box, const std::function<bool(const QString& key, QString* text)>& lookup)
+QStringList TFrameSelector::codesStartingWith(const QString& key) const
 {
-    const QString key = TFrameSelector::KeyText(box->text());
-    QString text;
-    if (key.isEmpty() || !lookup(key, &text))
-        text.clear();
-    if (box->text() != text)
-        box->setText(text);
+    QStringList codes;
+    if (key.isEmpty())
+        return codes;
+    for (const QString& entry : data().names) {
+        const QString code = KeyText(entry);
+        if (code.startsWith(key, Qt::CaseInsensitive) && !codes.contains(code))
+            codes.append(code);
+    }
+    return codes;
 }
 
-}  // namespace
+void TFrameSelector::normaliseCode(const std::function<bool(const QString& key, QString* text)>& lookup)
+{
+    QLineEdit* box = edit();
+    if (!box)
+        return;
+    const QString key = KeyText(box->text());
+    QString text;
+    bool valid = !key.isEmpty() && lookup(key, &text);
+    if (!valid && !key.isEmpty()) {
+        const QStringList codes = codesStartingWith(key);
+        if (codes.size() == 1) {
+            valid = lookup(codes.first(), &text);
+        } else if (codes.size() > 1 && leaving_) {
+            // Several fit: the operator chooses among them; the text stays until then.
+            reopenPending_ = true;
+            return;
+        }
+    }
+    if (!valid)
+        text.clear();
+    if (box->text() == text)
+        return;
+    box->setText(text);
+    if (valid && selectorEdit_)
+        Q_EMIT selectorEdit_->OnSetValue();
+}
 
 TFrameCustomerSelector::TFrameCustomerSelector(QWidget* host) : TFrameSelector(host, Dictionary::Customer, 418)
 {
@@ -679,7 +724,7 @@ void TFrameCustomerSelector::DoCloseUp()
 {
     if (!dm())
         return;
-    normalise(edit(), [this](const QString& key, QString* text) {
+    normaliseCode([this](const QString& key, QString* text) {
         QString name;
         if (!dm()->IsValidCustomer(key, &name))
             return false;
@@ -698,7 +743,7 @@ void TFrameSupplierSelector::DoCloseUp()
 {
     if (!dm())
         return;
-    normalise(edit(), [this](const QString& key, QString* text) {
+    normaliseCode([this](const QString& key, QString* text) {
         QString name;
         if (!dm()->IsValidSupplier(key, &name))
             return false;
@@ -718,7 +763,7 @@ void TFrameEESelector::DoCloseUp()
 {
     if (!dm())
         return;
-    normalise(edit(), [this](const QString& key, QString* text) {
+    normaliseCode([this](const QString& key, QString* text) {
         QString name, dept;
         if (!dm()->IsValidEE(key, &name, &dept))
             return false;
@@ -736,7 +781,7 @@ void TFrameDeptSelector::DoCloseUp()
 {
     if (!dm())
         return;
-    normalise(edit(), [this](const QString& key, QString* text) {
+    normaliseCode([this](const QString& key, QString* text) {
         QString name;
         if (!dm()->IsValidDept(key, &name))
             return false;

@@ -104,6 +104,15 @@ protected:
     // The dictionary's picker; see SetPicker.
     virtual bool OpenPicker();
 
+    // The normalisation of the code dictionaries after the list closed. A key that is a code gets
+    // the text `lookup` gives for it. A key that is only the beginning of codes: of exactly one,
+    // that entry is taken; of several, the box keeps the text when it is being left and the list
+    // opens again on them (the focus comes back to the box); otherwise, and for any other text,
+    // the box is emptied. A changed, valid text raises the box's OnSetValue.
+    void normaliseCode(const std::function<bool(const QString& key, QString* text)>& lookup);
+    // The codes of the dictionary's entries that begin with `key` (ignoring case), in cache order.
+    QStringList codesStartingWith(const QString& key) const;
+
     // Column of the cache a key field names: 0 for "name", 1 for the cache's second column;
     // -1 for any other name.
     virtual int fieldColumn(const QString& field) const;
@@ -121,6 +130,7 @@ private:
     class CancelWatcher;
     void editEnter();
     void editExit();
+    void reopenOnCandidates();
     void editChange();
     bool editKeyDown(int key);
     void showList();
@@ -143,6 +153,8 @@ private:
     bool filterOn_ = false;
     bool highlight_ = false;
     bool closing_ = false;
+    bool leaving_ = false;        // the close-up comes from the box losing the focus
+    bool reopenPending_ = false;  // the list opens again after the box was left
     mutable QStringList pinyinSource_;
     mutable QStringList pinyin_;
 };

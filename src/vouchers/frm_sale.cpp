@@ -9,6 +9,7 @@
 #include "shell/selector_edit.h"
 #include "shell/ui_dialogs.h"
 #include "vouchers/frame_selector.h"
+#include "vouchers/frm_dr_input.h"
 #include "vouchers/frm_qty_list_input.h"
 #include "vouchers/voucher_storage.h"
 
@@ -325,14 +326,48 @@ void TFrmSale::editButtonClicked()
         return;
     const int col = sgVoucherDetail->currentCol();
     const int row = sgVoucherDetail->currentRow();
+    if (col == FPartNumberColIndex) {
+        // The picker searches for what the cell holds unless that is already an item.
+        QLineEdit* editor = sgVoucherDetail->inplaceEditor();
+        const QString typed = (editor ? editor->text() : sgVoucherDetail->cell(col, row)).trimmed();
+        pickItemsInto(dm()->IsValidPartNumber(typed) ? QString() : typed);
+        return;
+    }
+    if (col == FDRColIndex) {
+        // The discount chain of the line; the rate it gives is charged, or taken off with the
+        // reverse discount. The line follows when the cell is left.
+        QString chain = sgVoucherDetail->cell(FDRDescColIndex, row);
+        double rate = 100;
+        if (!InputDiscountChain(&chain, &rate, this))
+            return;
+        if (FDRDescColIndex >= 0) {
+            sgVoucherDetail->setCell(FDRDescColIndex, row, chain);
+            if (!chain.isEmpty() && sgVoucherDetail->colWidth(FDRDescColIndex) < 50)
+                sgVoucherDetail->setColWidth(FDRDescColIndex, 50);
+        }
+        if (Options().bdrat)
+            rate = 100 - rate;
+        const QString text = QString::number(rate, 'f', DecimalsOf(NumberKind::DiscountRate));
+        sgVoucherDetail->setCell(col, row, text);
+        // The dialog took the focus: the cell's editor may be a new one by now.
+        if (QLineEdit* e = sgVoucherDetail->inplaceEditor()) {
+            e->setText(text);
+            e->setFocus();
+        } else {
+            sgVoucherDetail->setFocus();
+        }
+        return;
+    }
     if (col == FQtyColIndex) {
         const QString part = sgVoucherDetail->cell(FPartNumberColIndex, row).trimmed();
         double quantity = 0;
         QString description;
         if (!part.isEmpty() && InputQtyByUnits(*dm(), part, &quantity, &description, this)) {
             rules_->setQuantityByUnits(row, quantity, description);
-            if (QLineEdit* editor = sgVoucherDetail->inplaceEditor())
+            if (QLineEdit* editor = sgVoucherDetail->inplaceEditor()) {
                 editor->setText(sgVoucherDetail->cell(col, row));
+                editor->setFocus();
+            }
         }
     }
 }
@@ -558,7 +593,9 @@ void TFrmSale::Action_SaveExecute()
 {
     if (!isEditing())
         return;
-    if (edtCustomer->text().trimmed().isEmpty()) {
+    // A text whose key is no customer code (a beginning typed and left unchosen) is no customer.
+    const QString customer = edtCustomer->KeyText();
+    if (customer.isEmpty() || (dm() && !dm()->IsValidCustomer(customer))) {
         showBalloon(edtCustomer, QStringLiteral("CustomerCodeEmpty"));
         return;
     }

@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -295,10 +294,10 @@ TEST_F(OperatorWindow, EditingTheAdministratorKeepsHisNameAndAppliesHisRights)
 TEST_F(OperatorWindow, ClosingWithUnsavedChangesAsks)
 {
     loginAs(QStringLiteral("Administrator"));
-    struct Case { QMessageBox::StandardButton answer; bool closes; int selling; } cases[] = {
-        {QMessageBox::Cancel, false, 0},
-        {QMessageBox::No, true, 0},
-        {QMessageBox::Yes, true, 1},
+    struct Case { ui::Answer answer; bool closes; int selling; } cases[] = {
+        {ui::Answer::Cancel, false, 0},
+        {ui::Answer::No, true, 0},
+        {ui::Answer::Yes, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.answer));
@@ -307,24 +306,20 @@ TEST_F(OperatorWindow, ClosingWithUnsavedChangesAsks)
         ASSERT_TRUE(window.locate(QStringLiteral("clerk")));
         window.Action_Edit->trigger();
         window.rightBoxes.value(QStringLiteral("SellingSummary"))->click();
-        QString question;
-        whenModal([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            ASSERT_NE(box, nullptr);
-            question = box->text();
-            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
-            box->button(c.answer)->click();
-        });
+        ui::TestAnswers().shown.clear();
+        ui::TestAnswers().answers = {c.answer};
         window.close();
-        EXPECT_EQ(question, TextByKey(QStringLiteral("AskSave")));
+        EXPECT_EQ(shown(), QStringList{msg("MTInformation", "AskSave")});
         EXPECT_EQ(window.isVisible(), !c.closes);
         EXPECT_EQ(flagOf(QStringLiteral("SellingSummary"), clerk), c.selling);
     }
     // Without changes the window closes without a question.
+    ui::TestAnswers().shown.clear();
     TFrmUser window(dm);
     window.show();
     window.close();
     EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(shown().isEmpty());
 }
 
 TEST_F(OperatorWindow, OnlineUserListIsTheAdministrators)

@@ -98,8 +98,9 @@ TEST_F(SelectorFrames, TypingFiltersBySubstringOrPinyinInitialsIgnoringCase)
         EXPECT_FALSE(frame.isHidden());
         EXPECT_EQ(frame.shownTexts(), c.expected);
         EXPECT_EQ(frame.highlighted(), !c.typed.isEmpty());
-        if (!c.expected.isEmpty())
+        if (!c.expected.isEmpty()) {
             EXPECT_EQ(frame.currentText(), c.expected.first());
+        }
         other->setFocus();
         EXPECT_TRUE(frame.isHidden());
     }
@@ -193,6 +194,57 @@ TEST_F(SelectorFrames, EscapeClosesAndCodeDictionariesNormaliseTheText)
     enter(box);
     other->setFocus();
     EXPECT_EQ(box->text(), K4);
+}
+
+TEST_F(SelectorFrames, ABeginningOfACodeIsCompletedOrChosenAmongItsCodes)
+{
+    enum How { Leave, Escape };
+    struct Case {
+        const char* name;
+        QString typed;
+        How how;
+        QString after;     // the box's text once the list is closed
+        int setValues;     // OnSetValue raised
+        bool listAgain;    // the box takes the focus back and the list shows the fitting codes
+    } cases[] = {
+        {"one code begins so", QStringLiteral("K0"), Leave, K4, 1, false},
+        {"letter case does not matter", QStringLiteral("k00"), Leave, K4, 1, false},
+        {"a whole code", QStringLiteral("C0002"), Leave, C2, 1, false},
+        {"several codes begin so", QStringLiteral("C000"), Leave, QStringLiteral("C000"), 0, true},
+        {"several, but cancelled", QStringLiteral("C000"), Escape, QString(), 0, false},
+        {"one, and cancelled", QStringLiteral("K0"), Escape, K4, 1, false},
+        {"no code begins so", QStringLiteral("X9"), Leave, QString(), 0, false},
+    };
+    TFrameCustomerSelector frame(&host);
+    frame.Init(box);
+    QSignalSpy setValue(box, &TSelectorEdit::OnSetValue);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        other->setFocus();
+        box->clear();
+        setValue.clear();
+        enter(box);
+        box->insert(c.typed);
+        if (c.how == Leave)
+            other->setFocus();
+        else
+            QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_EQ(box->text(), c.after);
+        EXPECT_EQ(setValue.count(), c.setValues);
+        if (c.listAgain) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus() && !frame.isHidden(); }, 2000));
+            EXPECT_EQ(frame.shownTexts(), (QStringList{C1, C2, C3}));
+            EXPECT_EQ(frame.currentText(), C1);
+            // The operator chooses among them.
+            QTest::keyClick(box, Qt::Key_Down);
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(box->text(), C2);
+            EXPECT_EQ(setValue.count(), 1);
+        } else {
+            QTest::qWait(20);
+            EXPECT_EQ(box->hasFocus(), c.how == Escape);
+        }
+    }
 }
 
 TEST_F(SelectorFrames, EmployeeAndDepartmentTextsAndPlainBoxes)

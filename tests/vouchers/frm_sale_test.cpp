@@ -2,6 +2,7 @@
 // typed into the header editors and the line grid, the toolbar's actions and short cuts, and what
 // the database holds afterwards.
 #include "core/app_paths.h"
+#include "core/ini_file.h"
 #include "core/data_module.h"
 #include "core/db/script_runner.h"
 #include "core/number_text.h"
@@ -11,17 +12,27 @@
 #include "core/texts.h"
 #include "language/language.h"
 #include "shell/imp_stringgrid.h"
+#include "shell/dbgrid_h.h"
 #include "shell/input_query.h"
+#include "shell/paged_query_model.h"
 #include "shell/selector_edit.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
+#include "vouchers/frm_dr_input.h"
+#include "vouchers/frm_pick_items.h"
 #include "vouchers/frm_sale.h"
+#include "vouchers/frm_sort.h"
+#include "vouchers/grid_search_bar.h"
 #include "vouchers/voucher_pricing.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QRadioButton>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -39,6 +50,27 @@ namespace {
 const QString kScrew = QStringLiteral("0101000000001");
 const QString kBolt = QStringLiteral("0101000000002");
 const QString kWasher = QStringLiteral("0101000000003");
+const QString kTapping = QStringLiteral("0101000000006");
+const QString kSocket = QStringLiteral("0202000000002");  // customer 000001's price; a promotion from 100 up
+
+// Runs `act` on the next modal window once it is up (the modal loop of the code under test is
+// running then); `act` closes it.
+void whenModal(std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && ++*tries < 500)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (modal)
+            act(modal);
+    });
+    timer->start();
+}
 
 class FrmSaleTest : public ::testing::Test {
 protected:
@@ -60,9 +92,26 @@ protected:
         CurrentUser().UserName = QStringLiteral("Administrator");
         CurrentUser().DraftSellingBill = true;
         CurrentUser().KeepingAccountsOfSBill = true;
+        // A dialog nobody answers fails the test instead of hanging it.
+        watchdog = std::make_unique<QTimer>();
+        QObject::connect(watchdog.get(), &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != lastModal) {
+                lastModal = modal;
+                modalSince.restart();
+            } else if (modal && modalSince.elapsed() > 4000) {
+                unanswered << QString::fromLatin1(modal->metaObject()->className()) + u' ' + modal->windowTitle();
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+            }
+        });
+        watchdog->start(100);
+        modalSince.start();
     }
     void TearDown() override
     {
+        watchdog.reset();
+        EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
         window.reset();
         TBaseVoucherForm::SetItemsPicker(nullptr);
         SetInputQueryAnswer(nullptr);
@@ -106,6 +155,31 @@ protected:
         QTest::keyClick(box, Qt::Key_Return);
     }
     QLineEdit* editor() const { return window->sgVoucherDetail->inplaceEditor(); }
+    // After a dialog closed the window manager activates the window again; offscreen there is none.
+    void reactivate()
+    {
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    // After a dialog closed: the window is active again (offscreen there is no window manager to
+    // activate it) and the cell editor has the focus.
+    void backInTheGrid()
+    {
+        reactivate();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return editor() && editor()->hasFocus(); }, 2000))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "no focus");
+    }
+    // A click on a cell of the line grid, as the operator makes it.
+    void clickCell(const char* field, int row)
+    {
+        TImpStringgrid* g = window->sgVoucherDetail;
+        const QModelIndex index = g->model()->index(row - 1, col(field));
+        g->scrollTo(index);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(index).center());
+        ASSERT_EQ(g->currentCol(), col(field));
+        ASSERT_EQ(g->currentRow(), row);
+    }
     // Types into the open cell editor and presses Enter.
     void typeCell(const QString& text)
     {
@@ -147,6 +221,10 @@ protected:
     testenv::ScratchDatabase company;
     TDM dm;
     std::unique_ptr<TFrmSale> window;
+    std::unique_ptr<QTimer> watchdog;
+    QPointer<QWidget> lastModal;
+    QElapsedTimer modalSince;
+    QStringList unanswered;
 };
 
 }  // namespace
@@ -187,43 +265,83 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
     EXPECT_DOUBLE_EQ(ParseNumberLenient(w->edtTaxRate->text()), 0.13);
 
     w->sgVoucherDetail->setFocus();
-    const struct {
-        QString part;
-        QString qty;
-    } lines[] = {{kScrew, QStringLiteral("100")}, {kBolt, QStringLiteral("50")}, {kWasher, QStringLiteral("200")}};
-    int row = 1;
-    for (const auto& l : lines) {
-        SCOPED_TRACE(l.part.toStdString());
-        ASSERT_EQ(w->sgVoucherDetail->currentRow(), row);
-        ASSERT_EQ(w->sgVoucherDetail->currentCol(), col("PartNumber"));
-        typeCell(l.part);
-        EXPECT_EQ(w->sgVoucherDetail->currentCol(), col("Quantity"));
-        EXPECT_FALSE(cell("Name", row).isEmpty());
-        typeCell(l.qty);
-        ++row;
-    }
-    // Every line follows its quantity; the totals row follows every line.
-    for (int r = 1; r <= 3; ++r) {
-        SCOPED_TRACE(r);
-        const double q = ParseNumberLenient(cell("Quantity", r)), p = ParseNumberLenient(cell("SalePrice", r));
-        EXPECT_GT(p, 0);
-        EXPECT_EQ(cell("ActualAmount", r), FormatNumber(q * p, NumberKind::Amount));
-        EXPECT_EQ(cell("NoTaxAmount", r), FormatNumber(q * ParseNumberLenient(cell("NoTaxSalePrice", r)), NumberKind::Amount));
-        EXPECT_FALSE(cell("Tax", r).isEmpty());
-    }
-    EXPECT_EQ(cell("Quantity", 1), QStringLiteral("100.00"));
-    EXPECT_EQ(total("Quantity"), QStringLiteral("350.00"));
-    const double sum = ParseNumberLenient(cell("ActualAmount", 1)) + ParseNumberLenient(cell("ActualAmount", 2))
-        + ParseNumberLenient(cell("ActualAmount", 3));
-    EXPECT_EQ(total("ActualAmount"), FormatNumber(sum, NumberKind::Amount));
+    // Line 1: a part of a name that several items have opens the picker with it; the second
+    // item of the list is chosen with the keyboard.
+    ASSERT_EQ(w->sgVoucherDetail->currentCol(), col("PartNumber"));
+    QString pickerSearch;
+    int pickerRows = -1;
+    whenModal([&](QWidget* modal) {
+        auto* picker = qobject_cast<TFrmPickItems*>(modal);
+        ASSERT_NE(picker, nullptr);
+        pickerSearch = picker->edtSearch->text();
+        pickerRows = picker->model()->rowCount();
+        QTest::keyClick(picker->edtSearch, Qt::Key_Down);
+        QTest::keyClick(picker->edtSearch, Qt::Key_Return);
+    });
+    editor()->insert(QStringLiteral("螺丝"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    backInTheGrid();
+    EXPECT_EQ(pickerSearch, QStringLiteral("螺丝"));
+    EXPECT_EQ(pickerRows, 3);
+    EXPECT_EQ(cell("PartNumber", 1), kTapping);
+    EXPECT_EQ(cell("Name", 1), QStringLiteral("自攻螺丝"));
+    EXPECT_EQ(w->sgVoucherDetail->currentCol(), col("Quantity"));
+    typeCell(QStringLiteral("100"));
+    // Line 2, then a chain of discounts on it from the discount cell's button (Ctrl+Enter).
+    ASSERT_EQ(w->sgVoucherDetail->currentRow(), 2);
+    typeCell(kBolt);
+    typeCell(QStringLiteral("50"));
+    clickCell("DR", 2);
+    whenModal([](QWidget* modal) {
+        auto* chain = qobject_cast<TFrmDRInput*>(modal);
+        ASSERT_NE(chain, nullptr);
+        chain->sgDR->setFocus();
+        QLineEdit* e = chain->sgDR->inplaceEditor();
+        ASSERT_NE(e, nullptr);
+        QTest::keyClicks(e, QStringLiteral("-10"));
+        QTest::keyClick(e, Qt::Key_Tab);
+        QTest::keyClicks(chain->sgDR->inplaceEditor(), QStringLiteral("-20"));
+        QTest::mouseClick(chain->BitBtn1, Qt::LeftButton);
+    });
+    QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
+    backInTheGrid();
+    EXPECT_EQ(cell("DR", 2), QStringLiteral("72.00"));
+    EXPECT_EQ(cell("DRDesc", 2), QStringLiteral(" -10% -20%"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_EQ(cell("DA", 2), QStringLiteral("8.40"));  // 28 % of 50 × 0.60
+    EXPECT_EQ(cell("ActualAmount", 2), QStringLiteral("21.60"));
+    // Line 3: the customer's price, then a quantity over the promotion's threshold of 100.
+    clickCell("PartNumber", 3);
+    typeCell(kSocket);
+    EXPECT_EQ(cell("SalePrice", 3), QStringLiteral("10.80"));
+    EXPECT_FALSE(w->sgVoucherDetail->cell(0, 3).startsWith(u'*'));
+    typeCell(QStringLiteral("120"));
+    EXPECT_EQ(cell("SalePrice", 3), QStringLiteral("9.80"));
+    EXPECT_EQ(w->sgVoucherDetail->cell(0, 3), QStringLiteral("*3"));
+    EXPECT_EQ(cell("ActualAmount", 3), QStringLiteral("1,176.00"));
+    EXPECT_EQ(w->sgVoucherDetail->currentRow(), 4);
 
-    // What the grid shows, line by line, before saving.
+    EXPECT_EQ(cell("ActualAmount", 1), QStringLiteral("12.00"));
+    EXPECT_EQ(total("Quantity"), QStringLiteral("270.00"));
+    EXPECT_EQ(total("DA"), QStringLiteral("8.40"));
+    EXPECT_EQ(total("ActualAmount"), QStringLiteral("1,209.60"));
+    EXPECT_EQ(w->sgTotal->cell(col("PartNumber"), 1), QStringLiteral("合计(4)"));
+
+    // What the window shows, header and lines, before saving.
+    const char* lineFields[] = {"PartNumber", "Quantity", "SalePrice", "NoTaxSalePrice", "DR", "DRDesc",
+                                "DA",         "NoTaxAmount", "Tax",   "ActualAmount"};
     QStringList shownLines;
-    for (int r = 1; r <= 3; ++r)
-        shownLines << QStringList{cell("PartNumber", r), cell("Quantity", r), cell("SalePrice", r), cell("NoTaxSalePrice", r),
-                                  cell("NoTaxAmount", r), cell("Tax", r), cell("ActualAmount", r)}
-                          .join(u'|');
-    const QString shownTotal = total("ActualAmount");
+    for (int r = 1; r <= 3; ++r) {
+        QStringList cells{w->sgVoucherDetail->cell(0, r)};
+        // A new line's rate reads "100" until the rate cell is edited; the storage keeps the number.
+        for (const char* f : lineFields)
+            cells << (qstrcmp(f, "DR") == 0 ? FormatNumber(ParseNumberLenient(cell(f, r)), NumberKind::DiscountRate)
+                                            : cell(f, r));
+        shownLines << cells.join(u'|');
+    }
+    const QString shownTotals = QStringList{total("Quantity"), total("DA"), total("NoTaxAmount"), total("Tax"),
+                                            total("ActualAmount")}
+                                    .join(u'|');
 
     shortcut(Qt::Key_S);
     ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
@@ -233,19 +351,27 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
                                   " from xsdhz h join (select VoucherNO, trim(trailing '0' from max(TaxRate)) TaxRate from xsd group by VoucherNO) l"
                                   " using (VoucherNO) where VoucherNO='202612130001'")),
               QStringLiteral("000001|0002|快递|批发|人民币|Administrator|0.13"));
-    EXPECT_EQ(FormatNumber(text(QStringLiteral("select TotalAmount from xsdhz where VoucherNO='202612130001'")).toDouble(),
-                           NumberKind::Amount),
-              shownTotal);
     {
         auto rs = company.connection().query(QStringLiteral(
-            "select PartNumber, Quantity, SalePrice, NoTaxSalePrice, NoTaxAmount, Tax, ActualAmount from xsd"
-            " where VoucherNO='202612130001' order by No"));
+            "select TotalQuantity, TotalDA, NoTaxTotalAmount, TotalTax, TotalAmount from xsdhz where VoucherNO='202612130001'"));
+        ASSERT_TRUE(rs.next());
+        EXPECT_EQ(QStringList({FormatNumber(rs.toDouble(0), NumberKind::Quantity), FormatNumber(rs.toDouble(1), NumberKind::Amount),
+                               FormatNumber(rs.toDouble(2), NumberKind::Amount), FormatNumber(rs.toDouble(3), NumberKind::Amount),
+                               FormatNumber(rs.toDouble(4), NumberKind::Amount)})
+                      .join(u'|'),
+                  shownTotals);
+    }
+    {
+        auto rs = company.connection().query(QStringLiteral(
+            "select concat(ifnull(Promotioned,''),No), PartNumber, Quantity, SalePrice, NoTaxSalePrice, DR, DRDesc, DA,"
+            " NoTaxAmount, Tax, ActualAmount from xsd where VoucherNO='202612130001' order by No"));
         QStringList stored;
         while (rs.next())
-            stored << QStringList{rs.text(0), FormatNumber(rs.toDouble(1), NumberKind::Quantity),
-                                  FormatNumber(rs.toDouble(2), NumberKind::Price), FormatNumber(rs.toDouble(3), NumberKind::Price),
-                                  FormatNumber(rs.toDouble(4), NumberKind::Amount), FormatNumber(rs.toDouble(5), NumberKind::Amount),
-                                  FormatNumber(rs.toDouble(6), NumberKind::Amount)}
+            stored << QStringList{rs.text(0), rs.text(1), FormatNumber(rs.toDouble(2), NumberKind::Quantity),
+                                  FormatNumber(rs.toDouble(3), NumberKind::Price), FormatNumber(rs.toDouble(4), NumberKind::Price),
+                                  FormatNumber(rs.toDouble(5), NumberKind::DiscountRate), rs.text(6),
+                                  FormatNumber(rs.toDouble(7), NumberKind::Amount), FormatNumber(rs.toDouble(8), NumberKind::Amount),
+                                  FormatNumber(rs.toDouble(9), NumberKind::Amount), FormatNumber(rs.toDouble(10), NumberKind::Amount)}
                           .join(u'|');
         EXPECT_EQ(stored, shownLines);
     }
@@ -477,32 +603,32 @@ TEST_F(FrmSaleTest, CloseAsksWhileEditing)
 {
     const struct {
         const char* name;
-        QMessageBox::StandardButton answer;
+        ui::Answer answer;
         bool closed;
         qint64 notes;
     } cases[] = {
-        {"cancel", QMessageBox::Cancel, false, 5},
-        {"no", QMessageBox::No, true, 5},
-        {"yes", QMessageBox::Yes, true, 6},
+        {"cancel", ui::Answer::Cancel, false, 5},
+        {"no", ui::Answer::No, true, 5},
+        {"yes", ui::Answer::Yes, true, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TFrmSale* w = open();
         startNote();
         typeCell(kScrew);
-        QString question;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            question = box->text();
-            EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::Cancel));
-            box->button(c.answer)->click();
-        });
+        ui::TestAnswers() = ui::Answers{};
+        ui::TestAnswers().answers = {c.answer};
         w->close();
-        EXPECT_EQ(question, StorageTextOf(QStringLiteral("AskSave")));
+        EXPECT_EQ(ui::TestAnswers().shown, QStringList{shown(QStringLiteral("AskSave"))});
         EXPECT_EQ(!w->isVisible(), c.closed);
         EXPECT_EQ(count(QStringLiteral("select count(*) from xsdhz")), c.notes);
     }
+    // In browse nothing is asked.
+    TFrmSale* w = open();
+    ui::TestAnswers() = ui::Answers{};
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(ui::TestAnswers().shown.isEmpty());
 }
 
 TEST_F(FrmSaleTest, DeleteAsksAndStepsToThePriorNote)
@@ -572,6 +698,35 @@ TEST_F(FrmSaleTest, ColumnsOfBothWindowsAndPriceMasking)
         EXPECT_TRUE(w->sgVoucherDetail->isColumnEditable(col("Quantity")));
         EXPECT_EQ(w->edtInvoiceAmount->echoMode(), QLineEdit::Password);
         EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("PanelTaxRate"))->isHidden(), c.perLine);
+        // The totals of the masked amounts are masked too; the quantity total is not.
+        for (const char* f : {"NoTaxAmount", "Tax", "ActualAmount"}) {
+            EXPECT_EQ(w->sgTotal->column(col(f)).PasswordChar, QChar(u'*')) << f;
+            EXPECT_FALSE(w->sgTotal->cell(col(f), 1).isEmpty()) << f;
+            EXPECT_EQ(w->sgTotal->shownText(col(f), 1), QString(w->sgTotal->cell(col(f), 1).size(), u'*')) << f;
+        }
+        EXPECT_EQ(w->sgTotal->shownText(col("Quantity"), 1), total("Quantity"));
+    }
+
+    // The price and amount cells cannot be entered with NoEditSalePrice, the discount cells with
+    // NoEditDR; the quantity stays open.
+    CurrentUser().HideSellingPrice = false;
+    const struct {
+        bool noEditPrice, noEditDR;
+        QStringList closed, open;
+    } rights[] = {
+        {true, false, {"FCNoTaxSalePrice", "SalePrice", "NoTaxSalePrice", "NoTaxAmount", "ActualAmount"}, {"DR", "DA", "Quantity"}},
+        {false, true, {"DR", "DA"}, {"SalePrice", "NoTaxAmount", "ActualAmount", "Quantity"}},
+    };
+    for (const auto& r : rights) {
+        SCOPED_TRACE(r.noEditPrice);
+        CurrentUser().NoEditSalePrice = r.noEditPrice;
+        CurrentUser().NoEditDR = r.noEditDR;
+        TFrmSale* w = open();
+        for (const QString& f : r.closed)
+            EXPECT_FALSE(w->sgVoucherDetail->isColumnEditable(w->colOf(f))) << f.toStdString();
+        for (const QString& f : r.open)
+            EXPECT_TRUE(w->sgVoucherDetail->isColumnEditable(w->colOf(f))) << f.toStdString();
+        EXPECT_TRUE(w->sgVoucherDetail->column(w->colOf(QStringLiteral("SalePrice"))).PasswordChar.isNull());
     }
 }
 
@@ -616,4 +771,304 @@ TEST_F(FrmSaleTest, CopyStartsANewNoteFromTheShownOne)
     EXPECT_EQ(text(linesOf.arg(QStringLiteral("202612130001"))), text(linesOf.arg(QStringLiteral("202612010001"))));
     EXPECT_EQ(text(QStringLiteral("select concat_ws('|',CustomerNO,Operator,ifnull(KAName,'-'),ifnull(InvoiceNO,'-')) from xsdhz where VoucherNO='202612130001'")),
               QStringLiteral("000001|operator2|-|-"));
+}
+
+TEST_F(FrmSaleTest, GridSearchBarFindsNextAndPriorAndSaysWhenNothingIsFound)
+{
+    CurrentUser().HideSellingPrice = true;
+    TFrmSale* w = open();  // 202612100001: 安全帽, 反光背心, 劳保手套
+    TGridSearchBar* bar = w->PanelSerchGrid;
+    EXPECT_TRUE(bar->isHidden());
+    w->sgVoucherDetail->setFocus();
+    shortcut(Qt::Key_F);
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(bar->edtSearchText->hasFocus());
+    EXPECT_FALSE(bar->btnNext->isEnabled());
+    const QString endOfGrid = TextByKey(QStringLiteral("EndOfGrid")), beginOfGrid = TextByKey(QStringLiteral("BeginOfGrid"));
+    const QString notFound = TextByKey(QStringLiteral("NotFound"));
+    const struct {
+        const char* name;
+        QString typed;  // empty: the text stays
+        bool caseSensitive;
+        int key;        // Enter in the text, or a click on Next / Prior
+        const char* field;
+        int row;
+        QString note;
+    } steps[] = {
+        {"next", QStringLiteral("0300"), false, Qt::Key_Return, "PartNumber", 2, QString()},
+        {"next again", QString(), false, Qt::Key_Return, "PartNumber", 3, QString()},
+        {"past the end", QString(), false, Qt::Key_Return, "PartNumber", 1, endOfGrid},
+        {"prior past the beginning", QString(), false, Qt::Key_Up, "PartNumber", 3, beginOfGrid},
+        {"case ignored", QStringLiteral("abs"), false, Qt::Key_Return, "Specification", 1, endOfGrid},
+        {"case counts", QStringLiteral("abs"), true, Qt::Key_Return, nullptr, 0, notFound},
+        {"masked prices are not searched", QStringLiteral("1,000"), false, Qt::Key_Return, nullptr, 0, notFound},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        bar->chkCaseSensetive->setChecked(s.caseSensitive);
+        if (!s.typed.isEmpty()) {
+            bar->edtSearchText->setFocus();
+            bar->edtSearchText->selectAll();
+            QTest::keyClicks(bar->edtSearchText, s.typed);
+        }
+        EXPECT_TRUE(bar->btnNext->isEnabled());
+        const int row = w->sgVoucherDetail->currentRow(), column = w->sgVoucherDetail->currentCol();
+        if (s.key == Qt::Key_Return)
+            QTest::keyClick(bar->edtSearchText, Qt::Key_Return);
+        else
+            QTest::mouseClick(bar->btnPrior, Qt::LeftButton);
+        EXPECT_EQ(bar->lbSearchResultDesc->isVisible(), !s.note.isEmpty());
+        EXPECT_EQ(bar->lbSearchResultDesc->text(), s.note);
+        EXPECT_EQ(bar->notFoundShown(), !s.field);
+        if (s.field) {
+            EXPECT_EQ(w->sgVoucherDetail->currentCol(), col(s.field));
+            EXPECT_EQ(w->sgVoucherDetail->currentRow(), s.row);
+            EXPECT_TRUE(w->sgVoucherDetail->hasFocus());
+        } else {
+            // Nothing found: the cursor stays, the text is selected for another try.
+            EXPECT_EQ(w->sgVoucherDetail->currentRow(), row);
+            EXPECT_EQ(w->sgVoucherDetail->currentCol(), column);
+            EXPECT_TRUE(bar->edtSearchText->hasFocus());
+            EXPECT_EQ(bar->edtSearchText->selectedText(), bar->edtSearchText->text());
+        }
+    }
+    // Emptying the text restores it; Escape closes the bar and not the window.
+    bar->edtSearchText->clear();
+    EXPECT_FALSE(bar->notFoundShown());
+    EXPECT_FALSE(bar->lbSearchResultDesc->isVisible());
+    EXPECT_FALSE(bar->btnPrior->isEnabled());
+    QTest::keyClick(bar->edtSearchText, Qt::Key_Escape);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(FrmSaleTest, SortAndMoveRowsThenSaveInTheNewOrder)
+{
+    TFrmSale* w = open();
+    click(w->Action_Prior);  // 202612080001: *0202000000002, 0202000000003, 0202000000004
+    EXPECT_FALSE(w->Action_Sort->isEnabled());
+    w->sgVoucherDetail->setFocus();
+    shortcut(Qt::Key_E);
+    ASSERT_EQ(w->nowStatus, TEditStatus::desEdit);
+    auto column0 = [&] {
+        QStringList rows;
+        for (int r = 1; r < w->sgVoucherDetail->rowCount(); ++r)
+            rows << w->sgVoucherDetail->cell(0, r) + u' ' + cell("PartNumber", r);
+        return rows;
+    };
+    // Part number, descending; the blank row for new lines stays last.
+    whenModal([](QWidget* modal) {
+        auto* sort = qobject_cast<TfrmSort*>(modal);
+        ASSERT_NE(sort, nullptr);
+        sort->cboKey[0]->setCurrentIndex(sort->cboKey[0]->findText(QStringLiteral("物品编号")));
+        QTest::mouseClick(sort->rbDesc[0], Qt::LeftButton);
+        QTest::mouseClick(sort->BitBtn1, Qt::LeftButton);
+    });
+    click(w->Action_Sort);
+    reactivate();
+    EXPECT_EQ(column0(), (QStringList{"1 0202000000004", "2 0202000000003", "*3 0202000000002", "4 "}));
+    // Cancelled, or without a first key: nothing moves.
+    for (bool chooseKey : {false, true}) {
+        whenModal([chooseKey](QWidget* modal) {
+            auto* sort = qobject_cast<TfrmSort*>(modal);
+            ASSERT_NE(sort, nullptr);
+            if (chooseKey) {
+                sort->cboKey[0]->setCurrentIndex(1);
+                QTest::mouseClick(sort->BitBtn2, Qt::LeftButton);
+            } else {
+                sort->cboKey[1]->setCurrentIndex(1);
+                QTest::mouseClick(sort->BitBtn1, Qt::LeftButton);
+            }
+        });
+        click(w->Action_Sort);
+        reactivate();
+        EXPECT_EQ(column0(), (QStringList{"1 0202000000004", "2 0202000000003", "*3 0202000000002", "4 "}));
+    }
+
+    clickCell("Quantity", 3);
+    EXPECT_TRUE(w->Action_MoveUp->isEnabled());
+    click(w->Action_MoveUp);
+    EXPECT_EQ(column0(), (QStringList{"1 0202000000004", "*2 0202000000002", "3 0202000000003", "4 "}));
+    EXPECT_EQ(w->sgVoucherDetail->currentRow(), 2);
+    click(w->Action_MoveUp);
+    EXPECT_EQ(column0(), (QStringList{"*1 0202000000002", "2 0202000000004", "3 0202000000003", "4 "}));
+    EXPECT_FALSE(w->Action_MoveUp->isEnabled());
+    click(w->Action_MoveDown);
+    EXPECT_EQ(column0(), (QStringList{"1 0202000000004", "*2 0202000000002", "3 0202000000003", "4 "}));
+    EXPECT_EQ(cell("Quantity", 2), QStringLiteral("120.00"));  // the cursor went with its line
+
+    shortcut(Qt::Key_S);
+    ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString()
+                                                  << w->lastBalloon().toStdString();
+    EXPECT_EQ(text(QStringLiteral("select group_concat(concat(ifnull(Promotioned,''),No,' ',PartNumber) order by No separator ',')"
+                                  " from xsd where VoucherNO='202612080001'")),
+              QStringLiteral("1 0202000000004,*2 0202000000002,3 0202000000003"));
+}
+
+TEST_F(FrmSaleTest, FindShowsAStoredNoteByItsNumber)
+{
+    TFrmSale* w = open();
+    const qint64 position = w->FRecordNO;
+    const struct {
+        const char* name;
+        QString typed;
+        bool ok;
+        QString shownAfter;
+        QString message;
+    } cases[] = {
+        {"a stored note", QStringLiteral(" 202612030001 "), true, QStringLiteral("202612030001"), QString()},
+        {"cancelled", QStringLiteral("202612050001"), false, QStringLiteral("202612030001"), QString()},
+        {"no such note", QStringLiteral("2026' or '1'='1"), true, QStringLiteral("202612030001"),
+         shown(QStringLiteral("VoucherNumberNotFound")).replace(QStringLiteral("%s"), QStringLiteral("2026' or '1'='1"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::TestAnswers() = ui::Answers{};
+        SetInputQueryAnswer([&c](QDialog* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+            EXPECT_NE(edit, nullptr);
+            if (edit)
+                edit->setText(c.typed);
+            return int(c.ok ? QDialog::Accepted : QDialog::Rejected);
+        });
+        click(w->Action_Find);
+        EXPECT_EQ(w->EdtDjbh->text(), c.shownAfter);
+        EXPECT_EQ(ui::TestAnswers().shown, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+    }
+    EXPECT_EQ(w->FRecordNO, position);
+    EXPECT_EQ(cell("PartNumber", 4), QStringLiteral("0102000000006"));
+    // The note picker, once there is one, chooses instead of the prompt.
+    TBaseVoucherForm::SetVoucherPicker([](QWidget*) { return QStringLiteral("202612050001"); });
+    click(w->Action_Find);
+    TBaseVoucherForm::SetVoucherPicker(nullptr);
+    EXPECT_EQ(w->EdtDjbh->text(), QStringLiteral("202612050001"));
+}
+
+TEST_F(FrmSaleTest, EntriesWhoseWindowsAreMissingSaySo)
+{
+    const QString notAvailable = shown(QStringLiteral("ModeNotAvailable"));
+    const QString noRight = shown(QStringLiteral("NoRightPlsContactAdmin"));
+    const struct {
+        const char* name;
+        bool editing;
+        void (*restrict)(RecUSER&);
+        QAction* TBaseVoucherForm::*action;
+        QString message;
+    } cases[] = {
+        {"import", true, nullptr, &TBaseVoucherForm::Action_Import, notAvailable},
+        {"import without the right", true, [](RecUSER& u) { u.NoImporting = true; }, &TBaseVoucherForm::Action_Import, noRight},
+        {"export", false, nullptr, &TBaseVoucherForm::Action_Outport, notAvailable},
+        {"export without the right", false, [](RecUSER& u) { u.NoExporting = true; }, &TBaseVoucherForm::Action_Outport, noRight},
+        {"invoice", false, nullptr, &TBaseVoucherForm::Action_Invoice, notAvailable},
+        {"attachments", false, nullptr, &TBaseVoucherForm::Action_Attachment, notAvailable},
+        {"attachments while editing", true, nullptr, &TBaseVoucherForm::Action_Attachment, shown(QStringLiteral("qxbc"))},
+        {"item properties", false, nullptr, &TBaseVoucherForm::MenuItem_ItemProperty, notAvailable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentUser().NoImporting = CurrentUser().NoExporting = false;
+        if (c.restrict)
+            c.restrict(CurrentUser());
+        TFrmSale* w = open();
+        if (c.editing)
+            startNote();
+        ui::TestAnswers() = ui::Answers{};
+        QAction* action = w->*c.action;
+        EXPECT_TRUE(action->isEnabled());
+        action->trigger();
+        EXPECT_EQ(ui::TestAnswers().shown, QStringList{c.message});
+        if (c.editing)
+            w->Action_UndoExecute();
+    }
+}
+
+TEST_F(FrmSaleTest, StylePanelSwitchesAreWrittenAndAStyleChangeOffersToReopen)
+{
+    TFrmSale* w = open();
+    ASSERT_TRUE(w->PanelVoucherStyle->isVisible());
+    for (QCheckBox* b : {w->CheckBoxMultTaxRate, w->CheckBoxDRAt, w->CheckBoxBarCode, w->chkqtyCRLF})
+        EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+    for (QCheckBox* b : {w->CheckBoxMultWP, w->CheckBoxMultBatch, w->CheckBoxAutoMatchWhse})
+        EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
+    const struct {
+        const char* name;
+        QCheckBox* box;
+        const char* key;
+        bool* option;
+        QList<bool> answers;  // the question of the window style
+        bool asked, closed;
+    } cases[] = {
+        {"bar codes", w->CheckBoxBarCode, "bbarcode", &Options().bbarcode, {}, false, false},
+        {"quantity Enter", w->chkqtyCRLF, "bqtyCRLF", &Options().bqtyCRLF, {}, false, false},
+        {"reverse discount, not now", w->CheckBoxDRAt, "bdrat", &Options().bdrat, {false}, true, false},
+        {"tax rate per line, reopen", w->CheckBoxMultTaxRate, "bmulttaxrate", &Options().bmulttaxrate, {true}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::TestAnswers() = ui::Answers{};
+        ui::TestAnswers().messages = c.answers;
+        ASSERT_FALSE(c.box->isChecked());
+        QTest::mouseClick(c.box, Qt::LeftButton);
+        EXPECT_TRUE(*c.option);
+        EXPECT_TRUE(IniReadBool(StockIniPath(), QStringLiteral("switch"), QLatin1String(c.key), false));
+        EXPECT_EQ(ui::TestAnswers().shown.contains(shown(QStringLiteral("SureUpdateVoucherStyle"))), c.asked);
+        EXPECT_EQ(!w->isVisible(), c.closed);
+    }
+    // The option decides whether the panel is there; its close button hides it.
+    Options().bShowUpdVoucherStylePanel = false;
+    EXPECT_FALSE(open()->PanelVoucherStyle->isVisible());
+    Options().bShowUpdVoucherStylePanel = true;
+    w = open();
+    EXPECT_TRUE(w->CheckBoxMultTaxRate->isChecked());
+    QTest::mouseClick(w->btnUpdVoucherStyle, Qt::LeftButton);
+    EXPECT_FALSE(w->PanelVoucherStyle->isVisible());
+}
+
+TEST_F(FrmSaleTest, DiscountChainInReverseModeAndThePartNumberButton)
+{
+    Options().bdrat = true;
+    QStringList searches;
+    TFrmSale* w = open();
+    startNote();
+    typeCell(kBolt);
+    typeCell(QStringLiteral("50"));
+    clickCell("DR", 1);
+    whenModal([](QWidget* modal) {
+        auto* chain = qobject_cast<TFrmDRInput*>(modal);
+        ASSERT_NE(chain, nullptr);
+        chain->setDRS(QStringLiteral("-10% -20%"));
+        chain->accept();
+    });
+    QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
+    backInTheGrid();
+    // With the reverse discount the cell holds the part taken off.
+    EXPECT_EQ(cell("DR", 1), QStringLiteral("28.00"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_EQ(cell("DA", 1), QStringLiteral("8.40"));
+    EXPECT_EQ(cell("ActualAmount", 1), QStringLiteral("21.60"));
+
+    // The part-number button searches for the text in the cell; several chosen items fill the
+    // lines from there on.
+    TBaseVoucherForm::SetItemsPicker([&searches](QWidget*, const QString& search) {
+        searches << search;
+        return QStringList{kScrew, kWasher};
+    });
+    clickCell("PartNumber", 2);
+    editor()->insert(QStringLiteral("垫"));
+    QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(searches, QStringList{QStringLiteral("垫")});
+    EXPECT_EQ(cell("PartNumber", 2), kScrew);
+    EXPECT_EQ(cell("PartNumber", 3), kWasher);
+    EXPECT_EQ(cell("Name", 3), QStringLiteral("平垫圈"));
+    EXPECT_EQ(w->sgVoucherDetail->currentCol(), col("Quantity"));
+    EXPECT_EQ(w->sgVoucherDetail->currentRow(), 3);
+    // Tab after a text that is no part number: the first item takes the line, the others follow.
+    clickCell("PartNumber", 4);
+    editor()->insert(QStringLiteral("螺"));
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    EXPECT_EQ(searches.last(), QStringLiteral("螺"));
+    EXPECT_EQ(cell("PartNumber", 4), kScrew);
+    EXPECT_EQ(cell("PartNumber", 5), kWasher);
+    EXPECT_EQ(w->sgVoucherDetail->rowCount(), 7);  // and a blank row for the next line
+    EXPECT_EQ(total("Quantity"), QStringLiteral("54.00"));
 }

@@ -1,0 +1,185 @@
+// The item picker on real widgets over the demo company: narrowing the list as the operator types,
+// choosing with the keyboard, several items at once, what an operator with restricted rights sees,
+// and the search that needs no window when one item fits.
+#include "core/data_module.h"
+#include "core/db/script_runner.h"
+#include "core/rec_user.h"
+#include "core/settings.h"
+#include "core/texts.h"
+#include "language/language.h"
+#include "shell/dbgrid_h.h"
+#include "shell/paged_query_model.h"
+#include "shell/ui_dialogs.h"
+#include "support/test_env.h"
+#include "vouchers/frm_pick_items.h"
+#include "vouchers/item_search.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ItemPicker : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db::ScriptRunner(company.connection()).runFile(testenv::ResourcesDir() + QStringLiteral("demo/demo_data.sql"));
+        SetCurrentLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
+        InitLanguage();
+        Options() = ProcessOptions{};
+        dm.dmglobal.open(company.params());
+        SetDM(&dm);
+        ui::SetTestMode(true);
+        ui::TestAnswers() = ui::Answers{};
+        CurrentUser() = RecUSER{};
+    }
+    void TearDown() override
+    {
+        ui::SetTestMode(false);
+        SetDM(nullptr);
+        CurrentUser() = RecUSER{};
+    }
+    std::unique_ptr<TFrmPickItems> open(bool multi)
+    {
+        auto dialog = std::make_unique<TFrmPickItems>(dm, multi);
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        return dialog;
+    }
+    static QStringList listed(const TFrmPickItems& d)
+    {
+        QStringList parts;
+        const int col = d.model()->fieldIndex(QStringLiteral("PartNumber"));
+        for (int r = 0; r < d.model()->rowCount(); ++r)
+            parts << d.model()->value(r, col).toString();
+        return parts;
+    }
+
+    testenv::ScratchProgramFolder folder;
+    testenv::ScratchDatabase company;
+    TDM dm;
+};
+
+const QString kScrew = QStringLiteral("0101000000001");
+
+}  // namespace
+
+TEST_F(ItemPicker, TypingNarrowsTheListOverCodesNamesSupplierAndPinyin)
+{
+    const struct {
+        const char* name;
+        QString typed;
+        QStringList expected;
+    } cases[] = {
+        {"pinyin code, any case", QStringLiteral("lsd"), {kScrew, "0102000000002"}},
+        {"part of the name", QStringLiteral("螺丝"), {kScrew, "0101000000006", "0102000000002"}},
+        {"specification", QStringLiteral("M8 镀锌"), {"0101000000003", "0101000000004", "0101000000007"}},
+        {"supplier name", QStringLiteral("精工工具"),
+         {"0102000000001", "0102000000002", "0102000000003", "0102000000004", "0102000000005", "0102000000006"}},
+        {"quotes reach the database only as text", QStringLiteral("x'\"\\"), {}},
+    };
+    auto dialog = open(false);
+    EXPECT_EQ(listed(*dialog).size(), 30);  // an empty search lists every item
+    EXPECT_TRUE(dialog->edtSearch->hasFocus());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog->edtSearch->clear();
+        dialog->edtSearch->insert(c.typed);
+        // The list follows after a short pause.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return listed(*dialog) == c.expected; }, 3000));
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(dialog->chosen(), QStringList{c.expected.first()});
+        }
+    }
+    EXPECT_TRUE(ui::TestAnswers().shown.isEmpty()) << ui::TestAnswers().shown.join(u'\n').toStdString();
+}
+
+TEST_F(ItemPicker, KeysChooseOneOrSeveralItemsAndEscapeCancels)
+{
+    {
+        auto dialog = open(false);
+        dialog->edtSearch->insert(QStringLiteral("螺丝"));
+        // Enter right after typing counts the typed text; Down moves through the list from the box.
+        QTest::keyClick(dialog->edtSearch, Qt::Key_Down);
+        QTest::keyClick(dialog->edtSearch, Qt::Key_Return);
+        EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
+        EXPECT_EQ(dialog->chosen(), QStringList{QStringLiteral("0101000000006")});
+    }
+    {
+        auto dialog = open(true);
+        EXPECT_TRUE(dialog->windowTitle().contains(TextByKey(QStringLiteral("ctrlshiftmultselect"))));
+        dialog->setSearchText(QStringLiteral("螺丝"));
+        dialog->DBGrid1->setFocus();
+        QTest::keyClick(dialog->DBGrid1, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(dialog->DBGrid1, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(dialog->DBGrid1, Qt::Key_Return);
+        EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
+        EXPECT_EQ(dialog->chosen(), (QStringList{kScrew, "0101000000006", "0102000000002"}));
+    }
+    {
+        auto dialog = open(true);
+        dialog->edtSearch->insert(QStringLiteral("nothing like this"));
+        QTest::keyClick(dialog->edtSearch, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible()) << "an empty list chooses nothing";
+        QTest::keyClick(dialog->edtSearch, Qt::Key_Escape);
+        EXPECT_EQ(dialog->result(), int(QDialog::Rejected));
+    }
+}
+
+TEST_F(ItemPicker, RestrictedOperatorsSeeMaskedPricesAndConfidentialItems)
+{
+    company.connection().exec(QStringLiteral("update wz set encrypt=1 where PartNumber='0101000000001'"));
+    const struct {
+        const char* name;
+        bool hideSelling, hidePurchase, hideEncrypt;
+        QString selling, purchase, name0;
+    } cases[] = {
+        {"no restriction", false, false, false, QStringLiteral("0.10"), QStringLiteral("0.05"), QStringLiteral("螺丝钉")},
+        {"selling prices hidden", true, false, false, QStringLiteral("*****"), QStringLiteral("0.05"), QStringLiteral("螺丝钉")},
+        {"purchase prices hidden", false, true, false, QStringLiteral("0.10"), QStringLiteral("*****"), QStringLiteral("螺丝钉")},
+        {"confidential items hidden", false, false, true, QStringLiteral("0.10"), QStringLiteral("0.05"), QStringLiteral("***")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentUser().HideSellingPrice = c.hideSelling;
+        CurrentUser().HidePrice = c.hidePurchase;
+        CurrentUser().HideEncryptGoods = c.hideEncrypt;
+        auto dialog = open(false);
+        dialog->setSearchText(kScrew);
+        const PagedQueryModel* m = dialog->model();
+        ASSERT_EQ(m->rowCount(), 1);
+        EXPECT_EQ(dialog->shownText(0, m->fieldIndex(QStringLiteral("PartNumber"))), kScrew);
+        EXPECT_EQ(dialog->shownText(0, m->fieldIndex(QStringLiteral("SellingPrice"))), c.selling);
+        EXPECT_EQ(dialog->shownText(0, m->fieldIndex(QStringLiteral("UnitPrice"))), c.purchase);
+        EXPECT_EQ(dialog->shownText(0, m->fieldIndex(QStringLiteral("Name"))), c.name0);
+        EXPECT_TRUE(dialog->DBGrid1->isColumnHidden(m->fieldIndex(QStringLiteral("encrypt"))));
+    }
+}
+
+TEST_F(ItemPicker, OneFittingItemNeedsNoWindow)
+{
+    // A window that should not appear is closed and remembered.
+    QString appeared;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            appeared = modal->metaObject()->className();
+            static_cast<QDialog*>(modal)->reject();
+        }
+    });
+    guard.start(20);
+    EXPECT_EQ(PickItems(nullptr, QString(), true, QStringLiteral("THDQ")), QStringList{"0101000000004"});
+    EXPECT_EQ(PickItems(nullptr, QString(), false, QStringLiteral("  十字螺丝刀 ")), QStringList{"0102000000002"});
+    EXPECT_EQ(appeared, QString());
+    QString part;
+    EXPECT_FALSE(UniqueItemMatch(dm, QStringLiteral("螺丝"), &part));
+    EXPECT_FALSE(UniqueItemMatch(dm, QStringLiteral("no such item"), &part));
+    // Several fit: the picker opens, preset with the text; cancelled, it chooses nothing.
+    EXPECT_EQ(PickItems(nullptr, QString(), true, QStringLiteral("螺丝")), QStringList{});
+    EXPECT_EQ(appeared, QStringLiteral("TFrmPickItems"));
+}
