@@ -11,11 +11,13 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <future>
 
 namespace {
 
@@ -245,23 +247,29 @@ private:
 // Text literals escaped by the connection.
 class Sql {
 public:
-    explicit Sql(db::Connection& c) : c_(c), utf8_(c.characterSet().startsWith(QLatin1String("utf8"))) {}
-    QString text(const QString& value) const { return u'"' + c_.escape(value) + u'"'; }
+    explicit Sql(db::Connection& c) : c_(&c), utf8_(c.characterSet().startsWith(QLatin1String("utf8"))) {}
+    // Literals for a UTF-8 connection written without touching it (from another thread).
+    static Sql utf8WithoutConnection() { return Sql(); }
+    bool utf8() const { return utf8_; }
+    QString text(const QString& value) const { return u'"' + c_->escape(value) + u'"'; }
     QString textOrNull(const QString& value) const { return value.isEmpty() ? QStringLiteral("NULL") : text(value); }
     // Appends `encoded` (in the connection's character set) as a literal.
     void appendText(QByteArray& sql, const QByteArray& encoded) const
     {
         sql += '"';
-        if (!encoded.isEmpty())
-            c_.appendEscaped(sql, encoded.constData(), static_cast<unsigned long>(encoded.size()));
+        if (c_ && !encoded.isEmpty())
+            c_->appendEscaped(sql, encoded.constData(), static_cast<unsigned long>(encoded.size()));
+        else if (!encoded.isEmpty())
+            db::AppendEscapedUtf8(sql, encoded.constData(), encoded.size());
         sql += '"';
     }
-    QByteArray encode(const QString& value) const { return c_.encode(value); }
+    QByteArray encode(const QString& value) const { return c_ ? c_->encode(value) : value.toUtf8(); }
     // The UTF-8 form of a value already encoded for the connection.
     QByteArray utf8(const QByteArray& encoded, const QString& value) const { return utf8_ ? encoded : value.toUtf8(); }
 
 private:
-    db::Connection& c_;
+    Sql() : c_(nullptr), utf8_(true) {}
+    db::Connection* c_;
     bool utf8_;
 };
 
@@ -623,6 +631,41 @@ LineStatements buildLineStatements(const Sql& s, const QString& voucherNo, const
     }
     return out;
 }
+
+// Below this many lines handing the work to another thread costs more than it saves.
+constexpr int kLinesWorthABackgroundBuild = 32;
+
+// buildLineStatements for a UTF-8 connection on a pool thread. The lines and the number must stay
+// unchanged until result() has returned; the destructor waits for a build still running.
+class LineStatementsInBackground {
+public:
+    LineStatementsInBackground() = default;
+    LineStatementsInBackground(const LineStatementsInBackground&) = delete;
+    LineStatementsInBackground& operator=(const LineStatementsInBackground&) = delete;
+    ~LineStatementsInBackground()
+    {
+        if (future_.valid())
+            future_.wait();
+    }
+
+    void start(const QString& voucherNo, const QList<RecXSD>& lines)
+    {
+        auto promise = std::make_shared<std::promise<LineStatements>>();
+        future_ = promise->get_future();
+        QThreadPool::globalInstance()->start([promise, &voucherNo, &lines] {
+            try {
+                promise->set_value(buildLineStatements(Sql::utf8WithoutConnection(), voucherNo, lines));
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        });
+    }
+    bool started() const { return future_.valid(); }
+    LineStatements result() { return future_.get(); }
+
+private:
+    std::future<LineStatements> future_;
+};
 
 // The header's values as a save writes them, in the order of the header fingerprint. The audit
 // columns are NULL after a save.
@@ -1001,9 +1044,15 @@ bool SaveXSCKD(TDM& dm, AXSCKD& note, bool bFailIfExists, QString* errorMessage,
         fail(errorMessage, StorageText(QStringLiteral("InTransaction")));
         return false;
     }
-    // The lines' statements are written before the transaction starts, so that it holds its locks
-    // only while the server works.
-    const LineStatements lineStatements = buildLineStatements(s, newNo, note.XSDS);
+    // The lines' statements are written while the server deletes the stored version (on a UTF-8
+    // connection, the usual case, they need nothing of it); otherwise before the transaction
+    // starts, so that it holds its locks only while the server works.
+    LineStatementsInBackground background;
+    LineStatements lineStatements;
+    if (s.utf8() && note.XSDS.size() >= kLinesWorthABackgroundBuild)
+        background.start(newNo, note.XSDS);
+    else
+        lineStatements = buildLineStatements(s, newNo, note.XSDS);
     // A caller that claims an outer transaction without having opened one still gets an atomic save.
     OperationTransaction tx(c, !bTransactionOutSide || !c.inTransaction());
     auto refuse = [&](const QString& text) {
@@ -1060,6 +1109,8 @@ bool SaveXSCKD(TDM& dm, AXSCKD& note, bool bFailIfExists, QString* errorMessage,
         }
 
         // All lines in one statement (split only for a note too long for one packet).
+        if (background.started())
+            lineStatements = background.result();
         writing = 2;
         for (int i = 0; i < lineStatements.sql.size(); ++i) {
             chunkFirstLine = lineStatements.firstLine.at(i);

@@ -53,6 +53,22 @@ TEST(Connection, EscapingRoundTripsEveryAwkwardCharacter)
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT v FROM e WHERE id = 99"), QStringLiteral("none")), QStringLiteral("none"));
 }
 
+TEST(Connection, EscapingWithoutAConnectionMatchesTheClientLibrary)
+{
+    testenv::ScratchDatabase scratch(QStringLiteral("utf8mb4"), false);
+    db::Connection& c = scratch.connection();
+    QByteArray everyAscii;
+    for (int b = 0; b < 128; ++b)
+        everyAscii += char(b);
+    const QByteArray corpus[] = {QByteArray(), everyAscii, QStringLiteral("中文'😀\"\\").toUtf8(),
+                                 QByteArray("\xe4\xb8\xad\x00'\x1a", 7)};
+    for (const QByteArray& text : corpus) {
+        QByteArray ours = "x";
+        db::AppendEscapedUtf8(ours, text.constData(), text.size());
+        EXPECT_EQ(ours, "x" + c.escapeRaw(text)) << text.toHex().constData();
+    }
+}
+
 TEST(Connection, TransactionsCommitRollBackAndRefuseNesting)
 {
     testenv::ScratchDatabase scratch(QStringLiteral("utf8mb4"), false);

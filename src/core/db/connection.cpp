@@ -55,6 +55,38 @@ Connection::~Connection()
     close();
 }
 
+void AppendEscapedUtf8(QByteArray& out, const char* data, qsizetype length)
+{
+    for (qsizetype i = 0; i < length; ++i) {
+        const char ch = data[i];
+        switch (ch) {
+        case '\0':
+            out += "\\0";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\'':
+            out += "\\'";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\x1a':
+            out += "\\Z";
+            break;
+        default:
+            out += ch;
+        }
+    }
+}
+
 bool IsLocalServer(const ConnectParams& params)
 {
     const QString host = params.host.trimmed().toLower();

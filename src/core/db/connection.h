@@ -29,6 +29,11 @@ struct ConnectParams {
     int writeTimeoutSeconds = 600;
 };
 
+// Appends UTF-8 text escaped for a string literal exactly as the server's client library escapes it
+// for a UTF-8 connection. It needs no connection, so statements can be written on another thread;
+// only for UTF-8, where no byte of a multi-byte character can be mistaken for a quote or backslash.
+void AppendEscapedUtf8(QByteArray& out, const char* data, qsizetype length);
+
 // True when the server runs on this machine (socket, localhost or a loopback address).
 bool IsLocalServer(const ConnectParams& params);
 
