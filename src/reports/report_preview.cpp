@@ -545,7 +545,7 @@ bool TFrmReportPreview::print()
 
 bool TFrmReportPreview::exportPdf()
 {
-    if (view->pageCount() == 0)
+    if (view->pageCount() == 0 || (m_hooks.beforeExport && !m_hooks.beforeExport()))
         return false;
     QString file = ui::SaveFileName(text("ExportPdfCaption"), proposedFile(m_report.name, QStringLiteral(".pdf")),
                                     QStringLiteral("PDF (*.pdf)"), this);
@@ -567,7 +567,7 @@ bool TFrmReportPreview::exportPdf()
 
 bool TFrmReportPreview::exportPng()
 {
-    if (view->pageCount() == 0)
+    if (view->pageCount() == 0 || (m_hooks.beforeExport && !m_hooks.beforeExport()))
         return false;
     QString file = ui::SaveFileName(text("ExportPngCaption"), proposedFile(m_report.name, QStringLiteral(".png")),
                                     QStringLiteral("PNG (*.png)"), this);

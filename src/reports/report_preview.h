@@ -26,6 +26,9 @@ namespace reports {
 struct PrintHooks {
     std::function<bool()> beforePrint;
     std::function<void()> afterPrint;
+    // An export to PDF or PNG is a copy by other means: it needs the same rights as a print, but is
+    // no print (nothing is asked about or recorded). False refuses the export.
+    std::function<bool()> beforeExport;
 };
 
 // Asks beforePrint, shows the print dialog, prints, then calls afterPrint; true when printed.

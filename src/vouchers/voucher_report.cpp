@@ -753,6 +753,16 @@ bool ConfirmVoucherPrint(TDM& dm, int kind, const QString& voucherNo, QWidget* p
                                  parent);
 }
 
+bool ConfirmVoucherExport(TDM& dm, int kind, const QString& voucherNo, QWidget* parent)
+{
+    // Without the reprint rule only the rights can refuse.
+    const PrintCheck check = CheckVoucherPrint(dm, CurrentUser(), kind, voucherNo, false);
+    if (check.outcome == PrintCheck::Outcome::Print)
+        return true;
+    ui::Message(MessageKind::Information, infoTitle(), FormatText(TextByKey(check.messageKey), {check.printTime}), parent);
+    return false;
+}
+
 bool StampPrintDate(TDM& dm, int kind, const QString& voucherNo)
 {
     QString error;
@@ -812,6 +822,10 @@ void OutputVoucherReport(TBaseVoucherForm& window, int mode, const QString& temp
     hooks.beforePrint = [guard, kind, voucherNo]() -> bool {
         TDM* dm = DM();
         return dm && ConfirmVoucherPrint(*dm, kind, voucherNo, guard);
+    };
+    hooks.beforeExport = [guard, kind, voucherNo]() -> bool {
+        TDM* dm = DM();
+        return dm && ConfirmVoucherExport(*dm, kind, voucherNo, guard);
     };
     hooks.afterPrint = [kind, voucherNo] {
         if (TDM* dm = DM(); dm && !voucherNo.isEmpty())

@@ -82,6 +82,9 @@ PrintCheck CheckVoucherPrint(TDM& dm, const RecUSER& user, int kind, const QStri
 // Applies CheckVoucherPrint for the current operator: shows the refusal or asks (the question's
 // check box switches bReprint and writes it to stock.ini at once). True when printing may go on.
 bool ConfirmVoucherPrint(TDM& dm, int kind, const QString& voucherNo, QWidget* parent);
+// The rights part of the print check for an export of the note to a file: CannotPrint and
+// PrintAfterKA refuse (with their message); nothing is asked and no print time is recorded.
+bool ConfirmVoucherExport(TDM& dm, int kind, const QString& voucherNo, QWidget* parent);
 // Records the database server's time as the note's print time. A failure is only logged.
 bool StampPrintDate(TDM& dm, int kind, const QString& voucherNo);
 

@@ -226,6 +226,25 @@ TEST_F(Preview, ExportsWriteRealFiles)
     EXPECT_TRUE(ui::TestAnswers().shown[0].contains(QStringLiteral("x.pdf")));
 }
 
+TEST_F(Preview, AnExportRefusedByItsCheckWritesNothing)
+{
+    PrintHooks hooks;
+    int checks = 0;
+    bool allow = false;
+    hooks.beforeExport = [&] { ++checks; return allow; };
+    auto form = open(5, hooks);
+    const QString pdf = out.filePath(QStringLiteral("refused.pdf"));
+    ui::TestAnswers().files = {pdf, out.filePath(QStringLiteral("refused.png"))};
+    EXPECT_FALSE(form->exportPdf());
+    EXPECT_FALSE(form->exportPng());
+    EXPECT_EQ(checks, 2);
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+    allow = true;
+    ui::TestAnswers().files = {pdf};
+    EXPECT_TRUE(form->exportPdf());
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+}
+
 TEST_F(Preview, PrintingGoesThroughTheHooks)
 {
     struct Case { const char* name; bool hasCheck; bool allow; bool printed; };

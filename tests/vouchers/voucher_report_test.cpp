@@ -90,6 +90,7 @@ protected:
         SetVoucherReportOutputHook([this](int mode, const QString& file, const RenderedReport& report,
                                           const reports::PrintHooks& hooks) {
             outputs.append({mode, file, report});
+            lastHooks = hooks;
             if (whileOutput)
                 whileOutput();
             if (mode != 0 || !hooks.beforePrint())
@@ -219,6 +220,7 @@ protected:
     std::unique_ptr<TFrmSale> window;
     QList<Output> outputs;
     int printed = 0;
+    reports::PrintHooks lastHooks;
     std::function<void()> whileOutput;
 };
 
@@ -560,6 +562,39 @@ TEST_F(VoucherReportTest, RightsAndReprintRulesBeforePrinting)
             }
         }
     }
+}
+
+TEST_F(VoucherReportTest, ExportFromThePreviewNeedsThePrintRightsOnly)
+{
+    company.connection().exec(QStringLiteral("UPDATE xsdhz SET printdate='2026-12-05 08:00:00' WHERE VoucherNO='%1'").arg(kDemoNote));
+    const struct {
+        const char* what;
+        bool cannotPrint, printAfterKA, noDuplicatePrint;
+        QString note;
+        bool exports;
+        const char* messageKey;
+    } cases[] = {
+        {"allowed", false, false, false, kDemoNote, true, ""},
+        {"no right to print", true, false, false, kDemoNote, false, "NoRightPlsContactAdmin"},
+        {"only kept notes, not kept", false, true, false, QStringLiteral("202612050001"), false, "printafterka"},
+        // An export is no second print: printed before, it is neither asked about nor refused.
+        {"printed before, no duplicate print", false, false, true, kDemoNote, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentUser().CannotPrint = c.cannotPrint;
+        CurrentUser().PrintAfterKA = c.printAfterKA;
+        CurrentUser().NoDuplicatePrint = c.noDuplicatePrint;
+        Options().bReprint = true;
+        ui::TestAnswers() = ui::Answers{};
+        TFrmSale* w = open(c.note);
+        w->Action_Preview->trigger();
+        ASSERT_TRUE(bool(lastHooks.beforeExport));
+        EXPECT_EQ(lastHooks.beforeExport(), c.exports);
+        const QString key = QString::fromLatin1(c.messageKey);
+        EXPECT_EQ(ui::TestAnswers().shown, key.isEmpty() ? QStringList() : QStringList{shown(TextByKey(key))});
+    }
+    EXPECT_TRUE(text(QStringLiteral("SELECT printdate FROM xsdhz WHERE VoucherNO='%1'").arg(kDemoNote)).startsWith(QStringLiteral("2026-12-05")));
 }
 
 TEST_F(VoucherReportTest, ReprintQuestionSwitchesTheOptionAtOnce)
