@@ -1,5 +1,7 @@
 #include "reports/report_icons.h"
 
+#include "shell/icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -253,17 +255,7 @@ void draw(ReportIcon icon, QPainter& p)
 
 QIcon MakeReportIcon(ReportIcon icon)
 {
-    QIcon result;
-    for (int size : {16, 24, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.scale(size / 32.0, size / 32.0);
-        draw(icon, painter);
-        painter.end();
-        result.addPixmap(pixmap);
-    }
-    return result;
+    return DrawnIcon([icon](QPainter& painter) { draw(icon, painter); });
 }
 
 } // namespace reports

@@ -149,17 +149,22 @@ void draw(AppIcon icon, QPainter& p)
 
 }  // namespace
 
-QIcon MakeIcon(AppIcon icon)
+QIcon DrawnIcon(const std::function<void(QPainter&)>& draw)
 {
     QIcon result;
-    for (int size : {16, 32, 48}) {
+    for (int size : {16, 24, 32, 48}) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.scale(size / 32.0, size / 32.0);
-        draw(icon, painter);
+        draw(painter);
         painter.end();
         result.addPixmap(pixmap);
     }
     return result;
+}
+
+QIcon MakeIcon(AppIcon icon)
+{
+    return DrawnIcon([icon](QPainter& painter) { draw(icon, painter); });
 }
