@@ -1083,6 +1083,7 @@ void TImpStringgrid::focusInEvent(QFocusEvent* event)
 {
     if (std::exchange(focusFromEditor_, false) && currentIndex().isValid()) {
         QAbstractScrollArea::focusInEvent(event);
+        setAttribute(Qt::WA_InputMethodEnabled, currentIndex().flags() & Qt::ItemIsEditable);
         update(currentIndex());
     } else {
         QTableWidget::focusInEvent(event);

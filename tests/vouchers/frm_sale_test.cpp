@@ -66,8 +66,13 @@ void whenModal(std::function<void(QWidget*)> act)
             return;
         timer->stop();
         timer->deleteLater();
-        if (modal)
-            act(modal);
+        if (!modal)
+            return;
+        QPointer<QWidget> guard(modal);
+        act(modal);
+        // An answer that failed half-way must not leave the dialog open.
+        if (auto* dialog = qobject_cast<QDialog*>(guard.data()); dialog && dialog->isVisible())
+            dialog->reject();
     });
     timer->start();
 }
@@ -295,11 +300,13 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
     whenModal([](QWidget* modal) {
         auto* chain = qobject_cast<TFrmDRInput*>(modal);
         ASSERT_NE(chain, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(chain));
         chain->sgDR->setFocus();
-        QLineEdit* e = chain->sgDR->inplaceEditor();
-        ASSERT_NE(e, nullptr);
-        QTest::keyClicks(e, QStringLiteral("-10"));
-        QTest::keyClick(e, Qt::Key_Tab);
+        // The cell editor opens as the grid takes the focus.
+        ASSERT_TRUE(QTest::qWaitFor([chain] { return chain->sgDR->inplaceEditor() != nullptr; }, 2000));
+        QTest::keyClicks(chain->sgDR->inplaceEditor(), QStringLiteral("-10"));
+        QTest::keyClick(chain->sgDR->inplaceEditor(), Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([chain] { return chain->sgDR->inplaceEditor() && chain->sgDR->currentCol() == 1; }, 2000));
         QTest::keyClicks(chain->sgDR->inplaceEditor(), QStringLiteral("-20"));
         QTest::mouseClick(chain->BitBtn1, Qt::LeftButton);
     });
