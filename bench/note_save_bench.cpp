@@ -2,7 +2,9 @@
 // change checks, blocked checks, delete and insert, fingerprint) against the bare minimum in the
 // same run: one transaction that deletes the note and inserts the same header and lines with one
 // multi-row insert, prepared in advance, on a plain connection. Also times loading a 1,000-line
-// note. Prints "note_save: ratio=R" (storage / bare; lower is better).
+// note. Each run saves both ways back to back, so both meet the same server state (a log flush, a
+// purge); the ratio is the median of the runs' ratios. Prints "note_save: ratio=R" (storage /
+// bare; lower is better).
 //   SONGDA_DB_HOST/PORT/PASSWORD (scripts/bench sets them).
 #include "bench_support.h"
 #include "core/app_paths.h"
@@ -30,7 +32,7 @@ const QString kDatabase = QStringLiteral("songda_bench_note_save");
 constexpr int kItems = 1000;
 constexpr int kSaveLines = 200;
 constexpr int kLoadLines = 1000;
-constexpr int kRuns = 60;
+constexpr int kRuns = 150;
 constexpr int kLoadRuns = 15;
 
 
@@ -236,6 +238,10 @@ int main(int argc, char* argv[])
     std::printf("saving an edited %d-line note, median of %d runs: SaveXSCKD %.3f ms, bare delete + multi-row insert %.3f ms\n",
                 kSaveLines, kRuns, oursMedian, bareMedian);
     std::printf("loading a %d-line note (GetAXSCKD), median of %d runs: %.3f ms\n", kLoadLines, kLoadRuns, MedianOf(loadMs));
-    std::printf("note_save: ratio=%.4f\n", oursMedian / bareMedian);
+    std::vector<double> ratios;
+    for (size_t i = 0; i < oursMs.size(); ++i)
+        ratios.push_back(oursMs[i] / bareMs[i]);
+    std::printf("ratio of the medians %.4f\n", oursMedian / bareMedian);
+    std::printf("note_save: ratio=%.4f\n", MedianOf(ratios));
     return 0;
 }
