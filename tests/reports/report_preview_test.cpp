@@ -271,7 +271,7 @@ TEST_F(Preview, PrintingGoesThroughTheHooks)
     // looked at does not print.
     SetTestPrintFile(out.filePath(QStringLiteral("button.pdf")));
     int afters = 0;
-    auto form = open(5, PrintHooks{[] { return true; }, [&] { ++afters; }});
+    auto form = open(5, PrintHooks{[] { return true; }, [&] { ++afters; }, {}});
     form->actPrint->trigger();
     EXPECT_EQ(afters, 1);
     EXPECT_EQ(countPdfPages(out.filePath(QStringLiteral("button.pdf"))), 1);

@@ -48,7 +48,7 @@ protected:
         Options().bAskExit = false;
         CurrentUser() = RecUSER{};
         ui::SetTestMode(true);
-        RegisterWindow(QStringLiteral("wzwf"), {QStringLiteral("TFrmwz"), WindowKind::Child, [](QWidget*) { return new TFrmwz; }});
+        RegisterWindow(QStringLiteral("wzwf"), {QStringLiteral("TFrmwz"), WindowKind::Child, [](QWidget*) { return new TFrmwz; }, {}});
     }
     void TearDown() override
     {
