@@ -465,7 +465,12 @@ void ImpGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) c
         edit->setText(text);
         edit->selectAll();
     } else if (edit->text() != text) {
+        // A value the program fills in (the default quantity of a new line, ...) before the operator
+        // has typed stays selected, so typing replaces it instead of appending to it.
+        const bool untouched = !edit->isModified();
         edit->setText(text);
+        if (untouched)
+            edit->selectAll();
     }
 }
 

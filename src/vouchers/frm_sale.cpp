@@ -17,8 +17,11 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTimeEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -265,6 +268,9 @@ void TFrmSale::buildColumns(TaxRateLayout layout)
             width = 70;
         else if (f.startsWith(QLatin1String("Additional")))
             width = -1;
+        // Wide enough for the column's title in the current language (a saved layout still wins).
+        if (width > 0 && c < captions.size())
+            width = std::max(width, g->horizontalHeader()->fontMetrics().horizontalAdvance(captions.at(c)) + 16);
         g->setColWidth(c, width);
     }
     g->setColWidth(0, 40);

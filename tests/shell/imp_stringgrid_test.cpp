@@ -429,6 +429,27 @@ TEST(ImpStringgridEditing, ArrowsMoveTheCaretUntilTheEdgeAndEnterCommits)
     EXPECT_EQ(w.grid->currentCol(), 3);
 }
 
+TEST(ImpStringgridEditing, AValueFilledInByTheProgramIsReplacedByTyping)
+{
+    GridWindow w;
+    w.grid->setCurrentCell(2, 1);
+    settle();
+    ASSERT_NE(w.grid->inplaceEditor(), nullptr);
+    // The program fills the open cell (a default quantity) before the operator types.
+    w.grid->setCell(2, 1, QStringLiteral("1.00"));
+    EXPECT_EQ(w.grid->inplaceEditor()->selectedText(), QStringLiteral("1.00"));
+    typeText(QStringLiteral("100"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.grid->cell(2, 1), QStringLiteral("100"));
+
+    // Once the operator has typed, a change by the program does not select his text away.
+    w.grid->setCurrentCell(2, 1);
+    settle();
+    typeText(QStringLiteral("7"));
+    w.grid->setCell(2, 1, QStringLiteral("77"));
+    EXPECT_TRUE(w.grid->inplaceEditor()->selectedText().isEmpty());
+}
+
 TEST(ImpStringgridEditing, FixedAndReadOnlyCellsGetNoEditor)
 {
     GridWindow w;
