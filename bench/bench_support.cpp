@@ -2,8 +2,13 @@
 
 #include "core/app_paths.h"
 #include "core/data_module.h"
+#include "core/db/script_runner.h"
+#include "core/rec_user.h"
+#include "core/session.h"
 #include "core/settings.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -41,4 +46,32 @@ bool ConnectBenchDataModule(TDM& dm, const db::ConnectParams& params, const QTem
     }
     SetDM(&dm);
     return true;
+}
+
+std::optional<db::ConnectParams> CreateBenchCompany(const char* bench, const QString& database,
+                                                    const std::function<void(db::Connection&)>& fill)
+{
+    db::ConnectParams params = BenchServerParams();
+    try {
+        db::Connection c;
+        c.open(params);
+        c.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+        c.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(database));
+        c.exec(QStringLiteral("USE %1").arg(database));
+        db::ScriptRunner(c).runFile(QCoreApplication::applicationDirPath()
+                                    + QStringLiteral("/../bin/dbSQL/CHINESE_SIMPLIFIED/stock.sql"));
+        fill(c);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: cannot prepare the database: %s\n", bench, e.what());
+        return std::nullopt;
+    }
+    params.database = database;
+    return params;
+}
+
+void UseBenchOperator()
+{
+    CurrentUser().UserName = QStringLiteral("bench");
+    CurrentUser().DraftSellingBill = CurrentUser().KeepingAccountsOfSBill = true;
+    BusinessDate() = QDateTime(QDate(2026, 5, 1), QTime(12, 0));
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QTemporaryDir;
@@ -18,3 +20,12 @@ double MedianOf(std::vector<double> values);
 // Connects `dm` as the workstation does, through a stock.ini in the program folder `folder` that
 // names `params`; makes it the process's data module. False (and a message on stderr) on failure.
 bool ConnectBenchDataModule(TDM& dm, const db::ConnectParams& params, const QTemporaryDir& folder, const char* bench);
+
+// A fresh company database `database` made by the creation script of the bench build, filled by
+// `fill` on a connection that uses it. The company's connection parameters, or none (after a
+// message naming the bench on stderr) on failure.
+std::optional<db::ConnectParams> CreateBenchCompany(const char* bench, const QString& database,
+                                                    const std::function<void(db::Connection&)>& fill);
+
+// The benchmarks work as an operator who may write and audit notes, on 2026-05-01 at noon.
+void UseBenchOperator();

@@ -8,10 +8,7 @@
 #include "bench_support.h"
 #include "core/data_module.h"
 #include "core/db/connection.h"
-#include "core/db/script_runner.h"
 #include "core/number_text.h"
-#include "core/rec_user.h"
-#include "core/session.h"
 #include "core/settings.h"
 #include "shell/imp_stringgrid.h"
 #include "vouchers/frm_sale.h"
@@ -53,12 +50,8 @@ constexpr int kItems = 300;
 constexpr int kBigLines = 200;
 constexpr int kRuns = 40;
 
-void prepare(db::Connection& c, const QString& schemaFile)
+void fill(db::Connection& c)
 {
-    c.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kDatabase));
-    c.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(kDatabase));
-    c.exec(QStringLiteral("USE %1").arg(kDatabase));
-    db::ScriptRunner(c).runFile(schemaFile);
     c.exec(QStringLiteral("INSERT INTO customer (CustomerNO, CropName) VALUES ('C1', '一号客户')"));
     c.exec(QStringLiteral("INSERT INTO gfdw (SupplierNo, CropName) VALUES ('S1', '供方一')"));
     c.exec(QStringLiteral("INSERT INTO wz (PartNumber, Name, Specification, Unit, UnitPrice, SellingPrice, TaxRate, SupplierNO,"
@@ -182,25 +175,16 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString schema = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/dbSQL/CHINESE_SIMPLIFIED/stock.sql");
-    db::ConnectParams params = BenchServerParams();
-    try {
-        db::Connection setup;
-        setup.open(params);
-        prepare(setup, schema);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "grid_edit: cannot prepare the database: %s\n", e.what());
+    const std::optional<db::ConnectParams> company = CreateBenchCompany("grid_edit", kDatabase, fill);
+    if (!company)
         return 1;
-    }
-    params.database = kDatabase;
+    const db::ConnectParams params = *company;
 
     QTemporaryDir folder;
     TDM dm;
     if (!ConnectBenchDataModule(dm, params, folder, "grid_edit"))
         return 1;
-    CurrentUser().UserName = QStringLiteral("bench");
-    CurrentUser().DraftSellingBill = CurrentUser().KeepingAccountsOfSBill = true;
-    BusinessDate() = QDateTime(QDate(2026, 5, 1), QTime(12, 0));
+    UseBenchOperator();
     Options().bShowUpdVoucherStylePanel = false;
 
     QString error;

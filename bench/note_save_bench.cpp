@@ -10,10 +10,7 @@
 #include "core/app_paths.h"
 #include "core/data_module.h"
 #include "core/db/connection.h"
-#include "core/db/script_runner.h"
 #include "core/number_text.h"
-#include "core/rec_user.h"
-#include "core/session.h"
 #include "core/settings.h"
 #include "vouchers/voucher_storage.h"
 
@@ -38,12 +35,8 @@ constexpr int kLoadRuns = 15;
 
 // A fresh company database with a customer, a salesman and kItems items; every tenth item is
 // counted in boxes, so its quantity description needs its unit chain.
-void prepare(db::Connection& c, const QString& schemaFile)
+void fill(db::Connection& c)
 {
-    c.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kDatabase));
-    c.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(kDatabase));
-    c.exec(QStringLiteral("USE %1").arg(kDatabase));
-    db::ScriptRunner(c).runFile(schemaFile);
     c.exec(QStringLiteral("INSERT INTO customer (CustomerNO, CropName) VALUES ('C1', '一号客户')"));
     c.exec(QStringLiteral("INSERT INTO bm (DepartmentNO, DepartmentName) VALUES ('01', '销售部')"));
     c.exec(QStringLiteral("INSERT INTO person (WorkingNO, Name, DepartmentNO) VALUES ('0001', '张三', '01')"));
@@ -145,17 +138,10 @@ QStringList bareStatements(db::Connection& c, const AXSCKD& note, const QString&
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString schema = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/dbSQL/CHINESE_SIMPLIFIED/stock.sql");
-    db::ConnectParams params = BenchServerParams();
-    try {
-        db::Connection setup;
-        setup.open(params);
-        prepare(setup, schema);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "note_save: cannot prepare the database: %s\n", e.what());
+    const std::optional<db::ConnectParams> company = CreateBenchCompany("note_save", kDatabase, fill);
+    if (!company)
         return 1;
-    }
-    params.database = kDatabase;
+    const db::ConnectParams params = *company;
 
     // The data module connects through stock.ini in a program folder of its own, as the workstation does.
     QTemporaryDir folder;
@@ -163,9 +149,7 @@ int main(int argc, char* argv[])
     QString error;
     if (!ConnectBenchDataModule(dm, params, folder, "note_save"))
         return 1;
-    CurrentUser().UserName = QStringLiteral("bench");
-    CurrentUser().DraftSellingBill = CurrentUser().KeepingAccountsOfSBill = true;
-    BusinessDate() = QDateTime(QDate(2026, 5, 1), QTime(12, 0));
+    UseBenchOperator();
 
     db::Connection plain;
     plain.open(params);
