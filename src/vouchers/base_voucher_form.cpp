@@ -616,6 +616,22 @@ void TBaseVoucherForm::RenumberRows()
     ::RenumberRows(*sgVoucherDetail);
 }
 
+void TBaseVoucherForm::LanguageChanged()
+{
+    const QStringList titles = ParseCommaText(TextByKey(sgVoucherDetail->SGColumnCommaTextIdent));
+    if (titles.size() == sgVoucherDetail->colCount())
+        for (int c = 0; c < titles.size(); ++c) {
+            sgVoucherDetail->setCell(c, 0, titles.at(c));
+            // A visible column grows to show its new title whole.
+            const int wanted = sgVoucherDetail->horizontalHeader()->fontMetrics().horizontalAdvance(titles.at(c)) + 16;
+            if (!sgVoucherDetail->isColumnHidden(c) && sgVoucherDetail->columnWidth(c) > 0
+                && sgVoucherDetail->columnWidth(c) < wanted)
+                sgVoucherDetail->setColumnWidth(c, wanted);
+        }
+    syncTotalColumns();
+    RecalcTotals();
+}
+
 void TBaseVoucherForm::RecalcTotals()
 {
     ::RecalcTotals(*sgVoucherDetail, *sgTotal);

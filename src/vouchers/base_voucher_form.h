@@ -160,6 +160,8 @@ public:
     // --- end of reports
 
 protected:
+    // A switch of the interface language: the grid titles and the totals row follow it.
+    void LanguageChanged() override;
     // The concrete window builds its header sub-panels and columns, then calls this to finish.
     void finishCreate(TaxRateLayout layout);
     // Adds a labelled sub-panel to the head panel; returns the sub-panel.

@@ -14,6 +14,7 @@
 #include "shell/imp_stringgrid.h"
 #include "shell/dbgrid_h.h"
 #include "shell/input_query.h"
+#include "shell/multilanguage.h"
 #include "shell/paged_query_model.h"
 #include "shell/selector_edit.h"
 #include "shell/ui_dialogs.h"
@@ -735,6 +736,24 @@ TEST_F(FrmSaleTest, ColumnsOfBothWindowsAndPriceMasking)
             EXPECT_TRUE(w->sgVoucherDetail->isColumnEditable(w->colOf(f))) << f.toStdString();
         EXPECT_TRUE(w->sgVoucherDetail->column(w->colOf(QStringLiteral("SalePrice"))).PasswordChar.isNull());
     }
+}
+
+TEST_F(FrmSaleTest, GridTitlesAndTotalsFollowALanguageSwitch)
+{
+    TFrmSale* w = open();
+    const int part = col("PartNumber");
+    EXPECT_EQ(w->sgVoucherDetail->cell(part, 0), QStringLiteral("物品编号"));
+    EXPECT_TRUE(w->sgTotal->cell(1, 1).startsWith(QStringLiteral("合计"))) << w->sgTotal->cell(1, 1).toStdString();
+    SetCurrentLanguage(QStringLiteral("ENGLISH"));
+    InitLanguage();
+    LanguageNotifier::instance().notify();
+    EXPECT_EQ(w->sgVoucherDetail->cell(part, 0), QStringLiteral("Part number"));
+    EXPECT_EQ(w->sgVoucherDetail->horizontalHeaderItem(part)->text(), QStringLiteral("Part number"));
+    EXPECT_TRUE(w->sgTotal->cell(1, 1).startsWith(QStringLiteral("Total"))) << w->sgTotal->cell(1, 1).toStdString();
+    SetCurrentLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
+    InitLanguage();
+    LanguageNotifier::instance().notify();
+    EXPECT_EQ(w->sgVoucherDetail->cell(part, 0), QStringLiteral("物品编号"));
 }
 
 TEST_F(FrmSaleTest, PerLineTaxRateComesFromTheItemAndIsSaved)
