@@ -14,6 +14,10 @@ public:
     // The first " - " part of the text, trimmed; a text without " - " is its own key.
     QString KeyText() const;
 
+protected:
+    // Out of editing the box shows the beginning of a long text: the code comes first.
+    void focusOutEvent(QFocusEvent* event) override;
+
 Q_SIGNALS:
     // A value was set.
     void OnSetValue();

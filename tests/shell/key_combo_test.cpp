@@ -70,6 +70,14 @@ TEST(SelectorEdit, KeyTextIsTheFirstPartOrTheWholeText)
     }
 }
 
+TEST(SelectorEdit, ALongValueShowsFromItsBeginningOutOfEditing)
+{
+    TSelectorEdit edit;
+    edit.resize(60, edit.sizeHint().height());
+    edit.setText(QStringLiteral("000001 - 上海宏达建材有限公司"));
+    EXPECT_EQ(edit.cursorPosition(), 0);
+}
+
 TEST(SelectorEdit, PrepareSignalsLetHandlersChangeTheConditions)
 {
     TSelectorEdit edit;
