@@ -2,19 +2,38 @@
 
 #include "core/number_text.h"
 
-TSelectorEdit::TSelectorEdit(QWidget* parent) : QLineEdit(parent)
+#include <QEvent>
+
+namespace {
+
+class StartVisibleFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched))
+                edit->setCursorPosition(0);
+        return false;
+    }
+};
+
+}  // namespace
+
+void KeepStartVisible(QLineEdit* edit)
 {
-    // A value set by the program (a chosen customer, a loaded note) shows from its beginning.
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!hasFocus())
-            setCursorPosition(0);
+    if (!edit)
+        return;
+    edit->installEventFilter(new StartVisibleFilter(edit));
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] {
+        if (!edit->hasFocus())
+            edit->setCursorPosition(0);
     });
 }
 
-void TSelectorEdit::focusOutEvent(QFocusEvent* event)
+TSelectorEdit::TSelectorEdit(QWidget* parent) : QLineEdit(parent)
 {
-    QLineEdit::focusOutEvent(event);
-    setCursorPosition(0);
+    KeepStartVisible(this);
 }
 
 QString TSelectorEdit::KeyText() const

@@ -6,6 +6,10 @@
 #include <QList>
 #include <QVariant>
 
+// Out of editing the box shows the beginning of a long text (a code comes first): a value set by
+// the program shows from its start, and so does the box when the focus leaves it.
+void KeepStartVisible(QLineEdit* edit);
+
 class TSelectorEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -13,10 +17,6 @@ public:
 
     // The first " - " part of the text, trimmed; a text without " - " is its own key.
     QString KeyText() const;
-
-protected:
-    // Out of editing the box shows the beginning of a long text: the code comes first.
-    void focusOutEvent(QFocusEvent* event) override;
 
 Q_SIGNALS:
     // A value was set.

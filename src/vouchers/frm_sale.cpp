@@ -107,6 +107,7 @@ void TFrmSale::build(TaxRateLayout layout)
         auto* c = new QComboBox(this);
         c->setObjectName(QLatin1String(name));
         c->setEditable(true);
+        KeepStartVisible(c->lineEdit());
         c->setInsertPolicy(QComboBox::NoInsert);
         return c;
     };

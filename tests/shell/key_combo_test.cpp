@@ -2,6 +2,8 @@
 #include "shell/key_combo_box.h"
 #include "shell/selector_edit.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +78,19 @@ TEST(SelectorEdit, ALongValueShowsFromItsBeginningOutOfEditing)
     edit.resize(60, edit.sizeHint().height());
     edit.setText(QStringLiteral("000001 - 上海宏达建材有限公司"));
     EXPECT_EQ(edit.cursorPosition(), 0);
+
+    // The same for any line edit given the behaviour, also when the focus leaves it.
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    auto* box = new QLineEdit(&window);
+    KeepStartVisible(box);
+    window.show();
+    box->setFocus();
+    box->setText(QStringLiteral("a long delivery address"));
+    EXPECT_EQ(box->cursorPosition(), box->text().size());  // while editing the caret stays where typed
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(box->cursorPosition(), 0);
 }
 
 TEST(SelectorEdit, PrepareSignalsLetHandlersChangeTheConditions)
