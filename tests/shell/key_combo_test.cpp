@@ -3,6 +3,7 @@
 #include "shell/selector_edit.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,8 @@ TEST(SelectorEdit, ALongValueShowsFromItsBeginningOutOfEditing)
     auto* box = new QLineEdit(&window);
     KeepStartVisible(box);
     window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     box->setFocus();
     box->setText(QStringLiteral("a long delivery address"));
     EXPECT_EQ(box->cursorPosition(), box->text().size());  // while editing the caret stays where typed
