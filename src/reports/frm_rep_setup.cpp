@@ -269,6 +269,22 @@ bool TFrmRepSetup::askName(QString* name)
     return true;
 }
 
+bool TFrmRepSetup::addUserTemplate(const QString& source, const QString& name)
+{
+    // Never over an existing template; a failure leaves the list as it was (and is logged).
+    const QString target = UserTemplatePath(section_, name);
+    QDir().mkpath(UserTemplateFolder(section_));
+    if (QFileInfo::exists(target) || !QFile::copy(source, target)) {
+        WriteLog(QStringLiteral("The template %1 was not copied to %2").arg(source, target));
+        return false;
+    }
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    addEntry(name, target, false);
+    renumber();
+    selectDescription(name);
+    return true;
+}
+
 void TFrmRepSetup::CopyReport()
 {
     QTreeWidgetItem* item = selected();
@@ -279,17 +295,7 @@ void TFrmRepSetup::CopyReport()
     QString name = TextByKey(QStringLiteral("copy")) + u' ' + item->text(1);
     if (!askName(&name))
         return;
-    const QString source = item->data(0, Qt::UserRole).toString();
-    const QString target = UserTemplatePath(section_, name);
-    QDir().mkpath(UserTemplateFolder(section_));
-    if (QFileInfo::exists(target) || !QFile::copy(source, target)) {
-        WriteLog(QStringLiteral("The template %1 was not copied to %2").arg(source, target));
-        return;
-    }
-    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
-    addEntry(name, target, false);
-    renumber();
-    selectDescription(name);
+    addUserTemplate(item->data(0, Qt::UserRole).toString(), name);
 }
 
 void TFrmRepSetup::RenameReport()
@@ -359,16 +365,7 @@ void TFrmRepSetup::ImportReport()
         inform(FormatText(TextByKey(QStringLiteral("invalidreport")), {loaded.error}), this);
         return;
     }
-    const QString target = UserTemplatePath(section_, name);
-    QDir().mkpath(UserTemplateFolder(section_));
-    if (QFileInfo::exists(target) || !QFile::copy(file, target)) {
-        WriteLog(QStringLiteral("The template %1 was not imported as %2").arg(file, target));
-        return;
-    }
-    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
-    addEntry(name, target, false);
-    renumber();
-    selectDescription(name);
+    addUserTemplate(file, name);
 }
 
 void TFrmRepSetup::ExportReport()

@@ -54,6 +54,8 @@ public Q_SLOTS:
 private:
     void fill();
     void addEntry(const QString& description, const QString& file, bool standard);
+    // Copies `source` into the user templates as `name` and lists it.
+    bool addUserTemplate(const QString& source, const QString& name);
     void renumber();
     QTreeWidgetItem* selected() const;
     bool isStandard(const QTreeWidgetItem* item) const;
