@@ -144,6 +144,106 @@ void draw(AppIcon icon, QPainter& p)
         p.drawLine(QPointF(9, 9), QPointF(23, 23));
         p.drawLine(QPointF(23, 9), QPointF(9, 23));
         break;
+    case AppIcon::New:
+    case AppIcon::Copy:
+        if (icon == AppIcon::Copy) {
+            p.setPen(QPen(kGrey, 1.5));
+            p.setBrush(QColor(0xe8, 0xee, 0xf5));
+            p.drawRoundedRect(QRectF(3, 3, 17, 21), 2, 2);
+        }
+        p.setPen(QPen(kGrey, 1.5));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(icon == AppIcon::Copy ? QRectF(11, 8, 17, 21) : QRectF(7, 3, 18, 26), 2, 2);
+        if (icon == AppIcon::New) {
+            p.setPen(QPen(kGreen, 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(16, 10), QPointF(16, 22));
+            p.drawLine(QPointF(10, 16), QPointF(22, 16));
+        }
+        break;
+    case AppIcon::Edit: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kOrange);
+        QPainterPath pencil;
+        pencil.moveTo(22, 4);
+        pencil.lineTo(28, 10);
+        pencil.lineTo(12, 26);
+        pencil.lineTo(5, 27);
+        pencil.lineTo(6, 20);
+        pencil.closeSubpath();
+        p.drawPath(pencil);
+        p.setBrush(kGrey);
+        p.drawPolygon(QPolygonF({QPointF(5, 27), QPointF(6, 22.5), QPointF(9.5, 26)}));
+        break;
+    }
+    case AppIcon::Delete:
+        p.setPen(QPen(kRed, 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8, 8), QPointF(24, 24));
+        p.drawLine(QPointF(24, 8), QPointF(8, 24));
+        break;
+    case AppIcon::Save:
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawRoundedRect(QRectF(4, 4, 24, 24), 3, 3);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(9, 4, 14, 9));
+        p.setBrush(QColor(0xd6, 0xe4, 0xf2));
+        p.drawRect(QRectF(8, 17, 16, 11));
+        break;
+    case AppIcon::Undo: {
+        p.setPen(QPen(kBlue, 3, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(8, 9, 18, 16), 90 * 16, -200 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawPolygon(QPolygonF({QPointF(4, 9), QPointF(13, 3), QPointF(13, 15)}));
+        break;
+    }
+    case AppIcon::Print:
+        p.setPen(QPen(kGrey, 1.5));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(9, 3, 14, 9));
+        p.setBrush(kGrey);
+        p.drawRoundedRect(QRectF(3, 11, 26, 12), 2, 2);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(9, 19, 14, 10));
+        break;
+    case AppIcon::Preview:
+    case AppIcon::Find:
+        if (icon == AppIcon::Preview) {
+            p.setPen(QPen(kGrey, 1.5));
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(QRectF(4, 3, 18, 24), 2, 2);
+        }
+        p.setPen(QPen(kBlue, 3, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(icon == AppIcon::Preview ? QBrush(QColor(0xd6, 0xe4, 0xf2)) : QBrush(Qt::NoBrush));
+        p.drawEllipse(QRectF(11, 10, 12, 12));
+        p.drawLine(QPointF(21.5, 20.5), QPointF(28, 27));
+        break;
+    case AppIcon::Design:
+        p.setPen(QPen(kGrey, 1.5));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4, 4, 24, 24));
+        p.setPen(QPen(kBlue, 2));
+        p.drawLine(QPointF(4, 12), QPointF(28, 12));
+        p.drawLine(QPointF(13, 12), QPointF(13, 28));
+        p.setPen(QPen(kOrange, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(16, 16, 8, 8));
+        break;
+    case AppIcon::First:
+    case AppIcon::Prior:
+    case AppIcon::Next:
+    case AppIcon::Last: {
+        const bool back = icon == AppIcon::First || icon == AppIcon::Prior;
+        const bool end = icon == AppIcon::First || icon == AppIcon::Last;
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        const double tip = back ? 8 : 24, base = back ? 22 : 10;
+        p.drawPolygon(QPolygonF({QPointF(tip, 16), QPointF(base, 7), QPointF(base, 25)}));
+        if (end)
+            p.drawRect(back ? QRectF(5, 7, 3, 18) : QRectF(24, 7, 3, 18));
+        break;
+    }
     }
 }
 

@@ -9,7 +9,9 @@ class QPainter;
 
 enum class AppIcon {
     Navigation, BasicData, Deliveries, Statistics, Note, Calculator, Help, Exit,
-    Message, Relogin, Clock, Database, Operator, Folder, Minimize, Maximize, Close
+    Message, Relogin, Clock, Database, Operator, Folder, Minimize, Maximize, Close,
+    // The actions of the voucher windows.
+    New, Edit, Delete, Save, Undo, Copy, Print, Preview, Design, First, Prior, Find, Next, Last
 };
 
 QIcon MakeIcon(AppIcon icon);

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/sql_text.h"
 #include "core/texts.h"
+#include "shell/icons.h"
 #include "shell/imp_stringgrid.h"
 #include "shell/ui_dialogs.h"
 #include "vouchers/frm_auto_voucher_no.h"
@@ -193,7 +194,16 @@ void TBaseVoucherForm::buildLayout()
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar1->setIconSize(QSize(16, 16));
+    const std::pair<QAction*, AppIcon> icons[] = {
+        {Action_New, AppIcon::New},       {Action_Edit, AppIcon::Edit},     {Action_Del, AppIcon::Delete},
+        {Action_Save, AppIcon::Save},     {Action_Undo, AppIcon::Undo},     {Action_Copy, AppIcon::Copy},
+        {Action_Print, AppIcon::Print},   {Action_Preview, AppIcon::Preview}, {Action_Design, AppIcon::Design},
+        {Action_Top, AppIcon::First},     {Action_Prior, AppIcon::Prior},   {Action_Find, AppIcon::Find},
+        {Action_Next, AppIcon::Next},     {Action_Bottom, AppIcon::Last},   {Action_Exit, AppIcon::Exit}};
+    for (const auto& [action, icon] : icons)
+        action->setIcon(MakeIcon(icon));
     ToolBar1->addActions({Action_New, Action_Edit, Action_Del, Action_Save, Action_Undo, Action_Copy, Action_Print,
                           Action_Preview, Action_Design, Action_Top, Action_Prior, Action_Find, Action_Next,
                           Action_Bottom, Action_Exit});

@@ -3,6 +3,8 @@
 #include "shell/selector_edit.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -94,6 +96,18 @@ TEST(SelectorEdit, ALongValueShowsFromItsBeginningOutOfEditing)
     other->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(box->cursorPosition(), 0);
+
+    // An editable list: the chosen entry shows from its beginning.
+    auto* list = new QComboBox(&window);
+    list->setEditable(true);
+    KeepStartVisible(list->lineEdit());
+    list->addItems({QStringLiteral("周建国 - 上海市普陀区真北路1108号 - 13901601001"), QStringLiteral("another address")});
+    list->setCurrentIndex(1);
+    list->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_EQ(list->lineEdit()->cursorPosition(), 0);
+    list->setEditText(QStringLiteral("王五 - 北京市东城区某某路1号 - 13800000000"));
+    EXPECT_EQ(list->lineEdit()->cursorPosition(), 0);
 }
 
 TEST(SelectorEdit, PrepareSignalsLetHandlersChangeTheConditions)
