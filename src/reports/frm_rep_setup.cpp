@@ -241,6 +241,24 @@ QTreeWidgetItem* TFrmRepSetup::selected() const
     return items.isEmpty() ? nullptr : items.first();
 }
 
+QTreeWidgetItem* TFrmRepSetup::selectedOrSay()
+{
+    QTreeWidgetItem* item = selected();
+    if (!item)
+        inform(TextByKey(QStringLiteral("plsselreport")), this);
+    return item;
+}
+
+QTreeWidgetItem* TFrmRepSetup::selectedUserTemplate()
+{
+    QTreeWidgetItem* item = selectedOrSay();
+    if (item && isStandard(item)) {
+        inform(TextByKey(QStringLiteral("standreportcannotdel")), this);
+        return nullptr;
+    }
+    return item;
+}
+
 bool TFrmRepSetup::isStandard(const QTreeWidgetItem* item) const
 {
     return item && item->data(1, Qt::UserRole).toBool();
@@ -248,11 +266,9 @@ bool TFrmRepSetup::isStandard(const QTreeWidgetItem* item) const
 
 void TFrmRepSetup::output(int mode)
 {
-    QTreeWidgetItem* item = selected();
-    if (!item) {
-        inform(TextByKey(QStringLiteral("plsselreport")), this);
+    QTreeWidgetItem* item = selectedOrSay();
+    if (!item)
         return;
-    }
     if (output_)
         output_(mode, item->data(0, Qt::UserRole).toString());
 }
@@ -287,11 +303,9 @@ bool TFrmRepSetup::addUserTemplate(const QString& source, const QString& name)
 
 void TFrmRepSetup::CopyReport()
 {
-    QTreeWidgetItem* item = selected();
-    if (!item) {
-        inform(TextByKey(QStringLiteral("plsselreport")), this);
+    QTreeWidgetItem* item = selectedOrSay();
+    if (!item)
         return;
-    }
     QString name = TextByKey(QStringLiteral("copy")) + u' ' + item->text(1);
     if (!askName(&name))
         return;
@@ -300,15 +314,9 @@ void TFrmRepSetup::CopyReport()
 
 void TFrmRepSetup::RenameReport()
 {
-    QTreeWidgetItem* item = selected();
-    if (!item) {
-        inform(TextByKey(QStringLiteral("plsselreport")), this);
+    QTreeWidgetItem* item = selectedUserTemplate();
+    if (!item)
         return;
-    }
-    if (isStandard(item)) {
-        inform(TextByKey(QStringLiteral("standreportcannotdel")), this);
-        return;
-    }
     const QString oldName = item->text(1);
     QString name = oldName;
     if (!askName(&name) || name == oldName)
@@ -329,15 +337,9 @@ void TFrmRepSetup::RenameReport()
 
 void TFrmRepSetup::DeleteReport()
 {
-    QTreeWidgetItem* item = selected();
-    if (!item) {
-        inform(TextByKey(QStringLiteral("plsselreport")), this);
+    QTreeWidgetItem* item = selectedUserTemplate();
+    if (!item)
         return;
-    }
-    if (isStandard(item)) {
-        inform(TextByKey(QStringLiteral("standreportcannotdel")), this);
-        return;
-    }
     if (!ui::Message(MessageKind::Question, title(), TextByKey(QStringLiteral("SureDelete")), this))
         return;
     const QString file = item->data(0, Qt::UserRole).toString();
@@ -370,11 +372,9 @@ void TFrmRepSetup::ImportReport()
 
 void TFrmRepSetup::ExportReport()
 {
-    QTreeWidgetItem* item = selected();
-    if (!item) {
-        inform(TextByKey(QStringLiteral("plsselreport")), this);
+    QTreeWidgetItem* item = selectedOrSay();
+    if (!item)
         return;
-    }
     const QString source = item->data(0, Qt::UserRole).toString();
     const QString target = ui::SaveFileName(plainCaption(btnExport->text()), source, kFilter, this);
     if (target.isEmpty())
@@ -388,10 +388,8 @@ void TFrmRepSetup::accept()
 {
     QTreeWidgetItem* item = selected();
     if (FAction >= 0 && FAction <= 2) {
-        if (!item) {
-            inform(TextByKey(QStringLiteral("plsselreport")), this);
+        if (!selectedOrSay())
             return;
-        }
         output(FAction);
     }
     if (item && chkAsDefault->isChecked())

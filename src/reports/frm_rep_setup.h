@@ -58,6 +58,10 @@ private:
     bool addUserTemplate(const QString& source, const QString& name);
     void renumber();
     QTreeWidgetItem* selected() const;
+    // The selected entry; none (after saying so) when nothing is selected.
+    QTreeWidgetItem* selectedOrSay();
+    // The selected user template; none (after saying so) when nothing or the standard one is selected.
+    QTreeWidgetItem* selectedUserTemplate();
     bool isStandard(const QTreeWidgetItem* item) const;
     void output(int mode);
     // Asks for a template name (the prompt of copy and rename); false when cancelled or invalid.

@@ -36,6 +36,16 @@ namespace {
 constexpr int kUndoLimit = 200;
 const double kZoomSteps[] = {50, 75, 100, 125, 150, 200, 300, 400};
 
+// The selected objects of the canvas (bands and the paper left out).
+QList<ObjectItem*> selectedObjectItems(const QGraphicsScene& scene)
+{
+    QList<ObjectItem*> items;
+    for (QGraphicsItem* i : scene.selectedItems())
+        if (auto* o = dynamic_cast<ObjectItem*>(i))
+            items.append(o);
+    return items;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the window
@@ -301,12 +311,7 @@ void TFrmReportDesigner::showZoom()
 
 int TFrmReportDesigner::selectedObjectCount() const
 {
-    int n = 0;
-    for (QGraphicsItem* i : m_scene->selectedItems()) {
-        if (dynamic_cast<ObjectItem*>(i))
-            ++n;
-    }
-    return n;
+    return int(selectedObjectItems(*m_scene).size());
 }
 
 int TFrmReportDesigner::selectedBand() const
@@ -322,15 +327,8 @@ int TFrmReportDesigner::selectedBand() const
 
 int TFrmReportDesigner::selectedObject() const
 {
-    const QList<QGraphicsItem*> items = m_scene->selectedItems();
-    int found = -1, count = 0;
-    for (QGraphicsItem* i : items) {
-        if (auto* o = dynamic_cast<ObjectItem*>(i)) {
-            found = o->object();
-            ++count;
-        }
-    }
-    return count == 1 ? found : -1;
+    const QList<ObjectItem*> items = selectedObjectItems(*m_scene);
+    return items.size() == 1 ? items.first()->object() : -1;
 }
 
 void TFrmReportDesigner::selectObject(int band, int object)
@@ -533,10 +531,8 @@ void TFrmReportDesigner::addObject(ReportObject::Kind kind)
 void TFrmReportDesigner::deleteSelection()
 {
     QList<std::pair<int, int>> doomed;
-    for (QGraphicsItem* i : m_scene->selectedItems()) {
-        if (auto* o = dynamic_cast<ObjectItem*>(i))
-            doomed.append({o->band(), o->object()});
-    }
+    for (const ObjectItem* o : selectedObjectItems(*m_scene))
+        doomed.append({o->band(), o->object()});
     if (doomed.isEmpty()) {
         if (selectedBand() >= 0)
             removeBand();
@@ -613,11 +609,7 @@ void TFrmReportDesigner::removeBand()
 
 void TFrmReportDesigner::moveSelection(double dx, double dy)
 {
-    QList<ObjectItem*> items;
-    for (QGraphicsItem* i : m_scene->selectedItems()) {
-        if (auto* o = dynamic_cast<ObjectItem*>(i))
-            items.append(o);
-    }
+    const QList<ObjectItem*> items = selectedObjectItems(*m_scene);
     if (items.isEmpty())
         return;
     beginChange(QStringLiteral("keys-move"));
@@ -631,11 +623,7 @@ void TFrmReportDesigner::moveSelection(double dx, double dy)
 
 void TFrmReportDesigner::resizeSelection(double dw, double dh)
 {
-    QList<ObjectItem*> items;
-    for (QGraphicsItem* i : m_scene->selectedItems()) {
-        if (auto* o = dynamic_cast<ObjectItem*>(i))
-            items.append(o);
-    }
+    const QList<ObjectItem*> items = selectedObjectItems(*m_scene);
     if (items.isEmpty())
         return;
     beginChange(QStringLiteral("keys-resize"));

@@ -714,6 +714,19 @@ void TFrameSelector::normaliseCode(const std::function<bool(const QString& key, 
         Q_EMIT selectorEdit_->OnSetValue();
 }
 
+void TFrameSelector::normaliseNamedCode(bool (TDM::*isValid)(const QString& code, QString* name))
+{
+    if (!dm())
+        return;
+    normaliseCode([this, isValid](const QString& key, QString* text) {
+        QString name;
+        if (!(dm()->*isValid)(key, &name))
+            return false;
+        *text = QString(key + QStringLiteral(" - ") + name);
+        return true;
+    });
+}
+
 TFrameCustomerSelector::TFrameCustomerSelector(QWidget* host) : TFrameSelector(host, Dictionary::Customer, 418)
 {
     setObjectName(QStringLiteral("FrameCustomerSelector"));
@@ -722,15 +735,7 @@ TFrameCustomerSelector::TFrameCustomerSelector(QWidget* host) : TFrameSelector(h
 
 void TFrameCustomerSelector::DoCloseUp()
 {
-    if (!dm())
-        return;
-    normaliseCode([this](const QString& key, QString* text) {
-        QString name;
-        if (!dm()->IsValidCustomer(key, &name))
-            return false;
-        *text = QString(key + QStringLiteral(" - ") + name);
-        return true;
-    });
+    normaliseNamedCode(&TDM::IsValidCustomer);
 }
 
 TFrameSupplierSelector::TFrameSupplierSelector(QWidget* host) : TFrameSelector(host, Dictionary::Supplier, 418)
@@ -741,15 +746,7 @@ TFrameSupplierSelector::TFrameSupplierSelector(QWidget* host) : TFrameSelector(h
 
 void TFrameSupplierSelector::DoCloseUp()
 {
-    if (!dm())
-        return;
-    normaliseCode([this](const QString& key, QString* text) {
-        QString name;
-        if (!dm()->IsValidSupplier(key, &name))
-            return false;
-        *text = QString(key + QStringLiteral(" - ") + name);
-        return true;
-    });
+    normaliseNamedCode(&TDM::IsValidSupplier);
 }
 
 TFrameEESelector::TFrameEESelector(QWidget* host) : TFrameSelector(host, Dictionary::Employee, 418)
@@ -779,15 +776,7 @@ TFrameDeptSelector::TFrameDeptSelector(QWidget* host) : TFrameSelector(host, Dic
 
 void TFrameDeptSelector::DoCloseUp()
 {
-    if (!dm())
-        return;
-    normaliseCode([this](const QString& key, QString* text) {
-        QString name;
-        if (!dm()->IsValidDept(key, &name))
-            return false;
-        *text = QString(key + QStringLiteral(" - ") + name);
-        return true;
-    });
+    normaliseNamedCode(&TDM::IsValidDept);
 }
 
 TFrameFyfsSelector::TFrameFyfsSelector(QWidget* host) : TFrameSelector(host, Dictionary::WayOfDispatch, 291)

@@ -110,6 +110,9 @@ protected:
     // opens again on them (the focus comes back to the box); otherwise, and for any other text,
     // the box is emptied. A changed, valid text raises the box's OnSetValue.
     void normaliseCode(const std::function<bool(const QString& key, QString* text)>& lookup);
+    // normaliseCode for a dictionary whose text is the code and its name ("C1 - name"), looked up
+    // by the data module's validation (IsValidCustomer, ...).
+    void normaliseNamedCode(bool (TDM::*isValid)(const QString& code, QString* name));
     // The codes of the dictionary's entries that begin with `key` (ignoring case), in cache order.
     QStringList codesStartingWith(const QString& key) const;
 

@@ -10,6 +10,7 @@
 // "frxUserDataSetByBatchs" has no records. Every variable is also found by its display name
 // ("group/caption" from the language file).
 #include "reports/report_preview.h"
+#include "vouchers/voucher_print_rules.h"
 #include "reports/report_renderer.h"
 
 #include <QString>
@@ -68,25 +69,12 @@ QStringList DesignerVariables(TBaseVoucherForm& window);
 // Lays the window's note out with a template.
 reports::RenderedReport RenderVoucherReport(TBaseVoucherForm& window, const reports::ReportTemplate& report);
 
-// What may happen when a note is about to be printed.
-struct PrintCheck {
-    enum class Outcome { Print, Refuse, Ask };
-    Outcome outcome = Outcome::Print;
-    QString messageKey;  // Refuse and Ask: the message to show
-    QString printTime;   // when the note was printed before (empty when never)
-};
-// The rules before printing: CannotPrint refuses; PrintAfterKA refuses a note that is not kept; a
-// note printed before is, with `reprint` (stock.ini bReprint) on, refused for operators with
-// NoDuplicatePrint and otherwise asked about; with `reprint` off it prints without asking.
-PrintCheck CheckVoucherPrint(TDM& dm, const RecUSER& user, int kind, const QString& voucherNo, bool reprint);
 // Applies CheckVoucherPrint for the current operator: shows the refusal or asks (the question's
 // check box switches bReprint and writes it to stock.ini at once). True when printing may go on.
 bool ConfirmVoucherPrint(TDM& dm, int kind, const QString& voucherNo, QWidget* parent);
 // The rights part of the print check for an export of the note to a file: CannotPrint and
 // PrintAfterKA refuse (with their message); nothing is asked and no print time is recorded.
 bool ConfirmVoucherExport(TDM& dm, int kind, const QString& voucherNo, QWidget* parent);
-// Records the database server's time as the note's print time. A failure is only logged.
-bool StampPrintDate(TDM& dm, int kind, const QString& voucherNo);
 
 // Prints (mode 0), previews (1) or designs (2) the window's note with `templateFile`, or with the
 // window's current template when it is empty; with none chosen the template dialog opens. A
