@@ -10,11 +10,11 @@ namespace reports {
 
 namespace {
 
-const QColor kBlue(0x2f, 0x6f, 0xb3);
-const QColor kLightBlue(0xd6, 0xe4, 0xf2);
-const QColor kGreen(0x3a, 0x8d, 0x3f);
-const QColor kRed(0xc0, 0x39, 0x2b);
-const QColor kGrey(0x55, 0x5b, 0x66);
+const QColor& kBlue = iconcolor::Blue;
+const QColor& kLightBlue = iconcolor::LightBlue;
+const QColor& kGreen = iconcolor::Green;
+const QColor& kRed = iconcolor::Red;
+const QColor& kGrey = iconcolor::Grey;
 const QColor kPaper(0xfd, 0xfd, 0xfd);
 
 // A sheet of paper with a folded corner.

@@ -6,12 +6,12 @@
 
 namespace {
 
-const QColor kBlue(0x2f, 0x6f, 0xb3);
-const QColor kTeal(0x00, 0x80, 0x80);
-const QColor kGreen(0x3a, 0x8d, 0x3f);
-const QColor kOrange(0xd9, 0x7a, 0x1c);
-const QColor kRed(0xc0, 0x39, 0x2b);
-const QColor kGrey(0x55, 0x5b, 0x66);
+const QColor& kBlue = iconcolor::Blue;
+const QColor& kTeal = iconcolor::Teal;
+const QColor& kGreen = iconcolor::Green;
+const QColor& kOrange = iconcolor::Orange;
+const QColor& kRed = iconcolor::Red;
+const QColor& kGrey = iconcolor::Grey;
 
 void draw(AppIcon icon, QPainter& p)
 {
@@ -125,7 +125,7 @@ void draw(AppIcon icon, QPainter& p)
         break;
     case AppIcon::Database:
         p.setPen(QPen(kGrey, 1.5));
-        p.setBrush(QColor(0xd6, 0xe4, 0xf2));
+        p.setBrush(iconcolor::LightBlue);
         p.drawRect(QRectF(6, 8, 20, 17));
         p.drawEllipse(QRectF(6, 4, 20, 8));
         p.drawArc(QRectF(6, 21, 20, 8), 180 * 16, 180 * 16);
@@ -186,7 +186,7 @@ void draw(AppIcon icon, QPainter& p)
         p.drawRoundedRect(QRectF(4, 4, 24, 24), 3, 3);
         p.setBrush(Qt::white);
         p.drawRect(QRectF(9, 4, 14, 9));
-        p.setBrush(QColor(0xd6, 0xe4, 0xf2));
+        p.setBrush(iconcolor::LightBlue);
         p.drawRect(QRectF(8, 17, 16, 11));
         break;
     case AppIcon::Undo: {
@@ -215,7 +215,7 @@ void draw(AppIcon icon, QPainter& p)
             p.drawRoundedRect(QRectF(4, 3, 18, 24), 2, 2);
         }
         p.setPen(QPen(kBlue, 3, Qt::SolidLine, Qt::RoundCap));
-        p.setBrush(icon == AppIcon::Preview ? QBrush(QColor(0xd6, 0xe4, 0xf2)) : QBrush(Qt::NoBrush));
+        p.setBrush(icon == AppIcon::Preview ? QBrush(iconcolor::LightBlue) : QBrush(Qt::NoBrush));
         p.drawEllipse(QRectF(11, 10, 12, 12));
         p.drawLine(QPointF(21.5, 20.5), QPointF(28, 27));
         break;
