@@ -1097,6 +1097,10 @@ void TImpStringgrid::focusInEvent(QFocusEvent* event)
     if (state() != QAbstractItemView::EditingState && (editTriggers() & QAbstractItemView::CurrentChanged)
         && currentIndex().isValid() && isColumnEditable(currentIndex().column()))
         edit(currentIndex(), QAbstractItemView::CurrentChanged, nullptr);
+    // An editor opened while the grid had no focus (a window that starts with a new note) is
+    // still open: the typing that follows belongs to it.
+    else if (state() == QAbstractItemView::EditingState && editor_ && editor_->isVisible() && !editor_->hasFocus())
+        editor_->setFocus(event->reason());
 }
 
 void TImpStringgrid::focusOutEvent(QFocusEvent* event)

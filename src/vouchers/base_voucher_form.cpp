@@ -67,6 +67,18 @@ bool isEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// The item attribute columns shown or hidden by what the lines hold (bAutoShowHideByItem), with
+// the width a shown one gets; a size or weight column brings its total column ("T" + field) along.
+const struct AttributeColumn {
+    const char* field;
+    int width;
+    bool text;
+} kAttributeColumns[] = {
+    {"Description1", 100, true}, {"Description2", 100, true}, {"Description3", 100, true},
+    {"ProducingArea", 60, true}, {"CSize", 70, false}, {"BSize", 70, false},
+    {"GrossWeight", 70, false}, {"NetWeight", 70, false},
+};
+
 QToolButton* toolButton(QWidget* parent, const QString& name, QAction* action)
 {
     auto* b = new QToolButton(parent);
@@ -304,6 +316,16 @@ void TBaseVoucherForm::buildLayout()
             hookedEditor_ = editor;
         }
     });
+    // The operator went on in another part of this window (the header, the memo): the cell he was
+    // editing is finished as if he had left it, so that its line and the totals are up to date
+    // while he works there. A dialog opened from the cell (a picker) is another window; the cell
+    // stays open for it.
+    connect(sgVoucherDetail, &TImpStringgrid::OnCellLostFocus, this, [this] {
+        QWidget* next = QApplication::focusWidget();
+        if (!inCellChange_ && next && next != sgVoucherDetail && !sgVoucherDetail->isAncestorOf(next)
+            && isAncestorOf(next))
+            finishCellEdit();
+    });
 
     PanelFoot = new QWidget(this);
     PanelFoot->setObjectName(QStringLiteral("PanelFoot"));
@@ -496,6 +518,7 @@ void TBaseVoucherForm::loadAt(qint64 recordNo)
     AXSCKD note;
     if (!dm() || !GetAXSCKD(*dm(), recordNo, note))
         note = AXSCKD{};
+    ConvertDiscountRates(note, Options().bdrat, rules_->reverseDiscount());
     xsckd = note;
     ShowVoucher();
     updateAttachmentCaption();
@@ -507,6 +530,7 @@ void TBaseVoucherForm::LoadVoucher(const QString& voucherNo)
     AXSCKD note;
     if (!dm() || !GetAXSCKD(*dm(), voucherNo, note))
         note = AXSCKD{};
+    ConvertDiscountRates(note, Options().bdrat, rules_->reverseDiscount());
     xsckd = note;
     ShowVoucher();
     updateAttachmentCaption();
@@ -713,7 +737,7 @@ void TBaseVoucherForm::gridCurrentChanged(int row, int col, int prevRow, int pre
     if (prevRow >= 0 && prevCol >= 0 && gPrevRow == iRow && prevCol == iCol) {
         syncRuleHeader();
         const LineRuleResult result = rules_->cellLeft(prevCol, gPrevRow, OldCellValue);
-        applyRuleResult(result);
+        applyRuleResult(result, gPrevRow);
         if (!pendingPicks_.isEmpty())
             fillPendingPicks(gPrevRow);
     }
@@ -727,14 +751,39 @@ void TBaseVoucherForm::gridCurrentChanged(int row, int col, int prevRow, int pre
     updateActions();
 }
 
-void TBaseVoucherForm::applyRuleResult(const LineRuleResult& result)
+void TBaseVoucherForm::applyRuleResult(const LineRuleResult& result, int row)
 {
+    if (result.itemEntered && Options().bAutoShowHideByItem)
+        showAttributeColumnsOf(row);
     if (result.ruleRan)
         RecalcTotals();
     if (result.beep)
         QApplication::beep();
     if (!result.error.isEmpty())
         ui::Message(MessageKind::Warning, titleText(), result.error, this);
+}
+
+void TBaseVoucherForm::showAttributeColumnsOf(int row)
+{
+    if (row < 1 || row >= sgVoucherDetail->rowCount())
+        return;
+    bool shown = false;
+    for (const auto& a : kAttributeColumns) {
+        const int col = colOf(QLatin1String(a.field));
+        if (col < 0 || sgVoucherDetail->colWidth(col) > 0)
+            continue;
+        const bool filled = a.text ? !sgVoucherDetail->cell(col, row).trimmed().isEmpty()
+                                   : sgVoucherDetail->floatValue(col, row) != 0;
+        if (!filled)
+            continue;
+        sgVoucherDetail->setColWidth(col, a.width);
+        const int total = colOf(QString(QStringLiteral("T") + QLatin1String(a.field)));
+        if (!a.text && total >= 0)
+            sgVoucherDetail->setColWidth(total, a.width);
+        shown = true;
+    }
+    if (shown)
+        syncTotalColumns();
 }
 
 void TBaseVoucherForm::finishCellEdit()
@@ -745,7 +794,7 @@ void TBaseVoucherForm::finishCellEdit()
         sgVoucherDetail->setCell(iCol, iRow, editor->text());
     inCellChange_ = true;
     syncRuleHeader();
-    applyRuleResult(rules_->cellLeft(iCol, iRow, OldCellValue));
+    applyRuleResult(rules_->cellLeft(iCol, iRow, OldCellValue), iRow);
     inCellChange_ = false;
     if (!pendingPicks_.isEmpty())
         fillPendingPicks(iRow);
@@ -809,7 +858,7 @@ void TBaseVoucherForm::fillPendingPicks(int afterRow)
             sgVoucherDetail->AppendRow();
         sgVoucherDetail->setCell(FPartNumberColIndex, r, part);
         syncRuleHeader();
-        applyRuleResult(rules_->itemEntered(r));
+        applyRuleResult(rules_->itemEntered(r), r);
     }
     inCellChange_ = wasInCellChange;
     RenumberRows();
@@ -969,16 +1018,7 @@ void TBaseVoucherForm::ShowVoucher()
                                  + QString::number(std::max(0, sgVoucherDetail->rowCount() - 1)) + u')'));
     }
     if (Options().bAutoShowHideByItem) {
-        const struct {
-            const char* field;
-            int width;
-            bool text;
-        } attributes[] = {
-            {"Description1", 100, true}, {"Description2", 100, true}, {"Description3", 100, true},
-            {"ProducingArea", 60, true}, {"CSize", 70, false}, {"BSize", 70, false},
-            {"GrossWeight", 70, false}, {"NetWeight", 70, false},
-        };
-        for (const auto& a : attributes) {
+        for (const auto& a : kAttributeColumns) {
             const int col = colOf(QLatin1String(a.field));
             if (col < 0)
                 continue;
@@ -1025,6 +1065,9 @@ void TBaseVoucherForm::Action_NewExecute()
         d->setDateTime(BusinessDate());
     for (QLineEdit* e : {edtInvoiceDate, edtInvoiceType, edtInvoiceNO, edtInvoiceAmount, edtInvoiceMemo})
         e->clear();
+    // The lines of the new note are priced with the rates its header shows (emptied or copied),
+    // not with those of the note shown before.
+    resetRuleRates();
     ClearLines();
     sgVoucherDetail->setCell(0, 1, QStringLiteral("1"));
     lbKAName->setText(notKept());
@@ -1190,6 +1233,7 @@ void TBaseVoucherForm::Action_memoExecute()
         // The stored note changed: take it up again so that a later edit is saved over this version.
         AXSCKD note;
         if (GetAXSCKD(*dm(), currentVoucherNo(), note)) {
+            ConvertDiscountRates(note, Options().bdrat, rules_->reverseDiscount());
             xsckd = note;
         } else {
             xsckd.XSDHZ.Memo = memo;

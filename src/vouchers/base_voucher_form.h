@@ -171,6 +171,8 @@ protected:
     void finishCellEdit();
     // Header values the line rules use (tax rate, exchange rate, customer, way of sale).
     virtual void syncRuleHeader() {}
+    // The tax and exchange rates the line rules use become what the header shows.
+    virtual void resetRuleRates() {}
     // The item picker for `search`; the chosen items fill the part-number cells from the current
     // row on (rows are appended as needed), each entered as if typed; the cursor ends in the
     // quantity of the last (with bbarcode in the part number of the row after it). True when
@@ -195,7 +197,10 @@ private:
     void updateAttachmentCaption();
     void selectFirstEditableCell();
     void gridCurrentChanged(int row, int col, int prevRow, int prevCol);
-    void applyRuleResult(const LineRuleResult& result);
+    // `row` is the line the rule ran on.
+    void applyRuleResult(const LineRuleResult& result, int row);
+    // An item was entered in `row`: the hidden attribute columns it fills are shown.
+    void showAttributeColumnsOf(int row);
     // Enter in the editor of (col, row): the conventions of fast entry; true when swallowed.
     bool gridEnter(QLineEdit* editor);
     void moveToNextRowPartNumber(int row);

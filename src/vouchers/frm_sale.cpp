@@ -290,6 +290,12 @@ void TFrmSale::syncRuleHeader()
     rules_->setWayOfSale(edtXsfs->text().trimmed());
 }
 
+void TFrmSale::resetRuleRates()
+{
+    rules_->setTaxRate(ParseNumberLenient(edtTaxRate->text()));
+    rules_->setExchangeRate(ParseNumberLenient(edtExchangeRate->text()));
+}
+
 void TFrmSale::loadAddressList(const QString& customerNo)
 {
     EdtDhdz->clear();
@@ -352,7 +358,7 @@ void TFrmSale::editButtonClicked()
             if (!chain.isEmpty() && sgVoucherDetail->colWidth(FDRDescColIndex) < 50)
                 sgVoucherDetail->setColWidth(FDRDescColIndex, 50);
         }
-        if (Options().bdrat)
+        if (rules_->reverseDiscount())
             rate = 100 - rate;
         const QString text = QString::number(rate, 'f', DecimalsOf(NumberKind::DiscountRate));
         sgVoucherDetail->setCell(col, row, text);
@@ -586,11 +592,15 @@ bool TFrmSale::SaveVoucher()
     if (!dm())
         return false;
     AXSCKD note = CollectVoucher();
+    // The cells hold the rates in this window's discount mode; the storage takes them in the
+    // mode the setting has now.
+    ConvertDiscountRates(note, rules_->reverseDiscount(), Options().bdrat);
     QString error;
     if (!SaveXSCKD(*dm(), note, nowStatus == TEditStatus::desAdd, &error, false)) {
         ui::Message(MessageKind::Warning, infoTitle(), error, this);
         return false;
     }
+    ConvertDiscountRates(note, Options().bdrat, rules_->reverseDiscount());
     xsckd = note;
     xsckd.OldVoucherNO = note.XSDHZ.VoucherNo;
     return true;

@@ -45,6 +45,7 @@ public:
 protected:
     TFrmSale(QWidget* parent, CMD command, const QString& voucherNo, TaxRateLayout layout);
     void syncRuleHeader() override;
+    void resetRuleRates() override;
 
 private:
     void build(TaxRateLayout layout);

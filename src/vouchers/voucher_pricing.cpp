@@ -136,7 +136,7 @@ void RecalcTotals(const CellGrid& lines, CellGrid& totals)
 }
 
 VoucherLineRules::VoucherLineRules(CellGrid& lines, TaxRateLayout layout, TDM* dm)
-    : grid_(lines), dm_(dm), layout_(layout)
+    : grid_(lines), dm_(dm), layout_(layout), reverseDiscount_(Options().bdrat)
 {
     resolveColumns();
 }
@@ -191,11 +191,6 @@ void VoucherLineRules::put(int col, int row, double value, NumberKind kind)
 bool VoucherLineRules::isDataRow(int row) const
 {
     return row >= grid_.fixedRows() && row < grid_.rowCount();
-}
-
-bool VoucherLineRules::reverseDiscount() const
-{
-    return Options().bdrat;
 }
 
 double VoucherLineRules::lineTaxRate(int row) const
@@ -440,7 +435,12 @@ LineRuleResult VoucherLineRules::cellLeft(int col, int row, const QString& oldCe
             grid_.setCell(col, row, oldCellValue);
             return result;
         }
-        return itemEntered(row);
+        result = itemEntered(row);
+        // Nothing found or chosen for the text: the line keeps the item it had, so that its name,
+        // prices and amounts still belong to its code (an empty code would drop it on saving).
+        if (!result.itemEntered)
+            grid_.setCell(col, row, oldCellValue);
+        return result;
     }
     if (col == c.quantity) {
         quantityChanged(row, &result);

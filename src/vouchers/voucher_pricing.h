@@ -85,6 +85,10 @@ public:
     void setExchangeRate(double rate) { exchangeRate_ = rate; }
     void setCustomerNo(const QString& customerNo) { customerNo_ = customerNo; }
     void setWayOfSale(const QString& wayOfSale) { wayOfSale_ = wayOfSale; }
+    // Reverse discount (bdrat): rate cells hold the part taken off instead of the part charged.
+    // The mode is the setting's when the rules are made and stays so: a window keeps reading and
+    // writing its rate cells in the mode it was opened with until it is opened again.
+    bool reverseDiscount() const { return reverseDiscount_; }
     double taxRate() const { return taxRate_; }
     double exchangeRate() const { return exchangeRate_; }
     TaxRateLayout layout() const { return layout_; }
@@ -146,7 +150,6 @@ private:
     double num(int col, int row) const;
     void put(int col, int row, double value, NumberKind kind);
     bool isDataRow(int row) const;
-    bool reverseDiscount() const;
 
     // Looks the promotion up for the line's quantity; true with both prices when one applies.
     bool findPromotion(const QString& partNumber, double quantity, double* fcPrice, double* price);
@@ -174,4 +177,5 @@ private:
     double exchangeRate_ = 0;
     QString customerNo_;
     QString wayOfSale_;
+    bool reverseDiscount_ = false;
 };

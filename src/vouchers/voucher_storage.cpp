@@ -1154,6 +1154,14 @@ bool SaveXSCKD(TDM& dm, AXSCKD& note, bool bFailIfExists, QString* errorMessage,
 
 // ---------------------------------------------------------------- deleting
 
+void ConvertDiscountRates(AXSCKD& note, bool fromReverse, bool toReverse)
+{
+    if (fromReverse == toReverse)
+        return;
+    for (RecXSD& line : note.XSDS)
+        line.DR = 100 - line.DR;
+}
+
 bool DeleteVoucher(TDM& dm, int kind, const QString& voucherNo, QString* errorMessage)
 {
     const QString header = VoucherHeaderTable(kind);

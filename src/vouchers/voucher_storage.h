@@ -40,6 +40,12 @@ bool IsVoucherKeepedAccount(TDM& dm, int kind, const QString& voucherNo);
 // committed or rolled back here (without an open transaction the save uses its own).
 bool SaveXSCKD(TDM& dm, AXSCKD& note, bool bFailIfExists, QString* errorMessage, bool bTransactionOutSide = false);
 
+// Discount rates of a note's lines are held as they are entered: with the reverse discount
+// (bdrat) the part taken off, otherwise the part charged. GetAXSCKD and SaveXSCKD follow the
+// setting at the moment of the call; a window that keeps the mode it was opened with turns a note
+// from the one form into the other with this (100 − rate; nothing when both modes are the same).
+void ConvertDiscountRates(AXSCKD& note, bool fromReverse, bool toReverse);
+
 // Deletes a note with its lines and attachments. Audited notes are refused.
 bool DeleteVoucher(TDM& dm, int kind, const QString& voucherNo, QString* errorMessage);
 

@@ -46,6 +46,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 const QString kScrew = QStringLiteral("0101000000001");
@@ -127,9 +130,9 @@ protected:
         CurrentUser() = RecUSER{};
     }
 
-    TFrmSale* open(bool perLine = false)
+    TFrmSale* open(bool perLine = false, CMD command = CMD::cmdNONE)
     {
-        window.reset(perLine ? new TFrmSale_multtaxrate(nullptr) : new TFrmSale(nullptr));
+        window.reset(perLine ? new TFrmSale_multtaxrate(nullptr, command) : new TFrmSale(nullptr, command));
         window->resize(1280, 720);
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -1097,4 +1100,230 @@ TEST_F(FrmSaleTest, DiscountChainInReverseModeAndThePartNumberButton)
     EXPECT_EQ(cell("PartNumber", 5), kWasher);
     EXPECT_EQ(w->sgVoucherDetail->rowCount(), 7);  // and a blank row for the next line
     EXPECT_EQ(total("Quantity"), QStringLiteral("54.00"));
+}
+
+// New starts from what the header shows. After a note at tax rate 0.13 and exchange rate 6.5 a new
+// note with an empty header prices its lines without tax and without an exchange rate, whether
+// New is pressed or the window opens with a new note (bAutoNewVoucher); with the header copied the
+// copied rates count. What is stored is what the lines show.
+TEST_F(FrmSaleTest, NewNotePricesItsLinesWithTheRatesItsHeaderShows)
+{
+    const QString kHelmet = QStringLiteral("0300000000002");  // selling price 22.00
+    db::Connection& c = company.connection();
+    c.exec(QStringLiteral("update xsdhz set ExchangeRate=6.5 where VoucherNO='202612100001'"));
+    c.exec(QStringLiteral("insert into cus_wz (CustomerNO, PartNumber, FCSalePrice, SalePrice, ProfitRate)"
+                          " values ('000001', '%1', 2, 0, 0)")
+               .arg(kWasher));
+    const struct {
+        const char* name;
+        bool copyTitle;
+        CMD command;
+        const char* headerTaxRate;
+        const char* noTaxAmount, *tax, *washerNoTaxPrice;
+        double storedTaxRate, storedTax;
+    } cases[] = {
+        {"empty header, New", false, CMD::cmdNONE, "", "220.00", "0.00", "0.00", 0, 0},
+        {"empty header, opened with a new note", false, CMD::cmdADD, "", "220.00", "0.00", "0.00", 0, 0},
+        {"copied header, New", true, CMD::cmdNONE, "0.13", "194.70", "25.31", "13.00", 0.13, 25.31},
+        {"copied header, opened with a new note", true, CMD::cmdADD, "0.13", "194.70", "25.31", "13.00", 0.13, 25.31},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Options().bCopyVoucherTitle = k.copyTitle;
+        TFrmSale* w = open(false, k.command);
+        if (k.command == CMD::cmdNONE) {
+            ASSERT_EQ(w->EdtDjbh->text(), QStringLiteral("202612100001"));
+            ASSERT_DOUBLE_EQ(ParseNumberLenient(w->edtExchangeRate->text()), 6.5);
+            w->sgVoucherDetail->setFocus();
+            shortcut(Qt::Key_N);
+        }
+        ASSERT_EQ(w->nowStatus, TEditStatus::desAdd);
+        EXPECT_EQ(w->edtTaxRate->text(), QLatin1String(k.headerTaxRate));
+        w->edtCustomer->clear();
+        choose(w->edtCustomer, QStringLiteral("000001"));
+        w->sgVoucherDetail->setFocus();
+        typeCell(kHelmet);
+        typeCell(QStringLiteral("10"));
+        clickCell("PartNumber", 2);
+        typeCell(kWasher);
+        EXPECT_EQ(cell("ActualAmount", 1), QStringLiteral("220.00"));
+        EXPECT_EQ(cell("NoTaxAmount", 1), QLatin1String(k.noTaxAmount));
+        EXPECT_EQ(cell("Tax", 1), QLatin1String(k.tax));
+        EXPECT_EQ(cell("NoTaxSalePrice", 2), QLatin1String(k.washerNoTaxPrice));
+        const QString number = w->EdtDjbh->text();
+        shortcut(Qt::Key_S);
+        ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+        auto rs = c.query(QStringLiteral("select TaxRate, Tax from xsd where VoucherNO='%1' and No=1").arg(number));
+        ASSERT_TRUE(rs.next());
+        EXPECT_DOUBLE_EQ(rs.toDouble(0), k.storedTaxRate);
+        EXPECT_DOUBLE_EQ(rs.toDouble(1), k.storedTax);
+        c.exec(QStringLiteral("delete from xsd where VoucherNO='%1'").arg(number));
+        c.exec(QStringLiteral("delete from xsdhz where VoucherNO='%1'").arg(number));
+    }
+}
+
+// A note window reads and writes its discount rates in the mode it was opened with, also after
+// the reverse-discount setting was switched while it is open (the switch asks to reopen the
+// window; the operator declines): stepping through the notes, a new line's rate, the rule of the
+// rate cell and the rates stored on saving stay those of the opening mode.
+TEST_F(FrmSaleTest, ANoteWindowKeepsTheDiscountModeItWasOpenedWith)
+{
+    const struct {
+        bool openedReverse;
+        const char* shownRate;  // line 2 of 202612100001, stored at 95
+        const char* tenOff;
+        const char* newLineRate;
+    } cases[] = {{false, "95.00", "90", "100"}, {true, "5.00", "10", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.openedReverse);
+        Options().bdrat = c.openedReverse;
+        TFrmSale* w = open();
+        ASSERT_EQ(w->EdtDjbh->text(), QStringLiteral("202612100001"));
+        EXPECT_EQ(cell("DR", 2), QLatin1String(c.shownRate));
+        ui::TestAnswers() = ui::Answers{};
+        ui::TestAnswers().messages = {false};
+        QTest::mouseClick(w->CheckBoxDRAt, Qt::LeftButton);
+        ASSERT_EQ(Options().bdrat, !c.openedReverse);
+        ASSERT_TRUE(w->isVisible());
+
+        click(w->Action_Prior);
+        click(w->Action_Next);
+        ASSERT_EQ(w->EdtDjbh->text(), QStringLiteral("202612100001"));
+        EXPECT_EQ(cell("DR", 2), QLatin1String(c.shownRate));
+        w->sgVoucherDetail->setFocus();
+        shortcut(Qt::Key_E);
+        ASSERT_EQ(w->nowStatus, TEditStatus::desEdit);
+        clickCell("DR", 1);
+        typeCell(QLatin1String(c.tenOff));
+        EXPECT_EQ(cell("DA", 1), QStringLiteral("100.00"));  // ten per cent of 50 × 20.00
+        EXPECT_EQ(cell("ActualAmount", 1), QStringLiteral("900.00"));
+        clickCell("PartNumber", 4);
+        typeCell(kScrew);
+        EXPECT_EQ(cell("DR", 4), QLatin1String(c.newLineRate));
+        shortcut(Qt::Key_S);
+        ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+        EXPECT_EQ(text(QStringLiteral("select group_concat(concat(No,':',round(DR)) order by No) from xsd"
+                                      " where VoucherNO='202612100001'")),
+                  QStringLiteral("1:90,2:95,3:100,4:100"));
+        EXPECT_EQ(cell("DR", 2), QLatin1String(c.shownRate));
+        // The next test round starts from the demo note again.
+        db::ScriptRunner(company.connection()).runFile(testenv::ResourcesDir() + QStringLiteral("demo/demo_data.sql"));
+    }
+}
+
+// Leaving the part-number cell with a text that is no item and choosing nothing in the picker puts
+// the line's code back, as Enter does: the line keeps its item and is saved with it.
+TEST_F(FrmSaleTest, LeavingAnUnknownPartNumberWithNothingPickedPutsTheCodeBack)
+{
+    QStringList searches;
+    TBaseVoucherForm::SetItemsPicker([&searches](QWidget*, const QString& search) {
+        searches << search;
+        return QStringList{};
+    });
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"Tab", [this] { QTest::keyClick(editor(), Qt::Key_Tab); }},
+        {"a click on another cell", [this] { clickCell("Memo", 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        searches.clear();
+        TFrmSale* w = open();
+        startNote();
+        typeCell(kScrew);
+        typeCell(QStringLiteral("3"));
+        const QString amount = cell("ActualAmount", 1);
+        clickCell("PartNumber", 1);
+        editor()->selectAll();
+        QTest::keyClicks(editor(), QStringLiteral("no such item"));
+        c.leave();
+        EXPECT_EQ(searches, QStringList{QStringLiteral("no such item")});
+        EXPECT_EQ(cell("PartNumber", 1), kScrew);
+        EXPECT_EQ(cell("Name", 1), QStringLiteral("螺丝钉"));
+        EXPECT_EQ(cell("Quantity", 1), QStringLiteral("3.00"));
+        EXPECT_EQ(cell("ActualAmount", 1), amount);
+        const QString number = w->EdtDjbh->text();
+        shortcut(Qt::Key_S);
+        ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+        EXPECT_EQ(text(QStringLiteral("select group_concat(PartNumber) from xsd where VoucherNO='%1'").arg(number)), kScrew);
+    }
+}
+
+// With bAutoShowHideByItem the attribute columns are hidden for a new note and each shows as soon
+// as an entered item fills it (a size or weight with its total column); the totals row follows.
+TEST_F(FrmSaleTest, AttributeColumnsShowAsSoonAsAnEnteredItemFillsThem)
+{
+    db::Connection& c = company.connection();
+    c.exec(QStringLiteral("update wz set GrossWeight=0, NetWeight=0 where PartNumber in ('%1','%2')").arg(kScrew, kBolt));
+    c.exec(QStringLiteral("update wz set description1='镀锌', CSize=0.5 where PartNumber='%1'").arg(kBolt));
+    const char* attributes[] = {"Description1", "Description2", "Description3", "CSize",        "BSize",      "GrossWeight",
+                                "NetWeight",    "ProducingArea", "TCSize",      "TBSize",       "TGrossWeight", "TNetWeight"};
+    TFrmSale* w = open();
+    startNote();
+    const struct {
+        const QString part;
+        QStringList shown;
+    } steps[] = {
+        {kScrew, {QStringLiteral("ProducingArea")}},
+        {kBolt, {QStringLiteral("ProducingArea"), QStringLiteral("Description1"), QStringLiteral("CSize"), QStringLiteral("TCSize")}},
+    };
+    QStringList shownAtStart;
+    for (const char* a : attributes)
+        if (w->sgVoucherDetail->colWidth(col(a)) > 0)
+            shownAtStart << QLatin1String(a);
+    EXPECT_EQ(shownAtStart, QStringList{});
+    int row = 1;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.part.toStdString());
+        clickCell("PartNumber", row++);
+        typeCell(step.part);
+        QStringList shown;
+        for (const char* a : attributes) {
+            if (w->sgVoucherDetail->colWidth(col(a)) > 0)
+                shown << QLatin1String(a);
+            EXPECT_EQ(w->sgTotal->colWidth(col(a)), w->sgVoucherDetail->colWidth(col(a))) << a;
+        }
+        QStringList expected = step.shown;
+        std::sort(expected.begin(), expected.end(), [&](const QString& x, const QString& y) {
+            return col(x.toLatin1().constData()) < col(y.toLatin1().constData());
+        });
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+// When the focus leaves the line grid for another editor of the window, the cell being edited is
+// finished: its text is taken, the rule of its column runs and the totals follow, while the focus
+// stays where the operator put it.
+TEST_F(FrmSaleTest, LeavingTheGridFinishesTheCellBeingEdited)
+{
+    const struct {
+        const char* name;
+        const char* field;
+        int row;
+        QString typed;
+        const char* checkedField;
+        const char* checked;
+        const char* totalQuantity;
+        const char* totalAmount;
+    } cases[] = {
+        {"quantity", "Quantity", 1, QStringLiteral("12"), "Quantity", "12.00", "12.00", "1.20"},
+        {"part number", "PartNumber", 2, kBolt, "Name", "六角螺栓", "2.00", "0.70"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFrmSale* w = open();
+        startNote();
+        typeCell(kScrew);
+        clickCell(c.field, c.row);
+        editor()->selectAll();
+        QTest::keyClicks(editor(), c.typed);
+        QTest::mouseClick(w->edtContractNO, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(w->edtContractNO->hasFocus());
+        EXPECT_EQ(cell(c.checkedField, c.row), QString::fromUtf8(c.checked));
+        EXPECT_EQ(total("Quantity"), QLatin1String(c.totalQuantity));
+        EXPECT_EQ(total("ActualAmount"), QLatin1String(c.totalAmount));
+    }
 }

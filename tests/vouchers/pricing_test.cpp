@@ -196,6 +196,35 @@ TEST_F(LineRules, EditingOneCellRecomputesTheLineInTheBindingOrder)
     }
 }
 
+// The discount mode is the one the rules were made with: a later change of the setting (the
+// window that owns them reads and writes its cells in its own mode until it is reopened) changes
+// neither a new line's rate nor the arithmetic of a rate or a discount amount.
+TEST_F(LineRules, DiscountModeStaysTheOneTheRulesWereMadeWith)
+{
+    const struct {
+        bool madeReverse;
+        const char* rate;  // the rate typed for ten per cent off in that mode
+        const char* rateOfDiscount;
+    } cases[] = {{false, "90", "90.00"}, {true, "10", "10.00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.madeReverse);
+        Options().bdrat = c.madeReverse;
+        PlainGrid grid(DeliveryNoteLineFields(TaxRateLayout::Header), {}, 2);
+        fill(grid, 1, with(kLine117, {{"DR", c.madeReverse ? QString() : QStringLiteral("100")}}));
+        fill(grid, 2, with(kLine117, {{"DR", c.madeReverse ? QString() : QStringLiteral("100")}}));
+        VoucherLineRules rules(grid, TaxRateLayout::Header);
+        rules.setTaxRate(0.17);
+        EXPECT_EQ(rules.reverseDiscount(), c.madeReverse);
+        Options().bdrat = !c.madeReverse;
+        EXPECT_EQ(rules.reverseDiscount(), c.madeReverse);
+
+        type(rules, grid, "DR", 1, QLatin1String(c.rate));
+        expectCells(grid, 1, {{"DA", QStringLiteral("11.70")}, {"ActualAmount", QStringLiteral("105.30")}});
+        type(rules, grid, "DA", 2, QStringLiteral("11.70"));
+        expectCells(grid, 2, {{"DR", QLatin1String(c.rateOfDiscount)}, {"ActualAmount", QStringLiteral("105.30")}});
+    }
+}
+
 TEST_F(LineRules, NumbersAreShownWithSeparatorsAndEditedWithout)
 {
     // A desktop with "," as decimal separator changes nothing.
@@ -661,6 +690,17 @@ TEST_F(PricingDb, ItemReplacementTypedTextsAndPicker)
     EXPECT_FALSE(result.itemEntered);
     EXPECT_EQ(grid.value(QStringLiteral("PartNumber"), 3), QString());
     EXPECT_EQ(grid.value(QStringLiteral("SalePrice"), 3), QString());
+
+    // On a line that has an item, an unknown text with nothing picked puts the item's code back:
+    // the line keeps its item, name, prices and amounts as they were.
+    const Cells before = {{"PartNumber", QStringLiteral("T175")}, {"Name", QStringLiteral("税率")},
+                          {"SalePrice", QStringLiteral("117.50")}, {"Quantity", QStringLiteral("1.00")},
+                          {"ActualAmount", QStringLiteral("117.50")}};
+    expectCells(grid, 2, before);
+    result = type(rules, grid, "PartNumber", 2, QStringLiteral("nothing like it"));
+    EXPECT_TRUE(result.beep);
+    EXPECT_FALSE(result.itemEntered);
+    expectCells(grid, 2, before);
 }
 
 TEST_F(PricingDb, LineTaxRateKeepsFullPrecision)
