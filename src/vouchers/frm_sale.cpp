@@ -207,7 +207,26 @@ void TFrmSale::build(TaxRateLayout layout)
         if (col == FMemoColIndex)
             dm()->GetFieldValueList(list, QStringLiteral("xsd"), QStringLiteral("distinct memo"));
         else if (col == colOf(QStringLiteral("TaxRate")))
+        {
             list = dm()->GetTaxRateList();
+            list.append(TextByKey(QStringLiteral("zdy")));
+        }
+    });
+    // The last entry of the tax-rate list stands for the tax-rate picker. Until the dictionary
+    // windows are part of the program the operator is told so and the line keeps its rate.
+    connect(sgVoucherDetail, &TImpStringgrid::OnPickListSelect, this, [this] {
+        const int col = sgVoucherDetail->currentCol();
+        const int row = sgVoucherDetail->currentRow();
+        if (col < 0 || col != colOf(QStringLiteral("TaxRate")) || row < 1
+            || sgVoucherDetail->cell(col, row) != TextByKey(QStringLiteral("zdy")))
+            return;
+        const QString rate = row == iRow && col == iCol ? OldCellValue : QString();
+        sgVoucherDetail->setCell(col, row, rate);
+        if (QLineEdit* editor = sgVoucherDetail->inplaceEditor()) {
+            editor->setText(rate);
+            editor->selectAll();
+        }
+        ui::Message(MessageKind::Information, infoTitle(), TextByKey(QStringLiteral("ModeNotAvailable")), this);
     });
 }
 
