@@ -214,8 +214,9 @@ bool TFrameSelector::eventFilter(QObject* watched, QEvent* event)
         case QEvent::KeyPress:
             return editKeyDown(static_cast<QKeyEvent*>(event)->key());
         case QEvent::MouseButtonRelease:
-            // A click into the box selects all of its text.
-            QMetaObject::invokeMethod(FEdit, &QLineEdit::selectAll, Qt::QueuedConnection);
+            // A click into the box selects all of its text (a disabled box takes no click).
+            if (FEdit->isEnabled())
+                QMetaObject::invokeMethod(FEdit, &QLineEdit::selectAll, Qt::QueuedConnection);
             break;
         case QEvent::Wheel:
             if (!isHidden() && FEdit->hasFocus()) {

@@ -1214,32 +1214,46 @@ TEST_F(FrmSaleTest, MemoPickListTakesTheMemosOfASavedNote)
 }
 
 // The per-line tax rate's pick list ends with the entry that opens the tax-rate picker; until that
-// picker exists, choosing it says so and the cell keeps its rate.
+// picker exists, choosing it with the mouse or the keyboard says so and the cell keeps its rate.
 TEST_F(FrmSaleTest, TaxRatePickListEndsWithTheCustomEntry)
 {
-    TFrmSale* w = open(true);
-    shortcut(Qt::Key_N);
-    choose(w->edtCustomer, QStringLiteral("000001"));
-    w->sgVoucherDetail->setFocus();
-    typeCell(kScrew);
-    typeCell(QStringLiteral("10"));
-    clickCell("TaxRate", 1);
-    ASSERT_EQ(cell("TaxRate", 1), QStringLiteral("0.13"));
-    w->sgVoucherDetail->openPickList();
-    TPopupListbox* list = w->sgVoucherDetail->pickListWidget();
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(list->isVisible());
-    ASSERT_GE(list->count(), 2);
-    QListWidgetItem* custom = list->item(list->count() - 1);
-    EXPECT_EQ(custom->text(), TextByKey(QStringLiteral("zdy")));
-    EXPECT_EQ(list->item(0)->text(), dm.GetTaxRateList().value(0));
-    ui::TestAnswers() = ui::Answers{};
-    list->scrollToItem(custom);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(custom).center());
-    EXPECT_EQ(ui::TestAnswers().shown, QStringList{shown(QStringLiteral("ModeNotAvailable"))});
-    EXPECT_EQ(cell("TaxRate", 1), QStringLiteral("0.13"));
-    if (editor()) {
-        EXPECT_EQ(editor()->text(), QStringLiteral("0.13"));
+    for (bool mouse : {true, false}) {
+        SCOPED_TRACE(mouse ? "mouse" : "keyboard");
+        TFrmSale* w = open(true);
+        shortcut(Qt::Key_N);
+        choose(w->edtCustomer, QStringLiteral("000001"));
+        w->sgVoucherDetail->setFocus();
+        typeCell(kScrew);
+        typeCell(QStringLiteral("10"));
+        clickCell("TaxRate", 1);
+        ASSERT_EQ(cell("TaxRate", 1), QStringLiteral("0.13"));
+        const QString tax = cell("Tax", 1);
+        w->sgVoucherDetail->openPickList();
+        TPopupListbox* list = w->sgVoucherDetail->pickListWidget();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->isVisible());
+        ASSERT_GE(list->count(), 2);
+        QListWidgetItem* custom = list->item(list->count() - 1);
+        EXPECT_EQ(custom->text(), TextByKey(QStringLiteral("zdy")));
+        EXPECT_EQ(list->item(0)->text(), dm.GetTaxRateList().value(0));
+        ui::TestAnswers() = ui::Answers{};
+        if (mouse) {
+            list->scrollToItem(custom);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(custom).center());
+        } else {
+            list->setCurrentItem(custom);
+            QTest::keyClick(editor(), Qt::Key_Return);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([] { return !ui::TestAnswers().shown.isEmpty(); }, 2000));
+        EXPECT_EQ(ui::TestAnswers().shown, QStringList{shown(QStringLiteral("ModeNotAvailable"))});
+        EXPECT_EQ(cell("TaxRate", 1), QStringLiteral("0.13"));
+        if (editor()) {
+            EXPECT_EQ(editor()->text(), QStringLiteral("0.13"));
+        }
+        clickCell("Quantity", 1);
+        EXPECT_EQ(cell("TaxRate", 1), QStringLiteral("0.13"));
+        EXPECT_EQ(cell("Tax", 1), tax);
+        w->Action_UndoExecute();
     }
 }
 
