@@ -152,9 +152,11 @@ void TBaseVoucherForm::buildActions()
     Action_MoveUp = make("Action_MoveUp", QStringLiteral("上移行"));
     Action_MoveDown = make("Action_MoveDown", QStringLiteral("下移行"));
     Action_KeepAccount = make("Action_KeepAccount", QStringLiteral("记账"));
-    // Del deletes the note only where no editor takes the key itself.
+    // Del deletes the note wherever the focus is in the window, the line grid included. A line
+    // edit with the focus (a cell editor, the search bar) claims Del for itself before short cuts
+    // are looked at, and the action is disabled while a note is edited.
     Action_Del->setShortcut(QKeySequence(Qt::Key_Delete));
-    Action_Del->setShortcutContext(Qt::WidgetShortcut);
+    Action_Del->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
     connect(Action_New, &QAction::triggered, this, &TBaseVoucherForm::Action_NewExecute);
     connect(Action_Edit, &QAction::triggered, this, &TBaseVoucherForm::Action_EditExecute);
@@ -275,7 +277,9 @@ void TBaseVoucherForm::buildLayout()
     btnMoreAutoVoucherNO->setObjectName(QStringLiteral("btnMoreAutoVoucherNO"));
     btnMoreAutoVoucherNO->setText(QStringLiteral("..."));
     connect(btnMoreAutoVoucherNO, &QToolButton::clicked, this, [this] {
-        if (dm() && ChooseVoucherNumbering(*dm(), this) && nowStatus == TEditStatus::desAdd)
+        // The new rule replaces the proposal of a new note only while the operator has not typed
+        // a number of his own.
+        if (dm() && ChooseVoucherNumbering(*dm(), this) && nowStatus == TEditStatus::desAdd && !EdtDjbh->isModified())
             EdtDjbh->setText(ProposedVoucherNumber(*dm(), VoucherStart::New));
     });
     Panel1 = addHeadPanel(QStringLiteral("Panel1"), QStringLiteral("*单据编号"), {EdtDjbh, btnMoreAutoVoucherNO});
@@ -516,25 +520,37 @@ void TBaseVoucherForm::InitVoucher()
 void TBaseVoucherForm::loadAt(qint64 recordNo)
 {
     AXSCKD note;
-    if (!dm() || !GetAXSCKD(*dm(), recordNo, note))
+    QString message;
+    if (!dm() || !GetAXSCKD(*dm(), recordNo, note, &message))
         note = AXSCKD{};
     ConvertDiscountRates(note, Options().bdrat, rules_->reverseDiscount());
     xsckd = note;
     ShowVoucher();
     updateAttachmentCaption();
     updateActions();
+    tellLoadMessage(message);
 }
 
 void TBaseVoucherForm::LoadVoucher(const QString& voucherNo)
 {
     AXSCKD note;
-    if (!dm() || !GetAXSCKD(*dm(), voucherNo, note))
+    QString message;
+    if (!dm() || !GetAXSCKD(*dm(), voucherNo, note, &message))
         note = AXSCKD{};
     ConvertDiscountRates(note, Options().bdrat, rules_->reverseDiscount());
     xsckd = note;
     ShowVoucher();
     updateAttachmentCaption();
     updateActions();
+    tellLoadMessage(message);
+}
+
+void TBaseVoucherForm::tellLoadMessage(const QString& message)
+{
+    // Lines whose item is gone, or the database error that stopped the load: the operator sees
+    // the note as it was loaded and is told why it looks so.
+    if (!message.isEmpty())
+        ui::Message(MessageKind::Warning, titleText(), message, this);
 }
 
 void TBaseVoucherForm::setNavigation(bool first, bool prior, bool next, bool last)
@@ -683,12 +699,16 @@ void TBaseVoucherForm::ClearLines()
 
 void TBaseVoucherForm::SetEditing(bool on)
 {
+    // Disabled editors take no focus, so neither typing nor a selector list can change the header
+    // of a stored note; the focus leaves the head first so that it does not wander through it.
+    if (!on && PanelHead->isAncestorOf(QApplication::focusWidget()))
+        sgVoucherDetail->setFocus();
     for (QWidget* panel : PanelHead->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         for (QLineEdit* e : panel->findChildren<QLineEdit*>()) {
             if (qobject_cast<QComboBox*>(e->parentWidget()) || qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
                 continue;
             if (!e->property("alwaysReadOnly").toBool())
-                e->setReadOnly(!on);
+                e->setEnabled(on);
         }
         for (QComboBox* c : panel->findChildren<QComboBox*>())
             c->setEnabled(on);
@@ -1169,6 +1189,15 @@ void TBaseVoucherForm::Action_SaveExecute()
         nowStatus = TEditStatus::desBrow;
         SetEditing(false);
         updateActions();
+        // A memo pick list already filled from the stored lines takes the memos just saved.
+        if (FMemoColIndex >= 0 && !sgVoucherDetail->column(FMemoColIndex).PickList.isEmpty()) {
+            QStringList& memos = sgVoucherDetail->column(FMemoColIndex).PickList;
+            for (int r = 1; r < sgVoucherDetail->rowCount(); ++r) {
+                const QString memo = sgVoucherDetail->cell(FMemoColIndex, r).trimmed();
+                if (!memo.isEmpty() && !memos.contains(memo))
+                    memos.append(memo);
+            }
+        }
     } else {
         inCellChange_ = true;
         sgVoucherDetail->AppendRow();

@@ -209,6 +209,8 @@ private:
     void buildStylePanel();
     void styleBoxToggled(QCheckBox* box, bool on);
     void notAvailable();
+    // Shows what the storage reported while loading a note (lines whose item is gone, an error).
+    void tellLoadMessage(const QString& message);
 
     QString lastBalloon_;
     bool navFirst_ = false, navPrior_ = false, navNext_ = false, navLast_ = false;

@@ -2,6 +2,7 @@
 
 #include "core/texts.h"
 #include "shell/selector_edit.h"
+#include "shell/ui_dialogs.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -213,8 +214,9 @@ bool TFrameSelector::eventFilter(QObject* watched, QEvent* event)
         case QEvent::KeyPress:
             return editKeyDown(static_cast<QKeyEvent*>(event)->key());
         case QEvent::MouseButtonRelease:
-            // A click into the box selects all of its text.
-            QMetaObject::invokeMethod(FEdit, &QLineEdit::selectAll, Qt::QueuedConnection);
+            // A click into the box selects all of its text (a disabled box takes no click).
+            if (FEdit->isEnabled())
+                QMetaObject::invokeMethod(FEdit, &QLineEdit::selectAll, Qt::QueuedConnection);
             break;
         case QEvent::Wheel:
             if (!isHidden() && FEdit->hasFocus()) {
@@ -272,6 +274,9 @@ bool TFrameSelector::eventFilter(QObject* watched, QEvent* event)
 
 void TFrameSelector::editEnter()
 {
+    // A box that takes no input opens no list: the list would write its choice into it.
+    if (!FEdit || FEdit->isReadOnly() || !FEdit->isEnabled())
+        return;
     EnsureData();
     Place();
     DoLocate();
@@ -317,7 +322,7 @@ void TFrameSelector::DoFilter()
 
 bool TFrameSelector::editKeyDown(int key)
 {
-    if (!isOpen())
+    if (!isOpen() || !FEdit || FEdit->isReadOnly() || !FEdit->isEnabled())
         return false;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (!isHidden()) {
@@ -668,6 +673,13 @@ void TFrameSelector::Refresh()
 void TFrameSelector::Edit()
 {
     CloseUp(false);
+    const auto it = pickers().constFind(int(which_));
+    if (it == pickers().constEnd() || !*it) {
+        // The dictionary's picker is not part of the program yet: the button says so.
+        ui::Message(MessageKind::Information, TextByKey(QStringLiteral("MTInformation")),
+                    TextByKey(QStringLiteral("ModeNotAvailable")), window());
+        return;
+    }
     if (OpenPicker())
         ReloadData();
 }

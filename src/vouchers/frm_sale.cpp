@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -206,8 +207,31 @@ void TFrmSale::build(TaxRateLayout layout)
             return;
         if (col == FMemoColIndex)
             dm()->GetFieldValueList(list, QStringLiteral("xsd"), QStringLiteral("distinct memo"));
-        else if (col == colOf(QStringLiteral("TaxRate")))
+        else if (col == colOf(QStringLiteral("TaxRate"))) {
             list = dm()->GetTaxRateList();
+            list.append(TextByKey(QStringLiteral("zdy")));
+        }
+    });
+    // The last entry of the tax-rate list stands for the tax-rate picker. Until the dictionary
+    // windows are part of the program the operator is told so and the line keeps its rate, however
+    // the entry was chosen. The cell's editor is still committing when the change is signalled, so
+    // the answer waits for it to finish.
+    connect(sgVoucherDetail, &QTableWidget::cellChanged, this, [this](int tableRow, int col) {
+        const int row = tableRow + 1;
+        if (col != colOf(QStringLiteral("TaxRate")) || sgVoucherDetail->cell(col, row) != TextByKey(QStringLiteral("zdy")))
+            return;
+        const QString rate = row == iRow && col == iCol ? OldCellValue : QString();
+        QTimer::singleShot(0, this, [this, col, row, rate] {
+            if (row >= sgVoucherDetail->rowCount() || sgVoucherDetail->cell(col, row) != TextByKey(QStringLiteral("zdy")))
+                return;
+            sgVoucherDetail->setCell(col, row, rate);
+            QLineEdit* editor = sgVoucherDetail->inplaceEditor();
+            if (editor && sgVoucherDetail->currentCol() == col && sgVoucherDetail->currentRow() == row) {
+                editor->setText(rate);
+                editor->selectAll();
+            }
+            ui::Message(MessageKind::Information, infoTitle(), TextByKey(QStringLiteral("ModeNotAvailable")), this);
+        });
     });
 }
 

@@ -22,7 +22,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QHash>
 #include <QLabel>
@@ -30,7 +29,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QTimeEdit>
 
 #include <cmath>
 
@@ -507,15 +505,22 @@ VoucherReportSource::VoucherReportSource(TBaseVoucherForm& window) : d(std::make
     TDM* dm = DM();
     auto put = [this](const QString& name, const QVariant& value) { d->named.insert(name.toLower(), value); };
 
+    // The header printed is the stored note's (printing runs in browse, where the window shows
+    // it), never what a header editor happens to hold.
+    const RecXSDHZ& header = window.xsckd.XSDHZ;
+
     // The customer of the note (and the supplier of a note that has one).
     RecCustomer customer;
-    const QString customerText = editorText(window, "edtCustomer").value_or(QString()).trimmed();
-    const QString customerNo = keyOf(customerText);
+    const QString customerNo = header.CustomerNo.trimmed();
     if (!dm || customerNo.isEmpty() || !dm->GetCustomer(customerNo, &customer))
         customer = RecCustomer{};
     // Code and name as the window shows them; the record's other fields follow the operator's
     // right to see customer details.
-    put(QStringLiteral("CustomerNo"), customer.CustomerNO.isEmpty() ? QString() : customerText);
+    QString customerName;
+    const bool knownCustomer = dm && !customerNo.isEmpty() && dm->IsValidCustomer(customerNo, &customerName);
+    put(QStringLiteral("CustomerNo"), customer.CustomerNO.isEmpty() || !knownCustomer
+                                          ? QString()
+                                          : QString(customerNo + QStringLiteral(" - ") + customerName));
     const QString customerValues[] = {customer.CustomerNO, customer.CropName, customer.Address, customer.Tel, customer.Fax,
                                       customer.ZIPCode, customer.TaxNo, customer.BankOfDeposit, customer.AccountNO,
                                       customer.Contact, customer.Contact_Tel, customer.QQSKYPE, customer.Email, customer.Memo};
@@ -540,8 +545,8 @@ VoucherReportSource::VoucherReportSource(TBaseVoucherForm& window) : d(std::make
     }
 
     // The note's header and foot.
-    put(QStringLiteral("VoucherNO"), window.EdtDjbh->text());
-    put(QStringLiteral("VoucherMemo"), window.EdtBZ->text());
+    put(QStringLiteral("VoucherNO"), header.VoucherNo);
+    put(QStringLiteral("VoucherMemo"), header.Memo);
     put(QStringLiteral("Operator"), window.LbOperator->text());
     const QDateTime operated = ParseSQLDateTime(window.LbOpDate->text());
     put(QStringLiteral("OperatDate"), operated.isValid() ? QVariant(operated) : QVariant(window.LbOpDate->text()));
@@ -552,8 +557,9 @@ VoucherReportSource::VoucherReportSource(TBaseVoucherForm& window) : d(std::make
     put(QStringLiteral("InvoiceNO"), window.edtInvoiceNO->text());
     put(QStringLiteral("InvoiceAmount"), d->maskedIf(d->hideSellingPrice, window.edtInvoiceAmount->text()));
     put(QStringLiteral("InvoiceMemo"), window.edtInvoiceMemo->text());
+    const QString reserved[5] = {header.Reserved0, header.Reserved1, header.Reserved2, header.Reserved3, header.Reserved4};
     for (int i = 0; i < 5; ++i)
-        put(QStringLiteral("reserved%1").arg(i), window.edtReserved[i]->text());
+        put(QStringLiteral("reserved%1").arg(i), reserved[i]);
     QString list;
     const int nameCol = d->lines.col(QStringLiteral("Name"));
     const int qtyCol = d->lines.col(QStringLiteral("Quantity"));
@@ -564,27 +570,28 @@ VoucherReportSource::VoucherReportSource(TBaseVoucherForm& window) : d(std::make
     // The delivery note's own header fields.
     if (d->deliveryNote) {
         auto sale = [this](const char* name, const QVariant& value) { d->sale.insert(QString::fromLatin1(name).toLower(), value); };
-        auto text = [&window](const char* editor) { return editorText(window, editor).value_or(QString()); };
-        sale("ContractNO", text("edtContractNO"));
-        sale("WagonNo", text("cboWagonNO"));
-        sale("Contact", text("cboContact"));
-        sale("Contact_Tel", text("cboContact_Tel"));
-        const auto* date = window.findChild<QDateEdit*>(QStringLiteral("dtpDate"));
-        const auto* time = window.findChild<QTimeEdit*>(QStringLiteral("dtpTime"));
-        if (date)
-            sale("DeliveryDate", QDateTime(date->date(), time ? time->time() : QTime(0, 0)));
+        // The texts as the window shows the stored note.
+        sale("ContractNO", header.ContractNo);
+        sale("WagonNo", header.WagonNo);
+        sale("Contact", header.Contact);
+        sale("Contact_Tel", header.Contact_Tel);
+        const QDateTime delivered = ParseSQLDateTime(header.SaleDate);
+        sale("DeliveryDate", delivered.isValid() ? QVariant(delivered) : QVariant(QString()));
         // One tax rate for the whole note only where the lines have none of their own.
         if (d->lines.col(QStringLiteral("TaxRate")) < 0)
-            sale("TaxRate", text("edtTaxRate"));
-        sale("Currency", text("edtCurrency"));
-        sale("ExchangeRate", text("edtExchangeRate"));
-        const QString saler = text("edtEE");
+            sale("TaxRate", window.xsckd.XSDS.isEmpty() ? QString() : ShortestNumberText(window.xsckd.XSDS.first().TaxRate));
+        sale("Currency", header.Currency);
+        sale("ExchangeRate", FormatNumber(header.ExchangeRate, NumberKind::ExchangeRate));
+        QString eeName, eeDepartment;
+        const QString saler = dm && !header.Saler.isEmpty() && dm->IsValidEE(header.Saler, &eeName, &eeDepartment)
+                                  ? QString(header.Saler + QStringLiteral(" - ") + eeName + QStringLiteral(" - ") + eeDepartment)
+                                  : QString();
         sale("Saler", saler);
         sale("EmployeeName", partOf(saler, 1));
         sale("DeaprtmentName", partOf(saler, 2));
-        sale("WayOfSale", text("edtXsfs"));
-        sale("ShipType", text("edtFyfs"));
-        const QString address = text("EdtDhdz");
+        sale("WayOfSale", header.WayOfSale);
+        sale("ShipType", header.ShipType);
+        const QString address = header.Address;
         sale("ArrivalsAddr", address);
         const char* const addressParts[] = {"A_Contact", "A_Address", "A_Mobile", "A_Tel", "A_EMail"};
         for (int i = 0; i < 5; ++i)

@@ -1,5 +1,7 @@
 #include "core/ini_file.h"
+#include "core/texts.h"
 #include "support/test_env.h"
+#include "vouchers/voucher_pricing.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -49,5 +51,29 @@ TEST(LanguageKeys, EveryKeyUsedInTheCodeIsInBothLanguageFiles)
                 missing.append(key);
         missing.sort();
         EXPECT_TRUE(missing.isEmpty()) << language << " lacks: " << missing.join(u' ').toStdString();
+    }
+}
+
+// The column lists of the note window's line grids: for each grid a list of titles and a list of
+// field names (the key followed by "_"), in both language files, each as long as the grid has
+// columns, the field names those of the window's columns. A missing or short list leaves the
+// window with its built-in Chinese titles.
+TEST(LanguageKeys, NoteGridColumnListsAreCompleteInBothLanguageFiles)
+{
+    const struct {
+        const char* key;
+        TaxRateLayout layout;
+    } grids[] = {{"xsdcolumn", TaxRateLayout::Header}, {"xsdcolumn_multtaxrate", TaxRateLayout::PerLine}};
+    for (const char* language : {"CHINESE_SIMPLIFIED", "ENGLISH"}) {
+        const IniFile file(testenv::ResourcesDir() + QStringLiteral("Lang/") + QString::fromLatin1(language) + QStringLiteral(".ini"));
+        for (const auto& g : grids) {
+            SCOPED_TRACE(std::string(language) + ' ' + g.key);
+            const QStringList fields = DeliveryNoteLineFields(g.layout);
+            const QString key = QString::fromLatin1(g.key);
+            const QStringList titles = ParseCommaText(file.readString(QStringLiteral("strings"), key, QString()));
+            EXPECT_EQ(titles.size(), fields.size());
+            EXPECT_FALSE(titles.contains(QString()));
+            EXPECT_EQ(ParseCommaText(file.readString(QStringLiteral("strings"), QString(key + u'_'), QString())), fields);
+        }
     }
 }

@@ -421,3 +421,31 @@ TEST_F(SelectorFrames, EditButtonOpensThePickerAndReloadsWhenItChanged)
     EXPECT_EQ(box->text(), QStringLiteral("C0009 - New"));
     EXPECT_TRUE(dm.cache(Dictionary::Customer).names.contains(QStringLiteral("C0009 - New")));
 }
+
+// Without a picker for the dictionary the Edit button says that it is not available yet; a box
+// that is read-only opens no list, so no list writes into it.
+TEST_F(SelectorFrames, EditWithoutAPickerSaysSoAndAReadOnlyBoxOpensNoList)
+{
+    TFrameCustomerSelector frame(&host);
+    frame.Init(box);
+    TFrameSelector::SetPicker(Dictionary::Customer, {});
+    enter(box);
+    ASSERT_FALSE(frame.isHidden());
+    ui::TestAnswers() = ui::Answers{};
+    QTest::mouseClick(frame.btnEdit, Qt::LeftButton);
+    EXPECT_TRUE(frame.isHidden());
+    EXPECT_EQ(ui::TestAnswers().shown,
+              QStringList{TextByKey(QStringLiteral("MTInformation")) + u'|' + TextByKey(QStringLiteral("ModeNotAvailable"))});
+    EXPECT_EQ(box->text(), QString());
+
+    other->setFocus();
+    box->setText(C3);
+    box->setReadOnly(true);
+    enter(box);
+    EXPECT_TRUE(frame.isHidden());
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Return);
+    other->setFocus();
+    EXPECT_EQ(box->text(), C3);
+}

@@ -19,6 +19,8 @@
 #include "shell/selector_edit.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
+#include "vouchers/frame_selector.h"
+#include "vouchers/frm_auto_voucher_no.h"
 #include "vouchers/frm_dr_input.h"
 #include "vouchers/frm_pick_items.h"
 #include "vouchers/frm_sale.h"
@@ -31,15 +33,18 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QRadioButton>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -1325,5 +1330,242 @@ TEST_F(FrmSaleTest, LeavingTheGridFinishesTheCellBeingEdited)
         EXPECT_EQ(cell(c.checkedField, c.row), QString::fromUtf8(c.checked));
         EXPECT_EQ(total("Quantity"), QLatin1String(c.totalQuantity));
         EXPECT_EQ(total("ActualAmount"), QLatin1String(c.totalAmount));
+    }
+}
+
+// A stored note shown in browse: its header editors are disabled, so neither typing nor a
+// selector list can change what the window shows; Edit enables them and Save disables them again.
+TEST_F(FrmSaleTest, HeaderEditorsOfAStoredNoteTakeNoInputInBrowse)
+{
+    TFrmSale* w = open();
+    click(w->Action_Prior);  // 202612080001, not audited
+    ASSERT_EQ(w->EdtDjbh->text(), QStringLiteral("202612080001"));
+    const QList<QWidget*> editors = {w->EdtDjbh, w->EdtBZ, w->edtCustomer, w->edtContractNO, w->edtEE, w->edtFyfs,
+                                     w->EdtDhdz, w->cboContact_Tel, w->cboContact, w->cboWagonNO, w->dtpDate,
+                                     w->dtpTime, w->edtXsfs, w->edtCurrency, w->edtExchangeRate, w->edtTaxRate};
+    auto expectEnabled = [&](bool on) {
+        for (QWidget* e : editors)
+            EXPECT_EQ(e->isEnabled(), on) << e->objectName().toStdString();
+    };
+    expectEnabled(false);
+
+    // Neither a click nor the keys of a selector list reach the customer box.
+    const QString customer = w->edtCustomer->text();
+    TFrameSelector* list = nullptr;
+    for (TFrameSelector* f : w->findChildren<TFrameSelector*>())
+        if (f->edit() == w->edtCustomer)
+            list = f;
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(w->edtCustomer, Qt::LeftButton);
+    w->edtCustomer->setFocus();
+    EXPECT_FALSE(w->edtCustomer->hasFocus());
+    EXPECT_TRUE(list->isHidden());
+    QTest::keyClick(w->edtCustomer, Qt::Key_Down);
+    QTest::keyClick(w->edtCustomer, Qt::Key_Down);
+    QTest::keyClick(w->edtCustomer, Qt::Key_Return);
+    QTest::keyClicks(w->edtContractNO, QStringLiteral("X1"));
+    EXPECT_EQ(w->edtCustomer->text(), customer);
+    EXPECT_EQ(w->edtContractNO->text(), w->xsckd.XSDHZ.ContractNo);
+
+    w->sgVoucherDetail->setFocus();
+    shortcut(Qt::Key_E);
+    ASSERT_EQ(w->nowStatus, TEditStatus::desEdit);
+    expectEnabled(true);
+    shortcut(Qt::Key_S);
+    ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+    expectEnabled(false);
+    EXPECT_FALSE(w->PanelHead->isAncestorOf(QApplication::focusWidget()));
+}
+
+// Del deletes the shown note wherever the focus is in the window, the line grid included, but a
+// line edit that takes the key (the search bar's, a cell editor) keeps it.
+TEST_F(FrmSaleTest, DelDeletesTheNoteFromTheGridButEditorsKeepTheKey)
+{
+    TFrmSale* w = open();
+    click(w->Action_Prior);  // 202612080001, not audited
+    w->sgVoucherDetail->setFocus();
+    ASSERT_TRUE(w->sgVoucherDetail->hasFocus());
+    ui::TestAnswers() = ui::Answers{};
+    ui::TestAnswers().messages = {false};
+    QTest::keyClick(w->sgVoucherDetail, Qt::Key_Delete);
+    EXPECT_EQ(ui::TestAnswers().shown, QStringList{shown(QStringLiteral("SureDelete"))});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from xsdhz where VoucherNO='202612080001'")), 1);
+
+    // The grid's search edit.
+    ui::TestAnswers() = ui::Answers{};
+    shortcut(Qt::Key_F);
+    QLineEdit* search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(search, nullptr);
+    search->setText(QStringLiteral("abc"));
+    search->setCursorPosition(0);
+    QTest::keyClick(search, Qt::Key_Delete);
+    EXPECT_EQ(search->text(), QStringLiteral("bc"));
+    EXPECT_TRUE(ui::TestAnswers().shown.isEmpty()) << ui::TestAnswers().shown.join(u'\n').toStdString();
+
+    // A cell editor while the note is edited.
+    w->sgVoucherDetail->setFocus();
+    shortcut(Qt::Key_E);
+    ASSERT_EQ(w->nowStatus, TEditStatus::desEdit);
+    clickCell("Memo", 1);
+    ASSERT_NE(editor(), nullptr);
+    editor()->setText(QStringLiteral("xyz"));
+    editor()->setCursorPosition(0);
+    QTest::keyClick(editor(), Qt::Key_Delete);
+    EXPECT_EQ(editor()->text(), QStringLiteral("yz"));
+    EXPECT_TRUE(ui::TestAnswers().shown.isEmpty()) << ui::TestAnswers().shown.join(u'\n').toStdString();
+    EXPECT_EQ(w->nowStatus, TEditStatus::desEdit);
+    w->Action_UndoExecute();
+}
+
+// Once the memo column's pick list has been filled, a saved note's new memos join it.
+TEST_F(FrmSaleTest, MemoPickListTakesTheMemosOfASavedNote)
+{
+    company.connection().exec(QStringLiteral("update xsd set Memo='SAMPLE' where VoucherNO='202612010001'"));
+    TFrmSale* w = open();
+    startNote();
+    typeCell(kScrew);
+    typeCell(QStringLiteral("10"));
+    clickCell("Memo", 1);
+    w->sgVoucherDetail->openPickList();
+    const QStringList& list = w->sgVoucherDetail->column(col("Memo")).PickList;
+    ASSERT_TRUE(list.contains(QStringLiteral("SAMPLE"))) << list.join(u',').toStdString();
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    typeCell(QStringLiteral("RUSH"));
+    clickCell("PartNumber", 2);
+    typeCell(kBolt);
+    typeCell(QStringLiteral("5"));
+    clickCell("Memo", 2);
+    typeCell(QStringLiteral("SAMPLE"));
+    shortcut(Qt::Key_S);
+    ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+    EXPECT_EQ(list.count(QStringLiteral("RUSH")), 1) << list.join(u',').toStdString();
+    EXPECT_EQ(list.count(QStringLiteral("SAMPLE")), 1) << list.join(u',').toStdString();
+}
+
+// The per-line tax rate's pick list ends with the entry that opens the tax-rate picker; until that
+// picker exists, choosing it with the mouse or the keyboard says so and the cell keeps its rate.
+TEST_F(FrmSaleTest, TaxRatePickListEndsWithTheCustomEntry)
+{
+    for (bool mouse : {true, false}) {
+        SCOPED_TRACE(mouse ? "mouse" : "keyboard");
+        TFrmSale* w = open(true);
+        shortcut(Qt::Key_N);
+        choose(w->edtCustomer, QStringLiteral("000001"));
+        w->sgVoucherDetail->setFocus();
+        typeCell(kScrew);
+        typeCell(QStringLiteral("10"));
+        clickCell("TaxRate", 1);
+        ASSERT_EQ(cell("TaxRate", 1), QStringLiteral("0.13"));
+        const QString tax = cell("Tax", 1);
+        w->sgVoucherDetail->openPickList();
+        TPopupListbox* list = w->sgVoucherDetail->pickListWidget();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->isVisible());
+        ASSERT_GE(list->count(), 2);
+        QListWidgetItem* custom = list->item(list->count() - 1);
+        EXPECT_EQ(custom->text(), TextByKey(QStringLiteral("zdy")));
+        EXPECT_EQ(list->item(0)->text(), dm.GetTaxRateList().value(0));
+        ui::TestAnswers() = ui::Answers{};
+        if (mouse) {
+            list->scrollToItem(custom);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(custom).center());
+        } else {
+            list->setCurrentItem(custom);
+            QTest::keyClick(editor(), Qt::Key_Return);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([] { return !ui::TestAnswers().shown.isEmpty(); }, 2000));
+        EXPECT_EQ(ui::TestAnswers().shown, QStringList{shown(QStringLiteral("ModeNotAvailable"))});
+        EXPECT_EQ(cell("TaxRate", 1), QStringLiteral("0.13"));
+        if (editor()) {
+            EXPECT_EQ(editor()->text(), QStringLiteral("0.13"));
+        }
+        clickCell("Quantity", 1);
+        EXPECT_EQ(cell("TaxRate", 1), QStringLiteral("0.13"));
+        EXPECT_EQ(cell("Tax", 1), tax);
+        w->Action_UndoExecute();
+    }
+}
+
+// The numbering dialog's OK proposes the number of the new rule for a new note whose proposal is
+// untouched, and keeps a number the operator typed.
+TEST_F(FrmSaleTest, NumberingDialogKeepsATypedNumber)
+{
+    const struct {
+        const char* name;
+        QString typed;
+        QString expected;
+    } cases[] = {
+        {"untouched proposal", QString(), QStringLiteral("SH0000000001")},
+        {"typed number", QStringLiteral("MY-001"), QStringLiteral("MY-001")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options().AutoVoucherNO_XSCKD = 1;
+        TFrmSale* w = open();
+        shortcut(Qt::Key_N);
+        ASSERT_EQ(w->EdtDjbh->text(), QStringLiteral("202612130001"));
+        if (!c.typed.isEmpty()) {
+            w->EdtDjbh->setFocus();
+            w->EdtDjbh->selectAll();
+            QTest::keyClicks(w->EdtDjbh, c.typed);
+        }
+        whenModal([](QWidget* modal) {
+            auto* dialog = qobject_cast<TFrmAutoVoucherNO*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->ruleButtons.at(3)->setChecked(true);
+            dialog->edtPrefix->setText(QStringLiteral("SH"));
+            dialog->accept();
+        });
+        QTest::mouseClick(w->btnMoreAutoVoucherNO, Qt::LeftButton);
+        reactivate();
+        EXPECT_EQ(w->EdtDjbh->text(), c.expected);
+        w->Action_UndoExecute();
+    }
+}
+
+// A line whose item was deleted from the item master is still loaded; the operator is told.
+TEST_F(FrmSaleTest, LoadingANoteWhoseItemIsGoneTellsTheOperator)
+{
+    company.connection().exec(QStringLiteral("delete from wz where PartNumber='%1'").arg(kSocket));
+    const QString told =
+        shown(FormatText(StorageTextOf(QStringLiteral("LineItemMissing")), {QStringLiteral("1"), kSocket}));
+    TFrmSale* w = open();
+    const struct {
+        const char* name;
+        std::function<void()> load;
+    } cases[] = {
+        {"by number", [w] { w->LoadVoucher(QStringLiteral("202612010001")); }},
+        {"by navigation", [this, w] { click(w->Action_Top); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->LoadVoucher(QStringLiteral("202612080001"));
+        ui::TestAnswers() = ui::Answers{};
+        c.load();
+        ASSERT_EQ(w->EdtDjbh->text(), QStringLiteral("202612010001"));
+        EXPECT_EQ(cell("PartNumber", 1), kSocket);
+        EXPECT_EQ(ui::TestAnswers().shown, QStringList{told});
+    }
+}
+
+// Both windows take their column titles and field names from the language file, in either language.
+TEST_F(FrmSaleTest, BothWindowsTakeTheirColumnTitlesFromTheLanguageFile)
+{
+    for (const char* language : {"ENGLISH", "CHINESE_SIMPLIFIED"}) {
+        SetCurrentLanguage(QString::fromLatin1(language));
+        InitLanguage();
+        for (bool perLine : {false, true}) {
+            SCOPED_TRACE(std::string(language) + (perLine ? " per line" : " header"));
+            TFrmSale* w = open(perLine);
+            const QString key = perLine ? QStringLiteral("xsdcolumn_multtaxrate") : QStringLiteral("xsdcolumn");
+            const QStringList titles = ParseCommaText(TextByKey(key));
+            const QStringList fields = DeliveryNoteLineFields(perLine ? TaxRateLayout::PerLine : TaxRateLayout::Header);
+            ASSERT_EQ(titles.size(), w->sgVoucherDetail->colCount());
+            EXPECT_EQ(ParseCommaText(TextByKey(key + u'_')), fields);
+            for (int c = 0; c < titles.size(); ++c) {
+                EXPECT_EQ(w->sgVoucherDetail->cell(c, 0), titles.at(c)) << c;
+                EXPECT_EQ(w->sgVoucherDetail->column(c).FieldName, fields.at(c)) << c;
+            }
+        }
     }
 }

@@ -18,6 +18,7 @@
 #include "reports/report_preview.h"
 #include "reports/report_template.h"
 #include "shell/imp_stringgrid.h"
+#include "shell/selector_edit.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
 #include "vouchers/frm_sale.h"
@@ -26,9 +27,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QProcess>
@@ -724,4 +728,41 @@ TEST_F(VoucherReportTest, DemoNotePrintedToPdfReadsBack)
         for (const QString& e : expected)
             EXPECT_TRUE(compact.contains(QString(e).remove(u' '))) << e.toStdString() << "\n" << text.toStdString();
     }
+}
+
+// The printed header is the stored note's: texts standing in the header editors (which cannot be
+// changed in browse; here they are set directly) never reach the report.
+TEST_F(VoucherReportTest, PrintedHeaderComesFromTheStoredNoteNotFromTheEditors)
+{
+    TFrmSale* w = open();
+    const QStringList names = {"VoucherNO", "VoucherMemo", "reserved0", "CustomerNo", "C_CustomerNo", "C_CropName",
+                               "C_Address", "ContractNO", "WagonNo", "Contact", "Contact_Tel", "DeliveryDate",
+                               "TaxRate", "Currency", "ExchangeRate", "Saler", "EmployeeName", "DeaprtmentName",
+                               "WayOfSale", "ShipType", "ArrivalsAddr", "A_Contact", "A_Address", "RMBDX"};
+    VoucherReportSource before(*w);
+    QStringList stored;
+    for (const QString& n : names)
+        stored << value(before, n);
+    EXPECT_EQ(value(before, QStringLiteral("CustomerNo")), QStringLiteral("000001 - 上海宏达建材有限公司"));
+    EXPECT_EQ(value(before, QStringLiteral("WagonNo")), QStringLiteral("沪A·D3058"));
+
+    w->EdtDjbh->setText(QStringLiteral("FAKE-1"));
+    w->EdtBZ->setText(QStringLiteral("changed memo"));
+    w->edtReserved[0]->setText(QStringLiteral("changed"));
+    w->edtCustomer->setText(QStringLiteral("000002 - 其他客户"));
+    w->edtContractNO->setText(QStringLiteral("HT-X"));
+    w->EdtDhdz->setEditText(QStringLiteral("X - 别处 - 1"));
+    w->cboWagonNO->setEditText(QStringLiteral("X"));
+    w->cboContact->setEditText(QStringLiteral("X"));
+    w->cboContact_Tel->setEditText(QStringLiteral("X"));
+    w->dtpDate->setDate(QDate(2001, 1, 1));
+    w->edtTaxRate->setText(QStringLiteral("0.5"));
+    w->edtCurrency->setText(QStringLiteral("X"));
+    w->edtExchangeRate->setText(QStringLiteral("9"));
+    w->edtEE->setText(QStringLiteral("X - Y - Z"));
+    w->edtXsfs->setText(QStringLiteral("X"));
+    w->edtFyfs->setText(QStringLiteral("X"));
+    VoucherReportSource after(*w);
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(value(after, names.at(i)), stored.at(i)) << names.at(i).toStdString();
 }
