@@ -104,11 +104,14 @@ QStringList narrowerThanTheirText(const QWidget* root)
             if (edit->echoMode() != QLineEdit::Normal || qobject_cast<QComboBox*>(edit->parentWidget())
                 || qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
                 continue;
+            // A selector box holds "code - name" of any length and shows it from its start: its
+            // code must show whole.
+            const QString text = edit->inherits("TSelectorEdit") ? edit->text().section(QStringLiteral(" - "), 0, 0) : edit->text();
             QStyleOptionFrame option;
             option.initFrom(edit);
             option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
             const QMargins margins = edit->textMargins() + edit->contentsMargins();
-            const int content = edit->fontMetrics().horizontalAdvance(edit->text()) + 4 + margins.left() + margins.right();
+            const int content = edit->fontMetrics().horizontalAdvance(text) + 4 + margins.left() + margins.right();
             needed = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(content, 1), edit).width();
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             if (button->text().isEmpty())
@@ -235,7 +238,8 @@ TEST_F(Workstation, WorkWindowsCloseWithTheirTabsAndBeforeTheProgramEnds)
         QWidget* note = main->OpenChild(QStringLiteral("xsckd"));
         ASSERT_NE(note, nullptr);
         note->findChild<QAction*>(QStringLiteral("Action_New"))->trigger();
-        ui::TestAnswers().answers = {ui::Answer::Cancel};
+        // The first time the operator also tries the company switch: the note asks, Cancel.
+        ui::TestAnswers().answers = {ui::Answer::Cancel, ui::Answer::Cancel};
         main->runAction(QStringLiteral("Logout"));
         checks << openWindows(main);
         ui::TestAnswers().answers = {ui::Answer::No};
@@ -243,8 +247,11 @@ TEST_F(Workstation, WorkWindowsCloseWithTheirTabsAndBeforeTheProgramEnds)
         checks << openWindows(main);
     };
     int logins = 0;
+    bool switchRefused = false;
     SetLoginAnswer([&](TFrmLogin* dialog) {
-        if (++logins > 1)
+        if (++logins == 2)
+            switchRefused = !dialog->switchCompany();
+        if (logins > 1)
             return int(QDialog::Rejected);
         if (!logIn(dialog, QStringLiteral("Administrator"), QStringLiteral("admin123")))
             return int(QDialog::Rejected);
@@ -255,7 +262,9 @@ TEST_F(Workstation, WorkWindowsCloseWithTheirTabsAndBeforeTheProgramEnds)
     EXPECT_EQ(logins, 3);
     EXPECT_EQ(checks, (QStringList{"TFrmNavigate", "TFrmNavigate,TFrmSale_multtaxrate", "saved", "items gone",
                                    "TFrmNavigate,TFrmSale_multtaxrate", ""}));
-    EXPECT_EQ(ui::TestAnswers().shown.filter(StorageText(QStringLiteral("AskSave"))).size(), 2);
+    EXPECT_TRUE(switchRefused) << "the company switch waits for the work windows";
+    EXPECT_EQ(IniReadInteger(StockIniPath(), "Database", "MoreConnections", 0), 0);
+    EXPECT_EQ(ui::TestAnswers().shown.filter(StorageText(QStringLiteral("AskSave"))).size(), 3);
     EXPECT_TRUE(IniFile(ColWidthIniPath()).sectionExists(QStringLiteral("FrmSale_multtaxrate"))) << "layout saved";
 }
 

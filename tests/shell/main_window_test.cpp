@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,14 @@ public:
 class TFrmSale : public TBaseMDIChildForm {
     Q_OBJECT
 public:
-    TFrmSale() { FormCreate(); }
+    TFrmSale()
+    {
+        // Something with a layout to keep.
+        auto* lines = new QTreeWidget(this);
+        lines->setObjectName(QStringLiteral("ListView1"));
+        lines->setHeaderLabels({QStringLiteral("PartNumber"), QStringLiteral("Quantity")});
+        FormCreate();
+    }
     bool unsaved = false;
     int questions = 0;
 
@@ -299,6 +307,7 @@ TEST_F(MainWindow, EveryWayOfClosingAWorkWindowClosesItsSubWindowAskingFirst)
 TEST_F(MainWindow, OneNoteWindowWhateverItsTaxRateLayout)
 {
     TFrmMain main(dm);
+    main.show();
     CurrentUser().DraftSellingBill = true;
     for (bool mult : {false, true}) {
         SCOPED_TRACE(mult ? "multi-tax-rate" : "single rate");
@@ -321,6 +330,8 @@ TEST_F(MainWindow, CancelledReloginClosesTheWorkWindowsFirst)
     main.show();
     CurrentUser().DraftSellingBill = true;
     main.reloginHandler = [] { return false; };  // the operator cancels the login dialog
+    CurrentUser().GoodsInfo = true;
+    QPointer<QWidget> items(main.OpenChild(QStringLiteral("wzwf")));
     auto* note = qobject_cast<TFrmSale*>(main.OpenChild(QStringLiteral("xsckd")));
     ASSERT_NE(note, nullptr);
     note->unsaved = true;
@@ -339,12 +350,13 @@ TEST_F(MainWindow, CancelledReloginClosesTheWorkWindowsFirst)
     EXPECT_FALSE(reloginEndsTheProgram()) << "Cancel on the save question keeps the program";
     EXPECT_EQ(note->questions, 1);
     EXPECT_FALSE(alive.isNull());
-    EXPECT_EQ(main.mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(main.mdiArea()->subWindowList().size(), 2) << "the other work window stays open too";
 
     ui::TestAnswers().answers = {ui::Answer::No};
     EXPECT_TRUE(reloginEndsTheProgram());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull()) << "the note window was closed before the end";
+    EXPECT_TRUE(items.isNull());
     EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
     EXPECT_TRUE(IniFile(ColWidthIniPath()).sectionExists(QStringLiteral("FrmSale")));
 }
@@ -362,8 +374,10 @@ TEST_F(MainWindow, NavigationEntryRunsOnceAndFollowsChangedRights)
     QApplication::processEvents();
     QListWidget* list = nav->ListViewDJBZ;
     ASSERT_EQ(list->count(), 1);  // the note list, which has no window yet and says so
-    for (QStyle* desktop : {static_cast<QStyle*>(&style), list->style()}) {
-        list->setStyle(desktop);
+    for (bool singleClickDesktop : {false, true}) {
+        SCOPED_TRACE(singleClickDesktop ? "single-click desktop" : "double-click desktop");
+        if (singleClickDesktop)
+            list->setStyle(&style);
         ui::TestAnswers().shown.clear();
         const QRect r = list->visualItemRect(list->item(0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
