@@ -72,11 +72,11 @@ int RunWorkstation()
     const bool loggedIn = TFrmLogin::RunAtStart(dm, [&dm, &main]() -> TFrmMain* {
         main = std::make_unique<TFrmMain>(dm);
         RegisterWindows();
-        // An operator who changed his own rights sees the menus follow at once.
+        // An operator who changed his own rights sees the menus and the start page follow at once.
         TFrmMain* window = main.get();
         QObject::connect(&RightsNotifier::instance(), &RightsNotifier::rightsChanged, window, [window] {
             if (IsLoggedIn())
-                window->HideMenu();
+                window->RightsChanged();
         });
         checkDecimalUpgrade(dm);
         return window;

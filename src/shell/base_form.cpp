@@ -10,6 +10,7 @@
 #include "shell/multilanguage.h"
 #include "shell/ui_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
@@ -44,6 +45,7 @@ const char* kEnterToNext = "songdaEnterToNext";
 const char* kNumberFilter = "songdaNumberFilter";
 const char* kComboHistory = "songdaComboHistory";
 const char* kRenameLabel = "songdaRenameLabel";
+const char* kUpDownCombo = "songdaUpDownCombo";
 
 }  // namespace
 
@@ -80,6 +82,8 @@ void TBaseForm::FormCreate()
     edtCusLabel->installEventFilter(this);
     connect(edtCusLabel, &QLineEdit::editingFinished, this, &TBaseForm::finishRename);
 
+    // Translated first: the texts of the interface language decide how much room the window needs.
+    Multilanguage1->setActive(true);
     // The size the window was designed with is its smallest size.
     if (!isMdiChild()) {
         // A window nobody has resized yet still has Qt's placeholder size (640×480 without a parent).
@@ -89,7 +93,6 @@ void TBaseForm::FormCreate()
         designSize_ = sizeHint();
     }
     hookLabels();
-    Multilanguage1->setActive(true);
 }
 
 void TBaseForm::hookLabels()
@@ -210,8 +213,18 @@ bool TBaseForm::eventFilter(QObject* watched, QEvent* event)
 void TBaseForm::showEvent(QShowEvent* event)
 {
     FormCreate();
+    // A dialog shown again is closed again: its question is asked and its layout kept anew.
+    closeAnswered_ = false;
+    layoutSaved_ = false;
     if (!shownOnce_) {
         shownOnce_ = true;
+        if (!isMdiChild()) {
+            // Texts set after creation (the program's title, a caption chosen by the caller) may
+            // need more room than the window had then; no text is ever cut at the window's edge.
+            const QSize hint = sizeHint();
+            designSize_ = designSize_.expandedTo(hint);
+            setMinimumSize(minimumSize().expandedTo(hint));
+        }
         layout::Apply(this, Section(), isMdiChild(), designSize_);
         layout::InstallGridMenus(this);
         if (auto* mdi = qobject_cast<TBaseMDIChildForm*>(this))
@@ -237,14 +250,56 @@ void TBaseForm::saveLayout()
     }
 }
 
+bool TBaseForm::queryClose()
+{
+    if (closeAnswered_)
+        return true;
+    if (!FormCloseQuery())
+        return false;
+    closeAnswered_ = true;
+    saveLayout();
+    return true;
+}
+
+void TBaseForm::KeepOpen()
+{
+    closeAnswered_ = false;
+    layoutSaved_ = false;
+}
+
+QMdiSubWindow* TBaseForm::subWindow() const
+{
+    return isMdiChild() ? qobject_cast<QMdiSubWindow*>(parentWidget()) : nullptr;
+}
+
 void TBaseForm::closeEvent(QCloseEvent* event)
 {
-    if (!FormCloseQuery()) {
+    if (!queryClose()) {
         event->ignore();
         return;
     }
-    saveLayout();
+    if (QMdiSubWindow* sub = subWindow()) {
+        // A work window that closes itself (its Exit button, its Exit action) takes its tab along;
+        // when the sub-window started the closing this call returns at once.
+        event->accept();
+        sub->close();
+        return;
+    }
     QDialog::closeEvent(event);
+}
+
+void TBaseForm::done(int result)
+{
+    // accept() and reject() close a dialog without a close event; the question and the layout
+    // must not depend on which button closed it.
+    if (!queryClose())
+        return;
+    if (QMdiSubWindow* sub = subWindow()) {
+        setResult(result);
+        sub->close();
+        return;
+    }
+    QDialog::done(result);
 }
 
 void TBaseForm::keyPressEvent(QKeyEvent* event)
@@ -349,11 +404,26 @@ void TBaseModalForm::keyPressEvent(QKeyEvent* event)
     TBaseForm::keyPressEvent(event);
 }
 
+void TBaseModalForm::showEvent(QShowEvent* event)
+{
+    // Every combo box of the dialog follows the Up/Down rule below, not only those with a history.
+    for (QComboBox* combo : findChildren<QComboBox*>())
+        if (combo->window() == this && !combo->property(kUpDownCombo).toBool()) {
+            combo->setProperty(kUpDownCombo, true);
+            combo->installEventFilter(this);
+        }
+    TBaseForm::showEvent(event);
+}
+
 bool TBaseModalForm::eventFilter(QObject* watched, QEvent* event)
 {
     // In a combo box Up on the first item and Down on the last one leave the box.
-    if (auto* combo = qobject_cast<QComboBox*>(watched); combo && event->type() == QEvent::KeyPress) {
+    if (auto* combo = qobject_cast<QComboBox*>(watched); combo && event->type() == QEvent::KeyPress
+                                                          && !combo->view()->isVisible()) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Alt+Up and Alt+Down keep opening the list.
+        if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier))
+            return TBaseForm::eventFilter(watched, event);
         if (key->key() == Qt::Key_Up && combo->currentIndex() <= 0) {
             focusPreviousChild();
             return true;

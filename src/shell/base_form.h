@@ -11,6 +11,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMdiSubWindow;
 class QMenu;
 class QPushButton;
 class QWidget;
@@ -46,6 +47,16 @@ public:
     // Name=caption pairs of the report variables of this window; empty here.
     virtual void LoadReportAliases(QStringList& aliases);
 
+    // The window's close question, asked as closing would ask it; after a yes the next close does
+    // not ask again. KeepOpen forgets that answer when the closing is given up after all (another
+    // window said no).
+    bool CloseQuery() { return queryClose(); }
+    void KeepOpen();
+
+    // Closing by OK, Cancel or Esc asks the window's close question and keeps the layout, as the
+    // close box does; a work window takes its sub-window of the main window along.
+    void done(int result) override;
+
 Q_SIGNALS:
     // The "SetReport" item of the report menu was chosen.
     void reportManagementRequested();
@@ -67,6 +78,9 @@ private:
     void startRename(QLabel* label);
     void finishRename();
     void saveLayout();
+    // FormCloseQuery, once per closing, then the layout is written; false keeps the window open.
+    bool queryClose();
+    QMdiSubWindow* subWindow() const;
 
     QFrame* BevelCusLabel = nullptr;
     QLineEdit* edtCusLabel = nullptr;
@@ -74,6 +88,7 @@ private:
     bool created_ = false;
     bool shownOnce_ = false;
     bool layoutSaved_ = false;
+    bool closeAnswered_ = false;  // the close question of the current closing was answered yes
     QSize designSize_;
 };
 
@@ -91,6 +106,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* client_;

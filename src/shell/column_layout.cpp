@@ -3,9 +3,11 @@
 #include "core/app_paths.h"
 #include "core/ini_file.h"
 #include "core/texts.h"
+#include "language/language.h"
 #include "shell/column_property_dialog.h"
 #include "shell/dbgrid_h.h"
 #include "shell/imp_stringgrid.h"
+#include "shell/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -227,7 +229,15 @@ void saveActions(QWidget* form, const QString& section, IniFile& ini)
 
 bool isOwnWindow(QWidget* form, QWidget* w)
 {
-    return w->window() == form;
+    // The window's own widgets, not those of a dialog it owns. A work window is no window of its
+    // own (it lives in a sub-window of the main window), so window() cannot tell.
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (p == form)
+            return true;
+        if (p->isWindow())
+            return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -237,8 +247,8 @@ bool isOwnWindow(QWidget* form, QWidget* w)
 void ApplyDBGrid(TDBGridH* grid, const QString& section, const IniFile& ini)
 {
     const QString g = grid->objectName();
-    if (stored(ini, section, g + QStringLiteral(".AutoColumnWidth")))
-        grid->AutoColumnWidth = ini.readBool(section, g + QStringLiteral(".AutoColumnWidth"), true);
+    // Columns widen to their content unless the user switched that off.
+    grid->AutoColumnWidth = ini.readBool(section, g + QStringLiteral(".AutoColumnWidth"), true);
     int largestFont = 0;
     QList<QPair<int, int>> positions;  // column, stored position
     for (int i = 0; i < grid->columnCount(); ++i) {
@@ -294,8 +304,7 @@ void ApplyStringGrid(TImpStringgrid* grid, const QString& section, const IniFile
     const QString g = grid->objectName();
     if (stored(ini, section, g + QStringLiteral(".DefaultRowHeight")))
         grid->setDefaultRowHeight(std::max(22, ini.readInteger(section, g + QStringLiteral(".DefaultRowHeight"), 22)));
-    if (stored(ini, section, g + QStringLiteral(".AutoColumnWidth")))
-        grid->setAutoColumnWidth(ini.readBool(section, g + QStringLiteral(".AutoColumnWidth"), false));
+    grid->setAutoColumnWidth(ini.readBool(section, g + QStringLiteral(".AutoColumnWidth"), true));
     for (int i = 0; i < grid->colCount(); ++i) {
         const QString w = g + QStringLiteral(".ColWidths[%1]").arg(i);
         if (stored(ini, section, w)) {
@@ -448,6 +457,24 @@ void addGridItems(QWidget* grid, QMenu* menu)
     menu->addMenu(editMenu(menu));
 }
 
+// A grid where several rows can be selected offers to select them all, captioned like the main
+// window's select-all command.
+void addSelectAllRows(TDBGridH* grid, QMenu* menu)
+{
+    const QAbstractItemView::SelectionMode mode = grid->selectionMode();
+    if (mode != QAbstractItemView::ExtendedSelection && mode != QAbstractItemView::MultiSelection)
+        return;
+    QString caption;
+    if (TFrmMain* main = MainWindow())
+        if (QAction* command = main->action(QStringLiteral("EditSelectAll1")))
+            caption = command->text();
+    if (caption.isEmpty())
+        caption = LangFormValue(QStringLiteral("FrmMain"), QStringLiteral("EditSelectAll1.Caption"), QStringLiteral("全部选定(&L)"));
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QStringLiteral("SelectAllRows"));
+    QObject::connect(item, &QAction::triggered, grid, [grid] { grid->selectAll(); });
+}
+
 void addShowHideColumns(QTreeWidget* list, QMenu* menu)
 {
     QMenu* sub = menu->addMenu(TextByKey(QStringLiteral("showhidecolumn")));
@@ -484,6 +511,8 @@ void InstallGridMenus(QWidget* form)
         // Actions the grid already carries stay first.
         for (QAction* a : w->actions())
             menu->addAction(a);
+        if (dataGrid)
+            addSelectAllRows(static_cast<TDBGridH*>(w), menu);
         if (list)
             addShowHideColumns(list, menu);
         else

@@ -473,7 +473,9 @@ void TFrmMain::runAction(const QString& name)
     if (name == QLatin1String("exitsystem")) {
         close();
     } else if (name == QLatin1String("Logout")) {
-        if (reloginHandler && !reloginHandler())
+        // A cancelled login ends the program, but only once every work window has closed with its
+        // own question (an unsaved note asks); Cancel there keeps the program running.
+        if (reloginHandler && !reloginHandler() && closeWorkWindows())
             QCoreApplication::exit(0);
     } else if (name == QLatin1String("Navigation")) {
         OpenNavigation();
@@ -484,8 +486,8 @@ void TFrmMain::runAction(const QString& name)
     } else if (name == QLatin1String("dserver")) {
         restartWith(QStringLiteral("-dserver"));
     } else if (name == QLatin1String("LocalHelp")) {
-        QMdiSubWindow* active = mdiArea_->activeSubWindow();
-        ShowHelpTopic(active ? active->widget() : this, active ? active->widget()->property("helpContext").toInt() : 0);
+        QWidget* active = workWindow(mdiArea_->activeSubWindow());
+        ShowHelpTopic(active ? active : this, active ? active->property("helpContext").toInt() : 0);
     } else if (name == QLatin1String("About")) {
         ui::Message(MessageKind::Information, windowTitle(),
                     windowTitle() + QStringLiteral("\n") + QCoreApplication::applicationVersion(), this);
@@ -515,7 +517,7 @@ void TFrmMain::runAction(const QString& name)
         // Every other work window except the navigation page.
         QMdiSubWindow* active = mdiArea_->activeSubWindow();
         for (QMdiSubWindow* w : mdiArea_->subWindowList())
-            if (w != active && !qobject_cast<TFrmNavigate*>(w->widget()))
+            if (w != active && !qobject_cast<TFrmNavigate*>(workWindow(w)))
                 w->close();
     } else if (const WindowEntry* entry = FindWindow(name)) {
         if (entry->kind == WindowKind::Function && entry->run)
@@ -538,11 +540,9 @@ QWidget* TFrmMain::OpenChild(const QString& actionName)
         notAvailable();
         return nullptr;
     }
-    for (QMdiSubWindow* w : mdiArea_->subWindowList()) {
-        if (QString::fromLatin1(w->widget()->metaObject()->className()) == entry->className) {
-            mdiArea_->setActiveSubWindow(w);
-            return w->widget();
-        }
+    if (QMdiSubWindow* open = findWorkWindow(entry->className)) {
+        mdiArea_->setActiveSubWindow(open);
+        return open->widget();
     }
     QWidget* window = nullptr;
     try {
@@ -552,6 +552,8 @@ QWidget* TFrmMain::OpenChild(const QString& actionName)
         QMdiSubWindow* sub = mdiArea_->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        // A work window that goes away by itself leaves no empty tab behind.
+        connect(window, &QObject::destroyed, sub, &QMdiSubWindow::close, Qt::QueuedConnection);
         sub->showMaximized();
         return window;
     } catch (const std::exception& error) {
@@ -589,6 +591,7 @@ TFrmNavigate* TFrmMain::OpenNavigation(int page)
         QMdiSubWindow* sub = mdiArea_->addSubWindow(navigation_);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         navigation_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(navigation_, &QObject::destroyed, sub, &QMdiSubWindow::close, Qt::QueuedConnection);
         sub->showMaximized();
     } else {
         for (QMdiSubWindow* w : mdiArea_->subWindowList())
@@ -647,8 +650,10 @@ void TFrmMain::AfterLogin(bool firstLogin)
             {QStringLiteral("TFrmwz"), [](const RecUSER& u) { return int(u.GoodsInfo) + int(u.GoodsInfoRead); }},
         };
         for (QMdiSubWindow* w : mdiArea_->subWindowList()) {
-            const QString cls = QString::fromLatin1(w->widget()->metaObject()->className());
-            auto it = rights.constFind(cls);
+            const QWidget* window = workWindow(w);
+            if (!window)
+                continue;
+            auto it = rights.constFind(QString::fromLatin1(window->metaObject()->className()));
             if (it != rights.constEnd() && it.value()(CurrentUser()) == 0)
                 w->close();
         }
@@ -683,12 +688,12 @@ void TFrmMain::refreshTimePanel()
 
 void TFrmMain::updateStatusMessage()
 {
-    QMdiSubWindow* active = mdiArea_->activeSubWindow();
+    const QWidget* active = workWindow(mdiArea_->activeSubWindow());
     QString message;
     if (!active)
         message = text("Welcome", QString());
     else
-        message = active->widget()->property("statusMessage").toString();
+        message = active->property("statusMessage").toString();
     if (PanelStatusMessage->text() != message)
         PanelStatusMessage->setText(message);
 }
@@ -747,10 +752,53 @@ void TFrmMain::closeEvent(QCloseEvent* event)
         return;
     }
     // Work windows save their layouts and may still refuse (unsaved changes).
-    mdiArea_->closeAllSubWindows();
-    if (!mdiArea_->subWindowList().isEmpty()) {
+    if (!closeWorkWindows()) {
         event->ignore();
         return;
     }
     event->accept();
+}
+
+bool TFrmMain::closeWorkWindows()
+{
+    // Every window asks first; only when none says no do they all close (without asking again),
+    // so a Cancel leaves every work window open, not just the one that asked.
+    const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
+    QList<TBaseForm*> asked;
+    for (QMdiSubWindow* w : windows) {
+        auto* form = qobject_cast<TBaseForm*>(workWindow(w));
+        if (!form)
+            continue;
+        if (!form->CloseQuery()) {
+            for (TBaseForm* f : asked)
+                f->KeepOpen();
+            return false;
+        }
+        asked.append(form);
+    }
+    for (QMdiSubWindow* w : windows)
+        if (!w->close())
+            return false;
+    return mdiArea_->subWindowList().isEmpty();
+}
+
+void TFrmMain::RightsChanged()
+{
+    HideMenu();
+    if (navigation_)
+        navigation_->refresh();
+}
+
+QWidget* TFrmMain::workWindow(const QMdiSubWindow* sub)
+{
+    return sub ? sub->widget() : nullptr;
+}
+
+QMdiSubWindow* TFrmMain::findWorkWindow(const QString& className) const
+{
+    const QByteArray name = className.toLatin1();
+    for (QMdiSubWindow* w : mdiArea_->subWindowList())
+        if (const QWidget* window = workWindow(w); window && window->inherits(name.constData()))
+            return w;
+    return nullptr;
 }

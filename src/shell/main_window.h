@@ -50,6 +50,10 @@ public:
     void AfterLogin(bool firstLogin);
     // Runs the re-login; set by the start sequence (it shows the login dialog; false ends the program).
     std::function<bool()> reloginHandler;
+    // Closes every work window, each after its own close question; false when one stays open.
+    bool closeWorkWindows();
+    // The current operator's rights changed (he saved his own row): menus and start page follow.
+    void RightsChanged();
     // Whether the current operator may use the function of an action; tells him when not.
     bool checkActionRight(const QString& actionName);
     // Whether the action's function is granted to the current operator.
@@ -79,6 +83,11 @@ private:
     void applyBarStyle();
     void translate();
     void notAvailable();
+    // The work window shown in a sub-window; null while the sub-window has lost it.
+    static QWidget* workWindow(const QMdiSubWindow* sub);
+    // The open work window of a registered class (a subclass counts: the multi-tax-rate note
+    // window is the note window).
+    QMdiSubWindow* findWorkWindow(const QString& className) const;
 
     TDM& dm_;
     TMultilanguage* Multilanguage1;

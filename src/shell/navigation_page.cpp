@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -141,9 +142,11 @@ TFrmNavigate::TFrmNavigate(TFrmMain* main, QWidget* parent) : TBaseMDIChildForm(
     connect(CheckBox1, &QCheckBox::clicked, this, [](bool on) {
         IniWriteBoolIfChanged(StockIniPath(), QStringLiteral("style"), QStringLiteral("Navigation"), on);
     });
+    // A click runs an entry. Only the click signal is used: desktops that activate items on a
+    // single click emit "activated" for the same click too. Enter is taken from the keys.
     for (QListWidget* list : {ListView_InitData, ListViewDJBZ, ListViewSale}) {
-        connect(list, &QListWidget::itemActivated, this, &TFrmNavigate::choose);
         connect(list, &QListWidget::itemClicked, this, &TFrmNavigate::choose);
+        list->installEventFilter(this);
     }
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
         // The panel keeps room for its buttons.
@@ -208,6 +211,20 @@ void TFrmNavigate::choose(QListWidgetItem* item)
     if (!item)
         return;
     main_->runAction(item->data(Qt::UserRole).toString());
+}
+
+bool TFrmNavigate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* list = qobject_cast<QListWidget*>(watched);
+        if (list && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (QListWidgetItem* item = list->currentItem(); item && item->isSelected())
+                choose(item);
+            return true;
+        }
+    }
+    return TBaseMDIChildForm::eventFilter(watched, event);
 }
 
 void TFrmNavigate::setPage(int index)

@@ -42,6 +42,7 @@ public:
 
 protected:
     void FormShow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool FormCloseQuery() override;
 
 private:

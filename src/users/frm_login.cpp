@@ -126,8 +126,10 @@ TFrmLogin::TFrmLogin(TDM& dm, TFrmMain* main, QWidget* parent) : TBaseModalForm(
     EdtPassWord->installEventFilter(this);
     connect(EdtPassWord, &QLineEdit::textEdited, lblHint, &QLabel::hide);
     FormCreate();
-    adjustSize();
+    // The title is the program's (the windowcaption option or the language file's), not the
+    // design text the translation may have put there; the dialog is sized once it is set.
     LbTitle->setText(ApplicationCaption());
+    adjustSize();
     EdtPassWord->setFocus();
 }
 
@@ -172,11 +174,16 @@ bool TFrmLogin::tryLogin()
     return true;
 }
 
-void TFrmLogin::switchCompany()
+bool TFrmLogin::switchCompany()
 {
+    // The work windows close first, each with its own question (an unsaved note asks); Cancel
+    // there keeps this program and the dialog, and no second instance is started.
+    if (main_ && !main_->closeWorkWindows())
+        return false;
     IniWriteIntegerIfChanged(StockIniPath(), QStringLiteral("Database"), QStringLiteral("MoreConnections"), 1);
     QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
     reject();
+    return true;
 }
 
 bool TFrmLogin::Run(TDM& dm, TFrmMain* main, QWidget* parent)

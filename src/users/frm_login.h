@@ -27,8 +27,9 @@ public:
 
     // OK: logs in; on failure the hint shows why and the dialog stays open.
     bool tryLogin();
-    // The third button: restart the program with the connection-profile manager.
-    void switchCompany();
+    // The third button: restart the program with the connection-profile manager, once the work
+    // windows have closed. False when one of them stayed open (the dialog stays too).
+    bool switchCompany();
 
     // Shows the dialog (or, in tests, the answer given instead). True when an operator logged in.
     static bool Run(TDM& dm, TFrmMain* main, QWidget* parent);

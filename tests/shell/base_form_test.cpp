@@ -100,6 +100,57 @@ TEST_F(FormFramework, DialogNeverShrinksBelowItsDesignSize)
     EXPECT_EQ(form.height(), design.height() + 40);
 }
 
+TEST_F(FormFramework, DialogsAskAndKeepTheirLayoutOnEveryWayOfClosing)
+{
+    struct Way { const char* name; std::function<void(TFrmModalSample&)> close; int result; } ways[] = {
+        {"OK", [](TFrmModalSample& f) { f.BitBtn1->click(); }, QDialog::Accepted},
+        {"Cancel", [](TFrmModalSample& f) { f.BitBtn2->click(); }, QDialog::Rejected},
+        {"Esc", [](TFrmModalSample& f) { QTest::keyClick(&f, Qt::Key_Escape); }, QDialog::Rejected},
+        {"close box", [](TFrmModalSample& f) { f.close(); }, QDialog::Rejected},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QFile::remove(ColWidthIniPath());
+        TFrmModalSample form;
+        form.show();
+        const int width = form.minimumWidth() + 77;
+        form.resize(width, form.minimumHeight() + 33);
+        form.allowClose = false;
+        way.close(form);
+        EXPECT_TRUE(form.isVisible()) << "a refused close keeps the dialog";
+        EXPECT_EQ(form.closeQueries, 1);
+        form.allowClose = true;
+        way.close(form);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.closeQueries, 2);
+        EXPECT_EQ(form.result(), way.result);
+        EXPECT_EQ(IniReadInteger(ColWidthIniPath(), "FrmModalSample", "Width", 0), width);
+    }
+}
+
+TEST_F(FormFramework, UpAndDownLeaveEveryComboBoxOfADialogAtItsEnds)
+{
+    TFrmModalSample form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    struct Case { int index; Qt::Key key; const char* focus; int indexAfter; } cases[] = {
+        {0, Qt::Key_Up, "Edit1", 0},
+        {0, Qt::Key_Down, "ComboBox1", 1},
+        {1, Qt::Key_Up, "ComboBox1", 0},
+        {2, Qt::Key_Down, "Edit2", 2},
+        {-1, Qt::Key_Up, "Edit1", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.index << " " << c.key);
+        form.ComboBox1->setCurrentIndex(c.index);
+        form.ComboBox1->setFocus();
+        QTest::keyClick(form.ComboBox1, c.key);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focus));
+        EXPECT_EQ(form.ComboBox1->currentIndex(), c.indexAfter);
+    }
+}
+
 TEST_F(FormFramework, ReportMenuListsTheTemplatesOfTheWindow)
 {
     TFrmSample form;

@@ -8,7 +8,9 @@
 #include "shell/paged_query_model.h"
 #include "support/test_env.h"
 
+#include <QAction>
 #include <QListWidget>
+#include <QMenu>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -119,6 +121,49 @@ TEST_F(Layouts, ColumnDialogHidesAndRenamesColumns)
     form.show();
     EXPECT_EQ(form.DBGrid1->columnTitle(0), QStringLiteral("单号"));  // translated from the label file
     EXPECT_EQ(form.DBGrid1->columnWidthOrHidden(3), -1);
+}
+
+TEST_F(Layouts, GridsWidenToTheirContentUnlessStoredOtherwise)
+{
+    {
+        TFrmLayoutSample form(company.connection());
+        form.show();
+        EXPECT_TRUE(form.DBGrid1->AutoColumnWidth) << "nothing stored yet";
+        EXPECT_TRUE(form.sgLines->autoColumnWidth()) << "nothing stored yet";
+    }
+    TFrmLayoutSample probe(company.connection());
+    IniWriteBoolIfChanged(ColWidthIniPath(), probe.Section(), "DBGrid1.AutoColumnWidth", false);
+    IniWriteBoolIfChanged(ColWidthIniPath(), probe.Section(), "sgLines.AutoColumnWidth", false);
+    TFrmLayoutSample form(company.connection());
+    form.show();
+    EXPECT_FALSE(form.DBGrid1->AutoColumnWidth);
+    EXPECT_FALSE(form.sgLines->autoColumnWidth());
+}
+
+TEST_F(Layouts, MultiSelectGridMenuSelectsEveryRow)
+{
+    company.connection().exec(QStringLiteral("insert into xsdhz (VoucherNO) values (\"A1\"), (\"A2\"), (\"A3\")"));
+    auto selectAllItem = [](TDBGridH* grid) -> QAction* {
+        for (QMenu* menu : grid->findChildren<QMenu*>())
+            for (QAction* a : menu->actions())
+                if (a->objectName() == QLatin1String("SelectAllRows"))
+                    return a;
+        return nullptr;
+    };
+    TFrmLayoutSample single(company.connection());
+    single.show();
+    EXPECT_EQ(selectAllItem(single.DBGrid1), nullptr) << "a grid of one selected row has no such item";
+
+    TFrmLayoutSample form(company.connection());
+    form.DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    form.show();
+    QAction* all = selectAllItem(form.DBGrid1);
+    ASSERT_NE(all, nullptr);
+    // Captioned like the main window's select-all command.
+    EXPECT_EQ(all->text(), LangFormValue(QStringLiteral("FrmMain"), QStringLiteral("EditSelectAll1.Caption"),
+                                         QStringLiteral("全部选定(&L)")));
+    all->trigger();
+    EXPECT_EQ(form.DBGrid1->selectionModel()->selectedRows().size(), 3);
 }
 
 TEST(LayoutNumbers, ColoursStylesAlignments)

@@ -22,7 +22,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QFile>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTimer>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +38,55 @@ namespace {
 class TFrmwz : public TBaseMDIChildForm {
     Q_OBJECT
 public:
-    TFrmwz() { FormCreate(); }
+    TFrmwz()
+    {
+        btnExit = new QPushButton(QStringLiteral("exit"), this);
+        btnExit->setObjectName(QStringLiteral("btnExit"));
+        connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+        FormCreate();
+    }
+    QPushButton* btnExit;
+};
+
+// Stands in for the note window: its close question is the save question of an unsaved note.
+class TFrmSale : public TBaseMDIChildForm {
+    Q_OBJECT
+public:
+    TFrmSale()
+    {
+        // Something with a layout to keep.
+        auto* lines = new QTreeWidget(this);
+        lines->setObjectName(QStringLiteral("ListView1"));
+        lines->setHeaderLabels({QStringLiteral("PartNumber"), QStringLiteral("Quantity")});
+        FormCreate();
+    }
+    bool unsaved = false;
+    int questions = 0;
+
+protected:
+    bool FormCloseQuery() override
+    {
+        if (!unsaved)
+            return true;
+        ++questions;
+        return ui::AskYesNoCancel(QStringLiteral("note"), QStringLiteral("save?"), this) != ui::Answer::Cancel;
+    }
+};
+
+// The note window in multi-tax-rate mode: another class, the same function.
+class TFrmSale_multtaxrate : public TFrmSale {
+    Q_OBJECT
+};
+
+// A desktop that activates list items on a single click.
+class SingleClickStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* data) const override
+    {
+        if (hint == QStyle::SH_ItemView_ActivateItemOnSingleClick)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
 };
 
 class MainWindow : public ::testing::Test {
@@ -49,6 +103,10 @@ protected:
         CurrentUser() = RecUSER{};
         ui::SetTestMode(true);
         RegisterWindow(QStringLiteral("wzwf"), {QStringLiteral("TFrmwz"), WindowKind::Child, [](QWidget*) { return new TFrmwz; }, {}});
+        RegisterWindow(QStringLiteral("xsckd"), {QStringLiteral("TFrmSale"), WindowKind::Child, [this](QWidget*) -> QWidget* {
+                           ++notesCreated;
+                           return multTaxRate ? new TFrmSale_multtaxrate : new TFrmSale;
+                       }, {}});
     }
     void TearDown() override
     {
@@ -65,9 +123,20 @@ protected:
         return u;
     }
 
+    // Every sub-window of the area still shows its work window.
+    static bool noEmptySubWindow(TFrmMain& main)
+    {
+        for (QMdiSubWindow* w : main.mdiArea()->subWindowList())
+            if (!w->widget())
+                return false;
+        return true;
+    }
+
     testenv::ScratchProgramFolder folder;
     testenv::ScratchDatabase company;
     TDM dm;
+    bool multTaxRate = false;
+    int notesCreated = 0;
 };
 
 }  // namespace
@@ -181,6 +250,149 @@ TEST_F(MainWindow, ExitQuestionAndCaptionlessStyle)
     other.setMenuBarHidden(false);
     EXPECT_FALSE(other.captionless());
     EXPECT_EQ(IniReadInteger(StockIniPath(), "switch", "HideNavToolBar", 0), 1);
+}
+
+TEST_F(MainWindow, EveryWayOfClosingAWorkWindowClosesItsSubWindowAskingFirst)
+{
+    TFrmMain main(dm);
+    main.show();
+    CurrentUser().GoodsInfo = CurrentUser().DraftSellingBill = true;
+    struct Way { const char* name; std::function<void(TFrmSale*, QMdiSubWindow*)> close; } ways[] = {
+        {"window closes itself", [](TFrmSale* w, QMdiSubWindow*) { w->close(); }},
+        {"Esc", [](TFrmSale* w, QMdiSubWindow*) { QTest::keyClick(w, Qt::Key_Escape); }},
+        {"tab close", [](TFrmSale*, QMdiSubWindow* sub) { sub->close(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QFile::remove(ColWidthIniPath());
+        auto* note = qobject_cast<TFrmSale*>(main.OpenChild(QStringLiteral("xsckd")));
+        ASSERT_NE(note, nullptr);
+        QMdiSubWindow* sub = main.mdiArea()->subWindowList().constLast();
+        QPointer<TFrmSale> alive(note);
+        note->unsaved = true;
+        ui::TestAnswers().answers = {ui::Answer::Cancel};
+        way.close(note, sub);
+        QApplication::processEvents();
+        EXPECT_EQ(note->questions, 1);
+        EXPECT_EQ(main.mdiArea()->subWindowList().size(), 1) << "Cancel keeps the window";
+        ui::TestAnswers().answers = {ui::Answer::No};
+        way.close(note, sub);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+        EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
+        EXPECT_TRUE(IniFile(ColWidthIniPath()).sectionExists(QStringLiteral("FrmSale"))) << "layout saved";
+    }
+
+    // The item window's own Exit button, then the toolbar opens another window.
+    auto* items = qobject_cast<TFrmwz*>(main.OpenChild(QStringLiteral("wzwf")));
+    ASSERT_NE(items, nullptr);
+    items->btnExit->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(noEmptySubWindow(main));
+    EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
+    EXPECT_NE(main.OpenChild(QStringLiteral("xsckd")), nullptr);
+
+    // A work window deleted under the main window's feet: nothing reads the missing widget.
+    auto* doomed = qobject_cast<TFrmwz*>(main.OpenChild(QStringLiteral("wzwf")));
+    ASSERT_NE(doomed, nullptr);
+    delete doomed;
+    EXPECT_NE(main.OpenChild(QStringLiteral("xsckd")), nullptr);
+    main.AfterLogin(false);
+    main.runAction(QStringLiteral("LocalHelp"));
+    QApplication::processEvents();
+    EXPECT_TRUE(noEmptySubWindow(main));
+}
+
+TEST_F(MainWindow, OneNoteWindowWhateverItsTaxRateLayout)
+{
+    TFrmMain main(dm);
+    main.show();
+    CurrentUser().DraftSellingBill = true;
+    for (bool mult : {false, true}) {
+        SCOPED_TRACE(mult ? "multi-tax-rate" : "single rate");
+        multTaxRate = mult;
+        notesCreated = 0;
+        QWidget* first = main.OpenChild(QStringLiteral("xsckd"));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(main.OpenChild(QStringLiteral("xsckd")), first);
+        EXPECT_EQ(notesCreated, 1);
+        EXPECT_EQ(main.mdiArea()->subWindowList().size(), 1);
+        EXPECT_EQ(main.mdiArea()->activeSubWindow()->widget(), first);
+        main.mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(MainWindow, CancelledReloginClosesTheWorkWindowsFirst)
+{
+    TFrmMain main(dm);
+    main.show();
+    CurrentUser().DraftSellingBill = true;
+    main.reloginHandler = [] { return false; };  // the operator cancels the login dialog
+    CurrentUser().GoodsInfo = true;
+    QPointer<QWidget> items(main.OpenChild(QStringLiteral("wzwf")));
+    auto* note = qobject_cast<TFrmSale*>(main.OpenChild(QStringLiteral("xsckd")));
+    ASSERT_NE(note, nullptr);
+    note->unsaved = true;
+    QPointer<TFrmSale> alive(note);
+    // Whether the program ends: the re-login runs inside the application's loop, which it leaves
+    // with 0 when the program ends; otherwise a timer leaves it with 7.
+    auto reloginEndsTheProgram = [&main] {
+        QTimer::singleShot(0, &main, [&main] { main.runAction(QStringLiteral("Logout")); });
+        QTimer stop;
+        stop.setSingleShot(true);
+        QObject::connect(&stop, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        stop.start(200);
+        return QCoreApplication::exec() == 0;
+    };
+    ui::TestAnswers().answers = {ui::Answer::Cancel};
+    EXPECT_FALSE(reloginEndsTheProgram()) << "Cancel on the save question keeps the program";
+    EXPECT_EQ(note->questions, 1);
+    EXPECT_FALSE(alive.isNull());
+    EXPECT_EQ(main.mdiArea()->subWindowList().size(), 2) << "the other work window stays open too";
+
+    ui::TestAnswers().answers = {ui::Answer::No};
+    EXPECT_TRUE(reloginEndsTheProgram());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull()) << "the note window was closed before the end";
+    EXPECT_TRUE(items.isNull());
+    EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(IniFile(ColWidthIniPath()).sectionExists(QStringLiteral("FrmSale")));
+}
+
+TEST_F(MainWindow, NavigationEntryRunsOnceAndFollowsChangedRights)
+{
+    SingleClickStyle style;
+    TFrmMain main(dm);
+    main.show();
+    CurrentUser().SellingBillManagement = true;
+    CurrentUser().HideProhibited = true;
+    main.HideMenu();
+    TFrmNavigate* nav = main.OpenNavigation(1);
+    ASSERT_NE(nav, nullptr);
+    QApplication::processEvents();
+    QListWidget* list = nav->ListViewDJBZ;
+    ASSERT_EQ(list->count(), 1);  // the note list, which has no window yet and says so
+    for (bool singleClickDesktop : {false, true}) {
+        SCOPED_TRACE(singleClickDesktop ? "single-click desktop" : "double-click desktop");
+        if (singleClickDesktop)
+            list->setStyle(&style);
+        ui::TestAnswers().shown.clear();
+        const QRect r = list->visualItemRect(list->item(0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(ui::TestAnswers().shown.size(), 1) << "one click, one run";
+        ui::TestAnswers().shown.clear();
+        list->setCurrentRow(0);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(ui::TestAnswers().shown.size(), 1) << "Enter runs the selected entry once";
+    }
+
+    // The operator saves his own rights: the page follows at once.
+    CurrentUser().DraftSellingBill = true;
+    main.RightsChanged();
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_TRUE(main.action(QStringLiteral("xsckd"))->isVisible());
 }
 
 #include "main_window_test.moc"

@@ -89,3 +89,37 @@ public:
     QAction* Action_Save;
     QStatusBar* StatusBar1;
 };
+
+// A dialog with OK, Cancel and Help: two edits around a plain combo box (no history), and a close
+// question whose answer and calls the tests set and count.
+class TFrmModalSample : public TBaseModalForm {
+    Q_OBJECT
+public:
+    explicit TFrmModalSample(QWidget* parent = nullptr) : TBaseModalForm(parent)
+    {
+        setWindowTitle(QStringLiteral("modal sample"));
+        auto* box = new QVBoxLayout(clientArea());
+        Edit1 = new QLineEdit(clientArea());
+        Edit1->setObjectName(QStringLiteral("Edit1"));
+        ComboBox1 = new QComboBox(clientArea());
+        ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+        ComboBox1->addItems({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")});
+        Edit2 = new QLineEdit(clientArea());
+        Edit2->setObjectName(QStringLiteral("Edit2"));
+        for (QWidget* w : std::initializer_list<QWidget*>{Edit1, ComboBox1, Edit2})
+            box->addWidget(w);
+        FormCreate();
+    }
+    QLineEdit* Edit1;
+    QComboBox* ComboBox1;
+    QLineEdit* Edit2;
+    bool allowClose = true;
+    int closeQueries = 0;
+
+protected:
+    bool FormCloseQuery() override
+    {
+        ++closeQueries;
+        return allowClose;
+    }
+};
