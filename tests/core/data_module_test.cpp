@@ -474,12 +474,14 @@ TEST_F(DataModule, ConnectionLostInsideATransactionIsReportedAndRolledBack)
         ASSERT_FALSE(lost.isEmpty());
         EXPECT_TRUE(error.startsWith(lost.left(lost.indexOf(u'%')))) << error.toStdString();
         EXPECT_TRUE(dm.dmglobal.inTransaction());
+        EXPECT_FALSE(dm.dmglobal.isOpen());
         EXPECT_FALSE(dm.ExecSQL(QStringLiteral("insert into bm (DepartmentNO, DepartmentName) values (\"05\", \"五部\")"), &error, true));
         EXPECT_FALSE(dm.ExecSQL(QStringLiteral("insert into bm (DepartmentNO, DepartmentName) values (\"06\", \"六部\")"), &error));
         EXPECT_EQ(error, TextByKey(QStringLiteral("InTransaction")));
         EXPECT_THROW(transaction.commit(), db::DbError);
     }
     EXPECT_FALSE(dm.dmglobal.inTransaction());
+    EXPECT_TRUE(dm.dmglobal.isOpen()) << "callers that ask first must not give up: the next statement reopens it";
     EXPECT_EQ(dm.GetRecCount(QStringLiteral("bm")), 2);
     EXPECT_EQ(dm.GetDepartmentList(), (QStringList{"01 - 销售部", "02 - 仓库"}));
     EXPECT_TRUE(dm.ExecSQL(QStringLiteral("insert into bm (DepartmentNO, DepartmentName) values (\"03\", \"三部\")"), &error))

@@ -243,7 +243,7 @@ void Connection::reopen()
 
 bool Connection::isOpen() const
 {
-    return mysql_ != nullptr;
+    return mysql_ != nullptr || (autoReconnect_ && reconnectable_ && !lostInTransaction_);
 }
 
 bool Connection::ping()

@@ -48,6 +48,8 @@ public:
     // server's without ANSI_QUOTES and NO_BACKSLASH_ESCAPES. Throws DbError on failure.
     void open(const ConnectParams& params);
     void close();
+    // True while statements can run; with auto-reconnect also after a loss outside a
+    // transaction, since the next statement reopens the connection.
     bool isOpen() const;
     const ConnectParams& params() const { return params_; }
 
