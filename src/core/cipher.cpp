@@ -15,6 +15,15 @@ QString effectiveKey(const QString& key)
     return key.isEmpty() ? QString::fromLatin1(kDefaultKey) : key;
 }
 
+// A key character takes part with the low byte of its UTF-16 code unit, in both directions: a
+// CipherKey setting with characters above U+00FF would otherwise give wider numbers than the two
+// hexadecimal digits per character the stored form has, and the password could not be read back.
+// For every key up to U+00FF this is the code itself, so stored passwords keep their form.
+int keyByte(const QString& key, qsizetype pos)
+{
+    return key.at(pos).unicode() & 0xFF;
+}
+
 QString hexByte(int value)
 {
     return QString::number(value, 16).toUpper().rightJustified(2, u'0');
@@ -37,7 +46,7 @@ QString EncryptWithOffset(const QString& source, const QString& key, int offset)
     qsizetype keyPos = 0;
     for (QChar ch : source) {
         int v = (ch.unicode() + offset) % 255;
-        v ^= k.at(keyPos).unicode();
+        v ^= keyByte(k, keyPos);
         keyPos = (keyPos + 1) % k.size();
         out += hexByte(v);
         offset = v;
@@ -74,7 +83,7 @@ QString CryptString(const QString& source, const QString& key, bool encrypt, boo
         if (!std::all_of(pair.begin(), pair.end(), [](QChar c) { return isxdigit(c.unicode() < 128 ? c.toLatin1() : 'x'); }))
             return fail();
         const int v = pair.toInt(&hexOk, 16);
-        int t = v ^ k.at(keyPos).unicode();
+        int t = v ^ keyByte(k, keyPos);
         keyPos = (keyPos + 1) % k.size();
         t = t <= offset ? t + 255 - offset : t - offset;
         out += QChar(static_cast<char16_t>(t));

@@ -1,7 +1,7 @@
 #pragma once
 // The reversible cipher of passwords in stock.ini: a random first byte, then each UTF-16 code
-// unit shifted by the previous output byte (mod 255) and XOR-ed with the key, written as
-// upper-case hexadecimal pairs. Existing stock.ini files depend on this exact format.
+// unit shifted by the previous output byte (mod 255) and XOR-ed with the low byte of the key's
+// code unit, written as upper-case hexadecimal pairs. Existing stock.ini files depend on this exact format.
 #include <QString>
 
 // The key used for every password in stock.ini: [Database] CipherKey, default "40173526".

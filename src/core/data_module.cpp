@@ -98,7 +98,11 @@ int DictionaryCache::findPrefix(const QString& prefix) const
     return -1;
 }
 
-TDM::TDM() = default;
+TDM::TDM()
+{
+    // The workstation keeps one connection for hours; it must survive a server restart.
+    dmglobal.setAutoReconnect(true);
+}
 
 // ---------------------------------------------------------------- connection and identity
 
@@ -637,7 +641,7 @@ bool TDM::GetCustomer(const QString& customerNo, RecCustomer* customer)
             return false;
         const RecUSER& user = CurrentUser();
         const bool masked = !user.CustomerInfo
-                            || (user.ViewSelfCustomer && rs.text(QStringLiteral("Owner")) != user.UserName);
+                            || (user.ViewSelfCustomer && !SameOperatorName(rs.text(QStringLiteral("Owner")), user.UserName));
         customer->CustomerNO = customerNo;
         fillContact(*customer, rs, masked);
         return true;
@@ -657,7 +661,7 @@ bool TDM::GetSupplier(const QString& supplierNo, RecSupplier* supplier)
             return false;
         const RecUSER& user = CurrentUser();
         const bool masked = !user.SupplierInfo
-                            || (user.ViewSelfSupplier && rs.text(QStringLiteral("Owner")) != user.UserName);
+                            || (user.ViewSelfSupplier && !SameOperatorName(rs.text(QStringLiteral("Owner")), user.UserName));
         supplier->SupplierNo = supplierNo;
         fillContact(*supplier, rs, masked);
         return true;
@@ -804,6 +808,10 @@ QString TDM::ShowDbError(const std::exception& error)
         return message.contains(QLatin1String("division by zero"), Qt::CaseInsensitive) ? QString() : message;
     }
     const QString plain = QStringLiteral("ERROR ") + QString::number(dbError->code()) + QStringLiteral(": ") + dbError->message();
+    // The operator needs to know the work was not done and can simply be tried again (the
+    // connection is reopened by the next statement); the server's wording follows for support.
+    if (dbError->isConnectionLost())
+        return FormatText(TextByKey(QStringLiteral("DbConnectionLost")), {plain});
     if (CurrentLanguage() == QLatin1String("ENGLISH"))
         return plain;
     const QString& message = dbError->message();

@@ -15,17 +15,27 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Settings and language files come from three sources: this program (UTF-8), editors that put a
+// byte-order mark before UTF-8 or UTF-16, and the earlier Windows program, which wrote the Chinese
+// code page. Text that is neither valid UTF-8 nor marked is read as GB18030 (a superset of GBK
+// and GB2312) rather than by the locale, which on Linux is UTF-8 and would lose every Chinese
+// value; save() always writes UTF-8, so such a file is converted on its next write.
 QString decodeFile(const QByteArray& bytes)
 {
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        return utf16(QByteArrayView(bytes).sliced(2));
+    }
+    const QByteArrayView data = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(data);
     if (!utf8.hasError())
         return text;
-    // Files written by older Windows installations may use the local code page.
-    return QString::fromLocal8Bit(data);
+    QStringDecoder chinese("GB18030");
+    if (chinese.isValid())
+        return chinese(data);
+    WriteLog(QStringLiteral("No GB18030 decoder: a settings file that is not UTF-8 is read as Latin-1"));
+    return QString::fromLatin1(data);
 }
 
 bool holdsSecrets(const QString& path)

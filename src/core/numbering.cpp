@@ -123,12 +123,12 @@ QString TDM::GetNewDJBH(int kind, int mode)
         case 4:
             return GetNewNO(table, QStringLiteral("VoucherNO"), true, Options().AutoVoucherPrefix1_XSCKD + date);
         case 2: {
-            const qint64 count = GetRecCount(table);
-            if (count <= 0)
-                return QString();
-            db::ResultSet rs = dmglobal.query(QStringLiteral("select VoucherNO from %1 order by OperatDate limit %2,1")
-                                                  .arg(table)
-                                                  .arg(count - 1));
+            // The latest note by entry time; notes entered in the same second are told apart by
+            // their number, so the highest of them counts and the proposal never repeats one of
+            // them. (Descending order puts notes without a time last, as the last row of the
+            // ascending order would.)
+            db::ResultSet rs = dmglobal.query(
+                QStringLiteral("select VoucherNO from %1 order by OperatDate desc, VoucherNO desc limit 1").arg(table));
             return rs.next() ? GetNewSN(rs.text(0)) : QString();
         }
         default:

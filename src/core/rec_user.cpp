@@ -5,3 +5,8 @@ RecUSER& CurrentUser()
     static RecUSER user;
     return user;
 }
+
+bool SameOperatorName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}

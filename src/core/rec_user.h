@@ -24,3 +24,8 @@ struct RecUSER {
 
 // The current operator of this process (empty until login).
 RecUSER& CurrentUser();
+
+// Whether two operator names name the same operator. The database finds an operator whatever
+// letter case is typed at login, so every comparison of names (the Owner of a customer or
+// supplier with the current operator) ignores case as well.
+bool SameOperatorName(const QString& a, const QString& b);

@@ -4,6 +4,7 @@
 #include "core/cipher.h"
 #include "core/ini_file.h"
 #include "core/resolve_host.h"
+#include "core/texts.h"
 
 ProcessOptions& Options()
 {
@@ -108,4 +109,34 @@ bool WriteDatabaseSettings(const db::ConnectParams& params, QString* error)
         ini.writeString(ini::Database, QStringLiteral("Password"), EncryptPassword(params.password));
     ini.writeString(ini::Database, QStringLiteral("DatabaseName"), params.database);
     return ini.save(error);
+}
+
+SettingsWriter::SettingsWriter() : file_(StockIniPath()) {}
+
+void SettingsWriter::setString(const QString& section, const QString& key, const QString& value)
+{
+    file_.writeString(section, key, value);  // marks the file changed only for another value
+}
+
+void SettingsWriter::setInteger(const QString& section, const QString& key, int value)
+{
+    int stored = 0;
+    if (file_.valueExists(section, key)
+        && IniFile::parseInteger(file_.readString(section, key, QString()), &stored) && stored == value)
+        return;
+    file_.writeInteger(section, key, value);
+}
+
+void SettingsWriter::setBool(const QString& section, const QString& key, bool value)
+{
+    setInteger(section, key, value ? 1 : 0);
+}
+
+bool SettingsWriter::save(QString* error)
+{
+    if (file_.save())  // logs the cause of a failure
+        return true;
+    if (error)
+        *error = FormatText(TextByKey(QStringLiteral("CannotWriteFile")), {file_.path()});
+    return false;
 }

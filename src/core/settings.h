@@ -2,6 +2,7 @@
 // The options of stock.ini as process-wide values, named after their keys. LoadSettings copies
 // them from the file after the first connection and again whenever a dialog has written options.
 #include "core/db/connection.h"
+#include "core/ini_file.h"
 
 #include <QString>
 
@@ -61,6 +62,24 @@ ProcessOptions& Options();
 // Reads every option of stock.ini into Options(). `languageName` is the current interface
 // language: the reverse-discount switch bdrat defaults to on for "ENGLISH".
 void LoadSettings(const QString& languageName);
+
+// The one writer of options into stock.ini for dialogs that change several at once: the values
+// are collected and the file is written once, so a failure leaves it as it was instead of half
+// changed. Keys that already hold the value (an integer compared by number) are left alone, and
+// an unchanged file is not written at all.
+class SettingsWriter {
+public:
+    SettingsWriter();
+    void setString(const QString& section, const QString& key, const QString& value);
+    void setInteger(const QString& section, const QString& key, int value);
+    void setBool(const QString& section, const QString& key, bool value);
+    // Writes the file when something changed. On failure: false, a log line and in *error the
+    // text for the user in the current language.
+    bool save(QString* error = nullptr);
+
+private:
+    IniFile file_;
+};
 
 // Section and key names used in several places.
 namespace ini {

@@ -169,7 +169,10 @@ bool Login(TDM& dm, const QString& userName, const QString& password, QString* e
 
         RecUSER& user = CurrentUser();
         user.ID = id;
-        user.UserName = userName;
+        // The name as stored, not as typed: the lookup ignores letter case, and the name is
+        // written into the Owner of new records and shown in the main window.
+        const QString storedName = rs.text(QStringLiteral("UserName"));
+        user.UserName = storedName.isEmpty() ? userName : storedName;
         user.Login = true;
         user.LoginDateTime = QDateTime::currentDateTime();
         AssignRight(rs);

@@ -3,8 +3,10 @@
 #include "core/app_paths.h"
 #include "core/ini_file.h"
 #include "core/settings.h"
+#include "core/texts.h"
 #include "language/language.h"
 #include "shell/main_window.h"
+#include "shell/ui_dialogs.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -226,8 +228,10 @@ void TFrmSetup::showEvent(QShowEvent* event)
 
 void TFrmSetup::accept()
 {
-    const QString file = StockIniPath();
-    IniWriteStringIfChanged(file, ini::Style, QStringLiteral("windowcaption"), lbedtWindowCaption->text());
+    // All values go into the file in one write: a file that cannot be written keeps every old
+    // value, and the dialog stays open with the user's entries so he can retry or cancel.
+    SettingsWriter settings;
+    settings.setString(ini::Style, QStringLiteral("windowcaption"), lbedtWindowCaption->text());
     const QList<QPair<const char*, QCheckBox*>> switches = {
         {"bAskExit", chkAskExit},
         {"bCopyVoucherTitle", CheckBoxCopyVoucherTitle},
@@ -238,11 +242,11 @@ void TFrmSetup::accept()
         {"bqtyCRLF", chkqtyCRLF},
     };
     for (const auto& [key, box] : switches)
-        IniWriteBoolIfChanged(file, ini::Switch, QLatin1String(key), box->isChecked());
+        settings.setBool(ini::Switch, QLatin1String(key), box->isChecked());
     if (rbTaxPrice->isChecked())
-        IniWriteIntegerIfChanged(file, ini::Switch, QStringLiteral("CalcTaxBy"), 0);
+        settings.setInteger(ini::Switch, QStringLiteral("CalcTaxBy"), 0);
     else if (rbNoTaxPrice->isChecked())
-        IniWriteIntegerIfChanged(file, ini::Switch, QStringLiteral("CalcTaxBy"), 1);
+        settings.setInteger(ini::Switch, QStringLiteral("CalcTaxBy"), 1);
     const QList<QPair<const char*, QCheckBox*>> moreSwitches = {
         {"bAutoRemindUpdate", chkAutoRemindUpdate},
         {"bAutoCusPrice", CheckBoxAutoCusPrice},
@@ -251,14 +255,19 @@ void TFrmSetup::accept()
         {"bdrat", CheckBoxDRAt},
     };
     for (const auto& [key, box] : moreSwitches)
-        IniWriteBoolIfChanged(file, ini::Switch, QLatin1String(key), box->isChecked());
+        settings.setBool(ini::Switch, QLatin1String(key), box->isChecked());
     for (const DecimalEditor& d : decimals) {
         int value = 2;
         if (!IniFile::parseInteger(d.edit->text(), &value))
             value = 2;
-        IniWriteIntegerIfChanged(file, ini::Format, d.key, value);
+        settings.setInteger(ini::Format, d.key, value);
     }
 
+    QString error;
+    if (!settings.save(&error)) {
+        ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), error, this);
+        return;
+    }
     LoadSettings(CurrentLanguageName());
     const QString caption = Options().windowcaption;
     if (!caption.isEmpty()) {

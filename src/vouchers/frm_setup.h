@@ -1,7 +1,8 @@
 #pragma once
 // The parameter dialog of the delivery note: the switches that govern note entry, the main
 // window's caption and the decimals of every formatted value, all kept in stock.ini. Showing it
-// reloads the file; OK writes what differs and reloads the process-wide options.
+// reloads the file; OK writes what differs in one write and reloads the process-wide options, or
+// reports a file that cannot be written and stays open.
 #include "shell/base_form.h"
 
 #include <QList>

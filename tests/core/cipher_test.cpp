@@ -60,3 +60,31 @@ TEST(CryptString, EmptyAndMalformedTexts)
     EXPECT_EQ(CryptString(QStringLiteral("104597").toLower(), kKey, false, &ok), QStringLiteral("ab"));
     EXPECT_TRUE(ok);
 }
+
+// A CipherKey setting may hold any text. Its characters above U+00FF used to widen an enciphered
+// character to three or four hexadecimal digits, so the password no longer decrypted; only the low
+// byte of each key code unit takes part, which leaves every key up to U+00FF as it was.
+TEST(CryptString, KeysBeyondLatin1KeepTwoDigitsAndRoundTrip)
+{
+    const QString password = QStringLiteral("Pa55word~!");
+    struct Case { QString key; QString sameAs; } cases[] = {
+        {QStringLiteral("密钥"), QString()},
+        {QStringLiteral("鍵key€"), QString()},
+        {QStringLiteral("ÿ40173526"), QString()},  // U+00FF: worked before and must stay as it was
+    };
+    cases[0].sameAs = QString(QChar(0x5BC6 & 0xFF)) + QChar(0x94A5 & 0xFF);
+    cases[1].sameAs = QString(QChar(0x9375 & 0xFF)) + u"key" + QChar(0x20AC & 0xFF);
+    cases[2].sameAs = cases[2].key;
+    for (const Case& c : cases) {
+        for (int offset : {0x00, 0x7F, 0xFF}) {
+            const QString enc = EncryptWithOffset(password, c.key, offset);
+            EXPECT_EQ(enc.size(), 2 + 2 * password.size()) << enc.toStdString();
+            EXPECT_EQ(enc, EncryptWithOffset(password, c.sameAs, offset));
+            bool ok = false;
+            EXPECT_EQ(CryptString(enc, c.key, false, &ok), password) << enc.toStdString();
+            EXPECT_TRUE(ok);
+        }
+        const QString random = CryptString(password, c.key, true);
+        EXPECT_EQ(CryptString(random, c.key, false), password);
+    }
+}

@@ -10,6 +10,13 @@
 #include "support/test_env.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+#include <iostream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -381,3 +388,202 @@ TEST_P(InjectionCorpus, OperationsReadBackEveryStringUnchanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, InjectionCorpus, ::testing::Values("utf8mb4", "gbk"));
+
+// ---------------------------------------------------------------- a lost connection
+
+namespace {
+
+// Ends the data module's connection from another connection, as a server restart or an
+// administrator does, and waits until the server has really closed it.
+void killConnectionOf(TDM& dm, db::Connection& other)
+{
+    const QString id = dm.dmglobal.scalar(QStringLiteral("SELECT CONNECTION_ID()"));
+    other.exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+    for (int i = 0; i < 100 && other.scalar(QStringLiteral("select count(*) from information_schema.processlist where id=%1").arg(id)) != QLatin1String("0"); ++i)
+        QThread::msleep(50);
+}
+
+struct SessionState {
+    QString id, charset, sqlMode, database;
+    static SessionState of(db::Connection& c)
+    {
+        db::ResultSet rs = c.query(QStringLiteral(
+            "select connection_id(), @@character_set_connection, @@session.sql_mode, database()"));
+        rs.next();
+        return {rs.text(0), rs.text(1), rs.text(2), rs.text(3)};
+    }
+};
+
+}  // namespace
+
+// Outside a transaction the next statement reopens the connection with the session as it was
+// set at connect, once, and runs; a write is neither lost nor doubled.
+TEST_F(DataModule, ReconnectsOutsideATransactionAfterTheConnectionIsKilled)
+{
+    exec("create table tally (n int primary key)");
+    const SessionState before = SessionState::of(dm.dmglobal);
+    ASSERT_EQ(before.charset, QStringLiteral("utf8mb4"));
+    const struct {
+        const char* name;
+        bool writes;
+        std::function<bool(int n)> action;  // n: a new number for the writes
+    } cases[] = {
+        {"read", false, [this](int) { return dm.GetRecCount(QStringLiteral("wz")) == 2; }},
+        {"write in its own transaction", true,
+         [this](int n) { return dm.ExecSQL(QStringLiteral("insert into tally values (%1)").arg(n)); }},
+        {"write without a transaction", true,
+         [this](int n) { return dm.ExecSQL(QStringLiteral("insert into tally values (%1)").arg(n), true); }},
+        {"customer record", false, [this](int) {
+             CurrentUser().CustomerInfo = true;
+             RecCustomer rec;
+             return dm.GetCustomer(QStringLiteral("C10"), &rec) && rec.CropName == QStringLiteral("十号客户");
+         }},
+        {"statement of a window", false, [this](int) {
+             db::ResultSet rs = dm.DataFrom(QStringLiteral("select Name from wz where PartNumber = \"P2\""));
+             return rs.next() && rs.text(0) == QStringLiteral("螺母");
+         }},
+    };
+    int writes = 0;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        const QString oldId = SessionState::of(dm.dmglobal).id;
+        killConnectionOf(dm, company.connection());
+        EXPECT_TRUE(c.action(i)) << c.name;
+        writes += c.writes ? 1 : 0;
+        const SessionState after = SessionState::of(dm.dmglobal);
+        EXPECT_NE(after.id, oldId) << c.name;
+        EXPECT_EQ(after.charset, before.charset) << c.name;
+        EXPECT_EQ(after.sqlMode, before.sqlMode) << c.name;
+        EXPECT_EQ(after.database, company.name()) << c.name;
+    }
+    EXPECT_EQ(company.connection().scalar(QStringLiteral("select count(*) from tally")).toInt(), writes);
+}
+
+// Inside a transaction nothing is reopened: the loss is reported in the user's language, no
+// later statement of the operation runs on its own in a new connection, and once the operation
+// has ended the connection is reopened with nothing of the transaction stored.
+TEST_F(DataModule, ConnectionLostInsideATransactionIsReportedAndRolledBack)
+{
+    QString error;
+    {
+        db::Transaction transaction(dm.dmglobal);
+        ASSERT_TRUE(dm.ExecSQL(QStringLiteral("insert into bm (DepartmentNO, DepartmentName) values (\"03\", \"三部\")"), &error, true));
+        killConnectionOf(dm, company.connection());
+        EXPECT_FALSE(dm.ExecSQL(QStringLiteral("insert into bm (DepartmentNO, DepartmentName) values (\"04\", \"四部\")"), &error, true));
+        const QString lost = TextByKey(QStringLiteral("DbConnectionLost"));
+        ASSERT_FALSE(lost.isEmpty());
+        EXPECT_TRUE(error.startsWith(lost.left(lost.indexOf(u'%')))) << error.toStdString();
+        EXPECT_TRUE(dm.dmglobal.inTransaction());
+        EXPECT_FALSE(dm.dmglobal.isOpen());
+        EXPECT_FALSE(dm.ExecSQL(QStringLiteral("insert into bm (DepartmentNO, DepartmentName) values (\"05\", \"五部\")"), &error, true));
+        EXPECT_FALSE(dm.ExecSQL(QStringLiteral("insert into bm (DepartmentNO, DepartmentName) values (\"06\", \"六部\")"), &error));
+        EXPECT_EQ(error, TextByKey(QStringLiteral("InTransaction")));
+        EXPECT_THROW(transaction.commit(), db::DbError);
+    }
+    EXPECT_FALSE(dm.dmglobal.inTransaction());
+    EXPECT_TRUE(dm.dmglobal.isOpen()) << "callers that ask first must not give up: the next statement reopens it";
+    EXPECT_EQ(dm.GetRecCount(QStringLiteral("bm")), 2);
+    EXPECT_EQ(dm.GetDepartmentList(), (QStringList{"01 - 销售部", "02 - 仓库"}));
+    EXPECT_TRUE(dm.ExecSQL(QStringLiteral("insert into bm (DepartmentNO, DepartmentName) values (\"03\", \"三部\")"), &error))
+        << error.toStdString();
+}
+
+namespace {
+
+// A MariaDB server of its own (scripts/dbserver on a scratch folder) for the test that stops and
+// starts its server: the shared test server keeps serving the tests that run beside it.
+class OwnServer {
+public:
+    OwnServer()
+    {
+        available_ = !QStandardPaths::findExecutable(QStringLiteral("mariadbd"),
+                                                     {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")}).isEmpty()
+                     && dir_.isValid() && run(QStringLiteral("start"));
+    }
+    ~OwnServer()
+    {
+        if (available_)
+            run(QStringLiteral("stop"));
+    }
+    bool available() const { return available_; }
+    bool run(const QString& command)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SONGDA_DB_DIR"), dir_.path());
+        env.insert(QStringLiteral("PATH"), env.value(QStringLiteral("PATH")) + QStringLiteral(":/usr/sbin"));
+        if (port_ > 0)
+            env.insert(QStringLiteral("SONGDA_DB_PORT"), QString::number(port_));  // the same port again
+        else
+            env.remove(QStringLiteral("SONGDA_DB_PORT"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("bash"), {QStringLiteral(SONGDA_SOURCE_DIR "/scripts/dbserver"), command});
+        const bool ok = p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (!ok)
+            std::cerr << p.readAllStandardError().toStdString();
+        if (ok && port_ == 0)
+            port_ = readText(QStringLiteral("port")).toUInt();
+        return ok;
+    }
+    db::ConnectParams params(const QString& database) const
+    {
+        db::ConnectParams p;
+        p.host = QStringLiteral("127.0.0.1");
+        p.port = port_;
+        p.user = QStringLiteral("root");
+        p.password = readText(QStringLiteral("root_password"));
+        p.database = database;
+        return p;
+    }
+
+private:
+    QString readText(const QString& name) const
+    {
+        QFile f(dir_.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    }
+    QTemporaryDir dir_;
+    unsigned int port_ = 0;
+    bool available_ = false;
+};
+
+}  // namespace
+
+// The server restarts while the workstation is open: the statements during the restart fail
+// with a message, the first one after it works on a reopened connection.
+TEST(TDMReconnect, WorksAgainAfterTheServerRestarts)
+{
+    OwnServer server;
+    if (!server.available())
+        GTEST_SKIP() << "no MariaDB server program to start a private server with";
+    {
+        db::Connection admin;
+        admin.open(server.params(QString()));
+        admin.exec(QStringLiteral("create database restart_test character set utf8mb4"));
+        admin.exec(QStringLiteral("create table restart_test.tally (n int primary key, note varchar(20))"));
+    }
+    testenv::ScratchProgramFolder folder;
+    useLanguage("CHINESE_SIMPLIFIED");
+    folder.writeStockIni(server.params(QStringLiteral("restart_test")));
+    TDM dm;
+    ASSERT_TRUE(dm.ConnectDB());
+    SetDM(&dm);
+    QString error;
+    EXPECT_TRUE(dm.ExecSQL(QStringLiteral("insert into tally values (1, \"开始\")"), &error)) << error.toStdString();
+
+    ASSERT_TRUE(server.run(QStringLiteral("stop")));
+    EXPECT_FALSE(dm.ExecSQL(QStringLiteral("insert into tally values (2, \"停机\")"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(dm.GetRecCount(QStringLiteral("tally")), 0);
+
+    ASSERT_TRUE(server.run(QStringLiteral("start")));
+    EXPECT_TRUE(dm.ExecSQL(QStringLiteral("insert into tally values (3, \"重启后\")"), &error)) << error.toStdString();
+    EXPECT_EQ(dm.GetRecCount(QStringLiteral("tally")), 2);
+    EXPECT_EQ(dm.GetFieldValue(QStringLiteral("tally"), QStringLiteral("note"), QStringLiteral("n=3")).toString(),
+              QStringLiteral("重启后"));
+    const SessionState session = SessionState::of(dm.dmglobal);
+    EXPECT_EQ(session.charset, QStringLiteral("utf8mb4"));
+    EXPECT_EQ(session.database, QStringLiteral("restart_test"));
+    EXPECT_FALSE(session.sqlMode.contains(QLatin1String("ANSI_QUOTES")));
+    SetDM(nullptr);
+}

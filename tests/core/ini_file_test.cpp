@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -140,4 +142,50 @@ TEST(IniFile, FailedSaveIsReported)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(ini.isModified());
     EXPECT_EQ(readFile(blocker), QByteArray("x"));
+}
+
+// Files written by the earlier Windows program are in the Chinese code page (GBK), some editors
+// save UTF-16 or UTF-8 with a byte-order mark. Every form reads the same values, and the next
+// save writes UTF-8 without losing them.
+TEST(IniFile, ReadsEveryEncodingOfOlderFilesAndWritesUtf8)
+{
+    const QString text = QStringLiteral("[style]\r\nwindowcaption=王记五金 送货单\r\n[中文节]\r\n列宽=客户名称\r\n");
+    auto encoded = [&text](const char* codec, const QByteArray& bom) -> QByteArray {
+        QStringEncoder encoder(codec);
+        QByteArray bytes = bom;
+        bytes += QByteArray(encoder(text));
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8", encoded("UTF-8", QByteArray())},
+        {"UTF-8 with BOM", encoded("UTF-8", QByteArray("\xEF\xBB\xBF"))},
+        {"UTF-16LE with BOM", encoded("UTF-16LE", QByteArray("\xFF\xFE"))},
+        {"UTF-16BE with BOM", encoded("UTF-16BE", QByteArray("\xFE\xFF"))},
+        {"GBK", encoded("GBK", QByteArray())},
+        {"GB18030", encoded("GB18030", QByteArray())},
+    };
+    ASSERT_TRUE(QStringEncoder("GB18030").isValid()) << "the Chinese code page must be available";
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("stock.ini"), c.bytes);
+        {
+            IniFile ini(path);
+            EXPECT_EQ(ini.readString("style", "windowcaption", "-"), QStringLiteral("王记五金 送货单")) << c.name;
+            EXPECT_EQ(ini.readString("中文节", "列宽", "-"), QStringLiteral("客户名称")) << c.name;
+            ini.writeString("switch", "bAskExit", "0");
+            ASSERT_TRUE(ini.save()) << c.name;
+        }
+        const QByteArray saved = readFile(path);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString decoded = utf8(saved);
+        EXPECT_FALSE(utf8.hasError()) << c.name;
+        EXPECT_FALSE(saved.startsWith("\xEF\xBB\xBF")) << c.name;
+        EXPECT_TRUE(decoded.contains(QStringLiteral("windowcaption=王记五金 送货单"))) << c.name;
+        EXPECT_TRUE(decoded.contains(QStringLiteral("列宽=客户名称"))) << c.name;
+        EXPECT_EQ(IniFile(path).readString("中文节", "列宽", "-"), QStringLiteral("客户名称")) << c.name;
+    }
 }

@@ -201,6 +201,31 @@ TEST_F(NumberingDb, DeliveryNoteNumberFollowingTheLastEnteredNote)
     EXPECT_TRUE(logMentions(QStringLiteral("TDM.GetNewDJBH ")));
 }
 
+// Two workstations saving in the same second give notes with the same OperatDate; the number
+// of the latest note must not depend on the order the server happens to return them in, or the
+// proposal repeats a number in use. Among equal times the highest number counts.
+TEST_F(NumberingDb, DeliveryNoteNumberAfterNotesSavedInTheSameSecond)
+{
+    // Company databases made by the earlier program keep their tables in MyISAM, where rows of
+    // equal time come back in the order they were written (or wherever a freed row was reused),
+    // not in number order.
+    exec(QStringLiteral("alter table xsdhz engine=MyISAM"));
+    addNotes({QStringLiteral("Z-9999")});  // an earlier note
+    const QStringList sameSecond = {QStringLiteral("A-0007"), QStringLiteral("A-0012"), QStringLiteral("A-0001"),
+                                    QStringLiteral("A-0010"), QStringLiteral("A-0003"), QStringLiteral("A-0011"),
+                                    QStringLiteral("A-0005"), QStringLiteral("A-0002"), QStringLiteral("A-0009"),
+                                    QStringLiteral("A-0004"), QStringLiteral("A-0008"), QStringLiteral("A-0006")};
+    for (const QString& no : sameSecond) {
+        exec(QStringLiteral("insert into xsdhz (VoucherNO, OperatDate) values (\"%1\", '2026-12-01 10:00:00')").arg(no));
+        // Every proposal is a number that is not in use yet.
+        const QString proposal = dm.GetNewDJBH(kDeliveryNote, 2);
+        EXPECT_EQ(company.connection().scalar(
+                      QStringLiteral("select count(*) from xsdhz where VoucherNO=\"%1\"").arg(proposal)).toInt(), 0)
+            << proposal.toStdString() << " after " << no.toStdString();
+    }
+    EXPECT_EQ(dm.GetNewDJBH(kDeliveryNote, 2), QStringLiteral("A-0013"));
+}
+
 TEST_F(NumberingDb, NextFreeChildClassCode)
 {
     exec(QStringLiteral("insert into fl values ('0100000000','a'),('0200000000','b'),"

@@ -27,7 +27,7 @@ TEST_F(LoginTest, FirstLoginAndReLogin)
 
     // Re-login as another operator: his rights replace the administrator's.
     loginAs(QStringLiteral("READER"), QStringLiteral("pw"));  // the name compares without letter case
-    EXPECT_EQ(CurrentUser().UserName, QStringLiteral("READER"));
+    EXPECT_EQ(CurrentUser().UserName, QStringLiteral("reader")) << "the stored name, not the typed one";
     EXPECT_FALSE(CurrentUserIsAdministrator());
     EXPECT_FALSE(CurrentUser().GoodsInfo);
     EXPECT_TRUE(CurrentUser().GoodsInfoRead);
@@ -123,4 +123,36 @@ TEST_F(LoginTest, DatabaseErrorsAreReportedNotThrown)
     database.connection().exec(QStringLiteral("create table user (ID int primary key, UserName varchar(50), PassWord varchar(255))"));
     EXPECT_FALSE(Login(dm, QStringLiteral("Administrator"), QString(), &error)) << "an empty operator table";
     EXPECT_EQ(error, TextByKey(QStringLiteral("InvalidUserName")));
+}
+
+// Login does not care about letter case, so neither may the owner checks that follow it: an
+// operator who may see only his own customers and suppliers signs in as "zhang" for the stored
+// "Zhang" and still sees the records he entered, including those whose Owner was typed in
+// another case.
+TEST_F(LoginTest, OwnRecordsAreRecognisedWhateverCaseTheNameWasTypedIn)
+{
+    addOperator(QStringLiteral("Zhang"), MakeStoredPassword(QStringLiteral("pw")),
+                {{"CustomerInfo", 1}, {"ViewSelfCustomer", 1}, {"SupplierInfo", 1}, {"ViewSelfSupplier", 1}});
+    database.connection().exec(QStringLiteral(
+        "insert into customer (CustomerNO, CropName, Owner) values (\"C1\", \"张的客户\", \"Zhang\"),"
+        " (\"C2\", \"旧记录\", \"ZHANG\"), (\"C3\", \"别人的客户\", \"li\")"));
+    database.connection().exec(QStringLiteral(
+        "insert into gfdw (SupplierNo, CropName, Owner) values (\"S1\", \"张的供方\", \"zhang\"), (\"S2\", \"别人的供方\", \"li\")"));
+    for (const char* typed : {"zhang", "ZHANG", "Zhang"}) {
+        loginAs(QString::fromLatin1(typed), QStringLiteral("pw"));
+        EXPECT_EQ(CurrentUser().UserName, QStringLiteral("Zhang")) << typed;
+        const struct { const char* code; const char* name; } customers[] = {
+            {"C1", "张的客户"}, {"C2", "旧记录"}, {"C3", "***"}};
+        for (const auto& c : customers) {
+            RecCustomer rec;
+            ASSERT_TRUE(dm.GetCustomer(QString::fromLatin1(c.code), &rec)) << c.code;
+            EXPECT_EQ(rec.CropName, QString::fromUtf8(c.name)) << typed << " " << c.code;
+        }
+        const struct { const char* code; const char* name; } suppliers[] = {{"S1", "张的供方"}, {"S2", "***"}};
+        for (const auto& c : suppliers) {
+            RecSupplier rec;
+            ASSERT_TRUE(dm.GetSupplier(QString::fromLatin1(c.code), &rec)) << c.code;
+            EXPECT_EQ(rec.CropName, QString::fromUtf8(c.name)) << typed << " " << c.code;
+        }
+    }
 }

@@ -156,13 +156,16 @@ TEST_F(OperatorStore, OnlyTheAdministratorChangesOperators)
     const int other = addOperator(QStringLiteral("other"), QString());
     const QString noRight = TextByKey(QStringLiteral("NoRightPlsContactAdmin"));
 
-    // Before any login, as an ordinary operator, and as the administrator row entered under
+    // Before any login, as an ordinary operator, and as the administrator row stored under
     // another letter case: that is not the administrator of the operator window.
     const struct { const char* name; const char* password; int rowsSeen; } whos[] = {
         {"", "", 0}, {"clerk", "pw", 1}, {"administrator", "", 1},
     };
     for (const auto& who : whos) {
         SCOPED_TRACE(who.name);
+        // The login keeps the name as stored, so the row itself holds the other letter case.
+        if (QLatin1String(who.name) == QLatin1String("administrator"))
+            database.connection().exec(QStringLiteral("update user set UserName=\"administrator\" where ID=1"));
         if (*who.name)
             loginAs(QString::fromLatin1(who.name), QString::fromLatin1(who.password));
         QString error;

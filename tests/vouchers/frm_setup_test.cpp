@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -271,6 +272,38 @@ TEST_F(FrmSetup, CancelLeavesTheFileUnchanged)
     EXPECT_EQ(stockIniBytes(), before);
     EXPECT_TRUE(Options().bAskExit);
     EXPECT_EQ(Options().FormatPriceFloat, 2);
+}
+
+TEST_F(FrmSetup, UnwritableFileIsReportedAndKeepsTheDialogOpen)
+{
+    // A folder in place of stock.ini: it reads as an empty file and cannot be replaced, not even
+    // by root.
+    ASSERT_TRUE(QDir().mkpath(StockIniPath()));
+    TFrmSetup dialog;
+    dialog.show();
+    dialog.chkAskExit->setChecked(false);
+    dialog.edtFormatPriceFloat->setText(QStringLiteral("5"));
+    dialog.BitBtn1->click();
+    ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
+    EXPECT_TRUE(ui::TestAnswers().shown.at(0).startsWith(QStringLiteral("错误|无法写入文件：")))
+        << ui::TestAnswers().shown.at(0).toStdString();
+    EXPECT_TRUE(ui::TestAnswers().shown.at(0).contains(StockIniPath()));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    // The entries stay for another try; the process keeps the options of the file.
+    EXPECT_FALSE(dialog.chkAskExit->isChecked());
+    EXPECT_EQ(dialog.edtFormatPriceFloat->text(), QStringLiteral("5"));
+    EXPECT_TRUE(Options().bAskExit);
+    EXPECT_EQ(Options().FormatPriceFloat, 2);
+
+    // Once the file can be written again, OK writes every value in one go and closes.
+    ASSERT_TRUE(QDir().rmdir(StockIniPath()));
+    dialog.BitBtn1->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(iniInt(ini::Switch, QStringLiteral("bAskExit")), 0);
+    EXPECT_EQ(iniInt(ini::Format, QStringLiteral("FormatPriceFloat")), 5);
+    EXPECT_FALSE(Options().bAskExit);
+    EXPECT_EQ(ui::TestAnswers().shown.size(), 1);
 }
 
 TEST_F(FrmSetup, WindowCaptionBecomesTheApplicationTitleWhenNotEmpty)

@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include <poll.h>
+
 #include <mysql.h>
 
 namespace db {
@@ -36,6 +38,44 @@ QByteArray converterName(const QString& charset)
     if (cs == QLatin1String("ascii") || cs == QLatin1String("binary"))
         return "ISO-8859-1";
     return cs.toLatin1();
+}
+
+// Whether the server has closed the connection (a restart, a kill, its idle timeout) while no
+// statement was running: it then has sent the end of the stream or a last error packet, which
+// the socket shows at once. Asked of the local socket, so it costs no round trip to the server.
+bool closedByServer(MYSQL* mysql)
+{
+    if (mysql->status != MYSQL_STATUS_READY)
+        return false;  // a result is still being read: the data waiting there is its rows
+    const my_socket fd = mysql_get_socket(mysql);
+    if (fd < 0)
+        return false;
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+// Errors that tell the statement never ran on the server: the client could not send it (2006),
+// or the server answered that it had already closed the connection (1927 killed, 4031 timed out).
+bool statementNotRun(unsigned int code)
+{
+    return code == 2006 || code == 1927 || code == 4031;
+}
+
+bool lostConnection(unsigned int code)
+{
+    return statementNotRun(code) || code == 2013 || code == 2055;
+}
+
+// A statement that changes no data may be sent again even when it is unknown whether the server
+// received it before the connection broke (2013): reads, and the start of a transaction (its
+// connection is gone, and with it anything it started).
+bool safeToResend(const QByteArray& sql)
+{
+    const QByteArray head = sql.trimmed().left(9).toLower();
+    for (const char* verb : {"select", "show", "describe", "desc", "explain", "start"})
+        if (head.startsWith(verb) && (head.size() == qsizetype(qstrlen(verb)) || !isalnum(uchar(head.at(qstrlen(verb))))))
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -139,6 +179,7 @@ void Connection::open(const ConnectParams& params)
         mysql_ = nullptr;
         throw error;
     }
+    reconnectable_ = true;
     configureCodec();
 
     // The program writes string literals in double quotes and relies on backslash escapes.
@@ -168,15 +209,41 @@ void Connection::configureCodec()
 
 void Connection::close()
 {
+    reconnectable_ = false;  // closed on purpose: nothing is reopened behind the owner's back
+    lostInTransaction_ = false;
+    drop();
+}
+
+void Connection::drop()
+{
     if (mysql_)
         mysql_close(mysql_);
     mysql_ = nullptr;
     inTransaction_ = false;
 }
 
+bool Connection::mayReconnect() const
+{
+    return autoReconnect_ && reconnectable_ && !reopening_ && !inTransaction_ && !lostInTransaction_;
+}
+
+void Connection::reopen()
+{
+    const ConnectParams params = params_;
+    reopening_ = true;
+    try {
+        open(params);
+    } catch (const DbError&) {
+        reopening_ = false;
+        reconnectable_ = true;  // the server may be back for the next statement
+        throw;
+    }
+    reopening_ = false;
+}
+
 bool Connection::isOpen() const
 {
-    return mysql_ != nullptr;
+    return mysql_ != nullptr || (autoReconnect_ && reconnectable_ && !lostInTransaction_);
 }
 
 bool Connection::ping()
@@ -184,7 +251,9 @@ bool Connection::ping()
     if (!mysql_)
         return false;
     if (mysql_ping(mysql_) != 0) {
-        close();
+        if (inTransaction_)
+            lostInTransaction_ = true;
+        drop();
         return false;
     }
     return true;
@@ -192,6 +261,9 @@ bool Connection::ping()
 
 void Connection::ensureOpen() const
 {
+    if (lostInTransaction_)
+        throw DbError(2013, QStringLiteral("The connection to the database server was lost during the transaction; "
+                                           "the server has rolled it back"));
     if (!mysql_)
         throw DbError(2006, QStringLiteral("Not connected to the database server"));
 }
@@ -204,16 +276,28 @@ void Connection::raiseError(const QString& context)
     if (!context.isEmpty())
         message += QStringLiteral(" (") + context + u')';
     DbError error(code, message, state);
-    if (error.isConnectionLost())
-        close();
+    if (error.isConnectionLost()) {
+        if (inTransaction_)
+            lostInTransaction_ = true;
+        drop();
+    }
     throw error;
 }
 
 void Connection::sendQuery(const QByteArray& sql)
 {
+    if (mayReconnect() && (!mysql_ || closedByServer(mysql_)))
+        reopen();
     ensureOpen();
-    if (mysql_real_query(mysql_, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
-        raiseError();
+    if (mysql_real_query(mysql_, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
+        const unsigned int code = mysql_errno(mysql_);
+        if (!(mayReconnect() && lostConnection(code) && (statementNotRun(code) || safeToResend(sql))))
+            raiseError();
+        drop();
+        reopen();
+        if (mysql_real_query(mysql_, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
+            raiseError();
+    }
 }
 
 void Connection::drainResults()
@@ -291,6 +375,12 @@ quint64 Connection::lastInsertId() const
 
 void Connection::appendEscaped(QByteArray& out, const char* data, unsigned long length) const
 {
+    // A lost UTF-8 connection that the next statement reopens still escapes the statement
+    // being written; for UTF-8 the result is the client library's.
+    if (!mysql_ && utf8_ && reconnectable_ && autoReconnect_) {
+        AppendEscapedUtf8(out, data, qsizetype(length));
+        return;
+    }
     ensureOpen();
     const qsizetype start = out.size();
     out.resize(start + qsizetype(length) * 2 + 1);
@@ -344,7 +434,7 @@ unsigned long Connection::serverVersionNumber() const
 
 void Connection::begin()
 {
-    if (inTransaction_)
+    if (inTransaction())
         throw DbError(0, QStringLiteral("A transaction is already in progress on this connection"));
     exec(QStringLiteral("START TRANSACTION"));
     inTransaction_ = true;
@@ -369,6 +459,10 @@ void Connection::commit()
 void Connection::rollback()
 {
     inTransaction_ = false;
+    if (lostInTransaction_) {
+        lostInTransaction_ = false;  // the server rolled back when the connection went
+        return;
+    }
     if (mysql_)
         exec(QStringLiteral("ROLLBACK"));
 }

@@ -48,11 +48,25 @@ public:
     // server's without ANSI_QUOTES and NO_BACKSLASH_ESCAPES. Throws DbError on failure.
     void open(const ConnectParams& params);
     void close();
+    // True while statements can run; with auto-reconnect also after a loss outside a
+    // transaction, since the next statement reopens the connection.
     bool isOpen() const;
     const ConnectParams& params() const { return params_; }
 
     // Checks that the server still answers; false (and closed) when the connection was lost.
     bool ping();
+
+    // The workstation's long-lived connection outlives server restarts and network drops: with
+    // this on, a statement outside a transaction first reopens a connection that was lost or
+    // that the server has closed meanwhile (seen on the local socket, no round trip), with the
+    // same parameters, so the character set, sql_mode and database are set again; once per
+    // statement. A statement that breaks on a lost connection is sent again once after
+    // reopening when the server cannot have run it, or when it changes nothing (a read, the
+    // start of a transaction). Inside a transaction nothing is reopened: the loss is reported,
+    // the server has rolled the transaction back, and every further statement fails until the
+    // transaction is ended by commit or rollback.
+    void setAutoReconnect(bool on) { autoReconnect_ = on; }
+    bool autoReconnect() const { return autoReconnect_; }
 
     // Runs a statement that returns no rows; returns the number of affected rows.
     quint64 exec(const QString& sql);
@@ -87,7 +101,9 @@ public:
     void begin();
     void commit();
     void rollback();
-    bool inTransaction() const { return inTransaction_; }
+    // Also true after the connection was lost inside a transaction, until commit or rollback
+    // ends it: nothing may run outside the transaction in its place.
+    bool inTransaction() const { return inTransaction_ || lostInTransaction_; }
 
     // For the result set: raises the connection's current error.
     [[noreturn]] void raiseError(const QString& context = QString());
@@ -96,12 +112,19 @@ public:
 private:
     void ensureOpen() const;
     void sendQuery(const QByteArray& sql);
+    bool mayReconnect() const;
+    void reopen();
+    void drop();  // closes after a loss; the connection may be reopened
     void drainResults();
     void configureCodec();
 
     st_mysql* mysql_ = nullptr;
     ConnectParams params_;
     bool inTransaction_ = false;
+    bool autoReconnect_ = false;
+    bool lostInTransaction_ = false;  // until the transaction is ended by commit or rollback
+    bool reconnectable_ = false;      // opened, and not closed on purpose since
+    bool reopening_ = false;
     bool utf8_ = true;
     struct Codec;
     std::shared_ptr<Codec> codec_;

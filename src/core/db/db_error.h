@@ -16,8 +16,12 @@ public:
     const QString& message() const { return message_; }
     const QString& sqlState() const { return sqlState_; }
 
-    // Lost or refused connection: the statement may or may not have run.
-    bool isConnectionLost() const { return code_ == 2006 || code_ == 2013 || code_ == 2055 || code_ == 2003; }
+    // Lost or refused connection: the statement may or may not have run. 1927: the server killed
+    // the connection; 4031: the server closed it after its inactivity timeout.
+    bool isConnectionLost() const
+    {
+        return code_ == 2006 || code_ == 2013 || code_ == 2055 || code_ == 2003 || code_ == 1927 || code_ == 4031;
+    }
     // Lock wait timeout or deadlock: the operation was rolled back and may be tried again.
     bool isLockConflict() const { return code_ == 1205 || code_ == 1213; }
 
