@@ -1,5 +1,8 @@
 #include "shell/ui_dialogs.h"
 
+#include "core/texts.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -9,7 +12,37 @@ namespace ui {
 
 namespace {
 bool testMode = false;
+
+// Qt captions its standard buttons in English unless a Qt translation is installed; the program
+// carries its own texts, so the buttons take them from the language file.
+void captionButtons(QMessageBox& box)
+{
+    static const struct {
+        QMessageBox::StandardButton button;
+        const char* key;
+    } captions[] = {{QMessageBox::Yes, "MsgYesButton"},
+                    {QMessageBox::No, "MsgNoButton"},
+                    {QMessageBox::Cancel, "MsgCancelButton"},
+                    {QMessageBox::Ok, "MsgOKButton"}};
+    for (const auto& c : captions) {
+        if (QAbstractButton* button = box.button(c.button)) {
+            const QString text = TextByKey(QString::fromLatin1(c.key));
+            if (!text.isEmpty())
+                button->setText(text);
+        }
+    }
 }
+
+QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault,
+                                    QWidget* parent)
+{
+    QMessageBox box(icon, title, text, buttons, parent ? parent : QApplication::activeWindow());
+    box.setDefaultButton(byDefault);
+    captionButtons(box);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+}  // namespace
 
 Answers& TestAnswers()
 {
@@ -29,19 +62,19 @@ bool Message(MessageKind kind, const QString& title, const QString& text, QWidge
         TestAnswers().shown.append(title + u'|' + text);
         return TestAnswers().messages.isEmpty() ? kind != MessageKind::Question : TestAnswers().messages.takeFirst();
     }
-    QWidget* owner = parent ? parent : QApplication::activeWindow();
     switch (kind) {
     case MessageKind::Information:
-        QMessageBox::information(owner, title, text);
+        showBox(QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok, parent);
         return true;
     case MessageKind::Warning:
-        QMessageBox::warning(owner, title, text);
+        showBox(QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok, parent);
         return true;
     case MessageKind::Error:
-        QMessageBox::critical(owner, title, text);
+        showBox(QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok, parent);
         return true;
     case MessageKind::Question:
-        return QMessageBox::question(owner, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        return showBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                       parent)
                == QMessageBox::Yes;
     }
     return false;
@@ -57,6 +90,7 @@ Answer AskYesNoCancel(const QString& title, const QString& text, QWidget* parent
                     parent ? parent : QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
+    captionButtons(box);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;
@@ -84,6 +118,7 @@ bool AskYesNoWithCheck(const QString& title, const QString& text, const QString&
                     parent ? parent : QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    captionButtons(box);
     auto* check = new QCheckBox(checkText, &box);
     check->setChecked(checked);
     box.setCheckBox(check);

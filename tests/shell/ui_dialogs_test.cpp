@@ -1,6 +1,9 @@
 // The question dialogs as the user sees them (real modal boxes answered by a timer) and in test mode.
 #include "shell/ui_dialogs.h"
 
+#include "language/language.h"
+#include "support/test_env.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -59,6 +62,57 @@ TEST(QuestionDialogs, CheckBoxStateIsReportedAtOnceAndOnReturn)
                                       [&](bool on) { toggles.append(on); }));
     EXPECT_FALSE(checked);
     EXPECT_EQ(toggles, QList<bool>{false});
+}
+
+// Every button of a message box speaks the interface language: Qt's own captions ("Yes", "No",
+// "Cancel", "OK") would be English in a Chinese interface.
+TEST(QuestionDialogs, ButtonsSpeakTheInterfaceLanguage)
+{
+    testenv::ScratchProgramFolder folder;
+    ui::SetTestMode(false);
+    const struct {
+        const char* language;
+        const char* yes;
+        const char* no;
+        const char* cancel;
+        const char* ok;
+    } cases[] = {{"CHINESE_SIMPLIFIED", "是(&Y)", "否(&N)", "取消", "确定"},
+                 {"ENGLISH", "&Yes", "&No", "Cancel", "OK"}};
+    for (const auto& c : cases) {
+        SetCurrentLanguage(QString::fromLatin1(c.language));
+        InitLanguage();
+        QStringList seen;
+        auto captions = [&seen](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons())
+                seen.append(button->text());
+        };
+        whenModal([&](QMessageBox* box) {
+            captions(box);
+            box->button(QMessageBox::Cancel)->click();
+        });
+        ui::AskYesNoCancel("t", "save?");
+        whenModal([&](QMessageBox* box) {
+            captions(box);
+            box->button(QMessageBox::No)->click();
+        });
+        bool checked = false;
+        ui::AskYesNoWithCheck("t", "again?", "ask", checked, {});
+        whenModal([&](QMessageBox* box) {
+            captions(box);
+            box->button(QMessageBox::No)->click();
+        });
+        ui::Message(MessageKind::Question, "t", "sure?");
+        whenModal([&](QMessageBox* box) {
+            captions(box);
+            box->button(QMessageBox::Ok)->click();
+        });
+        ui::Message(MessageKind::Error, "t", "failed");
+        seen.sort();
+        const QString yes = QString::fromUtf8(c.yes), no = QString::fromUtf8(c.no);
+        QStringList expected{yes, no, QString::fromUtf8(c.cancel), yes, no, yes, no, QString::fromUtf8(c.ok)};
+        expected.sort();
+        EXPECT_EQ(seen, expected) << c.language;
+    }
 }
 
 TEST(QuestionDialogs, TestModeTakesQueuedAnswers)
