@@ -110,6 +110,7 @@ protected:
 
 private:
     bool editorKey(ImpInplaceEdit* editor, QKeyEvent* event);
+    bool escapeLeavesTheGrid(ImpInplaceEdit* editor, QKeyEvent* event) const;
     TImpStringgrid* grid_;
 };
 
@@ -541,6 +542,8 @@ bool ImpGridDelegate::eventFilter(QObject* object, QEvent* event)
     if (auto* editor = qobject_cast<ImpInplaceEdit*>(object)) {
         if (event->type() == QEvent::KeyPress && editorKey(editor, static_cast<QKeyEvent*>(event)))
             return true;
+        if (event->type() == QEvent::KeyPress && escapeLeavesTheGrid(editor, static_cast<QKeyEvent*>(event)))
+            return false;
         if (event->type() == QEvent::FocusOut && editor->listOpen()
             && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason
             && QApplication::activeWindow() == grid_->pickList_) {
@@ -561,6 +564,16 @@ bool ImpGridDelegate::eventFilter(QObject* object, QEvent* event)
         }
     }
     return QStyledItemDelegate::eventFilter(object, event);
+}
+
+// Escape first drops what was typed into the cell; with nothing to drop it belongs to the window
+// (its Exit key), since the editor of the current cell is always open and would otherwise keep it.
+bool ImpGridDelegate::escapeLeavesTheGrid(ImpInplaceEdit* editor, QKeyEvent* event) const
+{
+    if (event->key() != Qt::Key_Escape || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+        || editor->listOpen())
+        return false;
+    return editor->text() == grid_->cell(grid_->currentCol(), grid_->currentRow());
 }
 
 bool ImpGridDelegate::editorKey(ImpInplaceEdit* editor, QKeyEvent* event)

@@ -1569,3 +1569,32 @@ TEST_F(FrmSaleTest, BothWindowsTakeTheirColumnTitlesFromTheLanguageFile)
         }
     }
 }
+
+// Esc closes the window from wherever the focus is, as the Exit action's key: from the open cell
+// editor of the grid and from a header box it brings the save question (answered Cancel here, so
+// the window stays).
+TEST_F(FrmSaleTest, EscapeWhereTheFocusIsAsksToCloseTheWindow)
+{
+    TFrmSale* w = open();
+    startNote();
+    clickCell("PartNumber", 1);
+    typeCell(QStringLiteral("0101000000001"));
+    const struct {
+        const char* where;
+        std::function<QWidget*()> focus;
+    } cases[] = {
+        {"cell editor", [this] { clickCell("Memo", 1); return static_cast<QWidget*>(editor()); }},
+        {"header box", [w] { w->edtContractNO->setFocus(); return static_cast<QWidget*>(w->edtContractNO); }},
+    };
+    for (const auto& c : cases) {
+        QWidget* target = c.focus();
+        QApplication::processEvents();
+        ASSERT_TRUE(target && target->hasFocus()) << c.where;
+        ui::TestAnswers().shown.clear();
+        ui::TestAnswers().answers = {ui::Answer::Cancel};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(ui::TestAnswers().shown.size(), 1) << c.where;
+        EXPECT_TRUE(w->isVisible()) << c.where;
+        EXPECT_EQ(cell("PartNumber", 1), QStringLiteral("0101000000001")) << c.where;
+    }
+}
