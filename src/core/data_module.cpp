@@ -810,6 +810,9 @@ QString TDM::ShowDbError(const std::exception& error)
     const QString plain = QStringLiteral("ERROR ") + QString::number(dbError->code()) + QStringLiteral(": ") + dbError->message();
     // The operator needs to know the work was not done and can simply be tried again (the
     // connection is reopened by the next statement); the server's wording follows for support.
+    // When the loss left open whether a change was stored, repeating it could store it twice.
+    if (dbError->outcomeUnknown())
+        return FormatText(TextByKey(QStringLiteral("DbOutcomeUnknown")), {plain});
     if (dbError->isConnectionLost())
         return FormatText(TextByKey(QStringLiteral("DbConnectionLost")), {plain});
     if (CurrentLanguage() == QLatin1String("ENGLISH"))

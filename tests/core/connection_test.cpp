@@ -1,6 +1,10 @@
 #include "core/db/connection.h"
 #include "support/test_env.h"
 
+#include <QThread>
+
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using db::FieldKind;
@@ -153,6 +157,62 @@ TEST(Connection, ADroppedConnectionIsReportedNotACrash)
     EXPECT_FALSE(victim.isOpen());
     EXPECT_FALSE(victim.ping());
     EXPECT_THROW(victim.exec(QStringLiteral("SELECT 1")), db::DbError);
+}
+
+// A connection that reopens itself by its next statement has no handle between the loss and that
+// statement, yet that statement must be written first: escaping then still gives the bytes of the
+// client library for the connection's character set. In GBK a backslash byte can end a Chinese
+// character, so the escaper of the live connection is the reference.
+TEST(Connection, ALostConnectionThatReopensStillEscapesForItsCharacterSet)
+{
+    const QString text = QStringLiteral("乗俓嘰 'a' \\ \"b\" \n") + QChar(0) + QStringLiteral("尾");
+    const struct {
+        const char* way;
+        std::function<void(db::Connection& victim, db::Connection& admin)> lose;
+    } ways[] = {
+        {"ping finds it gone", [](db::Connection& victim, db::Connection& admin) {
+             admin.exec(QStringLiteral("KILL %1").arg(victim.scalar(QStringLiteral("SELECT CONNECTION_ID()"))));
+             QThread::msleep(200);
+             EXPECT_FALSE(victim.ping());
+         }},
+        {"lost inside a transaction, then rolled back", [](db::Connection& victim, db::Connection& admin) {
+             db::Transaction transaction(victim);
+             admin.exec(QStringLiteral("KILL %1").arg(victim.scalar(QStringLiteral("SELECT CONNECTION_ID()"))));
+             QThread::msleep(200);
+             EXPECT_THROW(victim.exec(QStringLiteral("INSERT INTO t VALUES ('x')")), db::DbError);
+         }},
+    };
+    for (const char* charset : {"utf8mb4", "gbk"}) {
+        testenv::ScratchDatabase scratch(QString::fromLatin1(charset), false);
+        db::ConnectParams params = scratch.params();
+        params.charset = QString::fromLatin1(charset);
+        db::Connection reference;
+        reference.open(params);
+        reference.exec(QStringLiteral("CREATE TABLE t (s VARCHAR(40)) CHARACTER SET ") + QString::fromLatin1(charset));
+        const QByteArray expected = reference.escapeRaw(reference.encode(text));
+        for (const auto& w : ways) {
+            const std::string what = std::string(charset) + ", " + w.way;
+            db::Connection victim;
+            victim.open(params);
+            victim.setAutoReconnect(true);
+            w.lose(victim, scratch.connection());
+            ASSERT_TRUE(victim.isOpen()) << what;
+            try {
+                EXPECT_EQ(victim.escapeRaw(victim.encode(text)), expected) << what;
+                QByteArray insert = "INSERT INTO t VALUES ('";
+                const QByteArray encoded = victim.encode(text);
+                victim.appendEscaped(insert, encoded.constData(), static_cast<unsigned long>(encoded.size()));
+                insert += "')";
+                victim.execRaw(insert);
+                db::ResultSet rs = victim.query(QStringLiteral("SELECT s FROM t WHERE s <> 'x'"));
+                ASSERT_TRUE(rs.next()) << what;
+                EXPECT_EQ(rs.text(0), text) << what;
+            } catch (const db::DbError& e) {
+                ADD_FAILURE() << what << ": " << e.code() << " " << e.message().toStdString();
+            }
+            reference.exec(QStringLiteral("DELETE FROM t"));
+        }
+    }
 }
 
 TEST(Connection, StreamingReadsRowsOneByOne)

@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <functional>
+#include <thread>
 #include <iostream>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,7 @@ namespace {
 // A connected data module on a fresh company database, as the workstation has it after start-up.
 class DataModule : public ::testing::Test {
 protected:
+    explicit DataModule(const QString& charset = QStringLiteral("utf8mb4")) : company(charset) {}
     void SetUp() override
     {
         useLanguage("CHINESE_SIMPLIFIED");
@@ -414,11 +416,26 @@ struct SessionState {
     }
 };
 
+// The same on a company database of each character set the program meets.
+class DataModuleOnCharset : public DataModule, public ::testing::WithParamInterface<const char*> {
+protected:
+    DataModuleOnCharset() : DataModule(QString::fromLatin1(GetParam())) {}
+};
+
+// The start of a text by key, before its first placeholder.
+QString textBefore(const char* key)
+{
+    const QString text = TextByKey(QString::fromLatin1(key));
+    return text.left(text.indexOf(u'%'));
+}
+
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Charsets, DataModuleOnCharset, ::testing::Values("utf8mb4", "gbk"));
 
 // Outside a transaction the next statement reopens the connection with the session as it was
 // set at connect, once, and runs; a write is neither lost nor doubled.
-TEST_F(DataModule, ReconnectsOutsideATransactionAfterTheConnectionIsKilled)
+TEST_P(DataModuleOnCharset, ReconnectsOutsideATransactionAfterTheConnectionIsKilled)
 {
     exec("create table tally (n int primary key)");
     const SessionState before = SessionState::of(dm.dmglobal);
@@ -442,6 +459,11 @@ TEST_F(DataModule, ReconnectsOutsideATransactionAfterTheConnectionIsKilled)
              db::ResultSet rs = dm.DataFrom(QStringLiteral("select Name from wz where PartNumber = \"P2\""));
              return rs.next() && rs.text(0) == QStringLiteral("螺母");
          }},
+        // The handle is already gone (as after a failed reopen) when the next statement is written.
+        {"escaped lookup after ping found the connection gone", false, [this](int) {
+             return !dm.dmglobal.ping() && dm.dmglobal.isOpen() && dm.IsTableExist(QStringLiteral("tally"))
+                    && dm.GetFieldValue(QStringLiteral("wz"), QStringLiteral("Name"), QStringLiteral("PartNumber=\"") + EscapeSQL(QStringLiteral("P1")) + u'"').toString() == QStringLiteral("螺丝");
+         }},
     };
     int writes = 0;
     for (int i = 0; i < int(std::size(cases)); ++i) {
@@ -462,7 +484,7 @@ TEST_F(DataModule, ReconnectsOutsideATransactionAfterTheConnectionIsKilled)
 // Inside a transaction nothing is reopened: the loss is reported in the user's language, no
 // later statement of the operation runs on its own in a new connection, and once the operation
 // has ended the connection is reopened with nothing of the transaction stored.
-TEST_F(DataModule, ConnectionLostInsideATransactionIsReportedAndRolledBack)
+TEST_P(DataModuleOnCharset, ConnectionLostInsideATransactionIsReportedAndRolledBack)
 {
     QString error;
     {
@@ -470,9 +492,8 @@ TEST_F(DataModule, ConnectionLostInsideATransactionIsReportedAndRolledBack)
         ASSERT_TRUE(dm.ExecSQL(QStringLiteral("insert into bm (DepartmentNO, DepartmentName) values (\"03\", \"三部\")"), &error, true));
         killConnectionOf(dm, company.connection());
         EXPECT_FALSE(dm.ExecSQL(QStringLiteral("insert into bm (DepartmentNO, DepartmentName) values (\"04\", \"四部\")"), &error, true));
-        const QString lost = TextByKey(QStringLiteral("DbConnectionLost"));
-        ASSERT_FALSE(lost.isEmpty());
-        EXPECT_TRUE(error.startsWith(lost.left(lost.indexOf(u'%')))) << error.toStdString();
+        ASSERT_FALSE(textBefore("DbConnectionLost").isEmpty());
+        EXPECT_TRUE(error.startsWith(textBefore("DbConnectionLost"))) << error.toStdString();
         EXPECT_TRUE(dm.dmglobal.inTransaction());
         EXPECT_FALSE(dm.dmglobal.isOpen());
         EXPECT_FALSE(dm.ExecSQL(QStringLiteral("insert into bm (DepartmentNO, DepartmentName) values (\"05\", \"五部\")"), &error, true));
@@ -486,6 +507,93 @@ TEST_F(DataModule, ConnectionLostInsideATransactionIsReportedAndRolledBack)
     EXPECT_EQ(dm.GetDepartmentList(), (QStringList{"01 - 销售部", "02 - 仓库"}));
     EXPECT_TRUE(dm.ExecSQL(QStringLiteral("insert into bm (DepartmentNO, DepartmentName) values (\"03\", \"三部\")"), &error))
         << error.toStdString();
+}
+
+// A statement cut off while the server runs it (its connection killed): a read is simply run
+// again on a reopened connection; a write is not, since on a MyISAM table part of it may already
+// be stored, and the operator is told that whether it was saved is unknown.
+TEST_F(DataModule, AStatementCutOffWhileItRunsIsSentAgainOnlyWhenItChangesNothing)
+{
+    ASSERT_FALSE(textBefore("DbOutcomeUnknown").isEmpty());
+    exec("create table slow (n int primary key, hits int not null) engine=MyISAM");
+    exec("insert into slow values (1, 0), (2, 0), (3, 0), (4, 0), (5, 0), (6, 0)");
+    const struct {
+        const char* name;
+        const char* sql;
+        std::function<bool(const QString& sql, QString* error)> run;
+        bool succeeds;
+    } cases[] = {
+        {"read", "select count(*) from slow where sleep(0.25) = 0", [this](const QString& sql, QString*) {
+             db::ResultSet rs = dm.DataFrom(sql);
+             return rs.next() && rs.text(0) == QStringLiteral("6");
+         }, true},
+        {"write", "update slow set hits = hits + 1 where sleep(0.25) = 0", [this](const QString& sql, QString* error) {
+             return dm.ExecSQL(sql, error, true);
+         }, false},
+    };
+    for (const auto& c : cases) {
+        const QString id = dm.dmglobal.scalar(QStringLiteral("SELECT CONNECTION_ID()"));
+        std::thread killer([&] {
+            db::Connection admin;
+            admin.open(company.params());
+            const QString running = QStringLiteral("select count(*) from information_schema.processlist where id=%1 and info like '%2%'")
+                                        .arg(id, QString::fromLatin1(c.sql).left(12));
+            for (int i = 0; i < 200 && admin.scalar(running) != QLatin1String("1"); ++i)
+                QThread::msleep(20);
+            QThread::msleep(500);  // two of the six rows done
+            admin.exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+        });
+        QString error;
+        bool ok = false;
+        try {
+            ok = c.run(QString::fromLatin1(c.sql), &error);
+        } catch (const db::DbError& e) {
+            error = TDM::ShowDbError(e);
+        }
+        killer.join();
+        EXPECT_EQ(ok, c.succeeds) << c.name << ": " << error.toStdString();
+        if (!c.succeeds)
+            EXPECT_TRUE(error.startsWith(textBefore("DbOutcomeUnknown"))) << c.name << ": " << error.toStdString();
+    }
+    EXPECT_EQ(company.connection().scalar(QStringLiteral("select max(hits) from slow")), QStringLiteral("1"))
+        << "the write was applied twice to some rows";
+    EXPECT_LT(company.connection().scalar(QStringLiteral("select sum(hits) from slow")).toInt(), 6);
+    EXPECT_EQ(dm.GetRecCount(QStringLiteral("slow")), 6);
+}
+
+// A database failure that is about the connection (lost, refused, no server, a server shutting
+// down) is told in the user's words; a statement whose outcome the loss left open says so.
+TEST(TDM, ConnectionFailuresAreToldInTheUsersLanguage)
+{
+    testenv::ScratchProgramFolder folder;
+    const struct {
+        unsigned int code;
+        bool outcomeUnknown;
+        const char* key;  // nullptr: the server's own words
+    } cases[] = {
+        {2006, false, "DbConnectionLost"},
+        {2013, false, "DbConnectionLost"},
+        {2003, false, "DbConnectionLost"},
+        {2002, false, "DbConnectionLost"},  // no server on the local socket
+        {2005, false, "DbConnectionLost"},  // unknown host
+        {1053, false, "DbConnectionLost"},  // server shutdown in progress
+        {1927, false, "DbConnectionLost"},
+        {2013, true, "DbOutcomeUnknown"},
+        {1927, true, "DbOutcomeUnknown"},
+        {1062, false, nullptr},
+    };
+    for (const char* language : {"CHINESE_SIMPLIFIED", "ENGLISH"}) {
+        useLanguage(language);
+        ASSERT_FALSE(textBefore("DbOutcomeUnknown").isEmpty()) << language;
+        ASSERT_NE(textBefore("DbOutcomeUnknown"), textBefore("DbConnectionLost")) << language;
+        for (const auto& c : cases) {
+            db::DbError error(c.code, QStringLiteral("server words"));
+            error.setOutcomeUnknown(c.outcomeUnknown);
+            const QString plain = QStringLiteral("ERROR %1: server words").arg(c.code);
+            const QString expected = c.key ? FormatText(TextByKey(QString::fromLatin1(c.key)), {plain}) : plain;
+            EXPECT_EQ(TDM::ShowDbError(error), expected) << language << " " << c.code;
+        }
+    }
 }
 
 namespace {
@@ -525,6 +633,7 @@ public:
             port_ = readText(QStringLiteral("port")).toUInt();
         return ok;
     }
+    QString socket() const { return dir_.filePath(QStringLiteral("mysqld.sock")); }
     db::ConnectParams params(const QString& database) const
     {
         db::ConnectParams p;
@@ -568,13 +677,22 @@ TEST(TDMReconnect, WorksAgainAfterTheServerRestarts)
     TDM dm;
     ASSERT_TRUE(dm.ConnectDB());
     SetDM(&dm);
+    // A second workstation on the same server through its local socket (its failures have other numbers).
+    TDM local;
+    db::ConnectParams socketParams = server.params(QStringLiteral("restart_test"));
+    socketParams.host.clear();
+    socketParams.unixSocket = server.socket();
+    local.dmglobal.open(socketParams);
     QString error;
     EXPECT_TRUE(dm.ExecSQL(QStringLiteral("insert into tally values (1, \"开始\")"), &error)) << error.toStdString();
 
     ASSERT_TRUE(server.run(QStringLiteral("stop")));
     EXPECT_FALSE(dm.ExecSQL(QStringLiteral("insert into tally values (2, \"停机\")"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.startsWith(textBefore("DbConnectionLost"))) << error.toStdString();
     EXPECT_EQ(dm.GetRecCount(QStringLiteral("tally")), 0);
+    EXPECT_FALSE(local.ExecSQL(QStringLiteral("insert into tally values (2, \"停机\")"), &error));
+    EXPECT_TRUE(error.startsWith(textBefore("DbConnectionLost"))) << error.toStdString();
+    EXPECT_FALSE(local.IsTableExist(QStringLiteral("tally")));
 
     ASSERT_TRUE(server.run(QStringLiteral("start")));
     EXPECT_TRUE(dm.ExecSQL(QStringLiteral("insert into tally values (3, \"重启后\")"), &error)) << error.toStdString();
@@ -585,5 +703,7 @@ TEST(TDMReconnect, WorksAgainAfterTheServerRestarts)
     EXPECT_EQ(session.charset, QStringLiteral("utf8mb4"));
     EXPECT_EQ(session.database, QStringLiteral("restart_test"));
     EXPECT_FALSE(session.sqlMode.contains(QLatin1String("ANSI_QUOTES")));
+    EXPECT_TRUE(local.ExecSQL(QStringLiteral("insert into tally values (4, \"本机\")"), &error)) << error.toStdString();
+    EXPECT_EQ(dm.GetRecCount(QStringLiteral("tally")), 3);
     SetDM(nullptr);
 }

@@ -55,19 +55,33 @@ bool closedByServer(MYSQL* mysql)
 }
 
 // Errors that tell the statement never ran on the server: the client could not send it (2006),
-// or the server answered that it had already closed the connection (1927 killed, 4031 timed out).
+// or the server answered that it had closed the idle connection after its timeout (4031).
 bool statementNotRun(unsigned int code)
 {
-    return code == 2006 || code == 1927 || code == 4031;
+    return code == 2006 || code == 4031;
+}
+
+// The connection broke after the statement may have reached the server: the answer never came
+// (2013, 2055), or the connection was killed, possibly while the statement ran (1927), when on a
+// MyISAM table part of it stays applied.
+bool mayHaveRun(unsigned int code)
+{
+    return code == 2013 || code == 2055 || code == 1927;
 }
 
 bool lostConnection(unsigned int code)
 {
-    return statementNotRun(code) || code == 2013 || code == 2055;
+    return statementNotRun(code) || mayHaveRun(code);
+}
+
+bool isCommit(const QByteArray& sql)
+{
+    const QByteArray head = sql.trimmed().left(7).toLower();
+    return head.startsWith("commit") && (head.size() == 6 || !isalnum(uchar(head.at(6))));
 }
 
 // A statement that changes no data may be sent again even when it is unknown whether the server
-// received it before the connection broke (2013): reads, and the start of a transaction (its
+// received or ran it before the connection broke (2013, 1927): reads, and the start of a transaction (its
 // connection is gone, and with it anything it started).
 bool safeToResend(const QByteArray& sql)
 {
@@ -268,7 +282,7 @@ void Connection::ensureOpen() const
         throw DbError(2006, QStringLiteral("Not connected to the database server"));
 }
 
-void Connection::raiseError(const QString& context)
+void Connection::raiseError(const QString& context, bool outcomeUnknown)
 {
     const unsigned int code = mysql_ ? mysql_errno(mysql_) : 2006;
     QString message = mysql_ ? QString::fromUtf8(mysql_error(mysql_)) : QStringLiteral("Not connected");
@@ -276,6 +290,7 @@ void Connection::raiseError(const QString& context)
     if (!context.isEmpty())
         message += QStringLiteral(" (") + context + u')';
     DbError error(code, message, state);
+    error.setOutcomeUnknown(outcomeUnknown);
     if (error.isConnectionLost()) {
         if (inTransaction_)
             lostInTransaction_ = true;
@@ -291,8 +306,12 @@ void Connection::sendQuery(const QByteArray& sql)
     ensureOpen();
     if (mysql_real_query(mysql_, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
         const unsigned int code = mysql_errno(mysql_);
-        if (!(mayReconnect() && lostConnection(code) && (statementNotRun(code) || safeToResend(sql))))
-            raiseError();
+        const bool changesNothing = safeToResend(sql);
+        if (!(mayReconnect() && lostConnection(code) && (statementNotRun(code) || changesNothing))) {
+            // Inside a transaction the server rolls back what a lost connection had done, except
+            // when the statement lost was the COMMIT itself.
+            raiseError(QString(), mayHaveRun(code) && !changesNothing && (!inTransaction_ || isCommit(sql)));
+        }
         drop();
         reopen();
         if (mysql_real_query(mysql_, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
@@ -377,9 +396,17 @@ void Connection::appendEscaped(QByteArray& out, const char* data, unsigned long 
 {
     // A lost UTF-8 connection that the next statement reopens still escapes the statement
     // being written; for UTF-8 the result is the client library's.
-    if (!mysql_ && utf8_ && reconnectable_ && autoReconnect_) {
-        AppendEscapedUtf8(out, data, qsizetype(length));
-        return;
+    // In other character sets a multi-byte character can end in a backslash byte, so escaping
+    // needs the client library's tables for the set, which come with a handle: the connection is
+    // reopened now instead of by the statement (as that would do, with the same parameters).
+    // A live connection escapes as before, with no test added on that path.
+    if (!mysql_ && reconnectable_ && autoReconnect_) {
+        if (utf8_) {
+            AppendEscapedUtf8(out, data, qsizetype(length));
+            return;
+        }
+        if (mayReconnect())
+            const_cast<Connection*>(this)->reopen();
     }
     ensureOpen();
     const qsizetype start = out.size();
@@ -442,6 +469,12 @@ void Connection::begin()
 
 void Connection::commit()
 {
+    // A connection the server closed before COMMIT was sent took its transaction with it: that
+    // outcome is known, unlike a COMMIT cut off on its way.
+    if (mysql_ && inTransaction_ && closedByServer(mysql_)) {
+        lostInTransaction_ = true;
+        drop();
+    }
     try {
         exec(QStringLiteral("COMMIT"));
     } catch (const DbError&) {

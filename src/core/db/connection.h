@@ -62,7 +62,7 @@ public:
     // same parameters, so the character set, sql_mode and database are set again; once per
     // statement. A statement that breaks on a lost connection is sent again once after
     // reopening when the server cannot have run it, or when it changes nothing (a read, the
-    // start of a transaction). Inside a transaction nothing is reopened: the loss is reported,
+    // start of a transaction); a write that may have run is reported with outcomeUnknown(). Inside a transaction nothing is reopened: the loss is reported,
     // the server has rolled the transaction back, and every further statement fails until the
     // transaction is ended by commit or rollback.
     void setAutoReconnect(bool on) { autoReconnect_ = on; }
@@ -106,7 +106,8 @@ public:
     bool inTransaction() const { return inTransaction_ || lostInTransaction_; }
 
     // For the result set: raises the connection's current error.
-    [[noreturn]] void raiseError(const QString& context = QString());
+    // `outcomeUnknown`: the statement changes data and may have been applied before the loss.
+    [[noreturn]] void raiseError(const QString& context = QString(), bool outcomeUnknown = false);
     st_mysql* handle() const { return mysql_; }
 
 private:
