@@ -16,6 +16,10 @@
 
 namespace {
 
+// The paged query model (shell/paged_query_model.cpp) is no window file: it includes no widget
+// header and runs the statements the logic gives it, adding only its paging (LIMIT, and COUNT(*)
+// over the statement for the total).
+//
 // Window files that still hold statements. This list only shrinks: a file leaves it when its
 // statements have moved (the test fails while a listed file is clean, so the entry goes with the
 // move).
