@@ -30,20 +30,13 @@ void startCommon()
     ui::InstallMessageBoxes();
 }
 
-// Columns that the decimal upgrade would convert: money and quantities kept as floating point,
-// or decimals without a default. The upgrade window comes with the administration console; until
-// then the count is logged.
+// The upgrade window comes with the administration console; until then the count of columns
+// that the decimal upgrade would convert is logged (a failed count is logged by the query).
 void checkDecimalUpgrade(TDM& dm)
 {
-    try {
-        const QString count = dm.dmglobal.scalar(QStringLiteral(
-            "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND"
-            " (DATA_TYPE IN ('double', 'float') OR (DATA_TYPE = 'decimal' AND COLUMN_DEFAULT IS NULL))"));
-        if (count.toInt() > 0)
-            WriteLog(QStringLiteral("%1 numeric columns of %2 wait for the decimal upgrade").arg(count, Options().DatabaseName));
-    } catch (const db::DbError& e) {
-        WriteLog(QStringLiteral("Decimal upgrade check failed: ") + e.message());
-    }
+    qint64 count = 0;
+    if (CountColumnsAwaitingDecimalUpgrade(dm.dmglobal, &count) && count > 0)
+        WriteLog(QStringLiteral("%1 numeric columns of %2 wait for the decimal upgrade").arg(count).arg(Options().DatabaseName));
 }
 
 }  // namespace

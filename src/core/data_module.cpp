@@ -133,15 +133,40 @@ bool TDM::ConnectDB(QString* error)
 
 QString TDM::MissingStockTable()
 {
+    return ::MissingStockTable(dmglobal);
+}
+
+QString MissingStockTable(db::Connection& connection, bool* databaseEmpty)
+{
     const QStringList required = TextByKey(QStringLiteral("tablelist")).split(u',', Qt::SkipEmptyParts);
     QSet<QString> present;
-    db::ResultSet tables = dmglobal.query(QStringLiteral("SHOW TABLES"));
+    db::ResultSet tables = connection.query(QStringLiteral("SHOW TABLES"));
     while (tables.next())
         present.insert(tables.text(0).toLower());
+    if (databaseEmpty)
+        *databaseEmpty = present.isEmpty();
     for (const QString& name : required)
         if (!present.contains(name.trimmed().toLower()))
             return name.trimmed();
     return QString();
+}
+
+bool CountColumnsAwaitingDecimalUpgrade(db::Connection& connection, qint64* count, QString* error)
+{
+    *count = 0;
+    try {
+        db::ResultSet rs = connection.query(QStringLiteral(
+            "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND"
+            " (DATA_TYPE IN ('double', 'float') OR (DATA_TYPE = 'decimal' AND COLUMN_DEFAULT IS NULL))"));
+        if (rs.next())
+            *count = rs.toInt64(0);
+        return true;
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("Decimal upgrade check failed: ") + e.message());
+        if (error)
+            *error = e.message();
+        return false;
+    }
 }
 
 bool TDM::IsStockDB()

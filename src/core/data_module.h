@@ -152,3 +152,13 @@ private:
 // The one instance, created at start-up by the run modes that need it.
 TDM* DM();
 void SetDM(TDM* dm);
+
+// The first table named by the language key "tablelist" that the database `connection` uses
+// lacks (letter case ignored); empty when none is missing. *databaseEmpty (when given) tells
+// whether the database has no table at all. Throws db::DbError: an error is never "all there".
+QString MissingStockTable(db::Connection& connection, bool* databaseEmpty = nullptr);
+
+// The columns of the company database that the decimal upgrade would convert: money and
+// quantities kept as floating point, and decimals without a default. True with *count; false on
+// a database error (the reason in *error and the log).
+bool CountColumnsAwaitingDecimalUpgrade(db::Connection& connection, qint64* count, QString* error = nullptr);

@@ -320,20 +320,14 @@ void TFrameConnect::chooseDatabase(const QString& name)
         openServer();
         UseDatabase(connection_, name);
         SetDBCharSet();
-        QStringList tables;
-        db::ResultSet rows = connection_.query(QStringLiteral("SHOW TABLES"));
-        while (rows.next())
-            tables.append(rows.text(0));
-
-        if (!tables.isEmpty()) {
-            for (const QString& required : ParseCommaText(TextByKey(QStringLiteral("tablelist")))) {
-                if (!tables.contains(required, Qt::CaseInsensitive)) {
-                    wait.stop();
-                    ui::Message(MessageKind::Information, information(),
-                                TextByKey(QStringLiteral("InvalidDB")) + QStringLiteral(" (") + required + u')', window());
-                    clearDatabase();
-                    return;
-                }
+        bool empty = false;
+        const QString missing = MissingStockTable(connection_, &empty);
+        if (!empty) {
+            if (!missing.isEmpty()) {
+                wait.stop();
+                ui::Message(MessageKind::Information, information(),
+                            TextByKey(QStringLiteral("InvalidDB")) + QStringLiteral(" (") + missing + u')', window());
+                clearDatabase();
             }
             return;
         }

@@ -1,17 +1,13 @@
 #include "reports/frm_rep_setup.h"
 
-#include "core/log.h"
 #include "core/report_files.h"
 #include "core/texts.h"
-#include "reports/report_template.h"
+#include "reports/template_files.h"
 #include "shell/ui_dialogs.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
@@ -285,17 +281,31 @@ bool TFrmRepSetup::askName(QString* name)
     return true;
 }
 
-bool TFrmRepSetup::addUserTemplate(const QString& source, const QString& name)
+bool TFrmRepSetup::shown(const reports::TemplateFileResult& result)
 {
-    // Never over an existing template; a failure leaves the list as it was (and is logged).
-    const QString target = UserTemplatePath(section_, name);
-    QDir().mkpath(UserTemplateFolder(section_));
-    if (QFileInfo::exists(target) || !QFile::copy(source, target)) {
-        WriteLog(QStringLiteral("The template %1 was not copied to %2").arg(source, target));
+    using Status = reports::TemplateFileResult::Status;
+    switch (result.status) {
+    case Status::Done:
+        return true;
+    case Status::NameTaken:
+        // Nothing was touched; the list already shows the template of that name.
+        return false;
+    case Status::InvalidName:
+    case Status::NotATemplate:
+        inform(result.error, this);
+        return false;
+    case Status::Failed:
+        ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), result.error, this);
         return false;
     }
-    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
-    addEntry(name, target, false);
+    return false;
+}
+
+bool TFrmRepSetup::listAdded(const reports::TemplateFileResult& result, const QString& name)
+{
+    if (!shown(result))
+        return false;
+    addEntry(name, result.file, false);
     renumber();
     selectDescription(name);
     return true;
@@ -309,7 +319,7 @@ void TFrmRepSetup::CopyReport()
     QString name = TextByKey(QStringLiteral("copy")) + u' ' + item->text(1);
     if (!askName(&name))
         return;
-    addUserTemplate(item->data(0, Qt::UserRole).toString(), name);
+    listAdded(reports::copyToUserTemplates(section_, item->data(0, Qt::UserRole).toString(), name), name);
 }
 
 void TFrmRepSetup::RenameReport()
@@ -321,17 +331,12 @@ void TFrmRepSetup::RenameReport()
     QString name = oldName;
     if (!askName(&name) || name == oldName)
         return;
-    const QString source = item->data(0, Qt::UserRole).toString();
-    const QString target = UserTemplatePath(section_, name);
-    if (QFileInfo::exists(target) || !QFile::rename(source, target)) {
-        WriteLog(QStringLiteral("The template %1 was not renamed to %2").arg(source, target));
+    const reports::TemplateFileResult renamed =
+        reports::renameUserTemplate(section_, defaultKey_, item->data(0, Qt::UserRole).toString(), oldName, name);
+    if (!shown(renamed))
         return;
-    }
-    // The window keeps its default template under the new name.
-    if (ReadDefaultReport(defaultKey_) == oldName)
-        WriteDefaultReport(defaultKey_, name);
     item->setText(1, name);
-    item->setData(0, Qt::UserRole, target);
+    item->setData(0, Qt::UserRole, renamed.file);
     renumber();
 }
 
@@ -342,11 +347,8 @@ void TFrmRepSetup::DeleteReport()
         return;
     if (!ui::Message(MessageKind::Question, title(), TextByKey(QStringLiteral("SureDelete")), this))
         return;
-    const QString file = item->data(0, Qt::UserRole).toString();
-    if (!QFile::remove(file)) {
-        WriteLog(QStringLiteral("The template %1 was not deleted").arg(file));
+    if (!shown(reports::deleteUserTemplate(item->data(0, Qt::UserRole).toString())))
         return;
-    }
     delete item;
     renumber();
 }
@@ -356,18 +358,7 @@ void TFrmRepSetup::ImportReport()
     const QString file = ui::OpenFileName(plainCaption(btnImport->text()), QString(), kFilter, this);
     if (file.isEmpty())
         return;
-    const QString name = TemplateNameOfFile(file);
-    if (!IsValidTemplateName(name)) {
-        inform(TextByKey(QStringLiteral("invalidrepname")), this);
-        return;
-    }
-    const reports::LoadResult loaded = reports::loadTemplate(file);
-    if (!loaded.report) {
-        WriteLog(QStringLiteral("The template %1 was not imported: %2").arg(file, loaded.error));
-        inform(FormatText(TextByKey(QStringLiteral("invalidreport")), {loaded.error}), this);
-        return;
-    }
-    addUserTemplate(file, name);
+    listAdded(reports::importUserTemplate(section_, file), TemplateNameOfFile(file));
 }
 
 void TFrmRepSetup::ExportReport()
@@ -379,9 +370,7 @@ void TFrmRepSetup::ExportReport()
     const QString target = ui::SaveFileName(plainCaption(btnExport->text()), source, kFilter, this);
     if (target.isEmpty())
         return;
-    // The file dialog gives a full path; a bare name would land wherever the process happens to run.
-    if (QFileInfo(target).isRelative() || QFileInfo::exists(target) || !QFile::copy(source, target))
-        WriteLog(QStringLiteral("The template %1 was not exported to %2").arg(source, target));
+    shown(reports::exportTemplate(source, target));
 }
 
 void TFrmRepSetup::accept()

@@ -14,6 +14,10 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace reports {
+struct TemplateFileResult;
+}
+
 class TFrmRepSetup : public TBaseModalForm {
     Q_OBJECT
 public:
@@ -54,8 +58,10 @@ public Q_SLOTS:
 private:
     void fill();
     void addEntry(const QString& description, const QString& file, bool standard);
-    // Copies `source` into the user templates as `name` and lists it.
-    bool addUserTemplate(const QString& source, const QString& name);
+    // Shows what went wrong with a file operation; true when it was done.
+    bool shown(const reports::TemplateFileResult& result);
+    // Lists a template the operation added as `name` and selects it; false (shown) when it failed.
+    bool listAdded(const reports::TemplateFileResult& result, const QString& name);
     void renumber();
     QTreeWidgetItem* selected() const;
     // The selected entry; none (after saying so) when nothing is selected.

@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/data_module.h"
+#include "core/inbox.h"
 #include "core/ini_file.h"
 #include "core/log.h"
 #include "core/rec_user.h"
@@ -624,9 +625,10 @@ void TFrmMain::HideMenu()
 
 void TFrmMain::RefreshMessagePlatform()
 {
+    // A count that fails (logged) shows as no messages: the button is a hint, not a report.
     qint64 count = 0;
-    if (CurrentUser().ID > 0 && dm_.dmglobal.isOpen())
-        count = dm_.GetRecCount(QStringLiteral("inbox"), QStringLiteral("OwnerID=%1 and `read`=0").arg(CurrentUser().ID));
+    if (CurrentUser().ID > 0 && dm_.dmglobal.isOpen() && !CountUnreadMessages(dm_, CurrentUser().ID, &count))
+        count = 0;
     btnMessageAlarm->setText(count > 0 ? FormatText(text("messagealarm", QStringLiteral("%d")), {QString::number(count)})
                                        : text("messagealarm1", QString()));
 }

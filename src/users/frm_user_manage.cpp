@@ -6,6 +6,7 @@
 #include "shell/dbgrid_h.h"
 #include "shell/paged_query_model.h"
 #include "shell/ui_dialogs.h"
+#include "users/operator_store.h"
 #include "users/rights.h"
 
 #include <QAction>
@@ -49,7 +50,7 @@ TFrmUserManage::TFrmUserManage(TDM& dm, QWidget* parent) : TBaseModalForm(parent
     // The list is the administrator's; the window stays empty for anybody else.
     if (mayManage()) {
         // The shown columns first, in their order; `login` is read but not shown.
-        model_->setQuery(QStringLiteral("select username,LoginDateTime,Version,login from user order by ID"));
+        model_->setQuery(OnlineOperatorsQuery());
         const struct {
             const char* title;
             int width;

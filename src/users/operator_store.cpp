@@ -107,6 +107,11 @@ void PasteRights(OperatorRow& row, const QList<bool>& ticks)
     }
 }
 
+QString OnlineOperatorsQuery()
+{
+    return QStringLiteral("select username,LoginDateTime,Version,login from user order by ID");
+}
+
 bool LoadOperators(TDM& dm, QList<OperatorRow>* rows, QString* error)
 {
     rows->clear();

@@ -42,6 +42,11 @@ void PasteRights(OperatorRow& row, const QList<bool>& ticks);
 // own row for anybody else, none before a login. False with *error on a database error.
 bool LoadOperators(TDM& dm, QList<OperatorRow>* rows, QString* error);
 
+// The statement of the online-user list of the user manager: user name, login time, program
+// version and the login flag (read but not shown), one row per operator ordered by ID. Running
+// it fails on a database error; an empty result is no operator.
+QString OnlineOperatorsQuery();
+
 // Stores an operator (inserts it when ID is 0 and sets its ID). Refused without the right, for
 // an empty name, for a row left without password, and for a new name of the administrator row.
 // Saving the current operator's own row applies its rights at once (AssignRight).

@@ -9,6 +9,7 @@
 #include "shell/multilanguage.h"
 #include "shell/paged_query_model.h"
 #include "shell/ui_dialogs.h"
+#include "vouchers/price_history.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -56,9 +57,8 @@ std::function<void(TDBGridH*, QWidget*)>& TFrmPriceHistory::exportHandler()
     return handler;
 }
 
-TFrmPriceHistory::TFrmPriceHistory(TDM& dm, const QString& table, const QString& priceField,
-                                   const QString& priceTitle, QWidget* parent)
-    : TBaseModalInputForm(parent), dm_(dm), table_(table), priceField_(priceField), priceTitle_(priceTitle)
+TFrmPriceHistory::TFrmPriceHistory(TDM& dm, PriceHistoryKind kind, const QString& priceTitle, QWidget* parent)
+    : TBaseModalInputForm(parent), dm_(dm), kind_(kind), priceField_(PriceHistoryPriceColumn(kind)), priceTitle_(priceTitle)
 {
     model_ = new PagedQueryModel(dm.dmglobal, this);
     connect(model_, &PagedQueryModel::queryFailed, this, [this](const QString& message) {
@@ -86,11 +86,9 @@ TFrmPriceHistory::TFrmPriceHistory(TDM& dm, const QString& table, const QString&
 bool TFrmPriceHistory::Open(const QString& partNumber)
 {
     partNumber_ = partNumber;
-    // Ordered by date so that the pages of a long history follow each other.
-    const QString sql = QStringLiteral("select ModifyDate,%1,rate from %2 where partnumber=\"%3\" order by ModifyDate,ID")
-                            .arg(priceField_, table_, dm_.dmglobal.escape(partNumber));
+    // A failed query has been shown (queryFailed); an item without changes opens an empty list.
     QString error;
-    if (!model_->setQuery(sql, &error))
+    if (!model_->setQuery(PriceHistoryQuery(dm_.dmglobal, kind_, partNumber), &error))
         return false;
     applyDisplayRules();
     return true;
@@ -133,7 +131,7 @@ QString TFrmPriceHistory::shownText(int row, int col) const
 }
 
 TFrmSalePriceHis::TFrmSalePriceHis(TDM& dm, QWidget* parent)
-    : TFrmPriceHistory(dm, QStringLiteral("saleprice_his"), QStringLiteral("SalePrice"), QStringLiteral("销售价"), parent)
+    : TFrmPriceHistory(dm, PriceHistoryKind::Sale, QStringLiteral("销售价"), parent)
 {
     setWindowTitle(QStringLiteral("销售价修改历史"));
     FormCreate();
@@ -145,7 +143,7 @@ bool TFrmSalePriceHis::priceHidden() const
 }
 
 TFrmUnitPriceHis::TFrmUnitPriceHis(TDM& dm, QWidget* parent)
-    : TFrmPriceHistory(dm, QStringLiteral("unitprice_his"), QStringLiteral("UnitPrice"), QStringLiteral("进价"), parent)
+    : TFrmPriceHistory(dm, PriceHistoryKind::Purchase, QStringLiteral("进价"), parent)
 {
     setWindowTitle(QStringLiteral("进价修改历史"));
     FormCreate();

@@ -3,6 +3,7 @@
 // (saleprice_his) or of the purchase price (unitprice_his) with its date and the change in per
 // cent. Operators who may not see the price get "*****" in its place.
 #include "shell/base_form.h"
+#include "vouchers/price_history.h"
 
 #include <functional>
 
@@ -11,7 +12,7 @@ class QPushButton;
 class TDBGridH;
 class TDM;
 
-// What the two windows share; each window names its table and price column.
+// What the two windows share; each window names its kind of history.
 class TFrmPriceHistory : public TBaseModalInputForm {
     Q_OBJECT
 public:
@@ -30,8 +31,7 @@ public:
     static std::function<void(TDBGridH* grid, QWidget* window)>& exportHandler();
 
 protected:
-    TFrmPriceHistory(TDM& dm, const QString& table, const QString& priceField, const QString& priceTitle,
-                     QWidget* parent);
+    TFrmPriceHistory(TDM& dm, PriceHistoryKind kind, const QString& priceTitle, QWidget* parent);
     // Whether the current operator may not see this price.
     virtual bool priceHidden() const = 0;
 
@@ -39,7 +39,7 @@ private:
     void applyDisplayRules();
 
     TDM& dm_;
-    QString table_;
+    PriceHistoryKind kind_;
     QString priceField_;
     QString priceTitle_;
     QString partNumber_;

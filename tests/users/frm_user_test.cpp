@@ -344,6 +344,18 @@ TEST_F(OperatorWindow, OnlineUserListIsTheAdministrators)
     EXPECT_EQ(model->rowCount(), 3);
 }
 
+// A list the server cannot give is said to the administrator, not shown as "nobody".
+TEST_F(OperatorWindow, OnlineUserListThatCannotBeReadIsAnError)
+{
+    loginAs(QStringLiteral("administrator"));
+    ui::TestAnswers().shown.clear();
+    database.connection().exec(QStringLiteral("alter table user drop column Version"));
+    TFrmUserManage list(dm);
+    EXPECT_EQ(list.model()->rowCount(), 0);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().first().startsWith(TextByKey(QStringLiteral("MTError")) + u'|')) << shown().first().toStdString();
+}
+
 TEST(BusinessDateDialog, OkSetsTheChosenDateAndTimeCancelKeepsIt)
 {
     const QDateTime before(QDate(2001, 2, 3), QTime(4, 5, 6));

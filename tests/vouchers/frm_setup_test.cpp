@@ -7,6 +7,7 @@
 #include "core/ini_file.h"
 #include "core/number_text.h"
 #include "core/settings.h"
+#include "core/texts.h"
 #include "language/language.h"
 #include "shell/dbgrid_h.h"
 #include "shell/imp_stringgrid.h"
@@ -557,6 +558,25 @@ TEST_F(FrmPriceHistory, ItemCodeReachesTheQueryEscaped)
     ASSERT_TRUE(window.Open(QStringLiteral("P1\" or \"1\"=\"1")));
     EXPECT_EQ(window.DBGridH1->model()->rowCount(), 0);
     EXPECT_TRUE(ui::TestAnswers().shown.isEmpty());
+}
+
+// An item without changes opens an empty list quietly; a history that cannot be read is said.
+TEST_F(FrmPriceHistory, AnUnknownItemIsAnEmptyListAFailedQueryIsAnError)
+{
+    for (const bool purchase : {false, true}) {
+        auto window = make(dm, purchase);
+        ui::TestAnswers().shown.clear();
+        ASSERT_TRUE(window->Open(QStringLiteral("NOSUCH")));
+        EXPECT_EQ(window->DBGridH1->model()->rowCount(), 0);
+        EXPECT_TRUE(ui::TestAnswers().shown.isEmpty());
+    }
+    company.connection().exec(QStringLiteral("drop table unitprice_his"));
+    auto window = make(dm, true);
+    ui::TestAnswers().shown.clear();
+    EXPECT_FALSE(window->Open(QStringLiteral("P1")));
+    ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
+    EXPECT_TRUE(ui::TestAnswers().shown.first().startsWith(TextByKey(QStringLiteral("MTError")) + u'|'))
+        << ui::TestAnswers().shown.first().toStdString();
 }
 
 TEST_F(FrmPriceHistory, ShowPriceHistoryNamesTheItemInTheCaption)
