@@ -6,6 +6,7 @@
 #include "shell/dbgrid_h.h"
 #include "shell/paged_query_model.h"
 #include "shell/ui_dialogs.h"
+#include "users/right_check.h"
 #include "users/rights.h"
 
 #include <QAction>
