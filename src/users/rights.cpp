@@ -65,16 +65,25 @@ QHash<QString, int>& rightHash()
 }
 
 // The master-data windows whose rights are split into write and read.
-const char* const kMasterWindows[] = {"TFrmGfdw", "TFrmCustomer", "TFrmBmYg", "TFrmwz"};
+struct MasterWindow {
+    const char* className;
+    bool RecUSER::*write;
+    bool RecUSER::*read;
+};
+
+const MasterWindow kMasterWindows[] = {
+    {"TFrmGfdw", &RecUSER::SupplierInfo, &RecUSER::SupplierInfoRead},
+    {"TFrmCustomer", &RecUSER::CustomerInfo, &RecUSER::CustomerInfoRead},
+    {"TFrmBmYg", &RecUSER::DepAndStaffMaintenance, &RecUSER::DepAndStaffMaintenanceRead},
+    {"TFrmwz", &RecUSER::GoodsInfo, &RecUSER::GoodsInfoRead},
+};
 
 void rebuildRightHash(const RecUSER& u)
 {
     QHash<QString, int>& hash = rightHash();
     hash.clear();
-    for (const char* window : kMasterWindows) {
-        const QString className = QString::fromLatin1(window);
-        hash.insert(className, MasterWindowRight(className, u));
-    }
+    for (const MasterWindow& w : kMasterWindows)
+        hash.insert(QString::fromLatin1(w.className), int(u.*w.write) + int(u.*w.read));
 }
 
 }  // namespace
@@ -135,14 +144,9 @@ void ResetRights()
 
 int MasterWindowRight(const QString& className, const RecUSER& u)
 {
-    if (className == QLatin1String("TFrmGfdw"))
-        return int(u.SupplierInfo) + int(u.SupplierInfoRead);
-    if (className == QLatin1String("TFrmCustomer"))
-        return int(u.CustomerInfo) + int(u.CustomerInfoRead);
-    if (className == QLatin1String("TFrmBmYg"))
-        return int(u.DepAndStaffMaintenance) + int(u.DepAndStaffMaintenanceRead);
-    if (className == QLatin1String("TFrmwz"))
-        return int(u.GoodsInfo) + int(u.GoodsInfoRead);
+    for (const MasterWindow& w : kMasterWindows)
+        if (className == QLatin1String(w.className))
+            return int(u.*w.write) + int(u.*w.read);
     return -1;
 }
 
