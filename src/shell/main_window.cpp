@@ -18,6 +18,7 @@
 #include "shell/navigation_page.h"
 #include "shell/ui_dialogs.h"
 #include "shell/window_registry.h"
+#include "users/rights.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -95,27 +96,6 @@ const ActionDef kActions[] = {
     {"WindowRestore", "恢复(&R)", "", ""},
     {"WindowMaximize", "最大化(&X)", "", ""},
 };
-
-// The right that enables an action's function; actions not listed need none.
-bool hasRight(const QString& action, const RecUSER& u)
-{
-    static const QHash<QString, std::function<bool(const RecUSER&)>> rules = {
-        {QStringLiteral("gfdw"), [](const RecUSER& u) { return u.SupplierInfo || u.SupplierInfoRead; }},
-        {QStringLiteral("customer"), [](const RecUSER& u) { return u.CustomerInfo || u.CustomerInfoRead; }},
-        {QStringLiteral("bmyg"), [](const RecUSER& u) { return u.DepAndStaffMaintenance || u.DepAndStaffMaintenanceRead; }},
-        {QStringLiteral("wzwf"), [](const RecUSER& u) { return u.GoodsInfo || u.GoodsInfoRead; }},
-        {QStringLiteral("usermanagement"), [](const RecUSER& u) { return u.UserName.toUpper() == QLatin1String("ADMINISTRATOR"); }},
-        {QStringLiteral("xsckd"), [](const RecUSER& u) { return u.DraftSellingBill; }},
-        {QStringLiteral("xsckdgl"), [](const RecUSER& u) { return u.SellingBillManagement; }},
-        {QStringLiteral("setup"), [](const RecUSER& u) { return u.SystemSetup; }},
-        {QStringLiteral("xsckmx"), [](const RecUSER& u) { return u.SellingDetail; }},
-        {QStringLiteral("xsckhz"), [](const RecUSER& u) { return u.SellingSummary; }},
-        {QStringLiteral("xskfwzhz"), [](const RecUSER& u) { return u.CusSaleTotal; }},
-        {QStringLiteral("xsckflhz"), [](const RecUSER& u) { return u.xsckflhz; }},
-    };
-    auto it = rules.constFind(action);
-    return it == rules.constEnd() || it.value()(u);
-}
 
 QString text(const char* key, const QString& fallback)
 {
@@ -444,15 +424,15 @@ void TFrmMain::createTabMenu()
 
 bool TFrmMain::actionGranted(const QString& actionName) const
 {
-    return hasRight(actionName, CurrentUser());
+    return ActionGranted(actionName, CurrentUser());
 }
 
 bool TFrmMain::checkActionRight(const QString& actionName)
 {
     if (actionGranted(actionName))
         return true;
-    ui::Message(MessageKind::Information, TextByKey(QStringLiteral("MTInformation")),
-                TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
+    const RightRefusal refusal = NoRightRefusal();
+    ui::Message(MessageKind::Information, refusal.title, refusal.text, this);
     return false;
 }
 
@@ -609,7 +589,7 @@ void TFrmMain::HideMenu()
     const RecUSER& u = CurrentUser();
     for (const ActionDef& def : kActions) {
         QAction* a = action(QString::fromLatin1(def.name));
-        const bool granted = hasRight(a->objectName(), u);
+        const bool granted = ActionGranted(a->objectName(), u);
         a->setEnabled(granted);
         a->setVisible(granted || !u.HideProhibited);
     }
@@ -643,20 +623,9 @@ void TFrmMain::AfterLogin(bool firstLogin)
             OpenNavigation();
     } else {
         // Windows of master data the new operator may neither read nor change are closed.
-        static const QHash<QString, std::function<int(const RecUSER&)>> rights = {
-            {QStringLiteral("TFrmGfdw"), [](const RecUSER& u) { return int(u.SupplierInfo) + int(u.SupplierInfoRead); }},
-            {QStringLiteral("TFrmCustomer"), [](const RecUSER& u) { return int(u.CustomerInfo) + int(u.CustomerInfoRead); }},
-            {QStringLiteral("TFrmBmYg"), [](const RecUSER& u) {
-                 return int(u.DepAndStaffMaintenance) + int(u.DepAndStaffMaintenanceRead);
-             }},
-            {QStringLiteral("TFrmwz"), [](const RecUSER& u) { return int(u.GoodsInfo) + int(u.GoodsInfoRead); }},
-        };
         for (QMdiSubWindow* w : mdiArea_->subWindowList()) {
             const QWidget* window = workWindow(w);
-            if (!window)
-                continue;
-            auto it = rights.constFind(QString::fromLatin1(window->metaObject()->className()));
-            if (it != rights.constEnd() && it.value()(CurrentUser()) == 0)
+            if (window && MasterWindowRight(QString::fromLatin1(window->metaObject()->className()), CurrentUser()) == 0)
                 w->close();
         }
         if (navigation_) {

@@ -7,6 +7,7 @@
 #include "users/balloon_tip.h"
 #include "users/frm_change_passwd.h"
 #include "users/password_hash.h"
+#include "users/right_check.h"
 #include "users/rights.h"
 
 #include <QAction>

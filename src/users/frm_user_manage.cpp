@@ -7,6 +7,7 @@
 #include "shell/paged_query_model.h"
 #include "shell/ui_dialogs.h"
 #include "users/operator_store.h"
+#include "users/right_check.h"
 #include "users/rights.h"
 
 #include <QAction>

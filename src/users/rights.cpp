@@ -3,9 +3,10 @@
 #include "core/db/result_set.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
-#include "shell/ui_dialogs.h"
 
 #include <QHash>
+
+#include <functional>
 
 namespace {
 
@@ -63,14 +64,26 @@ QHash<QString, int>& rightHash()
     return hash;
 }
 
+// The master-data windows whose rights are split into write and read.
+struct MasterWindow {
+    const char* className;
+    bool RecUSER::*write;
+    bool RecUSER::*read;
+};
+
+const MasterWindow kMasterWindows[] = {
+    {"TFrmGfdw", &RecUSER::SupplierInfo, &RecUSER::SupplierInfoRead},
+    {"TFrmCustomer", &RecUSER::CustomerInfo, &RecUSER::CustomerInfoRead},
+    {"TFrmBmYg", &RecUSER::DepAndStaffMaintenance, &RecUSER::DepAndStaffMaintenanceRead},
+    {"TFrmwz", &RecUSER::GoodsInfo, &RecUSER::GoodsInfoRead},
+};
+
 void rebuildRightHash(const RecUSER& u)
 {
     QHash<QString, int>& hash = rightHash();
     hash.clear();
-    hash.insert(QStringLiteral("TFrmGfdw"), int(u.SupplierInfo) + int(u.SupplierInfoRead));
-    hash.insert(QStringLiteral("TFrmCustomer"), int(u.CustomerInfo) + int(u.CustomerInfoRead));
-    hash.insert(QStringLiteral("TFrmBmYg"), int(u.DepAndStaffMaintenance) + int(u.DepAndStaffMaintenanceRead));
-    hash.insert(QStringLiteral("TFrmwz"), int(u.GoodsInfo) + int(u.GoodsInfoRead));
+    for (const MasterWindow& w : kMasterWindows)
+        hash.insert(QString::fromLatin1(w.className), int(u.*w.write) + int(u.*w.read));
 }
 
 }  // namespace
@@ -129,12 +142,37 @@ void ResetRights()
     rightHash().clear();
 }
 
-bool CheckRight(bool flag)
+int MasterWindowRight(const QString& className, const RecUSER& u)
 {
-    if (!flag)
-        ui::Message(MessageKind::Information, TextByKey(QStringLiteral("MTInformation")),
-                    TextByKey(QStringLiteral("NoRightPlsContactAdmin")));
-    return flag;
+    for (const MasterWindow& w : kMasterWindows)
+        if (className == QLatin1String(w.className))
+            return int(u.*w.write) + int(u.*w.read);
+    return -1;
+}
+
+bool ActionGranted(const QString& action, const RecUSER& user)
+{
+    static const QHash<QString, std::function<bool(const RecUSER&)>> rules = {
+        {QStringLiteral("gfdw"), [](const RecUSER& u) { return u.SupplierInfo || u.SupplierInfoRead; }},
+        {QStringLiteral("customer"), [](const RecUSER& u) { return u.CustomerInfo || u.CustomerInfoRead; }},
+        {QStringLiteral("bmyg"), [](const RecUSER& u) { return u.DepAndStaffMaintenance || u.DepAndStaffMaintenanceRead; }},
+        {QStringLiteral("wzwf"), [](const RecUSER& u) { return u.GoodsInfo || u.GoodsInfoRead; }},
+        {QStringLiteral("usermanagement"), [](const RecUSER& u) { return IsAdministratorIgnoringCase(u.UserName); }},
+        {QStringLiteral("xsckd"), [](const RecUSER& u) { return u.DraftSellingBill; }},
+        {QStringLiteral("xsckdgl"), [](const RecUSER& u) { return u.SellingBillManagement; }},
+        {QStringLiteral("setup"), [](const RecUSER& u) { return u.SystemSetup; }},
+        {QStringLiteral("xsckmx"), [](const RecUSER& u) { return u.SellingDetail; }},
+        {QStringLiteral("xsckhz"), [](const RecUSER& u) { return u.SellingSummary; }},
+        {QStringLiteral("xskfwzhz"), [](const RecUSER& u) { return u.CusSaleTotal; }},
+        {QStringLiteral("xsckflhz"), [](const RecUSER& u) { return u.xsckflhz; }},
+    };
+    auto it = rules.constFind(action);
+    return it == rules.constEnd() || it.value()(user);
+}
+
+RightRefusal NoRightRefusal()
+{
+    return {TextByKey(QStringLiteral("MTInformation")), TextByKey(QStringLiteral("NoRightPlsContactAdmin"))};
 }
 
 bool IsAdministrator(const QString& userName)

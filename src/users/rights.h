@@ -1,6 +1,8 @@
 #pragma once
 // Rights of the current operator: the flags of CurrentUser(), the hash of the master-data windows
-// to their rights (for closing windows at a re-login) and the right check before a function.
+// to their rights (for closing windows at a re-login), the right each function of the main window
+// needs and the administrator tests. Nothing here shows a window: a missing right is returned, and
+// the window that asked tells the user (users/right_check.h, the main window).
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -18,8 +20,18 @@ void AssignRight(const db::ResultSet& row);
 int RightHashValue(const QString& className);
 // No entries yet: no operator has logged in during this process.
 bool RightHashIsEmpty();
-// The flag; when it is not set, tells the user NoRightPlsContactAdmin first.
-bool CheckRight(bool flag);
+// Window class name → write right + read right (0, 1 or 2) that `user` holds on that master-data
+// window; -1 for windows without such a right.
+int MasterWindowRight(const QString& className, const RecUSER& user);
+// May `user` use the main-window function `action` ("gfdw", "xsckd", "usermanagement" …)?
+// Functions without a right of their own are open to everybody.
+bool ActionGranted(const QString& action, const RecUSER& user);
+// What the user is told when a right is missing: title and text in the interface language.
+struct RightRefusal {
+    QString title;
+    QString text;
+};
+RightRefusal NoRightRefusal();
 // The built-in operator "Administrator" (exact comparison, as the operator window makes it).
 bool IsAdministrator(const QString& userName);
 // "Administrator" in any letter case (the online-user function of the main window).

@@ -6,7 +6,7 @@
 #include "core/ini_file.h"
 #include "core/log.h"
 #include "core/number_text.h"
-#include "core/pictures.h"
+#include "media/pictures.h"
 #include "core/rec_user.h"
 #include "core/report_files.h"
 #include "core/settings.h"

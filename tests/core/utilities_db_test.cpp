@@ -1,5 +1,5 @@
 #include "core/data_module.h"
-#include "core/pictures.h"
+#include "media/pictures.h"
 #include "core/sql_text.h"
 #include "support/test_env.h"
 

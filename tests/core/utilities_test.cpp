@@ -3,7 +3,7 @@
 #include "core/ini_file.h"
 #include "core/keyword_search.h"
 #include "core/number_text.h"
-#include "core/pictures.h"
+#include "media/pictures.h"
 #include "core/sql_text.h"
 #include "core/texts.h"
 #include "language/language.h"

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <vector>
+
 // ---------------------------------------------------------------- passwords at rest
 
 TEST(PasswordHash, StoredFormIsSelfDescribingAndSalted)
@@ -81,6 +83,64 @@ TEST(Administrator, NameComparisons)
         EXPECT_EQ(IsAdministratorIgnoringCase(name), c.anyCase);
         EXPECT_EQ(IsAdministratorRow(name), c.row);
     }
+}
+
+// Each function of the main window opens with its own right (or either of a write and read right)
+// and with no other; functions without a right of their own are open to everybody.
+TEST(ActionRights, EachFunctionOfTheMainWindowNeedsItsRight)
+{
+    struct Case { const char* action; std::vector<bool RecUSER::*> enough; } cases[] = {
+        {"gfdw", {&RecUSER::SupplierInfo, &RecUSER::SupplierInfoRead}},
+        {"customer", {&RecUSER::CustomerInfo, &RecUSER::CustomerInfoRead}},
+        {"bmyg", {&RecUSER::DepAndStaffMaintenance, &RecUSER::DepAndStaffMaintenanceRead}},
+        {"wzwf", {&RecUSER::GoodsInfo, &RecUSER::GoodsInfoRead}},
+        {"xsckd", {&RecUSER::DraftSellingBill}},
+        {"xsckdgl", {&RecUSER::SellingBillManagement}},
+        {"setup", {&RecUSER::SystemSetup}},
+        {"xsckmx", {&RecUSER::SellingDetail}},
+        {"xsckhz", {&RecUSER::SellingSummary}},
+        {"xskfwzhz", {&RecUSER::CusSaleTotal}},
+        {"xsckflhz", {&RecUSER::xsckflhz}},
+    };
+    RecUSER all;
+    for (const QString& column : RightColumns())
+        *RightFlag(all, column) = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        const QString action = QString::fromLatin1(c.action);
+        EXPECT_FALSE(ActionGranted(action, RecUSER{}));
+        for (bool RecUSER::*flag : c.enough) {
+            RecUSER one;
+            one.*flag = true;
+            EXPECT_TRUE(ActionGranted(action, one));
+            RecUSER allBut = all;
+            for (bool RecUSER::*other : c.enough)
+                allBut.*other = false;
+            EXPECT_FALSE(ActionGranted(action, allBut)) << "no other right opens it";
+        }
+    }
+    for (const char* open : {"Logout", "exitsystem", "AdjustDateTime", "optinfo", "About", ""})
+        EXPECT_TRUE(ActionGranted(QString::fromLatin1(open), RecUSER{})) << open;
+
+    // The online users: the administrator by name in any letter case, whatever his flags.
+    RecUSER admin;
+    for (const char* name : {"Administrator", "ADMINISTRATOR", "administrator"}) {
+        admin.UserName = QString::fromLatin1(name);
+        EXPECT_TRUE(ActionGranted(QStringLiteral("usermanagement"), admin)) << name;
+    }
+    all.UserName = QStringLiteral("Admin");
+    EXPECT_FALSE(ActionGranted(QStringLiteral("usermanagement"), all));
+
+    // The master-data windows closed at a re-login when this is 0.
+    RecUSER reader;
+    reader.GoodsInfoRead = true;
+    reader.SupplierInfo = true;
+    reader.SupplierInfoRead = true;
+    EXPECT_EQ(MasterWindowRight(QStringLiteral("TFrmwz"), reader), 1);
+    EXPECT_EQ(MasterWindowRight(QStringLiteral("TFrmGfdw"), reader), 2);
+    EXPECT_EQ(MasterWindowRight(QStringLiteral("TFrmCustomer"), reader), 0);
+    EXPECT_EQ(MasterWindowRight(QStringLiteral("TFrmBmYg"), reader), 0);
+    EXPECT_EQ(MasterWindowRight(QStringLiteral("TFrmSale"), reader), -1);
 }
 
 using Rights = UsersDatabase;

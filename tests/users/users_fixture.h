@@ -10,6 +10,7 @@
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
 #include "users/login.h"
+#include "users/right_check.h"
 #include "users/rights.h"
 
 #include <QMap>

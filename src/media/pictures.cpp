@@ -1,4 +1,4 @@
-#include "core/pictures.h"
+#include "media/pictures.h"
 
 #include "core/data_module.h"
 #include "core/log.h"
