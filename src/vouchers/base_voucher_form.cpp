@@ -104,7 +104,13 @@ TBaseVoucherForm::TBaseVoucherForm(QWidget* parent, CMD command, const QString& 
     ConnectVoucherReports(*this);  // print, preview, design and the template menu
 }
 
-TBaseVoucherForm::~TBaseVoucherForm() = default;
+TBaseVoucherForm::~TBaseVoucherForm()
+{
+    // The dialog base hides the window after this: the cell editor's focus loss must not reach
+    // a form whose parts are gone.
+    if (sgVoucherDetail)
+        disconnect(sgVoucherDetail, nullptr, this, nullptr);
+}
 
 TDM* TBaseVoucherForm::dm() const
 {
@@ -320,15 +326,18 @@ void TBaseVoucherForm::buildLayout()
             hookedEditor_ = editor;
         }
     });
-    // The operator went on in another part of this window (the header, the memo): the cell he was
-    // editing is finished as if he had left it, so that its line and the totals are up to date
-    // while he works there. A dialog opened from the cell (a picker) is another window; the cell
-    // stays open for it.
+    // The operator went on elsewhere (the header, the memo, another work window, the main window's
+    // bars, another program): the cell he was editing is finished as if he had left it, so that
+    // its line and the totals are up to date while he works there. A dialog opened from the cell
+    // (the item picker, the discount chain, the quantity by units) and a pop-up list are part of
+    // the edit: the cell stays open for them and takes their answer.
     connect(sgVoucherDetail, &TImpStringgrid::OnCellLostFocus, this, [this] {
+        if (inCellChange_ || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return;
         QWidget* next = QApplication::focusWidget();
-        if (!inCellChange_ && next && next != sgVoucherDetail && !sgVoucherDetail->isAncestorOf(next)
-            && isAncestorOf(next))
-            finishCellEdit();
+        if (next && (next == sgVoucherDetail || sgVoucherDetail->isAncestorOf(next)))
+            return;
+        finishCellEdit();
     });
 
     PanelFoot = new QWidget(this);

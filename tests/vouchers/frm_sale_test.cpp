@@ -34,6 +34,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <QScopeGuard>
+#include <QVBoxLayout>
 #include <QRadioButton>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -1298,9 +1301,10 @@ TEST_F(FrmSaleTest, AttributeColumnsShowAsSoonAsAnEnteredItemFillsThem)
     }
 }
 
-// When the focus leaves the line grid for another editor of the window, the cell being edited is
-// finished: its text is taken, the rule of its column runs and the totals follow, while the focus
-// stays where the operator put it.
+// When the focus leaves the line grid, the cell being edited is finished: its text is taken, the
+// rule of its column runs and the totals follow, while the focus stays where the operator put it;
+// whether he went on in the window's header, in a box of the main window's bars (a widget of the
+// same top-level window outside the note window) or in another window.
 TEST_F(FrmSaleTest, LeavingTheGridFinishesTheCellBeingEdited)
 {
     const struct {
@@ -1316,20 +1320,125 @@ TEST_F(FrmSaleTest, LeavingTheGridFinishesTheCellBeingEdited)
         {"quantity", "Quantity", 1, QStringLiteral("12"), "Quantity", "12.00", "12.00", "1.20"},
         {"part number", "PartNumber", 2, kBolt, "Name", "六角螺栓", "2.00", "0.70"},
     };
+    enum class To { HeaderEditor, BarOutsideTheWindow, AnotherWindow };
+    const std::pair<To, const char*> destinations[] = {
+        {To::HeaderEditor, "a header editor"},
+        {To::BarOutsideTheWindow, "a box outside the note window"},
+        {To::AnotherWindow, "another window"},
+    };
+    for (const auto& c : cases)
+        for (const auto& [to, where] : destinations) {
+            SCOPED_TRACE(std::string(c.name) + " to " + where);
+            QWidget host;
+            auto* rows = new QVBoxLayout(&host);
+            auto* bar = new QLineEdit(&host);
+            bar->setObjectName(QStringLiteral("bar"));
+            rows->addWidget(bar);
+            QLineEdit other;
+            other.setObjectName(QStringLiteral("other"));
+            TFrmSale* w = open();
+            // The host goes first; the window is the fixture's to delete.
+            const auto unembed = qScopeGuard([this] {
+                if (window && window->parentWidget())
+                    window->setParent(nullptr);
+            });
+            if (to == To::BarOutsideTheWindow) {
+                rows->addWidget(w);
+                host.resize(1280, 760);
+                host.show();
+                w->show();
+                QApplication::setActiveWindow(&host);
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+                w->sgVoucherDetail->setFocus();
+            }
+            startNote();
+            typeCell(kScrew);
+            clickCell(c.field, c.row);
+            editor()->selectAll();
+            QTest::keyClicks(editor(), c.typed);
+            QWidget* target = nullptr;
+            switch (to) {
+            case To::HeaderEditor:
+                target = w->edtContractNO;
+                QTest::mouseClick(target, Qt::LeftButton);
+                break;
+            case To::BarOutsideTheWindow:
+                target = bar;
+                QTest::mouseClick(target, Qt::LeftButton);
+                break;
+            case To::AnotherWindow:
+                target = &other;
+                other.show();
+                QApplication::setActiveWindow(&other);
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+                other.setFocus();
+                break;
+            }
+            QApplication::processEvents();
+            EXPECT_TRUE(target->hasFocus());
+            EXPECT_EQ(cell(c.checkedField, c.row), QString::fromUtf8(c.checked));
+            EXPECT_EQ(total("Quantity"), QLatin1String(c.totalQuantity));
+            EXPECT_EQ(total("ActualAmount"), QLatin1String(c.totalAmount));
+        }
+}
+
+// A dialog opened from the cell being edited (the item picker, the discount chain) takes the
+// focus without finishing the cell: the picker is asked once, for the typed text, and what the
+// dialog gives is what the line shows afterwards.
+TEST_F(FrmSaleTest, ADialogOpenedFromTheCellLeavesItOpen)
+{
+    QStringList searches;
+    TBaseVoucherForm::SetItemsPicker([&searches](QWidget* parent, const QString& search) {
+        searches << search;
+        // The picker is a modal window like the real one.
+        QDialog picker(parent);
+        whenModal([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+        picker.exec();
+        return QStringList{kWasher};
+    });
+    const struct {
+        const char* name;
+        const char* field;
+        QString typed;
+        std::function<void()> answer;
+        const char* checkedField;
+        const char* checked;
+    } cases[] = {
+        {"item picker", "PartNumber", QStringLiteral("垫"), [] {}, "Name", "平垫圈"},
+        {"discount chain", "DR", QStringLiteral("80"),
+         [] {
+             whenModal([](QWidget* modal) {
+                 auto* chain = qobject_cast<TFrmDRInput*>(modal);
+                 ASSERT_NE(chain, nullptr);
+                 chain->setDRS(QStringLiteral("-10%"));
+                 chain->accept();
+             });
+         },
+         "DR", "90.00"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TFrmSale* w = open();
+        searches.clear();
+        open();
         startNote();
-        typeCell(kScrew);
-        clickCell(c.field, c.row);
+        typeCell(kBolt);
+        typeCell(QStringLiteral("50"));
+        clickCell(c.field, 1);
         editor()->selectAll();
-        QTest::keyClicks(editor(), c.typed);
-        QTest::mouseClick(w->edtContractNO, Qt::LeftButton);
-        QApplication::processEvents();
-        EXPECT_TRUE(w->edtContractNO->hasFocus());
-        EXPECT_EQ(cell(c.checkedField, c.row), QString::fromUtf8(c.checked));
-        EXPECT_EQ(total("Quantity"), QLatin1String(c.totalQuantity));
-        EXPECT_EQ(total("ActualAmount"), QLatin1String(c.totalAmount));
+        editor()->insert(c.typed);
+        c.answer();
+        QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
+        backInTheGrid();
+        EXPECT_EQ(cell(c.checkedField, 1), QString::fromUtf8(c.checked));
+        if (QLatin1String(c.field) == QLatin1String("PartNumber")) {
+            EXPECT_EQ(searches, QStringList{c.typed});
+            EXPECT_EQ(cell("PartNumber", 1), kWasher);
+        } else {
+            EXPECT_EQ(searches, QStringList{});
+            QTest::keyClick(editor(), Qt::Key_Return);
+            EXPECT_EQ(cell("DA", 1), QStringLiteral("3.00"));  // ten per cent of 50 × 0.60
+            EXPECT_EQ(cell("ActualAmount", 1), QStringLiteral("27.00"));
+        }
     }
 }
 
