@@ -327,15 +327,18 @@ void TBaseVoucherForm::buildLayout()
         }
     });
     // The operator went on elsewhere (the header, the memo, another work window, the main window's
-    // bars, another program): the cell he was editing is finished as if he had left it, so that
-    // its line and the totals are up to date while he works there. A dialog opened from the cell
-    // (the item picker, the discount chain, the quantity by units) and a pop-up list are part of
-    // the edit: the cell stays open for them and takes their answer.
+    // bars, another program): the cell he was editing is finished as if he had left it, so that its line and the
+    // totals are up to date while he works there. A dialog opened from the cell (the item picker,
+    // the discount chain, the quantity by units) and a pop-up list are part of the edit: the cell
+    // stays open for them and takes their answer. A modal dialog may take the focus before the
+    // application counts it as the active modal one, hence the look at the new focus's window.
     connect(sgVoucherDetail, &TImpStringgrid::OnCellLostFocus, this, [this] {
         if (inCellChange_ || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
             return;
         QWidget* next = QApplication::focusWidget();
-        if (next && (next == sgVoucherDetail || sgVoucherDetail->isAncestorOf(next)))
+        if (next
+            && (next == sgVoucherDetail || sgVoucherDetail->isAncestorOf(next)
+                || (next->window() != window() && next->window()->windowModality() != Qt::NonModal)))
             return;
         finishCellEdit();
     });
