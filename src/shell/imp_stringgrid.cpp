@@ -1098,8 +1098,13 @@ void TImpStringgrid::focusInEvent(QFocusEvent* event)
         && currentIndex().isValid() && isColumnEditable(currentIndex().column()))
         edit(currentIndex(), QAbstractItemView::CurrentChanged, nullptr);
     // An editor opened while the grid had no focus (a window that starts with a new note) is
-    // still open: the typing that follows belongs to it.
-    else if (state() == QAbstractItemView::EditingState && editor_ && editor_->isVisible() && !editor_->hasFocus())
+    // still open: when the operator reaches the grid from the keyboard (Tab, a short cut, the
+    // window becoming active, the program sending him there) the typing that follows belongs to
+    // it. A click is no such arrival: on the row-number column the grid keeps the focus, on a
+    // cell the item view edits that cell.
+    else if (state() == QAbstractItemView::EditingState && editor_ && editor_->isVisible() && !editor_->hasFocus()
+             && event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason
+             && event->reason() != Qt::MenuBarFocusReason)
         editor_->setFocus(event->reason());
 }
 
