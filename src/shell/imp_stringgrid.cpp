@@ -623,8 +623,28 @@ bool ImpGridDelegate::editorKey(ImpInplaceEdit* editor, QKeyEvent* event)
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A data cell that remembers the text it held before its last change, whichever way the change
+// came (the program's write, the editor's commit).
+class ImpCellItem : public QTableWidgetItem {
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    QTableWidgetItem* clone() const override { return new ImpCellItem(*this); }
+    void setData(int role, const QVariant& value) override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            previous = text();
+        QTableWidgetItem::setData(role, value);
+    }
+    QString previous;
+};
+
+}  // namespace
+
 TImpStringgrid::TImpStringgrid(QWidget* parent) : QTableWidget(parent)
 {
+    setItemPrototype(new ImpCellItem);
     delegate_ = new ImpGridDelegate(this);
     setItemDelegate(delegate_);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -765,10 +785,16 @@ void TImpStringgrid::setCell(int col, int row, const QString& text)
     if (it) {
         it->setText(text);
     } else if (!text.isEmpty()) {
-        setItem(row - 1, col, new QTableWidgetItem(text));
+        setItem(row - 1, col, new ImpCellItem(text));
     }
     if (autoColumnWidth_ && !text.isEmpty())
         growColumn(col, text, columns_.at(col).Font);
+}
+
+QString TImpStringgrid::previousCell(int col, int row) const
+{
+    const auto* it = dynamic_cast<const ImpCellItem*>(item(row - 1, col));
+    return it ? it->previous : QString();
 }
 
 int TImpStringgrid::colWidth(int col) const

@@ -1551,46 +1551,81 @@ TEST_F(FrmSaleTest, MemoPickListTakesTheMemosOfASavedNote)
     EXPECT_EQ(list.count(QStringLiteral("SAMPLE")), 1) << list.join(u',').toStdString();
 }
 
-// The per-line tax rate's pick list ends with the entry that opens the tax-rate picker; until that
-// picker exists, choosing it with the mouse or the keyboard says so and the cell keeps its rate.
+// The per-line tax-rate list ends with the custom entry, which opens the tax-rate picker; until
+// that exists the operator is told so and the line keeps its rate, however the entry arrives: a
+// click or Enter in the list, the list after the interface language changed (it is filled again
+// in the new language), or the entry's text written into a line that is not the current one.
 TEST_F(FrmSaleTest, TaxRatePickListEndsWithTheCustomEntry)
 {
-    for (bool mouse : {true, false}) {
-        SCOPED_TRACE(mouse ? "mouse" : "keyboard");
+    enum class Way { Mouse, Keyboard, MouseAfterALanguageSwitch, IntoAnotherLine };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::Mouse, "mouse"},
+        {Way::Keyboard, "keyboard"},
+        {Way::MouseAfterALanguageSwitch, "mouse after a language switch"},
+        {Way::IntoAnotherLine, "written into another line"},
+    };
+    for (const auto& [way, name] : ways) {
+        SCOPED_TRACE(name);
+        SetCurrentLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
+        InitLanguage();
         TFrmSale* w = open(true);
         shortcut(Qt::Key_N);
         choose(w->edtCustomer, QStringLiteral("000001"));
         w->sgVoucherDetail->setFocus();
         typeCell(kScrew);
         typeCell(QStringLiteral("10"));
+        const int line = way == Way::IntoAnotherLine ? 2 : 1;
+        if (way == Way::IntoAnotherLine) {
+            clickCell("PartNumber", 2);
+            typeCell(kScrew);
+            typeCell(QStringLiteral("10"));
+        }
         clickCell("TaxRate", 1);
-        ASSERT_EQ(cell("TaxRate", 1), QStringLiteral("0.13"));
-        const QString tax = cell("Tax", 1);
+        ASSERT_EQ(cell("TaxRate", line), QStringLiteral("0.13"));
+        const QString tax = cell("Tax", line);
         w->sgVoucherDetail->openPickList();
         TPopupListbox* list = w->sgVoucherDetail->pickListWidget();
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(list->isVisible());
         ASSERT_GE(list->count(), 2);
+        if (way == Way::MouseAfterALanguageSwitch) {
+            QTest::keyClick(editor(), Qt::Key_Escape);
+            ASSERT_FALSE(list->isVisible());
+            SetCurrentLanguage(QStringLiteral("ENGLISH"));
+            InitLanguage();
+            LanguageNotifier::instance().notify();
+            w->sgVoucherDetail->openPickList();
+            ASSERT_TRUE(list->isVisible());
+        }
         QListWidgetItem* custom = list->item(list->count() - 1);
         EXPECT_EQ(custom->text(), TextByKey(QStringLiteral("zdy")));
         EXPECT_EQ(list->item(0)->text(), dm.GetTaxRateList().value(0));
         ui::TestAnswers() = ui::Answers{};
-        if (mouse) {
+        switch (way) {
+        case Way::Mouse:
+        case Way::MouseAfterALanguageSwitch:
             list->scrollToItem(custom);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(custom).center());
-        } else {
+            break;
+        case Way::Keyboard:
             list->setCurrentItem(custom);
             QTest::keyClick(editor(), Qt::Key_Return);
+            break;
+        case Way::IntoAnotherLine:
+            // As an editor's commit reaches a line the cursor has left.
+            QTest::keyClick(editor(), Qt::Key_Escape);
+            w->sgVoucherDetail->item(1, col("TaxRate"))->setText(TextByKey(QStringLiteral("zdy")));
+            break;
         }
         EXPECT_TRUE(QTest::qWaitFor([] { return !ui::TestAnswers().shown.isEmpty(); }, 2000));
         EXPECT_EQ(ui::TestAnswers().shown, QStringList{shown(QStringLiteral("ModeNotAvailable"))});
-        EXPECT_EQ(cell("TaxRate", 1), QStringLiteral("0.13"));
-        if (editor()) {
+        EXPECT_EQ(cell("TaxRate", line), QStringLiteral("0.13"));
+        if (editor() && line == 1) {
             EXPECT_EQ(editor()->text(), QStringLiteral("0.13"));
         }
-        clickCell("Quantity", 1);
-        EXPECT_EQ(cell("TaxRate", 1), QStringLiteral("0.13"));
-        EXPECT_EQ(cell("Tax", 1), tax);
+        clickCell("Quantity", line);
+        EXPECT_EQ(cell("TaxRate", line), QStringLiteral("0.13"));
+        EXPECT_EQ(cell("Tax", line), tax);
         w->Action_UndoExecute();
     }
 }
