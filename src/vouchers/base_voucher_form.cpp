@@ -283,10 +283,10 @@ void TBaseVoucherForm::buildLayout()
     btnMoreAutoVoucherNO->setObjectName(QStringLiteral("btnMoreAutoVoucherNO"));
     btnMoreAutoVoucherNO->setText(QStringLiteral("..."));
     connect(btnMoreAutoVoucherNO, &QToolButton::clicked, this, [this] {
-        // The new rule replaces the proposal of a new note only while the operator has not typed
-        // a number of his own.
-        if (dm() && ChooseVoucherNumbering(*dm(), this) && nowStatus == TEditStatus::desAdd && !EdtDjbh->isModified())
-            EdtDjbh->setText(ProposedVoucherNumber(*dm(), VoucherStart::New));
+        // A changed rule counts from the next new note on: the number of a note being entered
+        // (proposed or typed) is never recomputed while it is edited.
+        if (dm())
+            ChooseVoucherNumbering(*dm(), this);
     });
     Panel1 = addHeadPanel(QStringLiteral("Panel1"), QStringLiteral("*单据编号"), {EdtDjbh, btnMoreAutoVoucherNO});
     enableEnterToNext(EdtDjbh);

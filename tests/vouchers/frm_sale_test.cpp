@@ -1630,8 +1630,8 @@ TEST_F(FrmSaleTest, TaxRatePickListEndsWithTheCustomEntry)
     }
 }
 
-// The numbering dialog's OK proposes the number of the new rule for a new note whose proposal is
-// untouched, and keeps a number the operator typed.
+// The numbering dialog's OK changes the rule for the next new note: the number of the note being
+// entered stays as it is, typed or proposed; the next New proposes by the new rule.
 TEST_F(FrmSaleTest, NumberingDialogKeepsATypedNumber)
 {
     const struct {
@@ -1639,7 +1639,7 @@ TEST_F(FrmSaleTest, NumberingDialogKeepsATypedNumber)
         QString typed;
         QString expected;
     } cases[] = {
-        {"untouched proposal", QString(), QStringLiteral("SH0000000001")},
+        {"untouched proposal", QString(), QStringLiteral("202612130001")},
         {"typed number", QStringLiteral("MY-001"), QStringLiteral("MY-001")},
     };
     for (const auto& c : cases) {
@@ -1663,6 +1663,11 @@ TEST_F(FrmSaleTest, NumberingDialogKeepsATypedNumber)
         QTest::mouseClick(w->btnMoreAutoVoucherNO, Qt::LeftButton);
         reactivate();
         EXPECT_EQ(w->EdtDjbh->text(), c.expected);
+        w->Action_UndoExecute();
+        w->sgVoucherDetail->setFocus();
+        shortcut(Qt::Key_N);
+        ASSERT_EQ(w->nowStatus, TEditStatus::desAdd);
+        EXPECT_EQ(w->EdtDjbh->text(), QStringLiteral("SH0000000001"));
         w->Action_UndoExecute();
     }
 }
