@@ -508,7 +508,11 @@ void TBaseVoucherForm::FormShow()
 
 void TBaseVoucherForm::InitVoucher()
 {
+    // The last stored note is passed on the way to the note the command asks for: what its load
+    // found goes to the log only, the operator hears about the note he is shown.
+    quietLoad_ = FCommand != CMD::cmdNONE;
     Action_BottomExecute();
+    quietLoad_ = false;
     switch (FCommand) {
     case CMD::cmdADD:
         Action_NewExecute();
@@ -561,7 +565,7 @@ void TBaseVoucherForm::tellLoadMessage(const QString& message)
 {
     // Lines whose item is gone, or the database error that stopped the load: the operator sees
     // the note as it was loaded and is told why it looks so.
-    if (!message.isEmpty())
+    if (!message.isEmpty() && !quietLoad_)
         ui::Message(MessageKind::Warning, titleText(), message, this);
 }
 

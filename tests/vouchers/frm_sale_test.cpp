@@ -1695,6 +1695,19 @@ TEST_F(FrmSaleTest, LoadingANoteWhoseItemIsGoneTellsTheOperator)
         EXPECT_EQ(cell("PartNumber", 1), kSocket);
         EXPECT_EQ(ui::TestAnswers().shown, QStringList{told});
     }
+
+    // A window opened to show or edit one note is told about that note only, not about the last
+    // stored note it passes on its way (whose second item is gone too).
+    company.connection().exec(QStringLiteral("delete from wz where PartNumber='0300000000003'"));
+    for (CMD command : {CMD::cmdVIEW, CMD::cmdEDIT}) {
+        SCOPED_TRACE(int(command));
+        window.reset();
+        ui::TestAnswers() = ui::Answers{};
+        window.reset(new TFrmSale(nullptr, command, QStringLiteral("202612010001")));
+        window->show();
+        ASSERT_EQ(window->EdtDjbh->text(), QStringLiteral("202612010001"));
+        EXPECT_EQ(ui::TestAnswers().shown, QStringList{told});
+    }
 }
 
 // Both windows take their column titles and field names from the language file, in either language.
