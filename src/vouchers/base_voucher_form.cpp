@@ -806,15 +806,21 @@ void TBaseVoucherForm::showAttributeColumnsOf(int row)
     bool shown = false;
     for (const auto& a : kAttributeColumns) {
         const int col = colOf(QLatin1String(a.field));
-        if (col < 0 || sgVoucherDetail->colWidth(col) > 0)
+        if (col < 0)
+            continue;
+        // A size or weight column the operator had shown already still brings its total along.
+        const int total = a.text ? -1 : colOf(QString(QStringLiteral("T") + QLatin1String(a.field)));
+        const bool colHidden = sgVoucherDetail->colWidth(col) <= 0;
+        const bool totalHidden = total >= 0 && sgVoucherDetail->colWidth(total) <= 0;
+        if (!colHidden && !totalHidden)
             continue;
         const bool filled = a.text ? !sgVoucherDetail->cell(col, row).trimmed().isEmpty()
                                    : sgVoucherDetail->floatValue(col, row) != 0;
         if (!filled)
             continue;
-        sgVoucherDetail->setColWidth(col, a.width);
-        const int total = colOf(QString(QStringLiteral("T") + QLatin1String(a.field)));
-        if (!a.text && total >= 0)
+        if (colHidden)
+            sgVoucherDetail->setColWidth(col, a.width);
+        if (totalHidden)
             sgVoucherDetail->setColWidth(total, a.width);
         shown = true;
     }

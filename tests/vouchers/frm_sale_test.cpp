@@ -1181,7 +1181,8 @@ TEST_F(FrmSaleTest, ANoteWindowKeepsTheDiscountModeItWasOpenedWith)
         const char* shownRate;  // line 2 of 202612100001, stored at 95
         const char* tenOff;
         const char* newLineRate;
-    } cases[] = {{false, "95.00", "90", "100"}, {true, "5.00", "10", ""}};
+        const char* chainRate;  // the discount chain "-10%" on line 3
+    } cases[] = {{false, "95.00", "90", "100", "90.00"}, {true, "5.00", "10", "", "10.00"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.openedReverse);
         Options().bdrat = c.openedReverse;
@@ -1205,6 +1206,19 @@ TEST_F(FrmSaleTest, ANoteWindowKeepsTheDiscountModeItWasOpenedWith)
         typeCell(QLatin1String(c.tenOff));
         EXPECT_EQ(cell("DA", 1), QStringLiteral("100.00"));  // ten per cent of 50 × 20.00
         EXPECT_EQ(cell("ActualAmount", 1), QStringLiteral("900.00"));
+        // The discount-chain button writes the rate in the window's mode too.
+        clickCell("DR", 3);
+        whenModal([](QWidget* modal) {
+            auto* chain = qobject_cast<TFrmDRInput*>(modal);
+            ASSERT_NE(chain, nullptr);
+            chain->setDRS(QStringLiteral("-10%"));
+            chain->accept();
+        });
+        QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
+        backInTheGrid();
+        EXPECT_EQ(cell("DR", 3), QLatin1String(c.chainRate));
+        QTest::keyClick(editor(), Qt::Key_Return);
+        EXPECT_EQ(cell("DA", 3), QStringLiteral("52.80"));  // ten per cent of 240 × 2.20
         clickCell("PartNumber", 4);
         typeCell(kScrew);
         EXPECT_EQ(cell("DR", 4), QLatin1String(c.newLineRate));
@@ -1212,7 +1226,7 @@ TEST_F(FrmSaleTest, ANoteWindowKeepsTheDiscountModeItWasOpenedWith)
         ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
         EXPECT_EQ(text(QStringLiteral("select group_concat(concat(No,':',round(DR)) order by No) from xsd"
                                       " where VoucherNO='202612100001'")),
-                  QStringLiteral("1:90,2:95,3:100,4:100"));
+                  QStringLiteral("1:90,2:95,3:90,4:100"));
         EXPECT_EQ(cell("DR", 2), QLatin1String(c.shownRate));
         // The next test round starts from the demo note again.
         db::ScriptRunner(company.connection()).runFile(testenv::ResourcesDir() + QStringLiteral("demo/demo_data.sql"));
@@ -1260,22 +1274,34 @@ TEST_F(FrmSaleTest, LeavingAnUnknownPartNumberWithNothingPickedPutsTheCodeBack)
 }
 
 // With bAutoShowHideByItem the attribute columns are hidden for a new note and each shows as soon
-// as an entered item fills it (a size or weight with its total column); the totals row follows.
+// as an entered item fills it (a size or weight with its total column, also when the column itself
+// was already shown), whether the item is typed or chosen in the picker; the totals row follows.
 TEST_F(FrmSaleTest, AttributeColumnsShowAsSoonAsAnEnteredItemFillsThem)
 {
     db::Connection& c = company.connection();
     c.exec(QStringLiteral("update wz set GrossWeight=0, NetWeight=0 where PartNumber in ('%1','%2')").arg(kScrew, kBolt));
     c.exec(QStringLiteral("update wz set description1='镀锌', CSize=0.5 where PartNumber='%1'").arg(kBolt));
+    c.exec(QStringLiteral("update wz set GrossWeight=0, NetWeight=0, BSize=0.2 where PartNumber='%1'").arg(kWasher));
+    c.exec(QStringLiteral("update wz set GrossWeight=0, NetWeight=0.01, CSize=0, BSize=0 where PartNumber='%1'").arg(kTapping));
+    TBaseVoucherForm::SetItemsPicker([](QWidget*, const QString&) { return QStringList{kWasher}; });
     const char* attributes[] = {"Description1", "Description2", "Description3", "CSize",        "BSize",      "GrossWeight",
                                 "NetWeight",    "ProducingArea", "TCSize",      "TBSize",       "TGrossWeight", "TNetWeight"};
     TFrmSale* w = open();
     startNote();
     const struct {
         const QString part;
+        bool picked;            // chosen in the picker for a typed text
+        const char* shownBefore;  // a column the operator had shown already (its total stays hidden)
         QStringList shown;
     } steps[] = {
-        {kScrew, {QStringLiteral("ProducingArea")}},
-        {kBolt, {QStringLiteral("ProducingArea"), QStringLiteral("Description1"), QStringLiteral("CSize"), QStringLiteral("TCSize")}},
+        {kScrew, false, nullptr, {QStringLiteral("ProducingArea")}},
+        {kBolt, false, nullptr, {QStringLiteral("ProducingArea"), QStringLiteral("Description1"), QStringLiteral("CSize"), QStringLiteral("TCSize")}},
+        {kWasher, true, nullptr,
+         {QStringLiteral("ProducingArea"), QStringLiteral("Description1"), QStringLiteral("CSize"), QStringLiteral("TCSize"),
+          QStringLiteral("BSize"), QStringLiteral("TBSize")}},
+        {kTapping, false, "NetWeight",
+         {QStringLiteral("ProducingArea"), QStringLiteral("Description1"), QStringLiteral("CSize"), QStringLiteral("TCSize"),
+          QStringLiteral("BSize"), QStringLiteral("TBSize"), QStringLiteral("NetWeight"), QStringLiteral("TNetWeight")}},
     };
     QStringList shownAtStart;
     for (const char* a : attributes)
@@ -1285,8 +1311,19 @@ TEST_F(FrmSaleTest, AttributeColumnsShowAsSoonAsAnEnteredItemFillsThem)
     int row = 1;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.part.toStdString());
+        if (step.shownBefore) {
+            w->sgVoucherDetail->setColWidth(col(step.shownBefore), 70);
+            w->sgTotal->setColWidth(col(step.shownBefore), 70);
+        }
         clickCell("PartNumber", row++);
-        typeCell(step.part);
+        if (step.picked) {
+            editor()->selectAll();
+            editor()->insert(QStringLiteral("垫"));
+            QTest::keyClick(editor(), Qt::Key_Return);
+            ASSERT_EQ(cell("PartNumber", row - 1), step.part);
+        } else {
+            typeCell(step.part);
+        }
         QStringList shown;
         for (const char* a : attributes) {
             if (w->sgVoucherDetail->colWidth(col(a)) > 0)
