@@ -32,6 +32,7 @@
 #include <QSignalBlocker>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -327,20 +328,33 @@ void TBaseVoucherForm::buildLayout()
         }
     });
     // The operator went on elsewhere (the header, the memo, another work window, the main window's
-    // bars, another program): the cell he was editing is finished as if he had left it, so that its line and the
-    // totals are up to date while he works there. A dialog opened from the cell (the item picker,
-    // the discount chain, the quantity by units) and a pop-up list are part of the edit: the cell
-    // stays open for them and takes their answer. A modal dialog may take the focus before the
-    // application counts it as the active modal one, hence the look at the new focus's window.
-    connect(sgVoucherDetail, &TImpStringgrid::OnCellLostFocus, this, [this] {
+    // bars, another program): the cell he was editing is finished as if he had left it, so that
+    // its line and the totals are up to date while he works there. A dialog opened from the cell
+    // (the item picker, the discount chain, the quantity by units) and a pop-up list are part of
+    // the edit: the cell stays open for them and takes their answer. A modal dialog may take the
+    // focus before the application counts it as the active modal one, hence the look at the shown
+    // windows; between two windows the focus may be nowhere for a moment, and where it lands
+    // decides.
+    auto leftTheCell = [this] {
         if (inCellChange_ || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
-            return;
+            return false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != window() && top->isVisible() && top->windowModality() != Qt::NonModal)
+                return false;
         QWidget* next = QApplication::focusWidget();
-        if (next
-            && (next == sgVoucherDetail || sgVoucherDetail->isAncestorOf(next)
-                || (next->window() != window() && next->window()->windowModality() != Qt::NonModal)))
+        return !next || (next != sgVoucherDetail && !sgVoucherDetail->isAncestorOf(next));
+    };
+    connect(sgVoucherDetail, &TImpStringgrid::OnCellLostFocus, this, [this, leftTheCell] {
+        if (!leftTheCell())
             return;
-        finishCellEdit();
+        if (QApplication::focusWidget()) {
+            finishCellEdit();
+            return;
+        }
+        QTimer::singleShot(0, this, [this, leftTheCell] {
+            if (leftTheCell())
+                finishCellEdit();
+        });
     });
 
     PanelFoot = new QWidget(this);
