@@ -342,7 +342,9 @@ void TBaseVoucherForm::buildLayout()
             if (top != window() && top->isVisible() && top->windowModality() != Qt::NonModal)
                 return false;
         QWidget* next = QApplication::focusWidget();
-        return !next || (next != sgVoucherDetail && !sgVoucherDetail->isAncestorOf(next));
+        return !next
+               || (next != sgVoucherDetail && !sgVoucherDetail->isAncestorOf(next)
+                   && (next->window() == window() || next->window()->windowModality() == Qt::NonModal));
     };
     connect(sgVoucherDetail, &TImpStringgrid::OnCellLostFocus, this, [this, leftTheCell] {
         if (!leftTheCell())
