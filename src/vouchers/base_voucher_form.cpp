@@ -336,15 +336,19 @@ void TBaseVoucherForm::buildLayout()
     // windows; between two windows the focus may be nowhere for a moment, and where it lands
     // decides.
     auto leftTheCell = [this] {
+        // The focus moving inside the grid (from cell to cell) is decided first: it is the
+        // common case and costs nothing more.
+        QWidget* next = QApplication::focusWidget();
+        if (next && (next == sgVoucherDetail || sgVoucherDetail->isAncestorOf(next)))
+            return false;
         if (inCellChange_ || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return false;
+        if (next && next->window() != window() && next->window()->windowModality() != Qt::NonModal)
             return false;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != window() && top->isVisible() && top->windowModality() != Qt::NonModal)
                 return false;
-        QWidget* next = QApplication::focusWidget();
-        return !next
-               || (next != sgVoucherDetail && !sgVoucherDetail->isAncestorOf(next)
-                   && (next->window() == window() || next->window()->windowModality() == Qt::NonModal));
+        return true;
     };
     connect(sgVoucherDetail, &TImpStringgrid::OnCellLostFocus, this, [this, leftTheCell] {
         if (!leftTheCell())
