@@ -636,8 +636,28 @@ bool ImpGridDelegate::editorKey(ImpInplaceEdit* editor, QKeyEvent* event)
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A data cell that remembers the text it held before its last change, whichever way the change
+// came (the program's write, the editor's commit).
+class ImpCellItem : public QTableWidgetItem {
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    QTableWidgetItem* clone() const override { return new ImpCellItem(*this); }
+    void setData(int role, const QVariant& value) override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            previous = text();
+        QTableWidgetItem::setData(role, value);
+    }
+    QString previous;
+};
+
+}  // namespace
+
 TImpStringgrid::TImpStringgrid(QWidget* parent) : QTableWidget(parent)
 {
+    setItemPrototype(new ImpCellItem);
     delegate_ = new ImpGridDelegate(this);
     setItemDelegate(delegate_);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -778,10 +798,16 @@ void TImpStringgrid::setCell(int col, int row, const QString& text)
     if (it) {
         it->setText(text);
     } else if (!text.isEmpty()) {
-        setItem(row - 1, col, new QTableWidgetItem(text));
+        setItem(row - 1, col, new ImpCellItem(text));
     }
     if (autoColumnWidth_ && !text.isEmpty())
         growColumn(col, text, columns_.at(col).Font);
+}
+
+QString TImpStringgrid::previousCell(int col, int row) const
+{
+    const auto* it = dynamic_cast<const ImpCellItem*>(item(row - 1, col));
+    return it ? it->previous : QString();
 }
 
 int TImpStringgrid::colWidth(int col) const
@@ -1111,8 +1137,13 @@ void TImpStringgrid::focusInEvent(QFocusEvent* event)
         && currentIndex().isValid() && isColumnEditable(currentIndex().column()))
         edit(currentIndex(), QAbstractItemView::CurrentChanged, nullptr);
     // An editor opened while the grid had no focus (a window that starts with a new note) is
-    // still open: the typing that follows belongs to it.
-    else if (state() == QAbstractItemView::EditingState && editor_ && editor_->isVisible() && !editor_->hasFocus())
+    // still open: when the operator reaches the grid from the keyboard (Tab, a short cut, the
+    // window becoming active, the program sending him there) the typing that follows belongs to
+    // it. A click is no such arrival: on the row-number column the grid keeps the focus, on a
+    // cell the item view edits that cell.
+    else if (state() == QAbstractItemView::EditingState && editor_ && editor_->isVisible() && !editor_->hasFocus()
+             && event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason
+             && event->reason() != Qt::MenuBarFocusReason)
         editor_->setFocus(event->reason());
 }
 

@@ -89,6 +89,8 @@ public:
     QString cell(int col, int row) const override;
     void setCell(int col, int row, const QString& text) override;
     int colIndex(const QString& name) const override { return ToColIndex(name); }
+    // The text data cell (col, row) held before its last change (empty for a cell never changed).
+    QString previousCell(int col, int row) const;
 
     void setColCount(int count);  // adds or removes columns at the end
     void setFixedCols(int count);  // leading columns shown like titles and never edited

@@ -32,6 +32,7 @@
 #include <QSignalBlocker>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -104,7 +105,13 @@ TBaseVoucherForm::TBaseVoucherForm(QWidget* parent, CMD command, const QString& 
     ConnectVoucherReports(*this);  // print, preview, design and the template menu
 }
 
-TBaseVoucherForm::~TBaseVoucherForm() = default;
+TBaseVoucherForm::~TBaseVoucherForm()
+{
+    // The dialog base hides the window after this: the cell editor's focus loss must not reach
+    // a form whose parts are gone.
+    if (sgVoucherDetail)
+        disconnect(sgVoucherDetail, nullptr, this, nullptr);
+}
 
 TDM* TBaseVoucherForm::dm() const
 {
@@ -277,10 +284,10 @@ void TBaseVoucherForm::buildLayout()
     btnMoreAutoVoucherNO->setObjectName(QStringLiteral("btnMoreAutoVoucherNO"));
     btnMoreAutoVoucherNO->setText(QStringLiteral("..."));
     connect(btnMoreAutoVoucherNO, &QToolButton::clicked, this, [this] {
-        // The new rule replaces the proposal of a new note only while the operator has not typed
-        // a number of his own.
-        if (dm() && ChooseVoucherNumbering(*dm(), this) && nowStatus == TEditStatus::desAdd && !EdtDjbh->isModified())
-            EdtDjbh->setText(ProposedVoucherNumber(*dm(), VoucherStart::New));
+        // A changed rule counts from the next new note on: the number of a note being entered
+        // (proposed or typed) is never recomputed while it is edited.
+        if (dm())
+            ChooseVoucherNumbering(*dm(), this);
     });
     Panel1 = addHeadPanel(QStringLiteral("Panel1"), QStringLiteral("*单据编号"), {EdtDjbh, btnMoreAutoVoucherNO});
     enableEnterToNext(EdtDjbh);
@@ -320,15 +327,40 @@ void TBaseVoucherForm::buildLayout()
             hookedEditor_ = editor;
         }
     });
-    // The operator went on in another part of this window (the header, the memo): the cell he was
-    // editing is finished as if he had left it, so that its line and the totals are up to date
-    // while he works there. A dialog opened from the cell (a picker) is another window; the cell
-    // stays open for it.
-    connect(sgVoucherDetail, &TImpStringgrid::OnCellLostFocus, this, [this] {
+    // The operator went on elsewhere (the header, the memo, another work window, the main window's
+    // bars, another program): the cell he was editing is finished as if he had left it, so that
+    // its line and the totals are up to date while he works there. A dialog opened from the cell
+    // (the item picker, the discount chain, the quantity by units) and a pop-up list are part of
+    // the edit: the cell stays open for them and takes their answer. A modal dialog may take the
+    // focus before the application counts it as the active modal one, hence the look at the shown
+    // windows; between two windows the focus may be nowhere for a moment, and where it lands
+    // decides.
+    auto leftTheCell = [this] {
+        // The focus moving inside the grid (from cell to cell) is decided first: it is the
+        // common case and costs nothing more.
         QWidget* next = QApplication::focusWidget();
-        if (!inCellChange_ && next && next != sgVoucherDetail && !sgVoucherDetail->isAncestorOf(next)
-            && isAncestorOf(next))
+        if (next && (next == sgVoucherDetail || sgVoucherDetail->isAncestorOf(next)))
+            return false;
+        if (inCellChange_ || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return false;
+        if (next && next->window() != window() && next->window()->windowModality() != Qt::NonModal)
+            return false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != window() && top->isVisible() && top->windowModality() != Qt::NonModal)
+                return false;
+        return true;
+    };
+    connect(sgVoucherDetail, &TImpStringgrid::OnCellLostFocus, this, [this, leftTheCell] {
+        if (!leftTheCell())
+            return;
+        if (QApplication::focusWidget()) {
             finishCellEdit();
+            return;
+        }
+        QTimer::singleShot(0, this, [this, leftTheCell] {
+            if (leftTheCell())
+                finishCellEdit();
+        });
     });
 
     PanelFoot = new QWidget(this);
@@ -496,7 +528,11 @@ void TBaseVoucherForm::FormShow()
 
 void TBaseVoucherForm::InitVoucher()
 {
+    // The last stored note is passed on the way to the note the command asks for: what its load
+    // found goes to the log only, the operator hears about the note he is shown.
+    quietLoad_ = FCommand != CMD::cmdNONE;
     Action_BottomExecute();
+    quietLoad_ = false;
     switch (FCommand) {
     case CMD::cmdADD:
         Action_NewExecute();
@@ -549,7 +585,7 @@ void TBaseVoucherForm::tellLoadMessage(const QString& message)
 {
     // Lines whose item is gone, or the database error that stopped the load: the operator sees
     // the note as it was loaded and is told why it looks so.
-    if (!message.isEmpty())
+    if (!message.isEmpty() && !quietLoad_)
         ui::Message(MessageKind::Warning, titleText(), message, this);
 }
 
@@ -790,15 +826,21 @@ void TBaseVoucherForm::showAttributeColumnsOf(int row)
     bool shown = false;
     for (const auto& a : kAttributeColumns) {
         const int col = colOf(QLatin1String(a.field));
-        if (col < 0 || sgVoucherDetail->colWidth(col) > 0)
+        if (col < 0)
+            continue;
+        // A size or weight column the operator had shown already still brings its total along.
+        const int total = a.text ? -1 : colOf(QString(QStringLiteral("T") + QLatin1String(a.field)));
+        const bool colHidden = sgVoucherDetail->colWidth(col) <= 0;
+        const bool totalHidden = total >= 0 && sgVoucherDetail->colWidth(total) <= 0;
+        if (!colHidden && !totalHidden)
             continue;
         const bool filled = a.text ? !sgVoucherDetail->cell(col, row).trimmed().isEmpty()
                                    : sgVoucherDetail->floatValue(col, row) != 0;
         if (!filled)
             continue;
-        sgVoucherDetail->setColWidth(col, a.width);
-        const int total = colOf(QString(QStringLiteral("T") + QLatin1String(a.field)));
-        if (!a.text && total >= 0)
+        if (colHidden)
+            sgVoucherDetail->setColWidth(col, a.width);
+        if (totalHidden)
             sgVoucherDetail->setColWidth(total, a.width);
         shown = true;
     }

@@ -202,27 +202,33 @@ void TFrmSale::build(TaxRateLayout layout)
     sgVoucherDetail->SetColumnReadOnly(closed, false);
 
     connect(sgVoucherDetail, &TImpStringgrid::OnEditButtonClick, this, &TFrmSale::editButtonClicked);
+    taxRateCol_ = colOf(QStringLiteral("TaxRate"));
     connect(sgVoucherDetail, &TImpStringgrid::OnPicklistDropdown, this, [this](int col, int, QStringList& list) {
         if (!list.isEmpty() || !dm())
             return;
         if (col == FMemoColIndex)
             dm()->GetFieldValueList(list, QStringLiteral("xsd"), QStringLiteral("distinct memo"));
-        else if (col == colOf(QStringLiteral("TaxRate"))) {
+        else if (col == taxRateCol_) {
             list = dm()->GetTaxRateList();
             list.append(TextByKey(QStringLiteral("zdy")));
         }
     });
     // The last entry of the tax-rate list stands for the tax-rate picker. Until the dictionary
     // windows are part of the program the operator is told so and the line keeps its rate, however
-    // the entry was chosen. The cell's editor is still committing when the change is signalled, so
-    // the answer waits for it to finish.
+    // the entry was chosen or wherever its text arrived. The cell's editor is still committing when
+    // the change is signalled, so the answer waits for it to finish. Every operator's edit passes
+    // here: the column is compared before anything else.
     connect(sgVoucherDetail, &QTableWidget::cellChanged, this, [this](int tableRow, int col) {
-        const int row = tableRow + 1;
-        if (col != colOf(QStringLiteral("TaxRate")) || sgVoucherDetail->cell(col, row) != TextByKey(QStringLiteral("zdy")))
+        if (col != taxRateCol_)
             return;
-        const QString rate = row == iRow && col == iCol ? OldCellValue : QString();
-        QTimer::singleShot(0, this, [this, col, row, rate] {
-            if (row >= sgVoucherDetail->rowCount() || sgVoucherDetail->cell(col, row) != TextByKey(QStringLiteral("zdy")))
+        const int row = tableRow + 1;
+        const QString custom = TextByKey(QStringLiteral("zdy"));
+        if (sgVoucherDetail->cell(col, row) != custom)
+            return;
+        const QString rate =
+            row == iRow && col == iCol ? OldCellValue : sgVoucherDetail->previousCell(col, row);
+        QTimer::singleShot(0, this, [this, col, row, rate, custom] {
+            if (row >= sgVoucherDetail->rowCount() || sgVoucherDetail->cell(col, row) != custom)
                 return;
             sgVoucherDetail->setCell(col, row, rate);
             QLineEdit* editor = sgVoucherDetail->inplaceEditor();
@@ -233,6 +239,15 @@ void TFrmSale::build(TaxRateLayout layout)
             ui::Message(MessageKind::Information, infoTitle(), TextByKey(QStringLiteral("ModeNotAvailable")), this);
         });
     });
+}
+
+void TFrmSale::LanguageChanged()
+{
+    TBaseVoucherForm::LanguageChanged();
+    // The tax-rate list ends with the custom entry in the language it was filled in: it is filled
+    // again at its next opening, so that the entry is the one this language recognises.
+    if (taxRateCol_ >= 0)
+        sgVoucherDetail->column(taxRateCol_).PickList.clear();
 }
 
 void TFrmSale::buildColumns(TaxRateLayout layout)

@@ -46,6 +46,7 @@ protected:
     TFrmSale(QWidget* parent, CMD command, const QString& voucherNo, TaxRateLayout layout);
     void syncRuleHeader() override;
     void resetRuleRates() override;
+    void LanguageChanged() override;
 
 private:
     void build(TaxRateLayout layout);
@@ -57,6 +58,7 @@ private:
     void editButtonClicked();
 
     TaxRateLayout layout_;
+    int taxRateCol_ = -1;  // the per-line tax rate; -1 in the window with one rate
 };
 
 class TFrmSale_multtaxrate : public TFrmSale {

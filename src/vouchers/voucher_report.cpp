@@ -547,16 +547,22 @@ VoucherReportSource::VoucherReportSource(TBaseVoucherForm& window) : d(std::make
     // The note's header and foot.
     put(QStringLiteral("VoucherNO"), header.VoucherNo);
     put(QStringLiteral("VoucherMemo"), header.Memo);
-    put(QStringLiteral("Operator"), window.LbOperator->text());
-    const QDateTime operated = ParseSQLDateTime(window.LbOpDate->text());
-    put(QStringLiteral("OperatDate"), operated.isValid() ? QVariant(operated) : QVariant(window.LbOpDate->text()));
-    put(QStringLiteral("KAName"), window.lbKAName->text());
-    put(QStringLiteral("KeepingAccountDate"), window.LbKADate->text());
-    put(QStringLiteral("InvoiceDate"), window.edtInvoiceDate->text());
-    put(QStringLiteral("InvoiceType"), window.edtInvoiceType->text());
-    put(QStringLiteral("InvoiceNO"), window.edtInvoiceNO->text());
-    put(QStringLiteral("InvoiceAmount"), d->maskedIf(d->hideSellingPrice, window.edtInvoiceAmount->text()));
-    put(QStringLiteral("InvoiceMemo"), window.edtInvoiceMemo->text());
+    // The foot as the window shows the stored note: an unaudited note prints the "not audited"
+    // text in the audit fields, an invoice amount only with a registered invoice.
+    put(QStringLiteral("Operator"), header.Operator);
+    const QDateTime operated = ParseSQLDateTime(header.OperatDate);
+    put(QStringLiteral("OperatDate"), operated.isValid() ? QVariant(operated) : QVariant(header.OperatDate));
+    const QString notAudited = StorageText(QStringLiteral("notka"));
+    put(QStringLiteral("KAName"), header.KAName.isEmpty() ? notAudited : header.KAName);
+    put(QStringLiteral("KeepingAccountDate"), header.KeepingAccountDate.isEmpty() ? notAudited : header.KeepingAccountDate);
+    put(QStringLiteral("InvoiceDate"), header.InvoiceDate);
+    put(QStringLiteral("InvoiceType"), header.InvoiceType);
+    put(QStringLiteral("InvoiceNO"), header.InvoiceNO);
+    const QString invoiceAmount = header.InvoiceDate.isEmpty() && header.InvoiceAmount == 0
+                                      ? QString()
+                                      : FormatNumber(header.InvoiceAmount, NumberKind::Amount);
+    put(QStringLiteral("InvoiceAmount"), d->maskedIf(d->hideSellingPrice, invoiceAmount));
+    put(QStringLiteral("InvoiceMemo"), header.InvoiceMemo);
     const QString reserved[5] = {header.Reserved0, header.Reserved1, header.Reserved2, header.Reserved3, header.Reserved4};
     for (int i = 0; i < 5; ++i)
         put(QStringLiteral("reserved%1").arg(i), reserved[i]);

@@ -493,6 +493,66 @@ TEST(ImpStringgridEditing, FocusSignalsNameTheEditedCell)
     EXPECT_EQ(lost, (QList<QPair<int, int>>{{1, 1}, {2, 1}, {3, 1}}));
 }
 
+// An editor opened while the grid has no focus (the program made a cell current while the
+// operator was elsewhere) is reached from the keyboard: Tab into the grid focuses it, so what he
+// types goes into the cell. A click on the row-number column or on another cell is no such arrival:
+// the row-number click leaves the focus on the grid, a click on a cell edits that cell.
+TEST(ImpStringgridEditing, AnEditorOpenedWithoutTheFocusIsReachedFromTheKeyboardOnly)
+{
+    enum class Arrival { Tab, BackTab, RowNumberClick, CellClick };
+    const struct {
+        const char* name;
+        Arrival arrival;
+        bool editorFocused;
+        int col, row;  // the current cell afterwards
+    } cases[] = {
+        {"Tab", Arrival::Tab, true, 2, 1},
+        {"Shift+Tab", Arrival::BackTab, true, 2, 1},
+        {"a click on the row-number column", Arrival::RowNumberClick, false, 2, 1},
+        {"a click on another cell", Arrival::CellClick, true, 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridWindow w;
+        // While another window is active the program opens the editor and puts the focus into
+        // the line edit; then the grid's window is active again.
+        QWidget elsewhere;
+        elsewhere.show();
+        QApplication::setActiveWindow(&elsewhere);
+        settle();
+        w.grid->setCurrentCell(2, 1);
+        settle();
+        w.other->setFocus();
+        QApplication::setActiveWindow(&w.window);
+        settle();
+        ASSERT_NE(w.grid->inplaceEditor(), nullptr);
+        ASSERT_TRUE(w.other->hasFocus());
+        QLineEdit* opened = w.grid->inplaceEditor();
+        switch (c.arrival) {
+        case Arrival::Tab:
+            key(Qt::Key_Tab);  // past the button, which takes no focus, round to the grid
+            break;
+        case Arrival::BackTab:
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+            break;
+        case Arrival::RowNumberClick:
+            click(w.grid->viewport(), w.cellRect(0, 2).center());
+            break;
+        case Arrival::CellClick:
+            click(w.grid->viewport(), w.cellRect(3, 2).center());
+            break;
+        }
+        EXPECT_EQ(w.grid->currentCol(), c.col);
+        EXPECT_EQ(w.grid->currentRow(), c.row);
+        QLineEdit* e = w.grid->inplaceEditor();
+        QWidget* f = QApplication::focusWidget();
+        EXPECT_EQ(e && e->hasFocus(), c.editorFocused)
+            << (f ? f->metaObject()->className() : "no focus") << " editor " << (e == opened);
+        if (!c.editorFocused)
+            EXPECT_EQ(f, w.grid);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TEST(ImpStringgridEllipsis, CtrlEnterAndTheButtonRaiseEditButtonClick)

@@ -34,6 +34,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <QScopeGuard>
+#include <QVBoxLayout>
 #include <QRadioButton>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -1178,7 +1181,8 @@ TEST_F(FrmSaleTest, ANoteWindowKeepsTheDiscountModeItWasOpenedWith)
         const char* shownRate;  // line 2 of 202612100001, stored at 95
         const char* tenOff;
         const char* newLineRate;
-    } cases[] = {{false, "95.00", "90", "100"}, {true, "5.00", "10", ""}};
+        const char* chainRate;  // the discount chain "-10%" on line 3
+    } cases[] = {{false, "95.00", "90", "100", "90.00"}, {true, "5.00", "10", "", "10.00"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.openedReverse);
         Options().bdrat = c.openedReverse;
@@ -1202,6 +1206,19 @@ TEST_F(FrmSaleTest, ANoteWindowKeepsTheDiscountModeItWasOpenedWith)
         typeCell(QLatin1String(c.tenOff));
         EXPECT_EQ(cell("DA", 1), QStringLiteral("100.00"));  // ten per cent of 50 × 20.00
         EXPECT_EQ(cell("ActualAmount", 1), QStringLiteral("900.00"));
+        // The discount-chain button writes the rate in the window's mode too.
+        clickCell("DR", 3);
+        whenModal([](QWidget* modal) {
+            auto* chain = qobject_cast<TFrmDRInput*>(modal);
+            ASSERT_NE(chain, nullptr);
+            chain->setDRS(QStringLiteral("-10%"));
+            chain->accept();
+        });
+        QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
+        backInTheGrid();
+        EXPECT_EQ(cell("DR", 3), QLatin1String(c.chainRate));
+        QTest::keyClick(editor(), Qt::Key_Return);
+        EXPECT_EQ(cell("DA", 3), QStringLiteral("52.80"));  // ten per cent of 240 × 2.20
         clickCell("PartNumber", 4);
         typeCell(kScrew);
         EXPECT_EQ(cell("DR", 4), QLatin1String(c.newLineRate));
@@ -1209,7 +1226,7 @@ TEST_F(FrmSaleTest, ANoteWindowKeepsTheDiscountModeItWasOpenedWith)
         ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
         EXPECT_EQ(text(QStringLiteral("select group_concat(concat(No,':',round(DR)) order by No) from xsd"
                                       " where VoucherNO='202612100001'")),
-                  QStringLiteral("1:90,2:95,3:100,4:100"));
+                  QStringLiteral("1:90,2:95,3:90,4:100"));
         EXPECT_EQ(cell("DR", 2), QLatin1String(c.shownRate));
         // The next test round starts from the demo note again.
         db::ScriptRunner(company.connection()).runFile(testenv::ResourcesDir() + QStringLiteral("demo/demo_data.sql"));
@@ -1257,22 +1274,34 @@ TEST_F(FrmSaleTest, LeavingAnUnknownPartNumberWithNothingPickedPutsTheCodeBack)
 }
 
 // With bAutoShowHideByItem the attribute columns are hidden for a new note and each shows as soon
-// as an entered item fills it (a size or weight with its total column); the totals row follows.
+// as an entered item fills it (a size or weight with its total column, also when the column itself
+// was already shown), whether the item is typed or chosen in the picker; the totals row follows.
 TEST_F(FrmSaleTest, AttributeColumnsShowAsSoonAsAnEnteredItemFillsThem)
 {
     db::Connection& c = company.connection();
     c.exec(QStringLiteral("update wz set GrossWeight=0, NetWeight=0 where PartNumber in ('%1','%2')").arg(kScrew, kBolt));
     c.exec(QStringLiteral("update wz set description1='镀锌', CSize=0.5 where PartNumber='%1'").arg(kBolt));
+    c.exec(QStringLiteral("update wz set GrossWeight=0, NetWeight=0, BSize=0.2 where PartNumber='%1'").arg(kWasher));
+    c.exec(QStringLiteral("update wz set GrossWeight=0, NetWeight=0.01, CSize=0, BSize=0 where PartNumber='%1'").arg(kTapping));
+    TBaseVoucherForm::SetItemsPicker([](QWidget*, const QString&) { return QStringList{kWasher}; });
     const char* attributes[] = {"Description1", "Description2", "Description3", "CSize",        "BSize",      "GrossWeight",
                                 "NetWeight",    "ProducingArea", "TCSize",      "TBSize",       "TGrossWeight", "TNetWeight"};
     TFrmSale* w = open();
     startNote();
     const struct {
         const QString part;
+        bool picked;            // chosen in the picker for a typed text
+        const char* shownBefore;  // a column the operator had shown already (its total stays hidden)
         QStringList shown;
     } steps[] = {
-        {kScrew, {QStringLiteral("ProducingArea")}},
-        {kBolt, {QStringLiteral("ProducingArea"), QStringLiteral("Description1"), QStringLiteral("CSize"), QStringLiteral("TCSize")}},
+        {kScrew, false, nullptr, {QStringLiteral("ProducingArea")}},
+        {kBolt, false, nullptr, {QStringLiteral("ProducingArea"), QStringLiteral("Description1"), QStringLiteral("CSize"), QStringLiteral("TCSize")}},
+        {kWasher, true, nullptr,
+         {QStringLiteral("ProducingArea"), QStringLiteral("Description1"), QStringLiteral("CSize"), QStringLiteral("TCSize"),
+          QStringLiteral("BSize"), QStringLiteral("TBSize")}},
+        {kTapping, false, "NetWeight",
+         {QStringLiteral("ProducingArea"), QStringLiteral("Description1"), QStringLiteral("CSize"), QStringLiteral("TCSize"),
+          QStringLiteral("BSize"), QStringLiteral("TBSize"), QStringLiteral("NetWeight"), QStringLiteral("TNetWeight")}},
     };
     QStringList shownAtStart;
     for (const char* a : attributes)
@@ -1282,8 +1311,19 @@ TEST_F(FrmSaleTest, AttributeColumnsShowAsSoonAsAnEnteredItemFillsThem)
     int row = 1;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.part.toStdString());
+        if (step.shownBefore) {
+            w->sgVoucherDetail->setColWidth(col(step.shownBefore), 70);
+            w->sgTotal->setColWidth(col(step.shownBefore), 70);
+        }
         clickCell("PartNumber", row++);
-        typeCell(step.part);
+        if (step.picked) {
+            editor()->selectAll();
+            editor()->insert(QStringLiteral("垫"));
+            QTest::keyClick(editor(), Qt::Key_Return);
+            ASSERT_EQ(cell("PartNumber", row - 1), step.part);
+        } else {
+            typeCell(step.part);
+        }
         QStringList shown;
         for (const char* a : attributes) {
             if (w->sgVoucherDetail->colWidth(col(a)) > 0)
@@ -1298,9 +1338,10 @@ TEST_F(FrmSaleTest, AttributeColumnsShowAsSoonAsAnEnteredItemFillsThem)
     }
 }
 
-// When the focus leaves the line grid for another editor of the window, the cell being edited is
-// finished: its text is taken, the rule of its column runs and the totals follow, while the focus
-// stays where the operator put it.
+// When the focus leaves the line grid, the cell being edited is finished: its text is taken, the
+// rule of its column runs and the totals follow, while the focus stays where the operator put it;
+// whether he went on in the window's header, in a box of the main window's bars (a widget of the
+// same top-level window outside the note window) or in another window.
 TEST_F(FrmSaleTest, LeavingTheGridFinishesTheCellBeingEdited)
 {
     const struct {
@@ -1316,20 +1357,125 @@ TEST_F(FrmSaleTest, LeavingTheGridFinishesTheCellBeingEdited)
         {"quantity", "Quantity", 1, QStringLiteral("12"), "Quantity", "12.00", "12.00", "1.20"},
         {"part number", "PartNumber", 2, kBolt, "Name", "六角螺栓", "2.00", "0.70"},
     };
+    enum class To { HeaderEditor, BarOutsideTheWindow, AnotherWindow };
+    const std::pair<To, const char*> destinations[] = {
+        {To::HeaderEditor, "a header editor"},
+        {To::BarOutsideTheWindow, "a box outside the note window"},
+        {To::AnotherWindow, "another window"},
+    };
+    for (const auto& c : cases)
+        for (const auto& [to, where] : destinations) {
+            SCOPED_TRACE(std::string(c.name) + " to " + where);
+            QWidget host;
+            auto* rows = new QVBoxLayout(&host);
+            auto* bar = new QLineEdit(&host);
+            bar->setObjectName(QStringLiteral("bar"));
+            rows->addWidget(bar);
+            QLineEdit other;
+            other.setObjectName(QStringLiteral("other"));
+            TFrmSale* w = open();
+            // The host goes first; the window is the fixture's to delete.
+            const auto unembed = qScopeGuard([this] {
+                if (window && window->parentWidget())
+                    window->setParent(nullptr);
+            });
+            if (to == To::BarOutsideTheWindow) {
+                rows->addWidget(w);
+                host.resize(1280, 760);
+                host.show();
+                w->show();
+                QApplication::setActiveWindow(&host);
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+                w->sgVoucherDetail->setFocus();
+            }
+            startNote();
+            typeCell(kScrew);
+            clickCell(c.field, c.row);
+            editor()->selectAll();
+            QTest::keyClicks(editor(), c.typed);
+            QWidget* target = nullptr;
+            switch (to) {
+            case To::HeaderEditor:
+                target = w->edtContractNO;
+                QTest::mouseClick(target, Qt::LeftButton);
+                break;
+            case To::BarOutsideTheWindow:
+                target = bar;
+                QTest::mouseClick(target, Qt::LeftButton);
+                break;
+            case To::AnotherWindow:
+                target = &other;
+                other.show();
+                QApplication::setActiveWindow(&other);
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+                other.setFocus();
+                break;
+            }
+            QApplication::processEvents();
+            EXPECT_TRUE(target->hasFocus());
+            EXPECT_EQ(cell(c.checkedField, c.row), QString::fromUtf8(c.checked));
+            EXPECT_EQ(total("Quantity"), QLatin1String(c.totalQuantity));
+            EXPECT_EQ(total("ActualAmount"), QLatin1String(c.totalAmount));
+        }
+}
+
+// A dialog opened from the cell being edited (the item picker, the discount chain) takes the
+// focus without finishing the cell: the picker is asked once, for the typed text, and what the
+// dialog gives is what the line shows afterwards.
+TEST_F(FrmSaleTest, ADialogOpenedFromTheCellLeavesItOpen)
+{
+    QStringList searches;
+    TBaseVoucherForm::SetItemsPicker([&searches](QWidget* parent, const QString& search) {
+        searches << search;
+        // The picker is a modal window like the real one.
+        QDialog picker(parent);
+        whenModal([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+        picker.exec();
+        return QStringList{kWasher};
+    });
+    const struct {
+        const char* name;
+        const char* field;
+        QString typed;
+        std::function<void()> answer;
+        const char* checkedField;
+        const char* checked;
+    } cases[] = {
+        {"item picker", "PartNumber", QStringLiteral("垫"), [] {}, "Name", "平垫圈"},
+        {"discount chain", "DR", QStringLiteral("80"),
+         [] {
+             whenModal([](QWidget* modal) {
+                 auto* chain = qobject_cast<TFrmDRInput*>(modal);
+                 ASSERT_NE(chain, nullptr);
+                 chain->setDRS(QStringLiteral("-10%"));
+                 chain->accept();
+             });
+         },
+         "DR", "90.00"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TFrmSale* w = open();
+        searches.clear();
+        open();
         startNote();
-        typeCell(kScrew);
-        clickCell(c.field, c.row);
+        typeCell(kBolt);
+        typeCell(QStringLiteral("50"));
+        clickCell(c.field, 1);
         editor()->selectAll();
-        QTest::keyClicks(editor(), c.typed);
-        QTest::mouseClick(w->edtContractNO, Qt::LeftButton);
-        QApplication::processEvents();
-        EXPECT_TRUE(w->edtContractNO->hasFocus());
-        EXPECT_EQ(cell(c.checkedField, c.row), QString::fromUtf8(c.checked));
-        EXPECT_EQ(total("Quantity"), QLatin1String(c.totalQuantity));
-        EXPECT_EQ(total("ActualAmount"), QLatin1String(c.totalAmount));
+        editor()->insert(c.typed);
+        c.answer();
+        QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
+        backInTheGrid();
+        EXPECT_EQ(cell(c.checkedField, 1), QString::fromUtf8(c.checked));
+        if (QLatin1String(c.field) == QLatin1String("PartNumber")) {
+            EXPECT_EQ(searches, QStringList{c.typed});
+            EXPECT_EQ(cell("PartNumber", 1), kWasher);
+        } else {
+            EXPECT_EQ(searches, QStringList{});
+            QTest::keyClick(editor(), Qt::Key_Return);
+            EXPECT_EQ(cell("DA", 1), QStringLiteral("3.00"));  // ten per cent of 50 × 0.60
+            EXPECT_EQ(cell("ActualAmount", 1), QStringLiteral("27.00"));
+        }
     }
 }
 
@@ -1442,52 +1588,87 @@ TEST_F(FrmSaleTest, MemoPickListTakesTheMemosOfASavedNote)
     EXPECT_EQ(list.count(QStringLiteral("SAMPLE")), 1) << list.join(u',').toStdString();
 }
 
-// The per-line tax rate's pick list ends with the entry that opens the tax-rate picker; until that
-// picker exists, choosing it with the mouse or the keyboard says so and the cell keeps its rate.
+// The per-line tax-rate list ends with the custom entry, which opens the tax-rate picker; until
+// that exists the operator is told so and the line keeps its rate, however the entry arrives: a
+// click or Enter in the list, the list after the interface language changed (it is filled again
+// in the new language), or the entry's text written into a line that is not the current one.
 TEST_F(FrmSaleTest, TaxRatePickListEndsWithTheCustomEntry)
 {
-    for (bool mouse : {true, false}) {
-        SCOPED_TRACE(mouse ? "mouse" : "keyboard");
+    enum class Way { Mouse, Keyboard, MouseAfterALanguageSwitch, IntoAnotherLine };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::Mouse, "mouse"},
+        {Way::Keyboard, "keyboard"},
+        {Way::MouseAfterALanguageSwitch, "mouse after a language switch"},
+        {Way::IntoAnotherLine, "written into another line"},
+    };
+    for (const auto& [way, name] : ways) {
+        SCOPED_TRACE(name);
+        SetCurrentLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
+        InitLanguage();
         TFrmSale* w = open(true);
         shortcut(Qt::Key_N);
         choose(w->edtCustomer, QStringLiteral("000001"));
         w->sgVoucherDetail->setFocus();
         typeCell(kScrew);
         typeCell(QStringLiteral("10"));
+        const int line = way == Way::IntoAnotherLine ? 2 : 1;
+        if (way == Way::IntoAnotherLine) {
+            clickCell("PartNumber", 2);
+            typeCell(kScrew);
+            typeCell(QStringLiteral("10"));
+        }
         clickCell("TaxRate", 1);
-        ASSERT_EQ(cell("TaxRate", 1), QStringLiteral("0.13"));
-        const QString tax = cell("Tax", 1);
+        ASSERT_EQ(cell("TaxRate", line), QStringLiteral("0.13"));
+        const QString tax = cell("Tax", line);
         w->sgVoucherDetail->openPickList();
         TPopupListbox* list = w->sgVoucherDetail->pickListWidget();
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(list->isVisible());
         ASSERT_GE(list->count(), 2);
+        if (way == Way::MouseAfterALanguageSwitch) {
+            QTest::keyClick(editor(), Qt::Key_Escape);
+            ASSERT_FALSE(list->isVisible());
+            SetCurrentLanguage(QStringLiteral("ENGLISH"));
+            InitLanguage();
+            LanguageNotifier::instance().notify();
+            w->sgVoucherDetail->openPickList();
+            ASSERT_TRUE(list->isVisible());
+        }
         QListWidgetItem* custom = list->item(list->count() - 1);
         EXPECT_EQ(custom->text(), TextByKey(QStringLiteral("zdy")));
         EXPECT_EQ(list->item(0)->text(), dm.GetTaxRateList().value(0));
         ui::TestAnswers() = ui::Answers{};
-        if (mouse) {
+        switch (way) {
+        case Way::Mouse:
+        case Way::MouseAfterALanguageSwitch:
             list->scrollToItem(custom);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(custom).center());
-        } else {
+            break;
+        case Way::Keyboard:
             list->setCurrentItem(custom);
             QTest::keyClick(editor(), Qt::Key_Return);
+            break;
+        case Way::IntoAnotherLine:
+            // As an editor's commit reaches a line the cursor has left.
+            QTest::keyClick(editor(), Qt::Key_Escape);
+            w->sgVoucherDetail->item(1, col("TaxRate"))->setText(TextByKey(QStringLiteral("zdy")));
+            break;
         }
         EXPECT_TRUE(QTest::qWaitFor([] { return !ui::TestAnswers().shown.isEmpty(); }, 2000));
         EXPECT_EQ(ui::TestAnswers().shown, QStringList{shown(QStringLiteral("ModeNotAvailable"))});
-        EXPECT_EQ(cell("TaxRate", 1), QStringLiteral("0.13"));
-        if (editor()) {
+        EXPECT_EQ(cell("TaxRate", line), QStringLiteral("0.13"));
+        if (editor() && line == 1) {
             EXPECT_EQ(editor()->text(), QStringLiteral("0.13"));
         }
-        clickCell("Quantity", 1);
-        EXPECT_EQ(cell("TaxRate", 1), QStringLiteral("0.13"));
-        EXPECT_EQ(cell("Tax", 1), tax);
+        clickCell("Quantity", line);
+        EXPECT_EQ(cell("TaxRate", line), QStringLiteral("0.13"));
+        EXPECT_EQ(cell("Tax", line), tax);
         w->Action_UndoExecute();
     }
 }
 
-// The numbering dialog's OK proposes the number of the new rule for a new note whose proposal is
-// untouched, and keeps a number the operator typed.
+// The numbering dialog's OK changes the rule for the next new note: the number of the note being
+// entered stays as it is, typed or proposed; the next New proposes by the new rule.
 TEST_F(FrmSaleTest, NumberingDialogKeepsATypedNumber)
 {
     const struct {
@@ -1495,7 +1676,7 @@ TEST_F(FrmSaleTest, NumberingDialogKeepsATypedNumber)
         QString typed;
         QString expected;
     } cases[] = {
-        {"untouched proposal", QString(), QStringLiteral("SH0000000001")},
+        {"untouched proposal", QString(), QStringLiteral("202612130001")},
         {"typed number", QStringLiteral("MY-001"), QStringLiteral("MY-001")},
     };
     for (const auto& c : cases) {
@@ -1519,6 +1700,11 @@ TEST_F(FrmSaleTest, NumberingDialogKeepsATypedNumber)
         QTest::mouseClick(w->btnMoreAutoVoucherNO, Qt::LeftButton);
         reactivate();
         EXPECT_EQ(w->EdtDjbh->text(), c.expected);
+        w->Action_UndoExecute();
+        w->sgVoucherDetail->setFocus();
+        shortcut(Qt::Key_N);
+        ASSERT_EQ(w->nowStatus, TEditStatus::desAdd);
+        EXPECT_EQ(w->EdtDjbh->text(), QStringLiteral("SH0000000001"));
         w->Action_UndoExecute();
     }
 }
@@ -1544,6 +1730,19 @@ TEST_F(FrmSaleTest, LoadingANoteWhoseItemIsGoneTellsTheOperator)
         c.load();
         ASSERT_EQ(w->EdtDjbh->text(), QStringLiteral("202612010001"));
         EXPECT_EQ(cell("PartNumber", 1), kSocket);
+        EXPECT_EQ(ui::TestAnswers().shown, QStringList{told});
+    }
+
+    // A window opened to show or edit one note is told about that note only, not about the last
+    // stored note it passes on its way (whose second item is gone too).
+    company.connection().exec(QStringLiteral("delete from wz where PartNumber='0300000000003'"));
+    for (CMD command : {CMD::cmdVIEW, CMD::cmdEDIT}) {
+        SCOPED_TRACE(int(command));
+        window.reset();
+        ui::TestAnswers() = ui::Answers{};
+        window.reset(new TFrmSale(nullptr, command, QStringLiteral("202612010001")));
+        window->show();
+        ASSERT_EQ(window->EdtDjbh->text(), QStringLiteral("202612010001"));
         EXPECT_EQ(ui::TestAnswers().shown, QStringList{told});
     }
 }

@@ -24,6 +24,7 @@
 #include "vouchers/frm_sale.h"
 #include "vouchers/voucher_report.h"
 
+#include <QLabel>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -738,7 +739,9 @@ TEST_F(VoucherReportTest, PrintedHeaderComesFromTheStoredNoteNotFromTheEditors)
     const QStringList names = {"VoucherNO", "VoucherMemo", "reserved0", "CustomerNo", "C_CustomerNo", "C_CropName",
                                "C_Address", "ContractNO", "WagonNo", "Contact", "Contact_Tel", "DeliveryDate",
                                "TaxRate", "Currency", "ExchangeRate", "Saler", "EmployeeName", "DeaprtmentName",
-                               "WayOfSale", "ShipType", "ArrivalsAddr", "A_Contact", "A_Address", "RMBDX"};
+                               "WayOfSale", "ShipType", "ArrivalsAddr", "A_Contact", "A_Address", "RMBDX",
+                               "Operator", "OperatDate", "KAName", "KeepingAccountDate", "InvoiceDate",
+                               "InvoiceType", "InvoiceNO", "InvoiceAmount", "InvoiceMemo"};
     VoucherReportSource before(*w);
     QStringList stored;
     for (const QString& n : names)
@@ -762,7 +765,39 @@ TEST_F(VoucherReportTest, PrintedHeaderComesFromTheStoredNoteNotFromTheEditors)
     w->edtEE->setText(QStringLiteral("X - Y - Z"));
     w->edtXsfs->setText(QStringLiteral("X"));
     w->edtFyfs->setText(QStringLiteral("X"));
+    w->LbOperator->setText(QStringLiteral("X"));
+    w->LbOpDate->setText(QStringLiteral("2001-01-01 00:00:00"));
+    w->lbKAName->setText(QStringLiteral("X"));
+    w->LbKADate->setText(QStringLiteral("2001-01-01 00:00:00"));
+    w->edtInvoiceDate->setText(QStringLiteral("2001-01-01"));
+    w->edtInvoiceType->setText(QStringLiteral("X"));
+    w->edtInvoiceNO->setText(QStringLiteral("X"));
+    w->edtInvoiceAmount->setText(QStringLiteral("9.99"));
+    w->edtInvoiceMemo->setText(QStringLiteral("X"));
     VoucherReportSource after(*w);
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(value(after, names.at(i)), stored.at(i)) << names.at(i).toStdString();
+
+    // The foot printed is the stored one: operator, times, audit and invoice as the note holds
+    // them. A note stored without a delivery date prints none, whatever the date box shows.
+    db::Connection& c = company.connection();
+    c.exec(QStringLiteral("update xsdhz set Operator='Zhang', OperatDate='2026-12-10 08:30:00', KAName='Li',"
+                          " KeepingAccountDate='2026-12-11 09:00:00', InvoiceDate='2026-12-12', InvoiceType='VAT',"
+                          " InvoiceNO='INV-7', InvoiceAmount=123.4, InvoiceMemo='paid', SaleDate=NULL"
+                          " where VoucherNO='%1'")
+               .arg(w->xsckd.XSDHZ.VoucherNo));
+    w->LoadVoucher(w->xsckd.XSDHZ.VoucherNo);
+    w->LbOperator->setText(QStringLiteral("X"));
+    w->lbKAName->setText(QStringLiteral("X"));
+    w->edtInvoiceNO->setText(QStringLiteral("X"));
+    w->dtpDate->setDate(QDate(2001, 1, 1));
+    VoucherReportSource reloaded(*w);
+    EXPECT_EQ(value(reloaded, QStringLiteral("Operator")), QStringLiteral("Zhang"));
+    EXPECT_EQ(value(reloaded, QStringLiteral("KAName")), QStringLiteral("Li"));
+    EXPECT_EQ(value(reloaded, QStringLiteral("InvoiceNO")), QStringLiteral("INV-7"));
+    EXPECT_EQ(value(reloaded, QStringLiteral("InvoiceType")), QStringLiteral("VAT"));
+    EXPECT_EQ(value(reloaded, QStringLiteral("InvoiceMemo")), QStringLiteral("paid"));
+    EXPECT_EQ(value(reloaded, QStringLiteral("DeliveryDate")), QString());
+    EXPECT_TRUE(value(reloaded, QStringLiteral("OperatDate")).contains(QStringLiteral("2026")))
+        << value(reloaded, QStringLiteral("OperatDate")).toStdString();
 }
