@@ -819,6 +819,13 @@ void TBaseVoucherForm::applyRuleResult(const LineRuleResult& result, int row)
         ui::Message(MessageKind::Warning, titleText(), result.error, this);
 }
 
+// A shown attribute column is at least as wide as its title in the interface language.
+int TBaseVoucherForm::attributeColumnWidth(int col, int width) const
+{
+    const int title = sgVoucherDetail->horizontalHeader()->fontMetrics().horizontalAdvance(sgVoucherDetail->cell(col, 0));
+    return std::max(width, title + 16);
+}
+
 void TBaseVoucherForm::showAttributeColumnsOf(int row)
 {
     if (row < 1 || row >= sgVoucherDetail->rowCount())
@@ -839,9 +846,9 @@ void TBaseVoucherForm::showAttributeColumnsOf(int row)
         if (!filled)
             continue;
         if (colHidden)
-            sgVoucherDetail->setColWidth(col, a.width);
+            sgVoucherDetail->setColWidth(col, attributeColumnWidth(col, a.width));
         if (totalHidden)
-            sgVoucherDetail->setColWidth(total, a.width);
+            sgVoucherDetail->setColWidth(total, attributeColumnWidth(total, a.width));
         shown = true;
     }
     if (shown)
@@ -1088,10 +1095,10 @@ void TBaseVoucherForm::ShowVoucher()
             for (int r = 1; r < sgVoucherDetail->rowCount() && !filled; ++r)
                 filled = a.text ? !sgVoucherDetail->cell(col, r).trimmed().isEmpty()
                                 : sgVoucherDetail->floatValue(col, r) != 0;
-            sgVoucherDetail->setColWidth(col, filled ? a.width : -1);
+            sgVoucherDetail->setColWidth(col, filled ? attributeColumnWidth(col, a.width) : -1);
             const int total = colOf(QString(QStringLiteral("T") + QLatin1String(a.field)));
             if (!a.text && total >= 0)
-                sgVoucherDetail->setColWidth(total, filled ? a.width : -1);
+                sgVoucherDetail->setColWidth(total, filled ? attributeColumnWidth(total, a.width) : -1);
         }
         syncTotalColumns();
     }

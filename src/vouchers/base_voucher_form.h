@@ -201,6 +201,7 @@ private:
     void applyRuleResult(const LineRuleResult& result, int row);
     // An item was entered in `row`: the hidden attribute columns it fills are shown.
     void showAttributeColumnsOf(int row);
+    int attributeColumnWidth(int col, int width) const;
     bool quietLoad_ = false;  // a load on the way to another note: its warnings are only logged
     // Enter in the editor of (col, row): the conventions of fast entry; true when swallowed.
     bool gridEnter(QLineEdit* editor);

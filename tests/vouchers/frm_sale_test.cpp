@@ -41,6 +41,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -1796,4 +1797,29 @@ TEST_F(FrmSaleTest, EscapeWhereTheFocusIsAsksToCloseTheWindow)
         EXPECT_TRUE(w->isVisible()) << c.where;
         EXPECT_EQ(cell("PartNumber", 1), QStringLiteral("0101000000001")) << c.where;
     }
+}
+
+// An attribute column shown because an entered item fills it is wide enough for its title in the
+// interface language ("Gross weight" was cut to "ross weight" in English).
+TEST_F(FrmSaleTest, AttributeColumnsShownWhileEnteringFitTheirTitles)
+{
+    company.connection().exec(QStringLiteral("update wz set description1='zinc', CSize=0.5, BSize=0.2, GrossWeight=1.5, "
+                                             "NetWeight=1.2, ProducingArea='Foshan' where PartNumber='%1'")
+                                  .arg(kBolt));
+    SetCurrentLanguage(QStringLiteral("ENGLISH"));
+    InitLanguage();
+    TFrmSale* w = open();
+    startNote();
+    typeCell(kBolt);
+    TImpStringgrid* g = w->sgVoucherDetail;
+    const QFontMetrics metrics = g->horizontalHeader()->fontMetrics();
+    int checked = 0;
+    for (const char* a : {"Description1", "ProducingArea", "CSize", "BSize", "GrossWeight", "NetWeight", "TCSize", "TBSize",
+                          "TGrossWeight", "TNetWeight"}) {
+        const int c = col(a);
+        ASSERT_GT(g->colWidth(c), 0) << a;
+        EXPECT_GE(g->colWidth(c), metrics.horizontalAdvance(g->cell(c, 0)) + 8) << a << ' ' << g->cell(c, 0).toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 10);
 }
