@@ -610,7 +610,8 @@ TEST_F(PagedList, RendersChineseText)
     grid.setTitleAlignment(2, Qt::AlignRight);
     grid.setCurrentIndex(grid.model()->index(2, 1));
     const QPixmap shot = grid.grab();
-    EXPECT_TRUE(shot.save(QStringLiteral("/tmp/dbgrid.png")));
+    QTemporaryDir out;
+    EXPECT_TRUE(shot.save(out.filePath(QStringLiteral("dbgrid.png"))));
     EXPECT_EQ(shot.size(), grid.size());
 }
 

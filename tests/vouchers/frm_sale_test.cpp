@@ -455,7 +455,7 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
     EXPECT_EQ(w->lbKAName->text(), QStringLiteral("Administrator"));
 
     QApplication::processEvents();
-    w->grab().save(QStringLiteral("/tmp/frmsale.png"));
+    EXPECT_TRUE(w->grab().save(folder.path() + QStringLiteral("frmsale.png")));
 }
 
 TEST_F(FrmSaleTest, EnterConventionsOfFastEntry)
