@@ -439,7 +439,7 @@ bool TFrmMain::checkActionRight(const QString& actionName)
 void TFrmMain::notAvailable()
 {
     ui::Message(MessageKind::Information, InformationTitle(),
-                text("NotAvailableYet", QStringLiteral("此功能在当前版本中尚不可用。")), this);
+                TextByKey(QStringLiteral("NotAvailableYet")), this);
 }
 
 void TFrmMain::runAction(const QString& name)

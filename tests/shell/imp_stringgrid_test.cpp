@@ -908,6 +908,10 @@ TEST(ImpStringgridRender, SmallGridToPng)
 
     const QPixmap shot = w.window.grab();
     EXPECT_FALSE(shot.isNull());
+    // What the picture shows: the column titles and the typed lines.
+    for (int c = 0; c < captions.size(); ++c)
+        EXPECT_EQ(w.grid->cell(c, 0), captions[c]);
+    EXPECT_EQ(w.grid->cell(2, 1), QStringLiteral("不锈钢螺丝"));
     QTemporaryDir out;
     EXPECT_TRUE(shot.save(out.filePath(QStringLiteral("impgrid.png"))));
 
