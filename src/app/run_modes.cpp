@@ -92,7 +92,7 @@ int RunWorkstation()
 int RunAdministration()
 {
     startCommon();
-    ShowUserMessage(MessageKind::Information, TextByKey(QStringLiteral("MTInformation")),
+    ShowUserMessage(MessageKind::Information, InformationTitle(),
                     TextByKey(QStringLiteral("ModeNotAvailable")));
     return 0;
 }
@@ -102,7 +102,7 @@ int RunDynamicServer()
     startCommon();
     TDM dm;  // connected by the server window
     SetDM(&dm);
-    ShowUserMessage(MessageKind::Information, TextByKey(QStringLiteral("MTInformation")),
+    ShowUserMessage(MessageKind::Information, InformationTitle(),
                     TextByKey(QStringLiteral("ModeNotAvailable")));
     SetDM(nullptr);
     return 0;

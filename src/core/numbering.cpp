@@ -188,7 +188,7 @@ QString TDM::GetNewChildCode(const QString& table, const QString& parentCode)
         if (!used.contains(candidate))
             return candidate;
     }
-    ShowUserMessage(MessageKind::Information, TextByKey(QStringLiteral("MTInformation")),
+    ShowUserMessage(MessageKind::Information, InformationTitle(),
                     TextByKey(QStringLiteral("MaxClassIs99")));
     return QString();
 }

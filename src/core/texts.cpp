@@ -23,6 +23,16 @@ QString TextByKey(const QString& key)
     return services().text ? services().text(key) : QString();
 }
 
+QString InformationTitle()
+{
+    return TextByKey(QStringLiteral("MTInformation"));
+}
+
+QString ErrorTitle()
+{
+    return TextByKey(QStringLiteral("MTError"));
+}
+
 QString FormValue(const QString& section, const QString& key, const QString& def)
 {
     QReadLocker lock(&servicesLock);

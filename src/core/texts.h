@@ -15,6 +15,9 @@ void SetLanguageServices(LanguageServices services);
 
 // The text of `key` in the current language; empty when unknown.
 QString TextByKey(const QString& key);
+// The titles of message boxes in the current language.
+QString InformationTitle();
+QString ErrorTitle();
 // The value of a form section's key in the user's override file or the language file; `def` when absent.
 QString FormValue(const QString& section, const QString& key, const QString& def = QString());
 // The upper-case name of the current interface language ("CHINESE_SIMPLIFIED", "ENGLISH", ...).

@@ -70,11 +70,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QWi
     return label;
 }
 
-QString information()
-{
-    return TextByKey(QStringLiteral("MTInformation"));
-}
-
 }  // namespace
 
 TFrameConnect::TFrameConnect(QWidget* parent) : QWidget(parent)
@@ -166,7 +161,7 @@ void TFrameConnect::openServer()
 
 void TFrameConnect::showError(const QString& text)
 {
-    ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), text, window());
+    ui::Message(MessageKind::Error, ErrorTitle(), text, window());
 }
 
 QString TFrameConnect::databaseName() const
@@ -274,7 +269,7 @@ bool TFrameConnect::ApplyUpdate(bool silent)
     const QString database = databaseName();
     if (database.isEmpty()) {
         if (!silent)
-            ui::Message(MessageKind::Information, information(), TextByKey(QStringLiteral("PlsSelDB")), window());
+            ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("PlsSelDB")), window());
         return false;
     }
     IniFile ini(StockIniPath());
@@ -325,7 +320,7 @@ void TFrameConnect::chooseDatabase(const QString& name)
         if (!empty) {
             if (!missing.isEmpty()) {
                 wait.stop();
-                ui::Message(MessageKind::Information, information(),
+                ui::Message(MessageKind::Information, InformationTitle(),
                             TextByKey(QStringLiteral("InvalidDB")) + QStringLiteral(" (") + missing + u')', window());
                 clearDatabase();
             }
@@ -334,7 +329,7 @@ void TFrameConnect::chooseDatabase(const QString& name)
 
         // An empty database becomes a company database when the user wants it.
         wait.stop();
-        if (!ui::Message(MessageKind::Question, information(), TextByKey(QStringLiteral("AskCreateDatabase")), window())) {
+        if (!ui::Message(MessageKind::Question, InformationTitle(), TextByKey(QStringLiteral("AskCreateDatabase")), window())) {
             clearDatabase();
             return;
         }
@@ -351,14 +346,14 @@ void TFrameConnect::chooseDatabase(const QString& name)
             SetDBCharSet();
             if (!IsUnicodeCharset(databaseCharset_)) {
                 wait.stop();
-                ui::Message(MessageKind::Information, information(), TextByKey(QStringLiteral("isnotlatin1")), window());
+                ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("isnotlatin1")), window());
                 clearDatabase();
                 return;
             }
         }
         RunCreationScript(connection_, script);
         wait.stop();
-        ui::Message(MessageKind::Information, information(), TextByKey(QStringLiteral("Finished")), window());
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("Finished")), window());
     } catch (const std::exception& e) {
         // A database that could not be checked or filled must not be saved as the one to use.
         clearDatabase();
@@ -383,7 +378,7 @@ void TFrameConnect::BtnNewDatabaseClick()
     // The name reaches SQL only as a quoted identifier; the check keeps out names that would
     // confuse the server's file names or the list of system schemas.
     if (!IsValidNewDatabaseName(name)) {
-        ui::Message(MessageKind::Information, information(), TextByKey(QStringLiteral("invaliddbname")), window());
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("invaliddbname")), window());
         return;
     }
 
@@ -399,7 +394,7 @@ void TFrameConnect::BtnNewDatabaseClick()
         }
         SetDBCharSet();
         wait.stop();
-        ui::Message(MessageKind::Information, information(), TextByKey(QStringLiteral("Finished")), window());
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("Finished")), window());
     } catch (const std::exception& e) {
         wait.stop();
         showError(TDM::ShowDbError(e));
@@ -414,7 +409,7 @@ void TFrameConnect::BtnTestClick()
         probe.open(boxParams(databaseName()));
         probe.close();
         wait.stop();
-        ui::Message(MessageKind::Information, information(), TextByKey(QStringLiteral("testsucc")), window());
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("testsucc")), window());
     } catch (const db::DbError& e) {
         wait.stop();
         showError(TDM::ShowDbError(e));

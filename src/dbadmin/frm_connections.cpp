@@ -21,11 +21,6 @@ enum Column { ColIcon, ColDatabase, ColHost, ColPort, ColUser, ColPassword, Colu
 // What the password column shows: never the password, not even enciphered.
 const QString kPasswordMask = QStringLiteral("******");
 
-QString information()
-{
-    return TextByKey(QStringLiteral("MTInformation"));
-}
-
 }  // namespace
 
 TFrmConnections::TFrmConnections(QWidget* parent) : TBaseModalInputForm(parent)
@@ -184,7 +179,7 @@ bool TFrmConnections::SaveList()
     QString error;
     if (SaveProfileList(profiles(), selectedIndex(), chkAsDefault->isChecked(), &error))
         return true;
-    ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), error, this);
+    ui::Message(MessageKind::Error, ErrorTitle(), error, this);
     return false;
 }
 
@@ -239,19 +234,19 @@ void TFrmConnections::Action_TestExecute()
         return;
     QString error;
     const bool ok = TestProfile(profileOf(item), &error);
-    ui::Message(MessageKind::Information, information(), ok ? TextByKey(QStringLiteral("testsucc")) : error, this);
+    ui::Message(MessageKind::Information, InformationTitle(), ok ? TextByKey(QStringLiteral("testsucc")) : error, this);
 }
 
 void TFrmConnections::accept()
 {
     QTreeWidgetItem* item = selectedItem();
     if (!item) {
-        ui::Message(MessageKind::Information, information(), TextByKey(QStringLiteral("PlsSelDB")), this);
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("PlsSelDB")), this);
         return;
     }
     QString error;
     if (!TestProfile(profileOf(item), &error)) {
-        ui::Message(MessageKind::Information, information(), error, this);
+        ui::Message(MessageKind::Information, InformationTitle(), error, this);
         return;
     }
     if (SaveList())

@@ -25,14 +25,9 @@ std::function<void(TFrmRepSetup&)>& setupHook()
     return hook;
 }
 
-QString title()
-{
-    return TextByKey(QStringLiteral("MTInformation"));
-}
-
 void inform(const QString& text, QWidget* parent)
 {
-    ui::Message(MessageKind::Information, title(), text, parent);
+    ui::Message(MessageKind::Information, InformationTitle(), text, parent);
 }
 
 // A sheet of paper with printed lines; the default template's sheet carries a green check mark.
@@ -295,7 +290,7 @@ bool TFrmRepSetup::shown(const reports::TemplateFileResult& result)
         inform(result.error, this);
         return false;
     case Status::Failed:
-        ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), result.error, this);
+        ui::Message(MessageKind::Error, ErrorTitle(), result.error, this);
         return false;
     }
     return false;
@@ -345,7 +340,7 @@ void TFrmRepSetup::DeleteReport()
     QTreeWidgetItem* item = selectedUserTemplate();
     if (!item)
         return;
-    if (!ui::Message(MessageKind::Question, title(), TextByKey(QStringLiteral("SureDelete")), this))
+    if (!ui::Message(MessageKind::Question, InformationTitle(), TextByKey(QStringLiteral("SureDelete")), this))
         return;
     if (!shown(reports::deleteUserTemplate(item->data(0, Qt::UserRole).toString())))
         return;

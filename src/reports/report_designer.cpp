@@ -74,7 +74,7 @@ TFrmReportDesigner::TFrmReportDesigner(const QString& templateFile, RenderFuncti
         if (!r.report) {
             m_loaded = false;
             WriteLog(QStringLiteral("Report template not readable: %1").arg(r.error));
-            ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), FormatText(sectionText("LoadFailed"), {r.error}), parent);
+            ui::Message(MessageKind::Error, ErrorTitle(), FormatText(sectionText("LoadFailed"), {r.error}), parent);
         } else {
             m_report = std::move(*r.report);
         }
@@ -121,6 +121,7 @@ TFrmReportDesigner::TFrmReportDesigner(const QString& templateFile, RenderFuncti
 
     const QRect screen = (parent && parent->screen() ? parent->screen() : QApplication::primaryScreen())->availableGeometry();
     resize(std::min(1200, screen.width() * 9 / 10), std::min(900, screen.height() * 9 / 10));
+    setEscapeCloses(EscapeCloses::WithoutModifiers);
     FormCreate();
     setMinimumSize(640, 420);
     // The panel as wide as its widest group needs (all groups are still shown at this point).
@@ -596,7 +597,7 @@ void TFrmReportDesigner::removeBand()
     if (band < 0)
         return;
     if (!m_report.bands[band].objects.isEmpty()
-        && !ui::Message(MessageKind::Question, TextByKey(QStringLiteral("MTInformation")), TextByKey(QStringLiteral("SureDelete")), this))
+        && !ui::Message(MessageKind::Question, InformationTitle(), TextByKey(QStringLiteral("SureDelete")), this))
         return;
     beginChange();
     m_report.bands.removeAt(band);
@@ -656,20 +657,20 @@ bool TFrmReportDesigner::save()
     for (int i = 0; i < m_report.bands.size(); ++i) {
         if (m_report.bands[i].kind == ReportBand::Kind::MasterData && m_report.bands[i].dataSet.trimmed().isEmpty()) {
             selectBand(i);
-            ui::Message(MessageKind::Warning, TextByKey(QStringLiteral("MTInformation")), text("NoDataSet"), this);
+            ui::Message(MessageKind::Warning, InformationTitle(), text("NoDataSet"), this);
             return false;
         }
     }
     const LoadResult check = parseTemplate(templateToXml(m_report));
     if (!check.report) {
-        ui::Message(MessageKind::Warning, TextByKey(QStringLiteral("MTInformation")), FormatText(text("InvalidTemplate"), {check.error}),
+        ui::Message(MessageKind::Warning, InformationTitle(), FormatText(text("InvalidTemplate"), {check.error}),
                     this);
         return false;
     }
     QString error;
     if (!saveTemplate(m_report, m_file, &error)) {
         WriteLog(QStringLiteral("Report template not saved: %1: %2").arg(m_file, error));
-        ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), FormatText(text("SaveFailed"), {m_file, error}), this);
+        ui::Message(MessageKind::Error, ErrorTitle(), FormatText(text("SaveFailed"), {m_file, error}), this);
         return false;
     }
     m_savedStateId = m_stateId;
@@ -701,24 +702,7 @@ bool TFrmReportDesigner::FormCloseQuery()
     commitEditing();
     if (!isModified())
         return true;
-    switch (ui::AskYesNoCancel(TextByKey(QStringLiteral("MTInformation")), TextByKey(QStringLiteral("AskSave")), this)) {
-    case ui::Answer::Yes:
-        return save();
-    case ui::Answer::No:
-        return true;
-    case ui::Answer::Cancel:
-        return false;
-    }
-    return false;
-}
-
-void TFrmReportDesigner::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    TBaseForm::keyPressEvent(event);
+    return askSaveOnClose([this] { return save(); });
 }
 
 bool TFrmReportDesigner::eventFilter(QObject* watched, QEvent* event)

@@ -135,7 +135,6 @@ public:
 
 protected:
     bool FormCloseQuery() override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -64,7 +64,7 @@ QString sectionText(const char* key)
 void reportFailure(QWidget* parent, const char* key, const QString& file, const QString& detail)
 {
     WriteLog(QStringLiteral("Report output failed (%1): %2").arg(file, detail));
-    ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), FormatText(sectionText(key), {file}), parent);
+    ui::Message(MessageKind::Error, ErrorTitle(), FormatText(sectionText(key), {file}), parent);
 }
 
 // A file name made of the report's name: characters that file systems refuse become "_".
@@ -464,6 +464,7 @@ TFrmReportPreview::TFrmReportPreview(const RenderedReport& report, const PrintHo
     const QRect screen = (parent && parent->screen() ? parent->screen() : QApplication::primaryScreen())->availableGeometry();
     resize(std::min(980, screen.width() * 9 / 10), std::min(1100, screen.height() * 9 / 10));
 
+    setEscapeCloses(EscapeCloses::WithoutModifiers);
     FormCreate();
     setMinimumSize(480, 360);
     if (!m_report.name.trimmed().isEmpty())
@@ -587,12 +588,3 @@ bool TFrmReportPreview::exportPng()
     return true;
 }
 
-void TFrmReportPreview::keyPressEvent(QKeyEvent* event)
-{
-    // Escape closes through close(), so the window's size is remembered as for every window.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    TBaseForm::keyPressEvent(event);
-}

@@ -127,9 +127,6 @@ public:
     QSpinBox* edtPage = nullptr;
     QComboBox* cbZoom = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void showPage(int index);
     void showZoom();

@@ -33,5 +33,5 @@ void SongdaApplication::ReportUnexpectedError(const std::exception& error, const
         return;
     }
     WriteLog(text);
-    ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTInformation")), text);
+    ui::Message(MessageKind::Error, InformationTitle(), text);
 }

@@ -304,7 +304,27 @@ void TBaseForm::done(int result)
 
 void TBaseForm::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape
+        && (escapeCloses_ == EscapeCloses::WithAnyModifiers
+            || (escapeCloses_ == EscapeCloses::WithoutModifiers && event->modifiers() == Qt::NoModifier))) {
+        close();
+        return;
+    }
     QDialog::keyPressEvent(event);
+}
+
+bool TBaseForm::askSaveOnClose(const std::function<bool()>& save, const QString& title, const QString& question)
+{
+    switch (ui::AskYesNoCancel(title.isEmpty() ? InformationTitle() : title,
+                               question.isEmpty() ? TextByKey(QStringLiteral("AskSave")) : question, this)) {
+    case ui::Answer::Yes:
+        return save();
+    case ui::Answer::No:
+        return true;
+    case ui::Answer::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TBaseForm::LoadReportAliases(QStringList& aliases)

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -68,6 +70,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Descendants ask their own questions before the window closes; false keeps it open.
     virtual bool FormCloseQuery();
+    // The question of a window with unsaved changes as it closes: Yes runs `save` and lets the
+    // window close only when saving succeeded, No closes without saving, Cancel keeps it open.
+    // The title and question default to the common information title and "AskSave".
+    bool askSaveOnClose(const std::function<bool()>& save, const QString& title = QString(),
+                        const QString& question = QString());
+    // Escape closes the window through close(), so the close question is asked and the size is
+    // remembered as for the close box (a dialog would otherwise just reject).
+    enum class EscapeCloses { Never, WithoutModifiers, WithAnyModifiers };
+    void setEscapeCloses(EscapeCloses mode) { escapeCloses_ = mode; }
     // Called once after the layout was applied at the first show.
     virtual void FormShow() {}
 
@@ -89,6 +100,7 @@ private:
     bool shownOnce_ = false;
     bool layoutSaved_ = false;
     bool closeAnswered_ = false;  // the close question of the current closing was answered yes
+    EscapeCloses escapeCloses_ = EscapeCloses::Never;
     QSize designSize_;
 };
 

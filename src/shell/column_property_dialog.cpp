@@ -29,12 +29,6 @@
 
 namespace {
 
-QString text(const char* key, const char* fallback)
-{
-    const QString t = TextByKey(QLatin1String(key));
-    return t.isEmpty() ? QString::fromUtf8(fallback) : t;
-}
-
 QLabel* label(QWidget* parent, const char* name, const QString& caption)
 {
     auto* l = new QLabel(caption, parent);
@@ -160,7 +154,7 @@ TFrmColumnProperty::TFrmColumnProperty(QWidget* parent) : TBaseModalForm(parent)
     auto* keysBox = new QVBoxLayout(keysPage);
     sgShortCuts = new QTableWidget(0, 2, keysPage);
     sgShortCuts->setObjectName(QStringLiteral("sgShortCuts"));
-    sgShortCuts->setHorizontalHeaderLabels({text("ShortCutAction", "功能"), text("ShortCutKey", "快捷键")});
+    sgShortCuts->setHorizontalHeaderLabels({TextByKey(QStringLiteral("ShortCutAction")), TextByKey(QStringLiteral("ShortCutKey"))});
     sgShortCuts->horizontalHeader()->setStretchLastSection(true);
     keysBox->addWidget(sgShortCuts);
     PageControl1->addTab(keysPage, QStringLiteral("快捷键"));

@@ -1,5 +1,6 @@
 #include "shell/dbgrid_h.h"
 
+#include "shell/column_width.h"
 #include "shell/paged_query_model.h"
 
 #include <QHash>
@@ -253,19 +254,14 @@ void TDBGridH::setTitleFont(int col, const QFont& font)
 
 int TDBGridH::columnWidthOrHidden(int col) const
 {
-    return isColumnHidden(col) ? -1 : columnWidth(col);
+    return ColumnWidthOrHidden(*this, col);
 }
 
 void TDBGridH::setColumnWidthOrHidden(int col, int width)
 {
     if (col < 0 || col >= columnCount())
         return;
-    if (width < 0) {
-        setColumnHidden(col, true);
-        return;
-    }
-    setColumnHidden(col, false);
-    setColumnWidth(col, width);
+    SetColumnWidthOrHidden(*this, col, width);
 }
 
 int TDBGridH::visualPosition(int col) const

@@ -1,6 +1,7 @@
 #include "shell/imp_stringgrid.h"
 
 #include "core/texts.h"
+#include "shell/column_width.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -814,19 +815,14 @@ int TImpStringgrid::colWidth(int col) const
 {
     if (col < 0 || col >= colCount())
         return 0;
-    return isColumnHidden(col) ? -1 : columnWidth(col);
+    return ColumnWidthOrHidden(*this, col);
 }
 
 void TImpStringgrid::setColWidth(int col, int width)
 {
     if (col < 0 || col >= colCount())
         return;
-    if (width < 0) {
-        setColumnHidden(col, true);
-        return;
-    }
-    setColumnHidden(col, false);
-    setColumnWidth(col, width);
+    SetColumnWidthOrHidden(*this, col, width);
 }
 
 int TImpStringgrid::defaultRowHeight() const

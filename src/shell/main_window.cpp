@@ -438,8 +438,8 @@ bool TFrmMain::checkActionRight(const QString& actionName)
 
 void TFrmMain::notAvailable()
 {
-    ui::Message(MessageKind::Information, TextByKey(QStringLiteral("MTInformation")),
-                text("NotAvailableYet", QStringLiteral("此功能在当前版本中尚不可用。")), this);
+    ui::Message(MessageKind::Information, InformationTitle(),
+                TextByKey(QStringLiteral("NotAvailableYet")), this);
 }
 
 void TFrmMain::runAction(const QString& name)
@@ -540,7 +540,7 @@ QWidget* TFrmMain::OpenChild(const QString& actionName)
     } catch (const std::exception& error) {
         delete window;
         WriteLog(QStringLiteral("Opening %1 failed: %2").arg(entry->className, QString::fromUtf8(error.what())));
-        ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTInformation")), QString::fromUtf8(error.what()), this);
+        ui::Message(MessageKind::Error, InformationTitle(), QString::fromUtf8(error.what()), this);
         return nullptr;
     }
 }
@@ -560,7 +560,7 @@ int TFrmMain::OpenModal(const QString& actionName)
         return dialog ? dialog->exec() : QDialog::Rejected;
     } catch (const std::exception& error) {
         WriteLog(QStringLiteral("Opening %1 failed: %2").arg(entry->className, QString::fromUtf8(error.what())));
-        ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTInformation")), QString::fromUtf8(error.what()), this);
+        ui::Message(MessageKind::Error, InformationTitle(), QString::fromUtf8(error.what()), this);
         return QDialog::Rejected;
     }
 }

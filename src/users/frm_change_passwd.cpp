@@ -56,7 +56,7 @@ QString TFrmChangePasswd::newPassword() const
 
 void TFrmChangePasswd::accept()
 {
-    const QString title = TextByKey(QStringLiteral("MTError"));
+    const QString title = ErrorTitle();
     const QString oldPassword = hasOldPassword_ ? EdtOldPassWord->text() : QString();
     const QString newPassword = EdtNewPassWord->text();
     if (newPassword != EdtConfirmPassWord->text()) {

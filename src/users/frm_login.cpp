@@ -154,7 +154,7 @@ bool TFrmLogin::eventFilter(QObject* watched, QEvent* event)
 void TFrmLogin::showHint(const QString& text)
 {
     // A hint that does not take the focus: the operator can type again at once.
-    lblHint->setText(TextByKey(QStringLiteral("MTError")) + QStringLiteral(": ") + text);
+    lblHint->setText(ErrorTitle() + QStringLiteral(": ") + text);
     lblHint->show();
     EdtPassWord->setFocus();
     EdtPassWord->selectAll();

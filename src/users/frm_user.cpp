@@ -85,6 +85,7 @@ TFrmUser::TFrmUser(TDM& dm, QWidget* parent) : TBaseMDIChildForm(parent), dm_(dm
     DBLookupListBox1->setEnabled(CurrentUserIsAdministrator());
     locate(CurrentUser().UserName);
     setEditing(false);
+    setEscapeCloses(EscapeCloses::WithAnyModifiers);
     FormCreate();
 }
 
@@ -242,7 +243,7 @@ void TFrmUser::reload(int keepId)
     QString error;
     QList<OperatorRow> rows;
     if (!LoadOperators(dm_, &rows, &error))
-        ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), error, this);
+        ui::Message(MessageKind::Error, ErrorTitle(), error, this);
     rows_ = rows;
     int position = rows_.isEmpty() ? -1 : 0;
     for (int i = 0; i < rows_.size(); ++i)
@@ -343,7 +344,7 @@ bool TFrmUser::Save()
 {
     if (state_ == State::Browse || !adminRight())
         return false;
-    const QString information = TextByKey(QStringLiteral("MTInformation"));
+    const QString information = InformationTitle();
     edit_.UserName = DBEdit1->text();
     if (edit_.UserName.trimmed().isEmpty()) {
         ShowBalloonTip(DBEdit1, information, TextByKey(QStringLiteral("NameEmpty")), MessageKind::Information);
@@ -356,7 +357,7 @@ bool TFrmUser::Save()
     }
     QString error;
     if (!SaveOperator(dm_, edit_, &error)) {
-        ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), error, this);
+        ui::Message(MessageKind::Error, ErrorTitle(), error, this);
         return false;
     }
     state_ = State::Browse;
@@ -381,7 +382,7 @@ void TFrmUser::Action_DeleteExecute()
     const OperatorRow* row = shownRow();
     if (state_ != State::Browse || !row || !adminRight())
         return;
-    const QString information = TextByKey(QStringLiteral("MTInformation"));
+    const QString information = InformationTitle();
     if (IsAdministratorRow(row->UserName)) {
         ui::Message(MessageKind::Error, information, TextByKey(QStringLiteral("AdminCannotBeDeleted")), this);
         return;
@@ -394,7 +395,7 @@ void TFrmUser::Action_DeleteExecute()
                        : current_ > 0             ? rows_.at(current_ - 1).ID
                                                   : 0;
     if (!DeleteOperator(dm_, id, &error))
-        ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), error, this);
+        ui::Message(MessageKind::Error, ErrorTitle(), error, this);
     reload(nextId);
 }
 
@@ -467,22 +468,6 @@ bool TFrmUser::FormCloseQuery()
 {
     if (!Action_Save->isEnabled())
         return true;
-    switch (ui::AskYesNoCancel(TextByKey(QStringLiteral("MTInformation")), TextByKey(QStringLiteral("AskSave")), this)) {
-    case ui::Answer::Yes:
-        return Save();
-    case ui::Answer::No:
-        return true;
-    case ui::Answer::Cancel:
-        break;
-    }
-    return false;
+    return askSaveOnClose([this] { return Save(); });
 }
 
-void TFrmUser::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    TBaseMDIChildForm::keyPressEvent(event);
-}

@@ -54,7 +54,6 @@ public:
 protected:
     void FormShow() override;
     bool FormCloseQuery() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Action_NewExecute();

@@ -33,7 +33,7 @@ TFrmUserManage::TFrmUserManage(TDM& dm, QWidget* parent) : TBaseModalForm(parent
 
     model_ = new PagedQueryModel(dm.dmglobal, this);
     connect(model_, &PagedQueryModel::queryFailed, this,
-            [this](const QString& message) { ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), message, this); });
+            [this](const QString& message) { ui::Message(MessageKind::Error, ErrorTitle(), message, this); });
     DBGridH1 = new TDBGridH(clientArea());
     DBGridH1->setObjectName(QStringLiteral("DBGridH1"));
     DBGridH1->setSelectionBehavior(QAbstractItemView::SelectRows);

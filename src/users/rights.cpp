@@ -172,7 +172,7 @@ bool ActionGranted(const QString& action, const RecUSER& user)
 
 RightRefusal NoRightRefusal()
 {
-    return {TextByKey(QStringLiteral("MTInformation")), TextByKey(QStringLiteral("NoRightPlsContactAdmin"))};
+    return {InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin"))};
 }
 
 bool IsAdministrator(const QString& userName)

@@ -1327,14 +1327,10 @@ bool TBaseVoucherForm::FormCloseQuery()
         return true;
     raise();
     activateWindow();
-    switch (ui::AskYesNoCancel(titleText(), StorageText(QStringLiteral("AskSave")), this)) {
-    case ui::Answer::Yes:
-        Action_SaveExecute();
-        return !isEditing();
-    case ui::Answer::No:
-        return true;
-    case ui::Answer::Cancel:
-        break;
-    }
-    return false;
+    return askSaveOnClose(
+        [this] {
+            Action_SaveExecute();
+            return !isEditing();
+        },
+        titleText(), StorageText(QStringLiteral("AskSave")));
 }

@@ -676,7 +676,7 @@ void TFrameSelector::Edit()
     const auto it = pickers().constFind(int(which_));
     if (it == pickers().constEnd() || !*it) {
         // The dictionary's picker is not part of the program yet: the button says so.
-        ui::Message(MessageKind::Information, TextByKey(QStringLiteral("MTInformation")),
+        ui::Message(MessageKind::Information, InformationTitle(),
                     TextByKey(QStringLiteral("ModeNotAvailable")), window());
         return;
     }

@@ -94,7 +94,7 @@ void TFrmAutoVoucherNO::accept()
     changed();
     QString error;
     if (!logic_.accept(&error)) {
-        ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), error, this);
+        ui::Message(MessageKind::Error, ErrorTitle(), error, this);
         return;
     }
     TBaseModalForm::accept();

@@ -94,7 +94,7 @@ TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
 
     model_ = new PagedQueryModel(dm.dmglobal, this);
     connect(model_, &PagedQueryModel::queryFailed, this, [this](const QString& message) {
-        ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), message, this);
+        ui::Message(MessageKind::Error, ErrorTitle(), message, this);
     });
     DBGrid1 = new TDBGridH(PanelClient);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -276,7 +276,7 @@ QStringList PickItems(QWidget* parent, const QString& title, bool multiSelect, c
     if (!searchText.trimmed().isEmpty() && UniqueItemMatch(*dm, searchText.trimmed(), &part, &error))
         return {part};
     if (!error.isEmpty()) {
-        ui::Message(MessageKind::Warning, TextByKey(QStringLiteral("MTInformation")), error, parent);
+        ui::Message(MessageKind::Warning, InformationTitle(), error, parent);
         return {};
     }
     TFrmPickItems dialog(*dm, multiSelect, parent);

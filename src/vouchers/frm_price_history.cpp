@@ -62,7 +62,7 @@ TFrmPriceHistory::TFrmPriceHistory(TDM& dm, PriceHistoryKind kind, const QString
 {
     model_ = new PagedQueryModel(dm.dmglobal, this);
     connect(model_, &PagedQueryModel::queryFailed, this, [this](const QString& message) {
-        ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), message, this);
+        ui::Message(MessageKind::Error, ErrorTitle(), message, this);
     });
     DBGridH1 = new TDBGridH(PanelClient);
     DBGridH1->setObjectName(QStringLiteral("DBGridH1"));

@@ -55,7 +55,7 @@ bool TfrmQtyListInput::LoadItem(TDM& dm, const QString& partNumber)
         return false;
     case qtylist::LoadStatus::NoChain:
     case qtylist::LoadStatus::Error:
-        ui::Message(MessageKind::Information, TextByKey(QStringLiteral("MTInformation")), message, this);
+        ui::Message(MessageKind::Information, InformationTitle(), message, this);
         return false;
     }
     return false;
@@ -106,7 +106,7 @@ void TfrmQtyListInput::accept()
     if (!result.ok) {
         if (result.focusCol >= 0 && result.focusRow >= 0)
             sgUOMTrans->setCurrentCell(result.focusCol, result.focusRow);
-        ui::Message(MessageKind::Information, TextByKey(QStringLiteral("MTInformation")), result.message, this);
+        ui::Message(MessageKind::Information, InformationTitle(), result.message, this);
         return;
     }
     total_ = result.total;

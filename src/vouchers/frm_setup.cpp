@@ -265,7 +265,7 @@ void TFrmSetup::accept()
 
     QString error;
     if (!settings.save(&error)) {
-        ui::Message(MessageKind::Error, TextByKey(QStringLiteral("MTError")), error, this);
+        ui::Message(MessageKind::Error, ErrorTitle(), error, this);
         return;
     }
     LoadSettings(CurrentLanguageName());

@@ -47,11 +47,6 @@ VoucherReportOutputHook& outputHook()
     return hook;
 }
 
-QString infoTitle()
-{
-    return TextByKey(QStringLiteral("MTInformation"));
-}
-
 // ---- display names ----------------------------------------------------------------------------
 
 // Groups of the display names, in the order of the language key "repaliasgroups".
@@ -726,12 +721,12 @@ bool ConfirmVoucherPrint(TDM& dm, int kind, const QString& voucherNo, QWidget* p
         return true;
     const QString text = FormatText(TextByKey(check.messageKey), {check.printTime});
     if (check.outcome == PrintCheck::Outcome::Refuse) {
-        ui::Message(MessageKind::Information, infoTitle(), text, parent);
+        ui::Message(MessageKind::Information, InformationTitle(), text, parent);
         return false;
     }
     bool ask = true;
     const QString checkText = FormValue(QStringLiteral("FrmSetup"), QStringLiteral("CheckBoxReprint.Caption"));
-    return ui::AskYesNoWithCheck(infoTitle(), text, checkText, ask, TextByKey(QStringLiteral("SetupInOptions")),
+    return ui::AskYesNoWithCheck(InformationTitle(), text, checkText, ask, TextByKey(QStringLiteral("SetupInOptions")),
                                  [](bool on) {
                                      Options().bReprint = on;
                                      if (!IniWriteBoolIfChanged(StockIniPath(), ini::Switch, QStringLiteral("bReprint"), on))
@@ -746,7 +741,7 @@ bool ConfirmVoucherExport(TDM& dm, int kind, const QString& voucherNo, QWidget* 
     const PrintCheck check = CheckVoucherPrint(dm, CurrentUser(), kind, voucherNo, false);
     if (check.outcome == PrintCheck::Outcome::Print)
         return true;
-    ui::Message(MessageKind::Information, infoTitle(), FormatText(TextByKey(check.messageKey), {check.printTime}), parent);
+    ui::Message(MessageKind::Information, InformationTitle(), FormatText(TextByKey(check.messageKey), {check.printTime}), parent);
     return false;
 }
 
@@ -783,11 +778,11 @@ void OutputVoucherReport(TBaseVoucherForm& window, int mode, const QString& temp
     const reports::LoadResult loaded = reports::loadTemplate(file);
     if (!loaded.report) {
         WriteLog(QStringLiteral("Report template %1: %2").arg(file, loaded.error));
-        ui::Message(MessageKind::Warning, infoTitle(), FormatText(TextByKey(QStringLiteral("invalidreport")), {loaded.error}), &window);
+        ui::Message(MessageKind::Warning, InformationTitle(), FormatText(TextByKey(QStringLiteral("invalidreport")), {loaded.error}), &window);
         return;
     }
     if (mode == 2 && CurrentUser().NoReportDesign) {
-        ui::Message(MessageKind::Information, infoTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), &window);
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), &window);
         return;
     }
 

@@ -16,7 +16,7 @@
 namespace {
 
 // A company database with the data module connected to it through stock.ini.
-class NumberingDb : public ::testing::Test {
+class NumberingDb : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
@@ -24,10 +24,7 @@ protected:
         IniWriteStringIfChanged(ProgramFile(QStringLiteral("Lang/Lang.ini"), FileRole::Written), "Default", "Language",
                                 QStringLiteral("CHINESE_SIMPLIFIED"));
         InitLanguage();
-        folder.writeStockIni(company.params());
-        QString error;
-        ASSERT_TRUE(dm.ConnectDB(&error)) << error.toStdString();
-        SetDM(&dm);
+        ASSERT_TRUE(connectCompany());
         BusinessDate() = QDateTime(QDate(2026, 12, 13), QTime(23, 59, 58));
         SetMessageHandler([this](MessageKind kind, const QString& title, const QString& text) {
             messages.append({kind, title + u'|' + text});
@@ -55,9 +52,6 @@ protected:
         return log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).contains(text);
     }
 
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase company;
-    TDM dm;
     QList<QPair<MessageKind, QString>> messages;
     int noteCount = 0;
 };

@@ -10,15 +10,12 @@
 namespace {
 
 // Items with unit chains (largest unit first; TransRate = units of the next row in one of this row).
-class QuantityDescDb : public ::testing::Test {
+class QuantityDescDb : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
         Options() = ProcessOptions{};
-        folder.writeStockIni(company.params());
-        QString error;
-        ASSERT_TRUE(dm.ConnectDB(&error)) << error.toStdString();
-        SetDM(&dm);
+        ASSERT_TRUE(connectCompany());
         BusinessDate() = QDateTime(QDate(2026, 12, 13), QTime(10, 0));
         db::Connection& c = company.connection();
         c.exec(QStringLiteral(
@@ -39,10 +36,6 @@ protected:
             " ('NOFLAG', 1, 0, 0, '箱', 12), ('NOFLAG', 2, 0, 0, '个', 1)"));
     }
     void TearDown() override { SetDM(nullptr); }
-
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase company;
-    TDM dm;
 };
 
 }  // namespace

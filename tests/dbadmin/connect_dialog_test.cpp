@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QAction>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -146,7 +147,8 @@ TEST_F(ConnectDialog, ShowLoadsTheSettingsAndListsDatabasesWithoutSystemSchemas)
     choose(frame, stock.name());
     EXPECT_TRUE(shown().isEmpty()) << "a company database is accepted silently";
     dialog.resize(760, 400);
-    dialog.grab().save(QDir::temp().filePath(QStringLiteral("songda_frm_connect_mysqldb.png")));
+    QTemporaryDir out;
+    EXPECT_TRUE(dialog.grab().save(out.filePath(QStringLiteral("frm_connect_mysqldb.png"))));
 }
 
 // Only a stored password shorter than 6 characters is filled in, and only then is the database

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace profiletest;
@@ -312,7 +313,8 @@ TEST_F(ProfileManager, ShowsTheProfilesWithTheOneInUseSelected)
     }
 
     QApplication::processEvents();
-    form.grab().save(QDir::temp().filePath(QStringLiteral("songda_frm_connections.png")));
+    QTemporaryDir out;
+    EXPECT_TRUE(form.grab().save(out.filePath(QStringLiteral("frm_connections.png"))));
 
     // Edit, delete and test need a selected profile.
     for (const QAction* action : {form.Action_Edit, form.Action_Delete, form.Action_Test})

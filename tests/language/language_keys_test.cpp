@@ -12,12 +12,13 @@
 
 namespace {
 
-// Every key the program's code asks for by a literal: TextByKey("…"), text("…", …),
-// makeButton(…, "…", …) and the like.
+// Every key the program's code asks for by a literal: TextByKey("…"), StorageText("…"),
+// text("…", …), makeButton(…, "…", …) and the like.
 QSet<QString> keysUsedInCode()
 {
     static const QRegularExpression patterns[] = {
         QRegularExpression(QStringLiteral("TextByKey\\((?:QStringLiteral|QLatin1String)\\(\"([^\"]+)\"\\)")),
+        QRegularExpression(QStringLiteral("StorageText\\((?:QStringLiteral|QLatin1String)\\(\"([^\"]+)\"\\)")),
         QRegularExpression(QStringLiteral("\\btext\\(\"([^\"]+)\",")),
         QRegularExpression(QStringLiteral("makeButton\\([^,]+, \"[^\"]+\", \"([^\"]+)\"")),
     };

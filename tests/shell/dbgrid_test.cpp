@@ -610,7 +610,12 @@ TEST_F(PagedList, RendersChineseText)
     grid.setTitleAlignment(2, Qt::AlignRight);
     grid.setCurrentIndex(grid.model()->index(2, 1));
     const QPixmap shot = grid.grab();
-    EXPECT_TRUE(shot.save(QStringLiteral("/tmp/dbgrid.png")));
+    // What the picture shows: the column titles and the Chinese text of the rows.
+    for (int col = 0; col < titles.size(); ++col)
+        EXPECT_EQ(grid.model()->headerData(col, Qt::Horizontal).toString(), titles[col]);
+    EXPECT_TRUE(grid.model()->data(grid.model()->index(0, 1)).toString().startsWith(QStringLiteral("送货单 第")));
+    QTemporaryDir out;
+    EXPECT_TRUE(shot.save(out.filePath(QStringLiteral("dbgrid.png"))));
     EXPECT_EQ(shot.size(), grid.size());
 }
 

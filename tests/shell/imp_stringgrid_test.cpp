@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -907,14 +908,19 @@ TEST(ImpStringgridRender, SmallGridToPng)
 
     const QPixmap shot = w.window.grab();
     EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QStringLiteral("/tmp/impgrid.png")));
+    // What the picture shows: the column titles and the typed lines.
+    for (int c = 0; c < captions.size(); ++c)
+        EXPECT_EQ(w.grid->cell(c, 0), captions[c]);
+    EXPECT_EQ(w.grid->cell(2, 1), QStringLiteral("不锈钢螺丝"));
+    QTemporaryDir out;
+    EXPECT_TRUE(shot.save(out.filePath(QStringLiteral("impgrid.png"))));
 
     w.grid->setCurrentCell(3, 2);
     settle();
     key(Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(w.grid->pickListWidget()->isVisible());
-    EXPECT_TRUE(w.window.grab().save(QStringLiteral("/tmp/impgrid_pick.png")));
-    EXPECT_TRUE(w.grid->pickListWidget()->grab().save(QStringLiteral("/tmp/impgrid_list.png")));
+    EXPECT_TRUE(w.window.grab().save(out.filePath(QStringLiteral("impgrid_pick.png"))));
+    EXPECT_TRUE(w.grid->pickListWidget()->grab().save(out.filePath(QStringLiteral("impgrid_list.png"))));
 }
 
 }  // namespace

@@ -89,15 +89,13 @@ public:
     }
 };
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
         SetCurrentLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
         InitLanguage();
-        folder.writeStockIni(company.params());
-        ASSERT_TRUE(dm.ConnectDB());
-        SetDM(&dm);
+        ASSERT_TRUE(connectCompany());
         Options() = ProcessOptions{};
         Options().bAskExit = false;
         CurrentUser() = RecUSER{};
@@ -132,9 +130,6 @@ protected:
         return true;
     }
 
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase company;
-    TDM dm;
     bool multTaxRate = false;
     int notesCreated = 0;
 };

@@ -91,4 +91,24 @@ void ScratchProgramFolder::writeStockIni(const db::ConnectParams& params) const
     WriteDatabaseSettings(params);
 }
 
+CompanyDatabaseTest::~CompanyDatabaseTest()
+{
+    SetDM(nullptr);
+}
+
+void CompanyDatabaseTest::loadDemoData()
+{
+    db::ScriptRunner(company.connection()).runFile(ResourcesDir() + QStringLiteral("demo/demo_data.sql"));
+}
+
+::testing::AssertionResult CompanyDatabaseTest::connectCompany()
+{
+    folder.writeStockIni(company.params());
+    QString error;
+    if (!dm.ConnectDB(&error))
+        return ::testing::AssertionFailure() << error.toStdString();
+    SetDM(&dm);
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace testenv

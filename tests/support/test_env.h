@@ -2,7 +2,10 @@
 // Test fixtures on real parts: the private MariaDB server started by scripts/test, databases
 // created from the shipped creation script and dropped afterwards, program folders in temporary
 // directories.
+#include "core/data_module.h"
 #include "core/db/connection.h"
+
+#include <gtest/gtest.h>
 
 #include <QString>
 #include <QStringList>
@@ -58,6 +61,22 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// A company database from the creation script, a scratch program folder whose stock.ini points at
+// it, and the data module connected through that stock.ini, as the program starts up. The data
+// module stays installed until the test ends.
+class CompanyDatabaseTest : public ::testing::Test {
+protected:
+    ~CompanyDatabaseTest() override;
+    // The demo company's master data and notes (resources/demo/demo_data.sql).
+    void loadDemoData();
+    // Writes stock.ini for the company, connects the data module through it and installs it.
+    ::testing::AssertionResult connectCompany();
+
+    ScratchProgramFolder folder;
+    ScratchDatabase company;
+    TDM dm;
 };
 
 // A fresh name for a scratch database.

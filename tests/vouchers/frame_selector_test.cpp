@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -241,8 +242,13 @@ TEST_F(SelectorFrames, ABeginningOfACodeIsCompletedOrChosenAmongItsCodes)
             EXPECT_EQ(box->text(), C2);
             EXPECT_EQ(setValue.count(), 1);
         } else {
-            QTest::qWait(20);
+            // The list reopens from a zero timer queued when the box is left; a marker queued
+            // after it has run once that chance has passed, however slow the machine is.
+            bool markerRan = false;
+            QTimer::singleShot(0, &host, [&] { markerRan = true; });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return markerRan; }, 2000));
             EXPECT_EQ(box->hasFocus(), c.how == Escape);
+            EXPECT_TRUE(frame.isHidden());
         }
     }
 }

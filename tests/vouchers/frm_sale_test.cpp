@@ -90,19 +90,16 @@ void whenModal(std::function<void(QWidget*)> act)
     timer->start();
 }
 
-class FrmSaleTest : public ::testing::Test {
+class FrmSaleTest : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
-        db::ScriptRunner(company.connection()).runFile(testenv::ResourcesDir() + QStringLiteral("demo/demo_data.sql"));
-        folder.writeStockIni(company.params());
+        loadDemoData();
         SetCurrentLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
         InitLanguage();
         Options() = ProcessOptions{};
-        QString error;
-        ASSERT_TRUE(dm.ConnectDB(&error)) << error.toStdString();
+        ASSERT_TRUE(connectCompany());
         Options().bCopyVoucherTitle = false;
-        SetDM(&dm);
         ui::SetTestMode(true);
         ui::TestAnswers() = ui::Answers{};
         BusinessDate() = QDateTime(QDate(2026, 12, 13), QTime(10, 15, 0));
@@ -235,9 +232,6 @@ protected:
         window->sgVoucherDetail->setFocus();
     }
 
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase company;
-    TDM dm;
     std::unique_ptr<TFrmSale> window;
     std::unique_ptr<QTimer> watchdog;
     QPointer<QWidget> lastModal;
@@ -462,7 +456,7 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
     EXPECT_EQ(w->lbKAName->text(), QStringLiteral("Administrator"));
 
     QApplication::processEvents();
-    w->grab().save(QStringLiteral("/tmp/frmsale.png"));
+    EXPECT_TRUE(w->grab().save(folder.path() + QStringLiteral("frmsale.png")));
 }
 
 TEST_F(FrmSaleTest, EnterConventionsOfFastEntry)

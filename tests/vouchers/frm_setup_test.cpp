@@ -449,7 +449,7 @@ TEST_F(FrmDRInput, TypedChainGivesRateAndTextAndReopensTheSame)
 
 // ---- The price histories of an item ----
 
-class FrmPriceHistory : public ::testing::Test {
+class FrmPriceHistory : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
@@ -457,10 +457,7 @@ protected:
         InitLanguage();
         Options() = ProcessOptions{};
         CurrentUser() = RecUSER{};
-        folder.writeStockIni(company.params());
-        QString error;
-        ASSERT_TRUE(dm.ConnectDB(&error)) << error.toStdString();
-        SetDM(&dm);
+        ASSERT_TRUE(connectCompany());
         ui::SetTestMode(true);
         ui::TestAnswers() = ui::Answers{};
         db::Connection& c = company.connection();
@@ -483,10 +480,6 @@ protected:
             return std::make_unique<TFrmUnitPriceHis>(dm);
         return std::make_unique<TFrmSalePriceHis>(dm);
     }
-
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase company;
-    TDM dm;
 };
 
 TEST_F(FrmPriceHistory, ShowsTheItemsChangesWithPriceDecimalsAndRateInTwo)

@@ -12,15 +12,12 @@
 
 namespace {
 
-class NumberingRules : public ::testing::Test {
+class NumberingRules : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
         Options() = ProcessOptions{};
-        folder.writeStockIni(company.params());
-        QString error;
-        ASSERT_TRUE(dm.ConnectDB(&error)) << error.toStdString();
-        SetDM(&dm);
+        ASSERT_TRUE(connectCompany());
         BusinessDate() = QDateTime(QDate(2017, 5, 3), QTime(9, 30));
     }
     void TearDown() override
@@ -40,10 +37,6 @@ protected:
                     .arg(company.connection().escape(no))
                     .arg(minute++));
     }
-
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase company;
-    TDM dm;
 };
 
 }  // namespace

@@ -14,16 +14,13 @@
 namespace {
 
 // Items with unit chains (largest unit first; TransRate = units of the next row in one of this row).
-class QuantityRules : public ::testing::Test {
+class QuantityRules : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
         Options() = ProcessOptions{};
         CurrentUser() = RecUSER{};
-        folder.writeStockIni(company.params());
-        QString error;
-        ASSERT_TRUE(dm.ConnectDB(&error)) << error.toStdString();
-        SetDM(&dm);
+        ASSERT_TRUE(connectCompany());
         BusinessDate() = QDateTime(QDate(2026, 12, 13), QTime(10, 0));
         db::Connection& c = company.connection();
         c.exec(QStringLiteral("insert into wz (PartNumber, Unit, QtyDescMode, SellingPrice, TaxRate) values"
@@ -52,10 +49,6 @@ protected:
         return PlainGrid({QStringLiteral("ID"), QStringLiteral("Quantity"), QStringLiteral("Unit"),
                           QStringLiteral("TransRate"), QStringLiteral("Main")});
     }
-
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase company;
-    TDM dm;
 };
 
 }  // namespace

@@ -25,17 +25,14 @@
 
 namespace {
 
-class SmallDialogs : public ::testing::Test {
+class SmallDialogs : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
         SetCurrentLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
         InitLanguage();
         Options() = ProcessOptions{};
-        folder.writeStockIni(company.params());
-        QString error;
-        ASSERT_TRUE(dm.ConnectDB(&error)) << error.toStdString();
-        SetDM(&dm);
+        ASSERT_TRUE(connectCompany());
         ui::SetTestMode(true);
         ui::TestAnswers() = ui::Answers{};
         BusinessDate() = QDateTime(QDate(2017, 5, 3), QTime(9, 30));
@@ -61,10 +58,6 @@ protected:
     {
         return TextByKey(QStringLiteral("MTInformation")) + u'|' + text;
     }
-
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase company;
-    TDM dm;
 };
 
 }  // namespace

@@ -63,12 +63,11 @@ struct Line {
     double price;
 };
 
-class VoucherReportTest : public ::testing::Test {
+class VoucherReportTest : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
-        db::ScriptRunner(company.connection()).runFile(testenv::ResourcesDir() + QStringLiteral("demo/demo_data.sql"));
-        folder.writeStockIni(company.params());
+        loadDemoData();
         // The shipped templates, as the build puts them beside the program.
         QDirIterator it(testenv::ResourcesDir() + QStringLiteral("report"), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -80,9 +79,7 @@ protected:
         }
         useLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
         Options() = ProcessOptions{};
-        QString error;
-        ASSERT_TRUE(dm.ConnectDB(&error)) << error.toStdString();
-        SetDM(&dm);
+        ASSERT_TRUE(connectCompany());
         ui::SetTestMode(true);
         ui::TestAnswers() = ui::Answers{};
         BusinessDate() = QDateTime(QDate(2026, 12, 13), QTime(10, 15, 0));
@@ -219,9 +216,6 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase company;
-    TDM dm;
     std::unique_ptr<TFrmSale> window;
     QList<Output> outputs;
     int printed = 0;
