@@ -990,8 +990,51 @@ bool IsVoucherExist(TDM& dm, int kind, const QString& voucherNo)
     const QString table = VoucherHeaderTable(kind);
     if (table.isEmpty())
         return false;
+    return FindVoucher(dm, kind, voucherNo) == VoucherLookup::Found;
+}
+
+VoucherLookup FindVoucher(TDM& dm, int kind, const QString& voucherNo, QString* errorMessage)
+{
+    const QString table = VoucherHeaderTable(kind);
+    if (table.isEmpty())
+        return VoucherLookup::NotFound;
     QMutexLocker locker(&dm.mutex);
-    return dm.GetRecCount(table, QStringLiteral("VoucherNO=\"") + dm.dmglobal.escape(voucherNo) + u'"') > 0;
+    try {
+        db::ResultSet rs = dm.dmglobal.query(QStringLiteral("select count(*) from `%1` where VoucherNO=\"%2\"")
+                                                 .arg(table, dm.dmglobal.escape(voucherNo)));
+        return rs.next() && rs.toInt64(0) > 0 ? VoucherLookup::Found : VoucherLookup::NotFound;
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("TDM.FindVoucher ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
+        if (errorMessage)
+            *errorMessage = TDM::ShowDbError(e);
+        return VoucherLookup::Failed;
+    }
+}
+
+bool UpdateVoucherMemo(TDM& dm, int kind, const QString& voucherNo, const QString& memo, QString* errorMessage)
+{
+    const QString table = VoucherHeaderTable(kind);
+    if (table.isEmpty())
+        return false;
+    QMutexLocker locker(&dm.mutex);
+    return dm.ExecSQL(QStringLiteral("update %1 set memo=\"%2\" where voucherno=\"%3\"")
+                          .arg(table, dm.dmglobal.escape(memo), dm.dmglobal.escape(voucherNo)),
+                      errorMessage);
+}
+
+std::optional<qint64> CountVoucherAttachments(TDM& dm, int kind, const QString& voucherNo)
+{
+    QMutexLocker locker(&dm.mutex);
+    try {
+        db::ResultSet rs = dm.dmglobal.query(
+            QStringLiteral("select count(*) from attachments_voucher where TableName=\"%1\" and VoucherNO=\"%2\"")
+                .arg(dm.dmglobal.escape(VoucherHeaderTable(kind)), dm.dmglobal.escape(voucherNo)));
+        return rs.next() ? rs.toInt64(0) : 0;
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("TDM.CountVoucherAttachments ") + QString::number(e.code()) + QStringLiteral(": ")
+                 + e.message());
+        return std::nullopt;
+    }
 }
 
 bool IsVoucherKeepedAccount(TDM& dm, int kind, const QString& voucherNo)
