@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <optional>
+
 namespace {
 
 TDM* instance = nullptr;
@@ -191,29 +193,21 @@ bool TDM::ExecSQL(const QString& sql, QString* errorStr, bool transactionOutside
 {
     if (sql.trimmed().isEmpty())
         return false;
-    bool ownTransaction = false;
+    if (!transactionOutside && dmglobal.inTransaction()) {
+        if (errorStr)
+            *errorStr = TextByKey(QStringLiteral("InTransaction"));
+        return false;
+    }
     try {
-        if (!transactionOutside) {
-            if (dmglobal.inTransaction()) {
-                if (errorStr)
-                    *errorStr = TextByKey(QStringLiteral("InTransaction"));
-                return false;
-            }
-            dmglobal.begin();
-            ownTransaction = true;
-        }
+        // transactionOutside: the statement runs in whatever the caller has open (or on its own).
+        std::optional<db::Transaction> own;
+        if (!transactionOutside)
+            own.emplace(dmglobal);
         dmglobal.exec(sql);
-        if (ownTransaction)
-            dmglobal.commit();
+        if (own)
+            own->commit();
         return true;
     } catch (const db::DbError& e) {
-        if (ownTransaction) {
-            try {
-                dmglobal.rollback();
-            } catch (const db::DbError&) {
-                // The connection is gone; the server has rolled back.
-            }
-        }
         const QString text = ShowDbError(e);
         WriteLog(QStringLiteral("TDM.ExecSQL ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
         if (errorStr)

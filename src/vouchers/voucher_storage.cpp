@@ -203,48 +203,6 @@ void fail(QString* errorMessage, const QString& text)
         *errorMessage = text;
 }
 
-// The operation's own transaction (or none, when the caller's transaction is used): rolled back
-// unless committed, also when a statement throws.
-class OperationTransaction {
-public:
-    OperationTransaction(db::Connection& connection, bool own) : connection_(connection), own_(own) {}
-    ~OperationTransaction() { rollback(); }
-    OperationTransaction(const OperationTransaction&) = delete;
-    OperationTransaction& operator=(const OperationTransaction&) = delete;
-
-    bool own() const { return own_; }
-    void begin()
-    {
-        if (own_) {
-            connection_.begin();
-            active_ = true;
-        }
-    }
-    void commit()
-    {
-        if (active_) {
-            connection_.commit();
-            active_ = false;
-        }
-    }
-    void rollback()
-    {
-        if (!active_)
-            return;
-        active_ = false;
-        try {
-            connection_.rollback();
-        } catch (const db::DbError&) {
-            // The connection is gone; the server has rolled back.
-        }
-    }
-
-private:
-    db::Connection& connection_;
-    bool own_;
-    bool active_ = false;
-};
-
 // Literals of the storage's statements: db::sql on the connection, plus the byte-level fast path
 // (appendText) the line inserts of a big note need.
 class Sql {
@@ -792,7 +750,7 @@ bool GetAXSCKD(TDM& dm, const QString& voucherNo, AXSCKD& note, QString* message
     db::Connection& c = dm.dmglobal;
     // Header and lines are read from one snapshot, so a save committed between the two reads
     // cannot mix two versions of the note.
-    OperationTransaction snapshot(c, !c.inTransaction());
+    db::Transaction snapshot(c, db::Transaction::Join | db::Transaction::Deferred);
     try {
         snapshot.begin();
         const QString number = c.escape(voucherNo);
@@ -1099,7 +1057,7 @@ bool SaveXSCKD(TDM& dm, AXSCKD& note, bool bFailIfExists, QString* errorMessage,
     else
         lineStatements = buildLineStatements(s, newNo, note.XSDS);
     // A caller that claims an outer transaction without having opened one still gets an atomic save.
-    OperationTransaction tx(c, !bTransactionOutSide || !c.inTransaction());
+    db::Transaction tx(c, (bTransactionOutSide ? db::Transaction::Join : 0) | db::Transaction::Deferred);
     auto refuse = [&](const QString& text) {
         tx.rollback();
         fail(errorMessage, text);
@@ -1225,7 +1183,7 @@ bool DeleteVoucher(TDM& dm, int kind, const QString& voucherNo, QString* errorMe
         fail(errorMessage, StorageText(QStringLiteral("InTransaction")));
         return false;
     }
-    OperationTransaction tx(c, true);
+    db::Transaction tx(c, db::Transaction::Deferred);
     try {
         tx.begin();
         bool exists = false;
@@ -1289,7 +1247,7 @@ bool KeepingAccount_XSCKD(TDM& dm, const QString& voucherNo, QString* errorMessa
         fail(errorMessage, StorageText(QStringLiteral("InTransaction")));
         return false;
     }
-    OperationTransaction tx(c, !bTransactionOutSide || !c.inTransaction());
+    db::Transaction tx(c, (bTransactionOutSide ? db::Transaction::Join : 0) | db::Transaction::Deferred);
     auto refuse = [&](const QString& text) {
         tx.rollback();
         fail(errorMessage, text);
