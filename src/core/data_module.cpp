@@ -4,6 +4,7 @@
 #include "core/backup.h"
 #include "core/cipher.h"
 #include "core/db/dumper.h"
+#include "core/db/sql.h"
 #include "core/ini_file.h"
 #include "core/log.h"
 #include "core/rec_user.h"
@@ -298,6 +299,17 @@ QVariant TDM::GetFieldValue(const QString& table, const QString& field, const QS
         return rs.value(0);
     } catch (const db::DbError& e) {
         WriteLog(QStringLiteral("TDM.GetFieldValue ") + e.message());
+        return QVariant();
+    }
+}
+
+QVariant TDM::GetFieldValueByKey(const QString& table, const QString& field, const QString& keyColumn, const QString& key)
+{
+    try {
+        return GetFieldValue(table, db::sql::identifier(field),
+                             db::sql::identifier(keyColumn) + u'=' + db::sql::text(dmglobal, key));
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("TDM.GetFieldValueByKey ") + e.message());
         return QVariant();
     }
 }
