@@ -4,6 +4,7 @@
 #include "core/backup.h"
 #include "core/cipher.h"
 #include "core/db/dumper.h"
+#include "core/db/sql.h"
 #include "core/ini_file.h"
 #include "core/log.h"
 #include "core/rec_user.h"
@@ -15,6 +16,8 @@
 
 #include <QRegularExpression>
 #include <QSet>
+
+#include <optional>
 
 namespace {
 
@@ -191,29 +194,21 @@ bool TDM::ExecSQL(const QString& sql, QString* errorStr, bool transactionOutside
 {
     if (sql.trimmed().isEmpty())
         return false;
-    bool ownTransaction = false;
+    if (!transactionOutside && dmglobal.inTransaction()) {
+        if (errorStr)
+            *errorStr = TextByKey(QStringLiteral("InTransaction"));
+        return false;
+    }
     try {
-        if (!transactionOutside) {
-            if (dmglobal.inTransaction()) {
-                if (errorStr)
-                    *errorStr = TextByKey(QStringLiteral("InTransaction"));
-                return false;
-            }
-            dmglobal.begin();
-            ownTransaction = true;
-        }
+        // transactionOutside: the statement runs in whatever the caller has open (or on its own).
+        std::optional<db::Transaction> own;
+        if (!transactionOutside)
+            own.emplace(dmglobal);
         dmglobal.exec(sql);
-        if (ownTransaction)
-            dmglobal.commit();
+        if (own)
+            own->commit();
         return true;
     } catch (const db::DbError& e) {
-        if (ownTransaction) {
-            try {
-                dmglobal.rollback();
-            } catch (const db::DbError&) {
-                // The connection is gone; the server has rolled back.
-            }
-        }
         const QString text = ShowDbError(e);
         WriteLog(QStringLiteral("TDM.ExecSQL ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
         if (errorStr)
@@ -304,6 +299,17 @@ QVariant TDM::GetFieldValue(const QString& table, const QString& field, const QS
         return rs.value(0);
     } catch (const db::DbError& e) {
         WriteLog(QStringLiteral("TDM.GetFieldValue ") + e.message());
+        return QVariant();
+    }
+}
+
+QVariant TDM::GetFieldValueByKey(const QString& table, const QString& field, const QString& keyColumn, const QString& key)
+{
+    try {
+        return GetFieldValue(table, db::sql::identifier(field),
+                             db::sql::identifier(keyColumn) + u'=' + db::sql::text(dmglobal, key));
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("TDM.GetFieldValueByKey ") + e.message());
         return QVariant();
     }
 }

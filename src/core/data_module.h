@@ -67,6 +67,9 @@ public:
     qint64 GetRecCount(const QString& table, const QString& where = QString());
     // First column of the first row; null when no row, invalid after an error.
     QVariant GetFieldValue(const QString& table, const QString& field, const QString& where = QString());
+    // The same for the row whose `keyColumn` equals `key`: callers outside core hand values, never
+    // statement text.
+    QVariant GetFieldValueByKey(const QString& table, const QString& field, const QString& keyColumn, const QString& key);
     // Declared width of a column ("varchar(13)" → 13); 0 on error.
     int GetFieldLength(const QString& table, const QString& field);
     void GetFieldValueList(QStringList& values, const QString& table, const QString& field,

@@ -1,26 +1,13 @@
 #include "core/sql_text.h"
 
 #include "core/data_module.h"
+#include "core/db/sql.h"
 
 QString EscapeSQL(const QString& text)
 {
-    if (TDM* dm = DM(); dm && dm->dmglobal.isOpen())
-        return dm->dmglobal.escape(text);
-    // Without a connection: the plain replacement, which is safe for the utf8mb4 connections the
-    // program always opens (no multi-byte character there contains a quote or backslash byte).
-    // A NUL becomes "\0" so that no C-string layer below can cut the literal short.
-    QString out;
-    out.reserve(text.size() + text.size() / 8 + 2);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case u'"': out += QLatin1String("\\\""); break;
-        case u'\'': out += QLatin1String("\\'"); break;
-        case 0: out += QLatin1String("\\0"); break;
-        default: out += c;
-        }
-    }
-    return out;
+    // The global connection when it is open; before it is, the connection-less form.
+    TDM* dm = DM();
+    return db::sql::escape(dm && dm->dmglobal.isOpen() ? &dm->dmglobal : nullptr, text);
 }
 
 QString EscapeJSON(const QString& text)

@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Escapes a value for a quoted SQL literal. With the data module connected it goes through the
+// Escapes a value for a quoted SQL literal (a forward to db::sql::escape on the global connection).
+// With the data module connected it goes through the
 // connection's charset-aware escaping; otherwise "\" → "\\", '"' → '\"', "'" → "\'".
 QString EscapeSQL(const QString& text);
 // JSON string escaping: "\" → "\\", "/" → "\/", '"' → '\"', LF → \n, CR → \r (and the other

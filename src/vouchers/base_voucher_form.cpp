@@ -5,7 +5,6 @@
 #include "core/rec_user.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "core/sql_text.h"
 #include "core/texts.h"
 #include "shell/icons.h"
 #include "shell/imp_stringgrid.h"
@@ -641,10 +640,9 @@ void TBaseVoucherForm::Action_BottomExecute()
 void TBaseVoucherForm::updateAttachmentCaption()
 {
     qint64 count = 0;
+    // A count the database did not give shows as none; the failure is in the log.
     if (dm() && !currentVoucherNo().isEmpty())
-        count = dm()->GetRecCount(QStringLiteral("attachments_voucher"),
-                                  QStringLiteral("TableName=\"%1\" and VoucherNO=\"%2\"")
-                                      .arg(EscapeSQL(VoucherHeaderTable(nowVoucherType)), EscapeSQL(currentVoucherNo())));
+        count = CountVoucherAttachments(*dm(), nowVoucherType, currentVoucherNo()).value_or(0);
     QString format = TextByKey(QStringLiteral("attach"));
     if (format.isEmpty())
         format = QStringLiteral("附件(%d)");
@@ -1304,9 +1302,7 @@ void TBaseVoucherForm::Action_memoExecute()
     if (!InputQueryBox(caption, caption, &memo, false, true))
         return;
     QString error;
-    const QString sql = QStringLiteral("update %1 set memo=\"%2\" where voucherno=\"%3\"")
-                            .arg(VoucherHeaderTable(nowVoucherType), EscapeSQL(memo), EscapeSQL(currentVoucherNo()));
-    if (dm()->ExecSQL(sql, &error)) {
+    if (UpdateVoucherMemo(*dm(), nowVoucherType, currentVoucherNo(), memo, &error)) {
         EdtBZ->setText(memo);
         // The stored note changed: take it up again so that a later edit is saved over this version.
         AXSCKD note;

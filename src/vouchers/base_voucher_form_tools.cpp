@@ -9,7 +9,6 @@
 #include "core/log.h"
 #include "core/rec_user.h"
 #include "core/settings.h"
-#include "core/sql_text.h"
 #include "core/texts.h"
 #include "shell/column_property_dialog.h"
 #include "shell/imp_stringgrid.h"
@@ -92,9 +91,13 @@ void TBaseVoucherForm::Action_FindExecute()
     number = number.trimmed();
     if (number.isEmpty())
         return;
-    const qint64 found =
-        dm()->GetRecCount(VoucherHeaderTable(nowVoucherType), QStringLiteral("VoucherNO=\"%1\"").arg(EscapeSQL(number)));
-    if (found <= 0) {
+    QString error;
+    const VoucherLookup found = FindVoucher(*dm(), nowVoucherType, number, &error);
+    if (found == VoucherLookup::Failed) {
+        ui::Message(MessageKind::Warning, infoTitle(), error, this);
+        return;
+    }
+    if (found == VoucherLookup::NotFound) {
         ui::Message(MessageKind::Information, infoTitle(),
                     FormatText(TextByKey(QStringLiteral("VoucherNumberNotFound")), {number}), this);
         return;

@@ -21,8 +21,8 @@ PrintCheck CheckVoucherPrint(TDM& dm, const RecUSER& user, int kind, const QStri
         check.messageKey = QStringLiteral("printafterka");
         return check;
     }
-    const QVariant printed = dm.GetFieldValue(VoucherHeaderTable(kind), QStringLiteral("printdate"),
-                                              QStringLiteral("voucherno=\"%1\"").arg(EscapeSQL(voucherNo)));
+    const QVariant printed =
+        dm.GetFieldValueByKey(VoucherHeaderTable(kind), QStringLiteral("printdate"), QStringLiteral("voucherno"), voucherNo);
     if (printed.isValid() && !printed.isNull()) {
         check.printTime = printed.typeId() == QMetaType::QDateTime ? FormatSQLDateTime(printed.toDateTime())
                                                                     : printed.toString().trimmed();

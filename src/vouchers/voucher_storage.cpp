@@ -1,5 +1,6 @@
 #include "vouchers/voucher_storage.h"
 
+#include "core/db/sql.h"
 #include "core/log.h"
 #include "core/number_text.h"
 #include "core/rec_user.h"
@@ -202,57 +203,16 @@ void fail(QString* errorMessage, const QString& text)
         *errorMessage = text;
 }
 
-// The operation's own transaction (or none, when the caller's transaction is used): rolled back
-// unless committed, also when a statement throws.
-class OperationTransaction {
-public:
-    OperationTransaction(db::Connection& connection, bool own) : connection_(connection), own_(own) {}
-    ~OperationTransaction() { rollback(); }
-    OperationTransaction(const OperationTransaction&) = delete;
-    OperationTransaction& operator=(const OperationTransaction&) = delete;
-
-    bool own() const { return own_; }
-    void begin()
-    {
-        if (own_) {
-            connection_.begin();
-            active_ = true;
-        }
-    }
-    void commit()
-    {
-        if (active_) {
-            connection_.commit();
-            active_ = false;
-        }
-    }
-    void rollback()
-    {
-        if (!active_)
-            return;
-        active_ = false;
-        try {
-            connection_.rollback();
-        } catch (const db::DbError&) {
-            // The connection is gone; the server has rolled back.
-        }
-    }
-
-private:
-    db::Connection& connection_;
-    bool own_;
-    bool active_ = false;
-};
-
-// Text literals escaped by the connection.
+// Literals of the storage's statements: db::sql on the connection, plus the byte-level fast path
+// (appendText) the line inserts of a big note need.
 class Sql {
 public:
     explicit Sql(db::Connection& c) : c_(&c), utf8_(c.characterSet().startsWith(QLatin1String("utf8"))) {}
     // Literals for a UTF-8 connection written without touching it (from another thread).
     static Sql utf8WithoutConnection() { return Sql(); }
     bool utf8() const { return utf8_; }
-    QString text(const QString& value) const { return u'"' + c_->escape(value) + u'"'; }
-    QString textOrNull(const QString& value) const { return value.isEmpty() ? QStringLiteral("NULL") : text(value); }
+    QString text(const QString& value) const { return db::sql::text(*c_, value); }
+    QString textOrNull(const QString& value) const { return db::sql::textOrNull(*c_, value); }
     // Appends `encoded` (in the connection's character set) as a literal.
     void appendText(QByteArray& sql, const QByteArray& encoded) const
     {
@@ -275,8 +235,8 @@ private:
 
 bool noteExists(db::Connection& c, const QString& table, const QString& voucherNo)
 {
-    db::ResultSet rs = c.query(QStringLiteral("select count(*) from `") + table + QStringLiteral("` where VoucherNO=\"")
-                               + c.escape(voucherNo) + u'"');
+    db::ResultSet rs = c.query(QStringLiteral("select count(*) from `") + table + QStringLiteral("` where VoucherNO=")
+                               + db::sql::text(c, voucherNo));
     return rs.next() && rs.toInt64(0) > 0;
 }
 
@@ -310,7 +270,7 @@ LockedHeader readHeader(db::Connection& c, db::ResultSet& rs)
     h.digest = headerDigest(headerValuesOf(rs));
     for (const char* column : kKeptHeaderColumns) {
         const int i = rs.fieldIndex(QLatin1String(column));
-        h.keptColumnLiterals.append(i < 0 || rs.isNull(i) ? QStringLiteral("NULL") : u'"' + c.escape(rs.text(i)) + u'"');
+        h.keptColumnLiterals.append(i < 0 || rs.isNull(i) ? QStringLiteral("NULL") : db::sql::text(c, rs.text(i)));
     }
     if (const int i = rs.fieldIndex(QStringLiteral("AnyBlockedItem")); i >= 0) {
         h.customerBlocked = rs.toInt64(QStringLiteral("BlockedCustomer")) != 0;
@@ -324,8 +284,8 @@ LockedHeader readHeader(db::Connection& c, db::ResultSet& rs)
 LockedHeader lockHeader(db::Connection& c, const QString& voucherNo, const QString& extraColumns = QString())
 {
     db::ResultSet rs = c.query(QStringLiteral("select *") + (extraColumns.isEmpty() ? QString() : u',' + extraColumns)
-                               + QStringLiteral(" from `xsdhz` where VoucherNO='") + c.escape(voucherNo)
-                               + QStringLiteral("' for update"));
+                               + QStringLiteral(" from `xsdhz` where VoucherNO=") + db::sql::text(c, voucherNo)
+                               + QStringLiteral(" for update"));
     return readHeader(c, rs);
 }
 
@@ -333,8 +293,8 @@ LockedHeader lockHeader(db::Connection& c, const QString& voucherNo, const QStri
 // and the row to check, in one statement. A refusal rolls the delete back.
 LockedHeader deleteHeader(db::Connection& c, const RecXSDHZ& note, const QString& voucherNo)
 {
-    db::ResultSet rs = c.query(QStringLiteral("delete from `xsdhz` where VoucherNO='") + c.escape(voucherNo)
-                               + QStringLiteral("' returning *,") + blockedColumns(Sql(c), note));
+    db::ResultSet rs = c.query(QStringLiteral("delete from `xsdhz` where VoucherNO=") + db::sql::text(c, voucherNo)
+                               + QStringLiteral(" returning *,") + blockedColumns(Sql(c), note));
     return readHeader(c, rs);
 }
 
@@ -345,7 +305,7 @@ bool keptLocked(db::Connection& c, const QString& table, const QString& voucherN
                 QString* operatorName = nullptr)
 {
     db::ResultSet rs = c.query(QStringLiteral("select KeepingAccountDate,Operator from `") + table
-                               + QStringLiteral("` where VoucherNO='") + c.escape(voucherNo) + QStringLiteral("' for update"));
+                               + QStringLiteral("` where VoucherNO=") + db::sql::text(c, voucherNo) + QStringLiteral(" for update"));
     const bool found = rs.next();
     if (exists)
         *exists = found;
@@ -370,8 +330,8 @@ struct DeletedLines {
 
 DeletedLines deleteLines(db::Connection& c, const QString& voucherNo)
 {
-    db::ResultSet rs = c.query(QStringLiteral("delete from `xsd` where VoucherNO='") + c.escape(voucherNo)
-                               + QStringLiteral("' returning ") + lineDigest(QString()));
+    db::ResultSet rs = c.query(QStringLiteral("delete from `xsd` where VoucherNO=") + db::sql::text(c, voucherNo)
+                               + QStringLiteral(" returning ") + lineDigest(QString()));
     DeletedLines deleted;
     while (rs.next()) {
         ++deleted.count;
@@ -790,7 +750,7 @@ bool GetAXSCKD(TDM& dm, const QString& voucherNo, AXSCKD& note, QString* message
     db::Connection& c = dm.dmglobal;
     // Header and lines are read from one snapshot, so a save committed between the two reads
     // cannot mix two versions of the note.
-    OperationTransaction snapshot(c, !c.inTransaction());
+    db::Transaction snapshot(c, db::Transaction::Join | db::Transaction::Deferred);
     try {
         snapshot.begin();
         const QString number = c.escape(voucherNo);
@@ -990,8 +950,51 @@ bool IsVoucherExist(TDM& dm, int kind, const QString& voucherNo)
     const QString table = VoucherHeaderTable(kind);
     if (table.isEmpty())
         return false;
+    return FindVoucher(dm, kind, voucherNo) == VoucherLookup::Found;
+}
+
+VoucherLookup FindVoucher(TDM& dm, int kind, const QString& voucherNo, QString* errorMessage)
+{
+    const QString table = VoucherHeaderTable(kind);
+    if (table.isEmpty())
+        return VoucherLookup::NotFound;
     QMutexLocker locker(&dm.mutex);
-    return dm.GetRecCount(table, QStringLiteral("VoucherNO=\"") + dm.dmglobal.escape(voucherNo) + u'"') > 0;
+    try {
+        db::ResultSet rs = dm.dmglobal.query(QStringLiteral("select count(*) from %1 where VoucherNO=%2")
+                                                 .arg(db::sql::identifier(table), db::sql::text(dm.dmglobal, voucherNo)));
+        return rs.next() && rs.toInt64(0) > 0 ? VoucherLookup::Found : VoucherLookup::NotFound;
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("TDM.FindVoucher ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
+        if (errorMessage)
+            *errorMessage = TDM::ShowDbError(e);
+        return VoucherLookup::Failed;
+    }
+}
+
+bool UpdateVoucherMemo(TDM& dm, int kind, const QString& voucherNo, const QString& memo, QString* errorMessage)
+{
+    const QString table = VoucherHeaderTable(kind);
+    if (table.isEmpty())
+        return false;
+    QMutexLocker locker(&dm.mutex);
+    return dm.ExecSQL(QStringLiteral("update %1 set memo=%2 where voucherno=%3")
+                          .arg(db::sql::identifier(table), db::sql::text(dm.dmglobal, memo), db::sql::text(dm.dmglobal, voucherNo)),
+                      errorMessage);
+}
+
+std::optional<qint64> CountVoucherAttachments(TDM& dm, int kind, const QString& voucherNo)
+{
+    QMutexLocker locker(&dm.mutex);
+    try {
+        db::ResultSet rs = dm.dmglobal.query(
+            QStringLiteral("select count(*) from attachments_voucher where TableName=%1 and VoucherNO=%2")
+                .arg(db::sql::text(dm.dmglobal, VoucherHeaderTable(kind)), db::sql::text(dm.dmglobal, voucherNo)));
+        return rs.next() ? rs.toInt64(0) : 0;
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("TDM.CountVoucherAttachments ") + QString::number(e.code()) + QStringLiteral(": ")
+                 + e.message());
+        return std::nullopt;
+    }
 }
 
 bool IsVoucherKeepedAccount(TDM& dm, int kind, const QString& voucherNo)
@@ -1054,7 +1057,7 @@ bool SaveXSCKD(TDM& dm, AXSCKD& note, bool bFailIfExists, QString* errorMessage,
     else
         lineStatements = buildLineStatements(s, newNo, note.XSDS);
     // A caller that claims an outer transaction without having opened one still gets an atomic save.
-    OperationTransaction tx(c, !bTransactionOutSide || !c.inTransaction());
+    db::Transaction tx(c, (bTransactionOutSide ? db::Transaction::Join : 0) | db::Transaction::Deferred);
     auto refuse = [&](const QString& text) {
         tx.rollback();
         fail(errorMessage, text);
@@ -1092,7 +1095,7 @@ bool SaveXSCKD(TDM& dm, AXSCKD& note, bool bFailIfExists, QString* errorMessage,
                 && fingerprintText(stored.digest, deleted.count, deleted.digest) != note.StoredFingerprint)
                 return refuse(quotedNumber(oldNo) + StorageText(QStringLiteral("VoucherChangedMeanwhile")));
             if (!tx.own())
-                c.exec(QStringLiteral("delete from `xsdhz` where VoucherNO='") + c.escape(oldNo) + u'\'');
+                c.exec(QStringLiteral("delete from `xsdhz` where VoucherNO=") + db::sql::text(c, oldNo));
             if (oldNo != newNo)
                 c.exec(QStringLiteral("update attachments_voucher set VoucherNO=") + s.text(newNo)
                        + QStringLiteral(" where TableName=\"xsdhz\" and VoucherNO=") + s.text(oldNo));
@@ -1180,7 +1183,7 @@ bool DeleteVoucher(TDM& dm, int kind, const QString& voucherNo, QString* errorMe
         fail(errorMessage, StorageText(QStringLiteral("InTransaction")));
         return false;
     }
-    OperationTransaction tx(c, true);
+    db::Transaction tx(c, db::Transaction::Deferred);
     try {
         tx.begin();
         bool exists = false;
@@ -1244,7 +1247,7 @@ bool KeepingAccount_XSCKD(TDM& dm, const QString& voucherNo, QString* errorMessa
         fail(errorMessage, StorageText(QStringLiteral("InTransaction")));
         return false;
     }
-    OperationTransaction tx(c, !bTransactionOutSide || !c.inTransaction());
+    db::Transaction tx(c, (bTransactionOutSide ? db::Transaction::Join : 0) | db::Transaction::Deferred);
     auto refuse = [&](const QString& text) {
         tx.rollback();
         fail(errorMessage, text);

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Loads note `voucherNo` into `note` (cleared first). False when the number is empty, when there
 // is no such note, when the operator may only see his own notes (viewself) and the note is
 // another's, and after a database error. Lines whose item no longer exists in the item master are
@@ -24,6 +26,19 @@ QString GetVoucherNOByRecordNO(TDM& dm, qint64 recordNo, int kind = kDeliveryNot
 
 // Whether a note of that number exists.
 bool IsVoucherExist(TDM& dm, int kind, const QString& voucherNo);
+
+// What looking a note up by its number found. A lookup the database did not answer is Failed,
+// never NotFound: the operator must not be told a note is missing when the server is.
+enum class VoucherLookup { Found, NotFound, Failed };
+// Looks note `voucherNo` up; after a database error the user text is in *errorMessage (and the log).
+VoucherLookup FindVoucher(TDM& dm, int kind, const QString& voucherNo, QString* errorMessage = nullptr);
+
+// Stores `memo` as the memo of stored note `voucherNo` (in a transaction of its own). False with
+// the user text of the error in *errorMessage on failure.
+bool UpdateVoucherMemo(TDM& dm, int kind, const QString& voucherNo, const QString& memo, QString* errorMessage);
+
+// Number of files attached to the note; empty after a database error (logged).
+std::optional<qint64> CountVoucherAttachments(TDM& dm, int kind, const QString& voucherNo);
 
 // Whether the note is audited. Locks the note's header row ("for update") until the surrounding
 // transaction ends. A database error is logged and gives false.

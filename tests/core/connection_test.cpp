@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,51 @@ TEST(Connection, TransactionsCommitRollBackAndRefuseNesting)
     }
     EXPECT_FALSE(c.inTransaction());
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT GROUP_CONCAT(id) FROM t")), QStringLiteral("2"));
+}
+
+// A joining transaction works inside the caller's: its commit and rollback leave the caller's
+// transaction open and undecided; without one open it is atomic on its own.
+TEST(Connection, JoiningTransactionLeavesTheCallersTransactionToTheCaller)
+{
+    testenv::ScratchDatabase scratch(QStringLiteral("utf8mb4"), false);
+    db::Connection& c = scratch.connection();
+    c.exec(QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB"));
+    const struct {
+        const char* name;
+        bool callerOpen;
+        bool innerCommits;
+        bool callerCommits;
+        const char* stored;
+    } cases[] = {
+        {"inner commit, caller rolls back", true, true, false, nullptr},
+        {"inner rollback, caller commits", true, false, true, "1"},
+        {"no caller: inner commit", false, true, false, "1"},
+        {"no caller: inner rollback", false, false, false, nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.exec(QStringLiteral("DELETE FROM t"));
+        std::optional<db::Transaction> caller;
+        if (k.callerOpen)
+            caller.emplace(c);
+        {
+            db::Transaction inner(c, db::Transaction::Join | db::Transaction::Deferred);
+            EXPECT_EQ(inner.own(), !k.callerOpen);
+            inner.begin();
+            EXPECT_TRUE(c.inTransaction());
+            c.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+            if (k.innerCommits)
+                inner.commit();
+            else
+                inner.rollback();
+        }
+        EXPECT_EQ(c.inTransaction(), k.callerOpen);
+        if (caller && k.callerCommits)
+            caller->commit();
+        caller.reset();
+        EXPECT_FALSE(c.inTransaction());
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT GROUP_CONCAT(id) FROM t")), k.stored ? QString::fromLatin1(k.stored) : QString());
+    }
 }
 
 TEST(Connection, ErrorsCarryTheServerNumberAndMessage)

@@ -378,7 +378,17 @@ TEST_P(InjectionCorpus, OperationsReadBackEveryStringUnchanged)
         EXPECT_TRUE(dm.IsValidPartNumber(part, &item));
         EXPECT_EQ(item.Name, name);
         EXPECT_EQ(dm.GetRecCount(QStringLiteral("customer"), QStringLiteral("CropName = \"%1\"").arg(EscapeSQL(name))), 1);
+        EXPECT_EQ(dm.GetFieldValueByKey(QStringLiteral("customer"), QStringLiteral("CropName"), QStringLiteral("CustomerNO"), code)
+                      .toString(),
+                  name);
     }
+    // A key that matches no row gives null; a name that cannot be a column never reaches the server.
+    EXPECT_TRUE(dm.GetFieldValueByKey(QStringLiteral("customer"), QStringLiteral("CropName"), QStringLiteral("CustomerNO"),
+                                      QStringLiteral("\" or \"1\"=\"1"))
+                    .isNull());
+    EXPECT_FALSE(dm.GetFieldValueByKey(QStringLiteral("customer"), QStringLiteral("CropName`,`Address"),
+                                       QStringLiteral("CustomerNO"), corpus[0])
+                     .isValid());
     // Nothing was dropped or changed on the way.
     EXPECT_EQ(dm.GetRecCount(QStringLiteral("customer")), corpus.size());
     EXPECT_EQ(dm.GetRecCount(QStringLiteral("wz")), corpus.size());

@@ -1,4 +1,5 @@
 #include "core/data_module.h"
+#include "core/db/sql.h"
 #include "media/pictures.h"
 #include "core/sql_text.h"
 #include "support/test_env.h"
@@ -94,6 +95,13 @@ TEST_P(EscapeOnDatabase, LiteralsReadBackUnchanged)
             EXPECT_EQ(c.scalar(QStringLiteral("select Unit from dw")), nasty.text);
             EXPECT_EQ(c.scalar(QString("select count(*) from dw where Unit = \"" + escaped + "\"")), "1");
             EXPECT_EQ(c.scalar(QString("select count(*) from dw where Unit = '" + escaped + "'")), "1");
+            if (withConnection) {
+                // The statement API writes the same literal, quotes included, and lists of them.
+                EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from dw where Unit = ") + db::sql::text(c, nasty.text)), "1");
+                EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from dw where Unit in ")
+                                   + db::sql::list(c, {QStringLiteral("other"), nasty.text})),
+                          "1");
+            }
             if (nasty.gbk || GetParam() != std::string("gbk")) {
                 ++id;
                 c.exec(QString("insert into own_charset (id, v) values (" + QString::number(id) + ", \"" + escaped + "\")"));

@@ -1,5 +1,7 @@
 #include "core/amount_in_words.h"
 #include "core/data_module.h"
+#include "core/db/db_error.h"
+#include "core/db/sql.h"
 #include "core/ini_file.h"
 #include "core/keyword_search.h"
 #include "core/number_text.h"
@@ -222,6 +224,39 @@ TEST(SqlText, EscapeWithoutConnection)
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(EscapeSQL(c.text)), S(c.expected)) << S(c.text);
+}
+
+// The statement API: the connection-less escaping is EscapeSQL's, numbers ignore the locale,
+// names are checked before they reach the server, lists are never empty "()".
+TEST(SqlText, StatementApiWritesLiteralsNumbersNamesAndLists)
+{
+    SetDM(nullptr);
+    for (const QString& text : {QStringLiteral("a\\b\"c'd"), QString(QString("x") + QChar(0)), QStringLiteral("中文 %_"), QString()})
+        EXPECT_EQ(S(db::sql::escape(nullptr, text)), S(EscapeSQL(text))) << S(text);
+
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct NumberCase { const char* name; QString written; const char* expected; } numbers[] = {
+        {"integer", db::sql::number(qint64(-9007199254740993)), "-9007199254740993"},
+        {"int", db::sql::number(1234567), "1234567"},
+        {"shortest", db::sql::number(1234.5), "1234.5"},
+        {"shortest tiny", db::sql::number(0.1 + 0.2), "0.30000000000000004"},
+        {"fixed places", db::sql::number(2.675, 2), "2.68"},
+        {"fixed grouping", db::sql::number(1234567.5, 1), "1234567.5"},
+        {"not a number", db::sql::number(std::numeric_limits<double>::quiet_NaN()), "NULL"},
+        {"infinite", db::sql::number(std::numeric_limits<double>::infinity(), 2), "NULL"},
+    };
+    for (const NumberCase& c : numbers)
+        EXPECT_EQ(S(c.written), c.expected) << c.name;
+    QLocale::setDefault(saved);
+
+    EXPECT_EQ(S(db::sql::identifier(QStringLiteral("xsdhz"))), "`xsdhz`");
+    EXPECT_EQ(S(db::sql::identifier(QStringLiteral("送货单"))), "`送货单`");
+    for (const QString& bad : {QString(), QStringLiteral("a`b"), QString(QString("a") + QChar(0)), QString(65, u'x')})
+        EXPECT_THROW(db::sql::identifier(bad), db::DbError) << S(bad);
+
+    EXPECT_EQ(S(db::sql::list(QList<qint64>{3, -1, 7})), "(3,-1,7)");
+    EXPECT_EQ(S(db::sql::list(QList<qint64>{})), "(NULL)");
 }
 
 TEST(SqlText, EscapeJsonGivesValidJsonForEveryText)

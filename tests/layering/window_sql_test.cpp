@@ -23,11 +23,7 @@ namespace {
 // Window files that still hold statements. This list only shrinks: a file leaves it when its
 // statements have moved (the test fails while a listed file is clean, so the entry goes with the
 // move).
-const QHash<QString, const char*> kPendingWindowFiles = {
-    // The memo update of the note window moves with the note's editing state into the voucher
-    // editing session.
-    {QStringLiteral("vouchers/base_voucher_form.cpp"), "memo update of the note window"},
-};
+const QHash<QString, const char*> kPendingWindowFiles = {};
 
 QString sourceRoot()
 {

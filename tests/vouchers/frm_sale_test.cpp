@@ -976,6 +976,29 @@ TEST_F(FrmSaleTest, FindShowsAStoredNoteByItsNumber)
     EXPECT_EQ(w->EdtDjbh->text(), QStringLiteral("202612050001"));
 }
 
+// A lookup that fails is no "not found": the operator must learn that the database did not answer,
+// not that the note does not exist.
+TEST_F(FrmSaleTest, FindShowsTheDatabaseErrorInsteadOfNotFoundWhenTheLookupFails)
+{
+    TFrmSale* w = open();
+    const QString before = w->EdtDjbh->text();
+    company.connection().exec(QStringLiteral("rename table xsdhz to xsdhz_away"));
+    ui::TestAnswers() = ui::Answers{};
+    SetInputQueryAnswer([](QDialog* dialog) {
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("Edit1")))
+            edit->setText(QStringLiteral("202612030001"));
+        return int(QDialog::Accepted);
+    });
+    click(w->Action_Find);
+    company.connection().exec(QStringLiteral("rename table xsdhz_away to xsdhz"));
+    const QStringList shownTexts = ui::TestAnswers().shown;
+    ASSERT_EQ(shownTexts.size(), 1) << shownTexts.join(u'\n').toStdString();
+    EXPECT_NE(shownTexts[0],
+              shown(QStringLiteral("VoucherNumberNotFound")).replace(QStringLiteral("%s"), QStringLiteral("202612030001")));
+    EXPECT_TRUE(shownTexts[0].contains(QStringLiteral("|ERROR 1146"))) << shownTexts[0].toStdString();
+    EXPECT_EQ(w->EdtDjbh->text(), before);
+}
+
 TEST_F(FrmSaleTest, EntriesWhoseWindowsAreMissingSaySo)
 {
     const QString notAvailable = shown(QStringLiteral("ModeNotAvailable"));

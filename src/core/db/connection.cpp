@@ -500,26 +500,44 @@ void Connection::rollback()
         exec(QStringLiteral("ROLLBACK"));
 }
 
-Transaction::Transaction(Connection& connection) : connection_(connection)
+Transaction::Transaction(Connection& connection, int options)
+    : connection_(connection), own_(!(options & Join) || !connection.inTransaction())
 {
-    connection_.begin();
+    if (!(options & Deferred))
+        begin();
 }
 
 Transaction::~Transaction()
 {
-    if (done_)
-        return;
-    try {
-        connection_.rollback();
-    } catch (const DbError&) {
-        // The connection is gone; the server rolls back on its own.
+    rollback();
+}
+
+void Transaction::begin()
+{
+    if (own_ && !active_) {
+        connection_.begin();
+        active_ = true;
     }
 }
 
 void Transaction::commit()
 {
-    connection_.commit();
-    done_ = true;
+    if (active_) {
+        connection_.commit();
+        active_ = false;
+    }
+}
+
+void Transaction::rollback()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    try {
+        connection_.rollback();
+    } catch (const DbError&) {
+        // The connection is gone; the server rolls back on its own.
+    }
 }
 
 }  // namespace db

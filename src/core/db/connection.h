@@ -131,19 +131,30 @@ private:
     std::shared_ptr<Codec> codec_;
 };
 
-// Begins a transaction and rolls it back unless commit() was called. Refuses to start when the
-// connection is already inside one.
+// The one transaction type. By default it begins a transaction at once and rolls it back unless
+// commit() was called; it refuses to start when the connection is already inside one.
+// With Join it takes part in the caller's open transaction instead: commit() and rollback() then
+// leave that transaction to the caller, and a statement that fails leaves the caller to roll back.
+// Without an open transaction a joining one begins its own, so the work stays atomic. With
+// Deferred nothing happens until begin(), so that a failing begin is caught with the statements.
 class Transaction {
 public:
-    explicit Transaction(Connection& connection);
+    enum Option { Join = 1, Deferred = 2 };
+    explicit Transaction(Connection& connection, int options = 0);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
+    // Whether this transaction is its own (not the caller's).
+    bool own() const { return own_; }
+    void begin();
     void commit();
+    // Rolls its own transaction back (a lost connection has already done so); nothing when joined.
+    void rollback();
 
 private:
     Connection& connection_;
-    bool done_ = false;
+    bool own_;
+    bool active_ = false;
 };
 
 }  // namespace db

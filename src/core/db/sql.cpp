@@ -1,0 +1,92 @@
+#include "core/db/sql.h"
+
+#include "core/db/connection.h"
+#include "core/db/db_error.h"
+#include "core/number_text.h"
+
+#include <cmath>
+
+namespace db::sql {
+
+QString escape(const Connection* connection, const QString& value)
+{
+    if (connection)
+        return connection->escape(value);
+    QString out;
+    out.reserve(value.size() + value.size() / 8 + 2);
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'"': out += QLatin1String("\\\""); break;
+        case u'\'': out += QLatin1String("\\'"); break;
+        case 0: out += QLatin1String("\\0"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString escape(const Connection& connection, const QString& value)
+{
+    return connection.escape(value);
+}
+
+QString text(const Connection& connection, const QString& value)
+{
+    return u'"' + connection.escape(value) + u'"';
+}
+
+QString textOrNull(const Connection& connection, const QString& value)
+{
+    return value.isEmpty() ? QStringLiteral("NULL") : text(connection, value);
+}
+
+QString number(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString number(double value)
+{
+    return std::isfinite(value) ? ShortestNumberText(value) : QStringLiteral("NULL");
+}
+
+QString number(double value, int decimals)
+{
+    return std::isfinite(value) ? FormatSQLFloat(value, decimals) : QStringLiteral("NULL");
+}
+
+QString identifier(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 64 || name.contains(u'`') || name.contains(QChar(0)))
+        throw DbError(1103, QStringLiteral("Incorrect table or column name '%1'").arg(name));
+    return u'`' + name + u'`';
+}
+
+QString list(const Connection& connection, const QStringList& values)
+{
+    if (values.isEmpty())
+        return QStringLiteral("(NULL)");
+    QString out = QStringLiteral("(");
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i)
+            out += u',';
+        out += text(connection, values[i]);
+    }
+    return out + u')';
+}
+
+QString list(const QList<qint64>& values)
+{
+    if (values.isEmpty())
+        return QStringLiteral("(NULL)");
+    QString out = QStringLiteral("(");
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i)
+            out += u',';
+        out += number(values[i]);
+    }
+    return out + u')';
+}
+
+}  // namespace db::sql
