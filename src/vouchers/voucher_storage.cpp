@@ -960,9 +960,7 @@ VoucherLookup FindVoucher(TDM& dm, int kind, const QString& voucherNo, QString* 
         return VoucherLookup::NotFound;
     QMutexLocker locker(&dm.mutex);
     try {
-        db::ResultSet rs = dm.dmglobal.query(QStringLiteral("select count(*) from %1 where VoucherNO=%2")
-                                                 .arg(db::sql::identifier(table), db::sql::text(dm.dmglobal, voucherNo)));
-        return rs.next() && rs.toInt64(0) > 0 ? VoucherLookup::Found : VoucherLookup::NotFound;
+        return noteExists(dm.dmglobal, table, voucherNo) ? VoucherLookup::Found : VoucherLookup::NotFound;
     } catch (const db::DbError& e) {
         WriteLog(QStringLiteral("TDM.FindVoucher ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
         if (errorMessage)

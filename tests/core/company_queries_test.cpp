@@ -12,21 +12,13 @@
 
 namespace {
 
-class CompanyQueries : public ::testing::Test {
+class CompanyQueries : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
-        IniWriteStringIfChanged(ProgramFile(QStringLiteral("Lang/Lang.ini"), FileRole::Written), "Default", "Language",
-                                QStringLiteral("CHINESE_SIMPLIFIED"));
-        InitLanguage();
-        folder.writeStockIni(company.params());
-        QString error;
-        ASSERT_TRUE(dm.ConnectDB(&error)) << error.toStdString();
+        testenv::UseLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
+        ASSERT_TRUE(connectCompany());
     }
-
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase company;
-    TDM dm;
 };
 
 }  // namespace

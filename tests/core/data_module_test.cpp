@@ -38,9 +38,7 @@ struct MessageRecorder {
 
 void useLanguage(const char* name)
 {
-    IniWriteStringIfChanged(ProgramFile(QStringLiteral("Lang/Lang.ini"), FileRole::Written), "Default", "Language",
-                            QString::fromLatin1(name));
-    InitLanguage();
+    testenv::UseLanguage(QString::fromLatin1(name));
 }
 
 }  // namespace

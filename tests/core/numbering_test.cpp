@@ -21,9 +21,7 @@ protected:
     void SetUp() override
     {
         Options() = ProcessOptions{};
-        IniWriteStringIfChanged(ProgramFile(QStringLiteral("Lang/Lang.ini"), FileRole::Written), "Default", "Language",
-                                QStringLiteral("CHINESE_SIMPLIFIED"));
-        InitLanguage();
+        testenv::UseLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
         ASSERT_TRUE(connectCompany());
         BusinessDate() = QDateTime(QDate(2026, 12, 13), QTime(23, 59, 58));
         SetMessageHandler([this](MessageKind kind, const QString& title, const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/db/script_runner.h"
+#include "core/ini_file.h"
 #include "core/settings.h"
 #include "language/language.h"
 
@@ -89,6 +90,12 @@ ScratchProgramFolder::~ScratchProgramFolder()
 void ScratchProgramFolder::writeStockIni(const db::ConnectParams& params) const
 {
     WriteDatabaseSettings(params);
+}
+
+void UseLanguage(const QString& name)
+{
+    IniWriteStringIfChanged(ProgramFile(QStringLiteral("Lang/Lang.ini"), FileRole::Written), "Default", "Language", name);
+    InitLanguage();
 }
 
 CompanyDatabaseTest::~CompanyDatabaseTest()

@@ -79,6 +79,9 @@ protected:
     TDM dm;
 };
 
+// Chooses the interface language of the current program folder (Lang/Lang.ini) and loads it.
+void UseLanguage(const QString& name);
+
 // A fresh name for a scratch database.
 QString UniqueName(const QString& prefix);
 

@@ -92,9 +92,7 @@ class Workstations : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        IniWriteStringIfChanged(ProgramFile(QStringLiteral("Lang/Lang.ini"), FileRole::Written), "Default", "Language",
-                                QStringLiteral("CHINESE_SIMPLIFIED"));
-        InitLanguage();
+        testenv::UseLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
         folder.writeStockIni(company.params());
         for (auto& w : ws) {
             w = std::make_unique<TDM>();

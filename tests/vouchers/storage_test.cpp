@@ -102,9 +102,7 @@ class VoucherStorage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        IniWriteStringIfChanged(ProgramFile(QStringLiteral("Lang/Lang.ini"), FileRole::Written), "Default", "Language",
-                                QStringLiteral("CHINESE_SIMPLIFIED"));
-        InitLanguage();
+        testenv::UseLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
         folder.writeStockIni(company.params());
         ASSERT_TRUE(dm.ConnectDB());
         SetDM(&dm);

@@ -66,7 +66,6 @@ public:
     // the server has rolled the transaction back, and every further statement fails until the
     // transaction is ended by commit or rollback.
     void setAutoReconnect(bool on) { autoReconnect_ = on; }
-    bool autoReconnect() const { return autoReconnect_; }
 
     // Runs a statement that returns no rows; returns the number of affected rows.
     quint64 exec(const QString& sql);

@@ -26,11 +26,6 @@ QString escape(const Connection* connection, const QString& value)
     return out;
 }
 
-QString escape(const Connection& connection, const QString& value)
-{
-    return connection.escape(value);
-}
-
 QString text(const Connection& connection, const QString& value)
 {
     return u'"' + connection.escape(value) + u'"';
@@ -63,7 +58,10 @@ QString identifier(const QString& name)
     return u'`' + name + u'`';
 }
 
-QString list(const Connection& connection, const QStringList& values)
+namespace {
+// "(a,b,…)" of the literals `literal` writes; an empty list is "(NULL)", which matches nothing.
+template <typename T, typename Literal>
+QString joinedList(const QList<T>& values, Literal literal)
 {
     if (values.isEmpty())
         return QStringLiteral("(NULL)");
@@ -71,22 +69,20 @@ QString list(const Connection& connection, const QStringList& values)
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i)
             out += u',';
-        out += text(connection, values[i]);
+        out += literal(values[i]);
     }
     return out + u')';
+}
+}  // namespace
+
+QString list(const Connection& connection, const QStringList& values)
+{
+    return joinedList(values, [&connection](const QString& v) { return text(connection, v); });
 }
 
 QString list(const QList<qint64>& values)
 {
-    if (values.isEmpty())
-        return QStringLiteral("(NULL)");
-    QString out = QStringLiteral("(");
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (i)
-            out += u',';
-        out += number(values[i]);
-    }
-    return out + u')';
+    return joinedList(values, [](qint64 v) { return number(v); });
 }
 
 }  // namespace db::sql

@@ -19,7 +19,6 @@ namespace sql {
 // safe for the utf8mb4 connections the program opens (no multi-byte character holds a quote or
 // backslash byte).
 QString escape(const Connection* connection, const QString& value);
-QString escape(const Connection& connection, const QString& value);
 
 // "value", escaped.
 QString text(const Connection& connection, const QString& value);
