@@ -7,7 +7,6 @@
 #include "shell/column_property_dialog.h"
 #include "shell/dbgrid_h.h"
 #include "shell/imp_stringgrid.h"
-#include "shell/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -464,13 +463,8 @@ void addSelectAllRows(TDBGridH* grid, QMenu* menu)
     const QAbstractItemView::SelectionMode mode = grid->selectionMode();
     if (mode != QAbstractItemView::ExtendedSelection && mode != QAbstractItemView::MultiSelection)
         return;
-    QString caption;
-    if (TFrmMain* main = MainWindow())
-        if (QAction* command = main->action(QStringLiteral("EditSelectAll1")))
-            caption = command->text();
-    if (caption.isEmpty())
-        caption = LangFormValue(QStringLiteral("FrmMain"), QStringLiteral("EditSelectAll1.Caption"), QStringLiteral("全部选定(&L)"));
-    QAction* item = menu->addAction(caption);
+    // The main window's command takes its caption from the same language entry.
+    QAction* item = menu->addAction(LangFormValue(QStringLiteral("FrmMain"), QStringLiteral("EditSelectAll1.Caption")));
     item->setObjectName(QStringLiteral("SelectAllRows"));
     QObject::connect(item, &QAction::triggered, grid, [grid] { grid->selectAll(); });
 }
