@@ -76,75 +76,75 @@ TFrameConnect::TFrameConnect(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FrameConnect1"));
 
-    cboHostName = new QComboBox(this);
-    cboHostName->setObjectName(QStringLiteral("cboHostName"));
-    cboHostName->setEditable(true);
-    cboHostName->setInsertPolicy(QComboBox::NoInsert);
-    cboHostName->setToolTip(QStringLiteral("MySQL服务器的计算机名或IP地址；在服务器本机上可以留空或填 localhost"));
+    m_hostCombo = new QComboBox(this);
+    m_hostCombo->setObjectName(QStringLiteral("cboHostName"));
+    m_hostCombo->setEditable(true);
+    m_hostCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_hostCombo->setToolTip(QStringLiteral("MySQL服务器的计算机名或IP地址；在服务器本机上可以留空或填 localhost"));
 
-    EdtPort = new QSpinBox(this);
-    EdtPort->setObjectName(QStringLiteral("EdtPort"));
-    EdtPort->setRange(0, 65535);  // every TCP port; servers on high ports are common
-    EdtPort->setValue(3306);
+    m_portEdit = new QSpinBox(this);
+    m_portEdit->setObjectName(QStringLiteral("EdtPort"));
+    m_portEdit->setRange(0, 65535);  // every TCP port; servers on high ports are common
+    m_portEdit->setValue(3306);
 
-    EdtUserName = new QLineEdit(QStringLiteral("root"), this);
-    EdtUserName->setObjectName(QStringLiteral("EdtUserName"));
+    m_userNameEdit = new QLineEdit(QStringLiteral("root"), this);
+    m_userNameEdit->setObjectName(QStringLiteral("EdtUserName"));
 
-    EdtPassword = new QLineEdit(this);
-    EdtPassword->setObjectName(QStringLiteral("EdtPassword"));
-    EdtPassword->setEchoMode(QLineEdit::Password);
+    m_passwordEdit = new QLineEdit(this);
+    m_passwordEdit->setObjectName(QStringLiteral("EdtPassword"));
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
 
     auto* databases = new RefreshingComboBox(this);
     databases->beforePopup = [this] { GetDBList(); };
-    cboDatabaseName = databases;
-    cboDatabaseName->setObjectName(QStringLiteral("cboDatabaseName"));
-    cboDatabaseName->setEditable(false);
-    cboDatabaseName->setMinimumContentsLength(16);
-    cboDatabaseName->setToolTip(QStringLiteral("单击下拉按钮读取服务器上的数据库（帐套），选择本系统的数据库；空数据库可以立即建立本系统的表"));
+    m_databaseCombo = databases;
+    m_databaseCombo->setObjectName(QStringLiteral("cboDatabaseName"));
+    m_databaseCombo->setEditable(false);
+    m_databaseCombo->setMinimumContentsLength(16);
+    m_databaseCombo->setToolTip(QStringLiteral("单击下拉按钮读取服务器上的数据库（帐套），选择本系统的数据库；空数据库可以立即建立本系统的表"));
 
-    BtnTest = new QPushButton(QStringLiteral("测试连接"), this);
-    BtnTest->setObjectName(QStringLiteral("BtnTest"));
-    BtnNewDatabase = new QPushButton(QStringLiteral("新建数据库"), this);
-    BtnNewDatabase->setObjectName(QStringLiteral("BtnNewDatabase"));
+    m_testButton = new QPushButton(QStringLiteral("测试连接"), this);
+    m_testButton->setObjectName(QStringLiteral("BtnTest"));
+    m_newDatabaseButton = new QPushButton(QStringLiteral("新建数据库"), this);
+    m_newDatabaseButton->setObjectName(QStringLiteral("BtnNewDatabase"));
 
-    lblHostName = makeLabel(this, "lblHostName", QStringLiteral("主机："), cboHostName);
-    lblPort = makeLabel(this, "lblPort", QStringLiteral("端口："), EdtPort);
-    lblUserName = makeLabel(this, "lblUserName", QStringLiteral("用户名："), EdtUserName);
-    lblPassword = makeLabel(this, "lblPassword", QStringLiteral("口令："), EdtPassword);
-    lblDatabaseName = makeLabel(this, "lblDatabaseName", QStringLiteral("数据库名："), cboDatabaseName);
+    m_hostLabel = makeLabel(this, "lblHostName", QStringLiteral("主机："), m_hostCombo);
+    m_portLabel = makeLabel(this, "lblPort", QStringLiteral("端口："), m_portEdit);
+    m_userNameLabel = makeLabel(this, "lblUserName", QStringLiteral("用户名："), m_userNameEdit);
+    m_passwordLabel = makeLabel(this, "lblPassword", QStringLiteral("口令："), m_passwordEdit);
+    m_databaseLabel = makeLabel(this, "lblDatabaseName", QStringLiteral("数据库名："), m_databaseCombo);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(lblHostName, 0, 0);
-    grid->addWidget(cboHostName, 0, 1);
-    grid->addWidget(lblPort, 1, 0);
-    grid->addWidget(EdtPort, 1, 1, Qt::AlignLeft);
-    grid->addWidget(lblUserName, 2, 0);
-    grid->addWidget(EdtUserName, 2, 1);
-    grid->addWidget(lblPassword, 3, 0);
-    grid->addWidget(EdtPassword, 3, 1);
-    grid->addWidget(lblDatabaseName, 4, 0);
-    grid->addWidget(cboDatabaseName, 4, 1);
+    grid->addWidget(m_hostLabel, 0, 0);
+    grid->addWidget(m_hostCombo, 0, 1);
+    grid->addWidget(m_portLabel, 1, 0);
+    grid->addWidget(m_portEdit, 1, 1, Qt::AlignLeft);
+    grid->addWidget(m_userNameLabel, 2, 0);
+    grid->addWidget(m_userNameEdit, 2, 1);
+    grid->addWidget(m_passwordLabel, 3, 0);
+    grid->addWidget(m_passwordEdit, 3, 1);
+    grid->addWidget(m_databaseLabel, 4, 0);
+    grid->addWidget(m_databaseCombo, 4, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BtnTest);
-    buttons->addWidget(BtnNewDatabase);
+    buttons->addWidget(m_testButton);
+    buttons->addWidget(m_newDatabaseButton);
     grid->addLayout(buttons, 5, 0, 1, 2);
     grid->setRowStretch(6, 1);
     grid->setColumnStretch(1, 1);
-    EdtPort->setMinimumWidth(EdtPort->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 40);
+    m_portEdit->setMinimumWidth(m_portEdit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 40);
 
-    connect(cboDatabaseName, &QComboBox::currentIndexChanged, this, [this] { cboDatabaseNameChange(); });
-    connect(BtnNewDatabase, &QPushButton::clicked, this, [this] { BtnNewDatabaseClick(); });
-    connect(BtnTest, &QPushButton::clicked, this, [this] { BtnTestClick(); });
+    connect(m_databaseCombo, &QComboBox::currentIndexChanged, this, [this] { cboDatabaseNameChange(); });
+    connect(m_newDatabaseButton, &QPushButton::clicked, this, [this] { BtnNewDatabaseClick(); });
+    connect(m_testButton, &QPushButton::clicked, this, [this] { BtnTestClick(); });
 }
 
 TFrameConnect::~TFrameConnect() = default;
 
 db::ConnectParams TFrameConnect::boxParams(const QString& database) const
 {
-    return ProfileConnectParams(cboHostName->currentText(), EdtPort->value(), EdtUserName->text(),
-                                EdtPassword->text(), database);
+    return ProfileConnectParams(m_hostCombo->currentText(), m_portEdit->value(), m_userNameEdit->text(),
+                                m_passwordEdit->text(), database);
 }
 
 void TFrameConnect::openServer()
@@ -166,42 +166,42 @@ void TFrameConnect::showError(const QString& text)
 
 QString TFrameConnect::databaseName() const
 {
-    return cboDatabaseName->currentIndex() >= 0 ? cboDatabaseName->currentText() : QString();
+    return m_databaseCombo->currentIndex() >= 0 ? m_databaseCombo->currentText() : QString();
 }
 
 void TFrameConnect::setHostHistory(const QStringList& hosts)
 {
-    const QString typed = cboHostName->currentText();
-    cboHostName->clear();
-    cboHostName->addItems(hosts);
-    cboHostName->setCurrentIndex(-1);
-    cboHostName->setEditText(typed);
+    const QString typed = m_hostCombo->currentText();
+    m_hostCombo->clear();
+    m_hostCombo->addItems(hosts);
+    m_hostCombo->setCurrentIndex(-1);
+    m_hostCombo->setEditText(typed);
 }
 
 QStringList TFrameConnect::hostHistory() const
 {
     QStringList hosts;
-    for (int i = 0; i < cboHostName->count(); ++i)
-        hosts.append(cboHostName->itemText(i));
+    for (int i = 0; i < m_hostCombo->count(); ++i)
+        hosts.append(m_hostCombo->itemText(i));
     return hosts;
 }
 
 void TFrameConnect::clearDatabase()
 {
-    const QSignalBlocker block(cboDatabaseName);
-    cboDatabaseName->setCurrentIndex(-1);
+    const QSignalBlocker block(m_databaseCombo);
+    m_databaseCombo->setCurrentIndex(-1);
 }
 
 void TFrameConnect::LoadSetting()
 {
     const DatabaseSettings s = ReadDatabaseSettings(ini::Database, QStringLiteral("root"));
-    cboHostName->setEditText(s.host);
-    EdtPort->setValue(s.port >= EdtPort->minimum() && s.port <= EdtPort->maximum() ? s.port : 3306);
-    EdtUserName->setText(s.userName.isEmpty() ? QStringLiteral("root") : s.userName);
-    EdtPassword->clear();
+    m_hostCombo->setEditText(s.host);
+    m_portEdit->setValue(s.port >= m_portEdit->minimum() && s.port <= m_portEdit->maximum() ? s.port : 3306);
+    m_userNameEdit->setText(s.userName.isEmpty() ? QStringLiteral("root") : s.userName);
+    m_passwordEdit->clear();
     {
-        const QSignalBlocker block(cboDatabaseName);
-        cboDatabaseName->clear();
+        const QSignalBlocker block(m_databaseCombo);
+        m_databaseCombo->clear();
     }
 
     QString password;
@@ -210,15 +210,15 @@ void TFrameConnect::LoadSetting()
     // A long password is never put on screen, even masked: the administrator types it.
     if (password.size() >= 6)
         return;
-    EdtPassword->setText(password);
+    m_passwordEdit->setText(password);
     if (!GetDBList())
         return;
-    const int at = cboDatabaseName->findText(s.databaseName, Qt::MatchExactly);
+    const int at = m_databaseCombo->findText(s.databaseName, Qt::MatchExactly);
     if (at < 0 || s.databaseName.isEmpty())
         return;
     {
-        const QSignalBlocker block(cboDatabaseName);
-        cboDatabaseName->setCurrentIndex(at);
+        const QSignalBlocker block(m_databaseCombo);
+        m_databaseCombo->setCurrentIndex(at);
     }
     try {
         UseDatabase(connection_, s.databaseName);
@@ -235,11 +235,11 @@ bool TFrameConnect::GetDBList()
         openServer();
         const QStringList names = ListCompanyDatabases(connection_);
         const QString kept = databaseName();
-        const QSignalBlocker block(cboDatabaseName);
-        cboDatabaseName->clear();
-        cboDatabaseName->addItems(names);
-        const int at = kept.isEmpty() ? -1 : cboDatabaseName->findText(kept, Qt::MatchExactly);
-        cboDatabaseName->setCurrentIndex(at);
+        const QSignalBlocker block(m_databaseCombo);
+        m_databaseCombo->clear();
+        m_databaseCombo->addItems(names);
+        const int at = kept.isEmpty() ? -1 : m_databaseCombo->findText(kept, Qt::MatchExactly);
+        m_databaseCombo->setCurrentIndex(at);
         if (at >= 0) {
             UseDatabase(connection_, kept);
             SetDBCharSet();
@@ -274,17 +274,17 @@ bool TFrameConnect::ApplyUpdate(bool silent)
     }
     IniFile ini(StockIniPath());
     DatabaseSettings s;
-    s.host = cboHostName->currentText();  // as typed: a leading blank keeps digits from being a server number
-    s.port = EdtPort->value();
-    s.userName = EdtUserName->text();
+    s.host = m_hostCombo->currentText();  // as typed: a leading blank keeps digits from being a server number
+    s.port = m_portEdit->value();
+    s.userName = m_userNameEdit->text();
     s.databaseName = database;
     // The cipher starts with a random byte: keep the stored text when the password is the same,
     // so the file is rewritten only for a real change.
     const QString stored = ini.readString(ini::Database, QStringLiteral("Password"), QString());
     QString storedPlain;
-    s.password = (DecryptPassword(stored, &storedPlain) && storedPlain == EdtPassword->text())
+    s.password = (DecryptPassword(stored, &storedPlain) && storedPlain == m_passwordEdit->text())
                      ? stored
-                     : EncryptPassword(EdtPassword->text());
+                     : EncryptPassword(m_passwordEdit->text());
     ini.writeString(ini::Database, QStringLiteral("host"), s.host);
     ini.writeInteger(ini::Database, QStringLiteral("port"), s.port);
     ini.writeString(ini::Database, QStringLiteral("DatabaseName"), s.databaseName);
@@ -387,10 +387,10 @@ void TFrameConnect::BtnNewDatabaseClick()
         openServer();
         CreateCompanyDatabase(connection_, name, script);
         {
-            const QSignalBlocker block(cboDatabaseName);
-            if (cboDatabaseName->findText(name, Qt::MatchExactly) < 0)
-                cboDatabaseName->addItem(name);
-            cboDatabaseName->setCurrentIndex(cboDatabaseName->findText(name, Qt::MatchExactly));
+            const QSignalBlocker block(m_databaseCombo);
+            if (m_databaseCombo->findText(name, Qt::MatchExactly) < 0)
+                m_databaseCombo->addItem(name);
+            m_databaseCombo->setCurrentIndex(m_databaseCombo->findText(name, Qt::MatchExactly));
         }
         SetDBCharSet();
         wait.stop();

@@ -21,18 +21,18 @@ public:
     explicit TFrameConnect(QWidget* parent = nullptr);
     ~TFrameConnect() override;
 
-    QLabel* lblHostName;
-    QComboBox* cboHostName;  // editable, with the host history
-    QLabel* lblPort;
-    QSpinBox* EdtPort;
-    QLabel* lblUserName;
-    QLineEdit* EdtUserName;
-    QLabel* lblPassword;
-    QLineEdit* EdtPassword;  // masked
-    QLabel* lblDatabaseName;
-    QComboBox* cboDatabaseName;  // pick list, refilled from the server on every drop-down
-    QPushButton* BtnTest;
-    QPushButton* BtnNewDatabase;
+    QLabel* m_hostLabel;
+    QComboBox* m_hostCombo;  // editable, with the host history
+    QLabel* m_portLabel;
+    QSpinBox* m_portEdit;
+    QLabel* m_userNameLabel;
+    QLineEdit* m_userNameEdit;
+    QLabel* m_passwordLabel;
+    QLineEdit* m_passwordEdit;  // masked
+    QLabel* m_databaseLabel;
+    QComboBox* m_databaseCombo;  // pick list, refilled from the server on every drop-down
+    QPushButton* m_testButton;
+    QPushButton* m_newDatabaseButton;
 
     // The frame's own connection to the server (MyConnection1).
     db::Connection& connection() { return connection_; }

@@ -17,11 +17,11 @@ class TFrmConnectMySQLDB : public TBaseModalInputForm {
 public:
     explicit TFrmConnectMySQLDB(QWidget* parent = nullptr);
 
-    TFrameConnect* FrameConnect1;
-    QTextBrowser* memHelp;  // first-use instructions
-    QPushButton* btnQQ;     // support contacts ("在线咨询")
-    QPushButton* btnSkype;
-    QStatusBar* StatusBar1;
+    TFrameConnect* m_connectFrame;
+    QTextBrowser* m_helpText;  // first-use instructions
+    QPushButton* m_qqButton;     // support contacts ("在线咨询")
+    QPushButton* m_skypeButton;
+    QStatusBar* m_statusBar;
 
     // After OK: the settings written to [Database] (password enciphered).
     DatabaseSettings profile() const;

@@ -27,53 +27,53 @@ TFrmConnections::TFrmConnections(QWidget* parent) : TBaseModalInputForm(parent)
 {
     setWindowTitle(QStringLiteral("帐套（连接）管理"));
 
-    ConnLV = new QTreeWidget(PanelClient);
-    ConnLV->setObjectName(QStringLiteral("ConnLV"));
-    ConnLV->setColumnCount(ColumnCount);
-    ConnLV->setHeaderLabels({QString(), QStringLiteral("数据库名"), QStringLiteral("主机"), QStringLiteral("端口"),
+    m_connectionList = new QTreeWidget(m_clientPanel);
+    m_connectionList->setObjectName(QStringLiteral("ConnLV"));
+    m_connectionList->setColumnCount(ColumnCount);
+    m_connectionList->setHeaderLabels({QString(), QStringLiteral("数据库名"), QStringLiteral("主机"), QStringLiteral("端口"),
                              QStringLiteral("用户名"), QStringLiteral("口令")});
-    ConnLV->setRootIsDecorated(false);
-    ConnLV->setItemsExpandable(false);
-    ConnLV->setUniformRowHeights(true);
-    ConnLV->setAllColumnsShowFocus(true);
-    ConnLV->setSelectionMode(QAbstractItemView::SingleSelection);
-    ConnLV->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ConnLV->header()->setStretchLastSection(true);
-    ConnLV->setColumnWidth(ColIcon, 28);
-    ConnLV->setColumnWidth(ColDatabase, 160);
-    ConnLV->setColumnWidth(ColHost, 160);
-    ConnLV->setColumnWidth(ColPort, 60);
-    ConnLV->setColumnWidth(ColUser, 90);
-    ConnLV->setColumnWidth(ColPassword, 70);
+    m_connectionList->setRootIsDecorated(false);
+    m_connectionList->setItemsExpandable(false);
+    m_connectionList->setUniformRowHeights(true);
+    m_connectionList->setAllColumnsShowFocus(true);
+    m_connectionList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_connectionList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_connectionList->header()->setStretchLastSection(true);
+    m_connectionList->setColumnWidth(ColIcon, 28);
+    m_connectionList->setColumnWidth(ColDatabase, 160);
+    m_connectionList->setColumnWidth(ColHost, 160);
+    m_connectionList->setColumnWidth(ColPort, 60);
+    m_connectionList->setColumnWidth(ColUser, 90);
+    m_connectionList->setColumnWidth(ColPassword, 70);
 
-    chkAsDefault = new QCheckBox(QStringLiteral("固定使用当前连接"), PanelClient);
-    chkAsDefault->setObjectName(QStringLiteral("chkAsDefault"));
+    m_asDefaultCheck = new QCheckBox(QStringLiteral("固定使用当前连接"), m_clientPanel);
+    m_asDefaultCheck->setObjectName(QStringLiteral("chkAsDefault"));
 
     auto makeAction = [this](const char* name, const QString& caption, QStyle::StandardPixmap glyph) {
         auto* action = new QAction(style()->standardIcon(glyph), caption, this);
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    Action_New = makeAction("Action_New", QStringLiteral("增加..."), QStyle::SP_FileDialogNewFolder);
-    Action_Edit = makeAction("Action_Edit", QStringLiteral("修改..."), QStyle::SP_FileDialogDetailedView);
-    Action_Delete = makeAction("Action_Delete", QStringLiteral("删除"), QStyle::SP_TrashIcon);
-    Action_Test = makeAction("Action_Test", QStringLiteral("测试连接"), QStyle::SP_BrowserReload);
-    connect(Action_New, &QAction::triggered, this, [this] { Action_NewExecute(); });
-    connect(Action_Edit, &QAction::triggered, this, [this] { Action_EditExecute(); });
-    connect(Action_Delete, &QAction::triggered, this, [this] { Action_DeleteExecute(); });
-    connect(Action_Test, &QAction::triggered, this, [this] { Action_TestExecute(); });
+    m_newAction = makeAction("Action_New", QStringLiteral("增加..."), QStyle::SP_FileDialogNewFolder);
+    m_editAction = makeAction("Action_Edit", QStringLiteral("修改..."), QStyle::SP_FileDialogDetailedView);
+    m_deleteAction = makeAction("Action_Delete", QStringLiteral("删除"), QStyle::SP_TrashIcon);
+    m_testAction = makeAction("Action_Test", QStringLiteral("测试连接"), QStyle::SP_BrowserReload);
+    connect(m_newAction, &QAction::triggered, this, [this] { Action_NewExecute(); });
+    connect(m_editAction, &QAction::triggered, this, [this] { Action_EditExecute(); });
+    connect(m_deleteAction, &QAction::triggered, this, [this] { Action_DeleteExecute(); });
+    connect(m_testAction, &QAction::triggered, this, [this] { Action_TestExecute(); });
     // The list's pop-up menu offers the same actions.
-    ConnLV->addActions({Action_New, Action_Edit, Action_Delete, Action_Test});
+    m_connectionList->addActions({m_newAction, m_editAction, m_deleteAction, m_testAction});
 
-    auto* body = new QHBoxLayout(PanelClient);
+    auto* body = new QHBoxLayout(m_clientPanel);
     body->setContentsMargins(0, 0, 0, 0);
     auto* left = new QVBoxLayout;
-    left->addWidget(ConnLV, 1);
-    left->addWidget(chkAsDefault);
+    left->addWidget(m_connectionList, 1);
+    left->addWidget(m_asDefaultCheck);
     body->addLayout(left, 1);
     auto* buttons = new QVBoxLayout;
-    for (QAction* action : {Action_New, Action_Edit, Action_Delete, Action_Test}) {
-        auto* button = new QToolButton(PanelClient);
+    for (QAction* action : {m_newAction, m_editAction, m_deleteAction, m_testAction}) {
+        auto* button = new QToolButton(m_clientPanel);
         button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -82,8 +82,8 @@ TFrmConnections::TFrmConnections(QWidget* parent) : TBaseModalInputForm(parent)
     buttons->addStretch(1);
     body->addLayout(buttons);
 
-    connect(ConnLV, &QTreeWidget::itemSelectionChanged, this, [this] { updateActions(); });
-    connect(ConnLV, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
+    connect(m_connectionList, &QTreeWidget::itemSelectionChanged, this, [this] { updateActions(); });
+    connect(m_connectionList, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
     updateActions();
 
     resize(640, 340);
@@ -93,8 +93,8 @@ TFrmConnections::TFrmConnections(QWidget* parent) : TBaseModalInputForm(parent)
 void TFrmConnections::FormShow()
 {
     // User and password stay out of sight; the layout stored for the list may not bring them back.
-    ConnLV->setColumnHidden(ColUser, true);
-    ConnLV->setColumnHidden(ColPassword, true);
+    m_connectionList->setColumnHidden(ColUser, true);
+    m_connectionList->setColumnHidden(ColPassword, true);
     LoadList();
 }
 
@@ -113,10 +113,10 @@ QTreeWidgetItem* TFrmConnections::addItem(const DatabaseSettings& profile, int a
     auto* item = new QTreeWidgetItem;
     item->setIcon(ColIcon, style()->standardIcon(QStyle::SP_DriveNetIcon));  // the database server
     setItem(item, profile);
-    if (at < 0 || at > ConnLV->topLevelItemCount())
-        ConnLV->addTopLevelItem(item);
+    if (at < 0 || at > m_connectionList->topLevelItemCount())
+        m_connectionList->addTopLevelItem(item);
     else
-        ConnLV->insertTopLevelItem(at, item);
+        m_connectionList->insertTopLevelItem(at, item);
     return item;
 }
 
@@ -134,41 +134,41 @@ DatabaseSettings TFrmConnections::profileOf(const QTreeWidgetItem* item) const
 QList<DatabaseSettings> TFrmConnections::profiles() const
 {
     QList<DatabaseSettings> list;
-    for (int i = 0; i < ConnLV->topLevelItemCount(); ++i)
-        list.append(profileOf(ConnLV->topLevelItem(i)));
+    for (int i = 0; i < m_connectionList->topLevelItemCount(); ++i)
+        list.append(profileOf(m_connectionList->topLevelItem(i)));
     return list;
 }
 
 QTreeWidgetItem* TFrmConnections::selectedItem() const
 {
-    const QList<QTreeWidgetItem*> selected = ConnLV->selectedItems();
+    const QList<QTreeWidgetItem*> selected = m_connectionList->selectedItems();
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
 int TFrmConnections::selectedIndex() const
 {
     QTreeWidgetItem* item = selectedItem();
-    return item ? ConnLV->indexOfTopLevelItem(item) : -1;
+    return item ? m_connectionList->indexOfTopLevelItem(item) : -1;
 }
 
 void TFrmConnections::updateActions()
 {
     const bool selected = selectedItem() != nullptr;
-    Action_Edit->setEnabled(selected);
-    Action_Delete->setEnabled(selected);
-    Action_Test->setEnabled(selected);
+    m_editAction->setEnabled(selected);
+    m_deleteAction->setEnabled(selected);
+    m_testAction->setEnabled(selected);
 }
 
 void TFrmConnections::LoadList()
 {
-    ConnLV->clear();
-    chkAsDefault->setChecked(!MoreConnectionsAtStart());
+    m_connectionList->clear();
+    m_asDefaultCheck->setChecked(!MoreConnectionsAtStart());
     const ProfileList list = LoadProfileList();
     for (const DatabaseSettings& p : list.profiles)
         addItem(p);
     if (list.current >= 0) {
-        QTreeWidgetItem* item = ConnLV->topLevelItem(list.current);
-        ConnLV->setCurrentItem(item);
+        QTreeWidgetItem* item = m_connectionList->topLevelItem(list.current);
+        m_connectionList->setCurrentItem(item);
         item->setSelected(true);
     }
     updateActions();
@@ -177,7 +177,7 @@ void TFrmConnections::LoadList()
 bool TFrmConnections::SaveList()
 {
     QString error;
-    if (SaveProfileList(profiles(), selectedIndex(), chkAsDefault->isChecked(), &error))
+    if (SaveProfileList(profiles(), selectedIndex(), m_asDefaultCheck->isChecked(), &error))
         return true;
     ui::Message(MessageKind::Error, ErrorTitle(), error, this);
     return false;
@@ -198,7 +198,7 @@ void TFrmConnections::Action_NewExecute()
     DatabaseSettings entered;
     if (runConnectDialog(&entered)) {
         QTreeWidgetItem* item = addItem(entered);
-        ConnLV->setCurrentItem(item);
+        m_connectionList->setCurrentItem(item);
         item->setSelected(true);
     }
     SaveList();
@@ -222,7 +222,7 @@ void TFrmConnections::Action_DeleteExecute()
     if (!item)
         return;
     delete item;
-    ConnLV->clearSelection();
+    m_connectionList->clearSelection();
     updateActions();
     SaveList();
 }

@@ -20,12 +20,12 @@ public:
 
     // Columns: icon, database, host, port, user name, password (the last two hidden; the password
     // column never shows the password, the item keeps it enciphered).
-    QTreeWidget* ConnLV;
-    QCheckBox* chkAsDefault;  // "固定使用当前连接": MoreConnections = 0
-    QAction* Action_New;
-    QAction* Action_Edit;
-    QAction* Action_Delete;
-    QAction* Action_Test;
+    QTreeWidget* m_connectionList;
+    QCheckBox* m_asDefaultCheck;  // "固定使用当前连接": MoreConnections = 0
+    QAction* m_newAction;
+    QAction* m_editAction;
+    QAction* m_deleteAction;
+    QAction* m_testAction;
 
     // The listed profiles in list order, and the position of the selected one (-1 when none).
     QList<DatabaseSettings> profiles() const;

@@ -73,19 +73,19 @@ TFrmRepSetup::TFrmRepSetup(QWidget* parent, const QString& section, OutputFuncti
 {
     setWindowTitle(QStringLiteral("报表管理"));
 
-    ListView1 = new QTreeWidget(clientArea());
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setColumnCount(2);
-    ListView1->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("报表说明")});
-    ListView1->setRootIsDecorated(false);
-    ListView1->setUniformRowHeights(true);
-    ListView1->setIconSize(QSize(20, 20));
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->setAllColumnsShowFocus(true);
-    ListView1->header()->setStretchLastSection(true);
-    ListView1->header()->setSectionsMovable(false);
-    ListView1->setColumnWidth(0, 70);
-    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_templateList = new QTreeWidget(clientArea());
+    m_templateList->setObjectName(QStringLiteral("ListView1"));
+    m_templateList->setColumnCount(2);
+    m_templateList->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("报表说明")});
+    m_templateList->setRootIsDecorated(false);
+    m_templateList->setUniformRowHeights(true);
+    m_templateList->setIconSize(QSize(20, 20));
+    m_templateList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_templateList->setAllColumnsShowFocus(true);
+    m_templateList->header()->setStretchLastSection(true);
+    m_templateList->header()->setSectionsMovable(false);
+    m_templateList->setColumnWidth(0, 70);
+    m_templateList->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, clientArea());
@@ -93,83 +93,83 @@ TFrmRepSetup::TFrmRepSetup(QWidget* parent, const QString& section, OutputFuncti
         b->setAutoDefault(false);
         return b;
     };
-    btnDesign = button("btnDesign", QStringLiteral("设计(&I)"));
-    btnPrint = button("btnPrint", QStringLiteral("打印(&P)"));
-    btnPreview = button("btnPreview", QStringLiteral("预览(&V)"));
-    btnRename = button("btnRename", QStringLiteral("修改说明"));
-    btnDelete = button("btnDelete", QStringLiteral("删除报表"));
-    btnCopy = button("btnCopy", QStringLiteral("复制报表"));
-    btnImport = button("btnImport", QStringLiteral("导入报表"));
-    btnExport = button("btnExport", QStringLiteral("导出报表"));
-    chkAsDefault = new QCheckBox(QStringLiteral("固定使用当前报表模板"), clientArea());
-    chkAsDefault->setObjectName(QStringLiteral("chkAsDefault"));
+    m_designButton = button("btnDesign", QStringLiteral("设计(&I)"));
+    m_printButton = button("btnPrint", QStringLiteral("打印(&P)"));
+    m_previewButton = button("btnPreview", QStringLiteral("预览(&V)"));
+    m_renameButton = button("btnRename", QStringLiteral("修改说明"));
+    m_deleteButton = button("btnDelete", QStringLiteral("删除报表"));
+    m_copyButton = button("btnCopy", QStringLiteral("复制报表"));
+    m_importButton = button("btnImport", QStringLiteral("导入报表"));
+    m_exportButton = button("btnExport", QStringLiteral("导出报表"));
+    m_asDefaultCheck = new QCheckBox(QStringLiteral("固定使用当前报表模板"), clientArea());
+    m_asDefaultCheck->setObjectName(QStringLiteral("chkAsDefault"));
 
     // The list's pop-up menu offers the buttons' work.
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    m_popupMenu = new QMenu(this);
+    m_popupMenu->setObjectName(QStringLiteral("PopupMenu1"));
     const struct {
         const char* name;
         QPushButton* button;
-    } entries[] = {{"MenuDesign", btnDesign}, {"MenuPrint", btnPrint},   {"MenuPreview", btnPreview},
-                   {"MenuRename", btnRename}, {"MenuDelete", btnDelete}, {"MenuCopy", btnCopy},
-                   {"MenuImport", btnImport}, {"MenuExport", btnExport}};
+    } entries[] = {{"MenuDesign", m_designButton}, {"MenuPrint", m_printButton},   {"MenuPreview", m_previewButton},
+                   {"MenuRename", m_renameButton}, {"MenuDelete", m_deleteButton}, {"MenuCopy", m_copyButton},
+                   {"MenuImport", m_importButton}, {"MenuExport", m_exportButton}};
     for (const auto& e : entries) {
-        if (e.button == btnRename || e.button == btnImport)
-            PopupMenu1->addSeparator();
-        QAction* a = PopupMenu1->addAction(e.button->text());
+        if (e.button == m_renameButton || e.button == m_importButton)
+            m_popupMenu->addSeparator();
+        QAction* a = m_popupMenu->addAction(e.button->text());
         a->setObjectName(QLatin1String(e.name));
         connect(a, &QAction::triggered, e.button, &QPushButton::click);
     }
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(4);
-    for (QPushButton* b : {btnDesign, btnPrint, btnPreview})
+    for (QPushButton* b : {m_designButton, m_printButton, m_previewButton})
         buttons->addWidget(b);
     buttons->addSpacing(10);
-    for (QPushButton* b : {btnRename, btnDelete, btnCopy})
+    for (QPushButton* b : {m_renameButton, m_deleteButton, m_copyButton})
         buttons->addWidget(b);
     buttons->addSpacing(10);
-    for (QPushButton* b : {btnImport, btnExport})
+    for (QPushButton* b : {m_importButton, m_exportButton})
         buttons->addWidget(b);
     buttons->addStretch(1);
     auto* listColumn = new QVBoxLayout;
-    listColumn->addWidget(ListView1, 1);
-    listColumn->addWidget(chkAsDefault);
+    listColumn->addWidget(m_templateList, 1);
+    listColumn->addWidget(m_asDefaultCheck);
     auto* row = new QHBoxLayout(clientArea());
     row->setContentsMargins(0, 0, 0, 0);
     row->addLayout(listColumn, 1);
     row->addLayout(buttons);
 
-    connect(btnDesign, &QPushButton::clicked, this, &TFrmRepSetup::Design);
-    connect(btnPrint, &QPushButton::clicked, this, &TFrmRepSetup::Print);
-    connect(btnPreview, &QPushButton::clicked, this, &TFrmRepSetup::Preview);
-    connect(btnRename, &QPushButton::clicked, this, &TFrmRepSetup::RenameReport);
-    connect(btnDelete, &QPushButton::clicked, this, &TFrmRepSetup::DeleteReport);
-    connect(btnCopy, &QPushButton::clicked, this, &TFrmRepSetup::CopyReport);
-    connect(btnImport, &QPushButton::clicked, this, &TFrmRepSetup::ImportReport);
-    connect(btnExport, &QPushButton::clicked, this, &TFrmRepSetup::ExportReport);
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    connect(m_designButton, &QPushButton::clicked, this, &TFrmRepSetup::Design);
+    connect(m_printButton, &QPushButton::clicked, this, &TFrmRepSetup::Print);
+    connect(m_previewButton, &QPushButton::clicked, this, &TFrmRepSetup::Preview);
+    connect(m_renameButton, &QPushButton::clicked, this, &TFrmRepSetup::RenameReport);
+    connect(m_deleteButton, &QPushButton::clicked, this, &TFrmRepSetup::DeleteReport);
+    connect(m_copyButton, &QPushButton::clicked, this, &TFrmRepSetup::CopyReport);
+    connect(m_importButton, &QPushButton::clicked, this, &TFrmRepSetup::ImportReport);
+    connect(m_exportButton, &QPushButton::clicked, this, &TFrmRepSetup::ExportReport);
+    connect(m_templateList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item) {
-            ListView1->setCurrentItem(item);
+            m_templateList->setCurrentItem(item);
             item->setSelected(true);
         }
         Preview();
     });
-    connect(ListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
+    connect(m_templateList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_popupMenu->popup(m_templateList->viewport()->mapToGlobal(at)); });
 
     resize(520, 340);
     FormCreate();
     // Translated captions reach the pop-up entries too.
     for (const auto& e : entries)
-        if (QAction* a = PopupMenu1->findChild<QAction*>(QLatin1String(e.name)))
+        if (QAction* a = m_popupMenu->findChild<QAction*>(QLatin1String(e.name)))
             a->setText(e.button->text());
     fill();
 }
 
 void TFrmRepSetup::fill()
 {
-    ListView1->clear();
+    m_templateList->clear();
     addEntry(TextByKey(QStringLiteral("standartReport")), StandardTemplatePath(section_), true);
     for (const QString& name : UserTemplateNames(section_))
         addEntry(name, UserTemplatePath(section_, name), false);
@@ -181,7 +181,7 @@ void TFrmRepSetup::fill()
 
 void TFrmRepSetup::addEntry(const QString& description, const QString& file, bool standard)
 {
-    auto* item = new QTreeWidgetItem(ListView1);
+    auto* item = new QTreeWidgetItem(m_templateList);
     item->setText(1, description);
     item->setData(0, Qt::UserRole, file);
     item->setData(1, Qt::UserRole, standard);
@@ -192,8 +192,8 @@ void TFrmRepSetup::renumber()
     const QString chosen = ReadDefaultReport(defaultKey_);
     static const QIcon normal = templateIcon(false);
     static const QIcon marked = templateIcon(true);
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = ListView1->topLevelItem(i);
+    for (int i = 0; i < m_templateList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_templateList->topLevelItem(i);
         item->setText(0, QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')));
         item->setIcon(0, item->text(1) == chosen ? marked : normal);
     }
@@ -202,23 +202,23 @@ void TFrmRepSetup::renumber()
 QStringList TFrmRepSetup::descriptions() const
 {
     QStringList out;
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
-        out.append(ListView1->topLevelItem(i)->text(1));
+    for (int i = 0; i < m_templateList->topLevelItemCount(); ++i)
+        out.append(m_templateList->topLevelItem(i)->text(1));
     return out;
 }
 
 QString TFrmRepSetup::templateFileOf(int index) const
 {
-    const QTreeWidgetItem* item = ListView1->topLevelItem(index);
+    const QTreeWidgetItem* item = m_templateList->topLevelItem(index);
     return item ? item->data(0, Qt::UserRole).toString() : QString();
 }
 
 bool TFrmRepSetup::selectDescription(const QString& description)
 {
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = ListView1->topLevelItem(i);
+    for (int i = 0; i < m_templateList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_templateList->topLevelItem(i);
         if (item->text(1) == description) {
-            ListView1->setCurrentItem(item);
+            m_templateList->setCurrentItem(item);
             item->setSelected(true);
             return true;
         }
@@ -228,7 +228,7 @@ bool TFrmRepSetup::selectDescription(const QString& description)
 
 QTreeWidgetItem* TFrmRepSetup::selected() const
 {
-    const QList<QTreeWidgetItem*> items = ListView1->selectedItems();
+    const QList<QTreeWidgetItem*> items = m_templateList->selectedItems();
     return items.isEmpty() ? nullptr : items.first();
 }
 
@@ -350,7 +350,7 @@ void TFrmRepSetup::DeleteReport()
 
 void TFrmRepSetup::ImportReport()
 {
-    const QString file = ui::OpenFileName(plainCaption(btnImport->text()), QString(), kFilter, this);
+    const QString file = ui::OpenFileName(plainCaption(m_importButton->text()), QString(), kFilter, this);
     if (file.isEmpty())
         return;
     listAdded(reports::importUserTemplate(section_, file), TemplateNameOfFile(file));
@@ -362,7 +362,7 @@ void TFrmRepSetup::ExportReport()
     if (!item)
         return;
     const QString source = item->data(0, Qt::UserRole).toString();
-    const QString target = ui::SaveFileName(plainCaption(btnExport->text()), source, kFilter, this);
+    const QString target = ui::SaveFileName(plainCaption(m_exportButton->text()), source, kFilter, this);
     if (target.isEmpty())
         return;
     shown(reports::exportTemplate(source, target));
@@ -376,7 +376,7 @@ void TFrmRepSetup::accept()
             return;
         output(FAction);
     }
-    if (item && chkAsDefault->isChecked())
+    if (item && m_asDefaultCheck->isChecked())
         WriteDefaultReport(defaultKey_, item->text(1));
     TBaseModalForm::accept();
 }

@@ -31,10 +31,10 @@ public:
     // The action OK runs on the selected template: 0, 1 or 2; -1 (the default) for none.
     int FAction = -1;
 
-    QTreeWidget* ListView1;
-    QPushButton *btnDesign, *btnPrint, *btnPreview, *btnRename, *btnDelete, *btnCopy, *btnImport, *btnExport;
-    QCheckBox* chkAsDefault;
-    QMenu* PopupMenu1;
+    QTreeWidget* m_templateList;
+    QPushButton *m_designButton, *m_printButton, *m_previewButton, *m_renameButton, *m_deleteButton, *m_copyButton, *m_importButton, *m_exportButton;
+    QCheckBox* m_asDefaultCheck;
+    QMenu* m_popupMenu;
 
     // The entries as listed: descriptions, and the template file of each.
     QStringList descriptions() const;

@@ -96,11 +96,11 @@ TFrmReportDesigner::TFrmReportDesigner(const QString& templateFile, RenderFuncti
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(24, 24));
-    ToolBar1->setMovable(false);
-    layout->addWidget(ToolBar1);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setIconSize(QSize(24, 24));
+    m_toolBar->setMovable(false);
+    layout->addWidget(m_toolBar);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
@@ -151,15 +151,15 @@ void TFrmReportDesigner::buildActions()
         auto* a = new QAction(MakeReportIcon(icon), QString::fromLatin1(name), this);
         a->setObjectName(QString::fromLatin1(name));
         a->setShortcuts(keys);
-        ToolBar1->addAction(a);
+        m_toolBar->addAction(a);
         if (withText)
-            qobject_cast<QToolButton*>(ToolBar1->widgetForAction(a))->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            qobject_cast<QToolButton*>(m_toolBar->widgetForAction(a))->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         return a;
     };
     actSave = action("actSave", ReportIcon::Save, {QKeySequence::Save}, true);
     actPreview = action("actPreview", ReportIcon::Preview, {QKeySequence(Qt::Key_F5)}, true);
     actUndo = action("actUndo", ReportIcon::Undo, {QKeySequence::Undo}, false);
-    ToolBar1->addSeparator();
+    m_toolBar->addSeparator();
     actAddText = action("actAddText", ReportIcon::Text, {}, false);
     actAddLine = action("actAddLine", ReportIcon::Line, {}, false);
     actAddRect = action("actAddRect", ReportIcon::Rect, {}, false);
@@ -168,7 +168,7 @@ void TFrmReportDesigner::buildActions()
     // Del deletes objects only while the canvas has the focus; in the panel it edits text.
     actDelete->setShortcutContext(Qt::WidgetShortcut);
     canvas->addAction(actDelete);
-    ToolBar1->addSeparator();
+    m_toolBar->addSeparator();
 
     btnAddBand = new QToolButton(this);
     btnAddBand->setObjectName(QStringLiteral("btnAddBand"));
@@ -183,9 +183,9 @@ void TFrmReportDesigner::buildActions()
         connect(a, &QAction::triggered, this, [this, k] { addBand(k); });
     }
     btnAddBand->setMenu(bands);
-    ToolBar1->addWidget(btnAddBand);
+    m_toolBar->addWidget(btnAddBand);
     actRemoveBand = action("actRemoveBand", ReportIcon::RemoveBand, {}, false);
-    ToolBar1->addSeparator();
+    m_toolBar->addSeparator();
     actZoomOut = action("actZoomOut", ReportIcon::ZoomOut, {QKeySequence::ZoomOut}, false);
     cbZoom = new QComboBox(this);
     cbZoom->setObjectName(QStringLiteral("cbZoom"));
@@ -194,11 +194,11 @@ void TFrmReportDesigner::buildActions()
     for (double z : kZoomSteps)
         cbZoom->addItem(QStringLiteral("%1%").arg(z), z);
     cbZoom->setMinimumContentsLength(5);
-    ToolBar1->addWidget(cbZoom);
+    m_toolBar->addWidget(cbZoom);
     actZoomIn = action("actZoomIn", ReportIcon::ZoomIn, {QKeySequence::ZoomIn}, false);
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ToolBar1->addWidget(spacer);
+    m_toolBar->addWidget(spacer);
     actClose = action("actClose", ReportIcon::Close, {}, true);
 
     connect(actSave, &QAction::triggered, this, [this] { save(); });

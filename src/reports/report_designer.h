@@ -100,7 +100,7 @@ public:
 
     QGraphicsView* canvas = nullptr;
     reports::PropertyPanel* properties = nullptr;
-    QToolBar* ToolBar1 = nullptr;
+    QToolBar* m_toolBar = nullptr;
     QAction* actSave = nullptr;
     QAction* actPreview = nullptr;
     QAction* actUndo = nullptr;

@@ -369,12 +369,12 @@ TFrmReportPreview::TFrmReportPreview(const RenderedReport& report, const PrintHo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(24, 24));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ToolBar1->setMovable(false);
-    layout->addWidget(ToolBar1);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setIconSize(QSize(24, 24));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar->setMovable(false);
+    layout->addWidget(m_toolBar);
 
     view = new ReportPageView(m_report, this);
     view->setObjectName(QStringLiteral("PageView"));
@@ -384,15 +384,15 @@ TFrmReportPreview::TFrmReportPreview(const RenderedReport& report, const PrintHo
         auto* a = new QAction(MakeReportIcon(icon), QString::fromLatin1(name), this);
         a->setObjectName(QString::fromLatin1(name));
         a->setShortcuts(keys);
-        ToolBar1->addAction(a);
+        m_toolBar->addAction(a);
         if (withText)
-            qobject_cast<QToolButton*>(ToolBar1->widgetForAction(a))->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            qobject_cast<QToolButton*>(m_toolBar->widgetForAction(a))->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         return a;
     };
     actPrint = action("actPrint", ReportIcon::Print, {QKeySequence::Print}, true);
     actExportPdf = action("actExportPdf", ReportIcon::ExportPdf, {}, true);
     actExportPng = action("actExportPng", ReportIcon::ExportPng, {}, true);
-    ToolBar1->addSeparator();
+    m_toolBar->addSeparator();
     actFirst = action("actFirst", ReportIcon::First, {QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_Home)});
     actPrior = action("actPrior", ReportIcon::Prior, {QKeySequence(Qt::Key_PageUp)});
     edtPage = new QSpinBox(this);
@@ -404,10 +404,10 @@ TFrmReportPreview::TFrmReportPreview(const RenderedReport& report, const PrintHo
     edtPage->setSuffix(QStringLiteral(" / %1").arg(view->pageCount()));
     edtPage->setToolTip(sectionText("edtPage.Hint"));
     edtPage->setMinimumWidth(edtPage->fontMetrics().horizontalAdvance(QStringLiteral("0000 / 0000")) + 16);
-    ToolBar1->addWidget(edtPage);
+    m_toolBar->addWidget(edtPage);
     actNext = action("actNext", ReportIcon::Next, {QKeySequence(Qt::Key_PageDown)});
     actLast = action("actLast", ReportIcon::Last, {QKeySequence(Qt::Key_End), QKeySequence(Qt::CTRL | Qt::Key_End)});
-    ToolBar1->addSeparator();
+    m_toolBar->addSeparator();
     actZoomOut = action("actZoomOut", ReportIcon::ZoomOut, {QKeySequence::ZoomOut, QKeySequence(Qt::Key_Minus)});
     cbZoom = new QComboBox(this);
     cbZoom->setObjectName(QStringLiteral("cbZoom"));
@@ -421,13 +421,13 @@ TFrmReportPreview::TFrmReportPreview(const RenderedReport& report, const PrintHo
     }
     cbZoom->setMinimumContentsLength(9);
     cbZoom->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    ToolBar1->addWidget(cbZoom);
+    m_toolBar->addWidget(cbZoom);
     actZoomIn = action("actZoomIn", ReportIcon::ZoomIn, {QKeySequence::ZoomIn, QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
     actFitWidth = action("actFitWidth", ReportIcon::FitWidth, {});
     actFitPage = action("actFitPage", ReportIcon::FitPage, {});
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ToolBar1->addWidget(spacer);
+    m_toolBar->addWidget(spacer);
     actClose = action("actClose", ReportIcon::Close, {}, true);
 
     connect(actPrint, &QAction::triggered, this, [this] { print(); });

@@ -111,7 +111,7 @@ public:
     bool exportPng();  // asks for the file; several pages give "<name>_1.png", ...
 
     reports::ReportPageView* view = nullptr;
-    QToolBar* ToolBar1 = nullptr;
+    QToolBar* m_toolBar = nullptr;
     QAction* actPrint = nullptr;
     QAction* actExportPdf = nullptr;
     QAction* actExportPng = nullptr;

@@ -9,9 +9,9 @@ class TFrmAskExit : public TBaseModalForm {
     Q_OBJECT
 public:
     explicit TFrmAskExit(const QString& applicationTitle, QWidget* parent = nullptr);
-    QLabel* Image1;
-    QLabel* Label1;
-    QCheckBox* CheckBox1;
+    QLabel* m_iconLabel;
+    QLabel* m_questionLabel;
+    QCheckBox* m_askAgainCheck;
 
     // Asks when the option bAskExit is on; on OK stores the check box as the option. True: close.
     static bool Confirm(const QString& applicationTitle, QWidget* parent);

@@ -49,7 +49,7 @@ const char* kUpDownCombo = "songdaUpDownCombo";
 
 }  // namespace
 
-TBaseForm::TBaseForm(QWidget* parent) : QDialog(parent), Multilanguage1(new TMultilanguage(this))
+TBaseForm::TBaseForm(QWidget* parent) : QDialog(parent), m_multilanguage(new TMultilanguage(this))
 {
     setFont(QApplication::font());
 }
@@ -73,17 +73,17 @@ void TBaseForm::FormCreate()
     created_ = true;
 
     // The bevel shown around a label under the mouse and the editor that renames it.
-    BevelCusLabel = new QFrame(this);
-    BevelCusLabel->setObjectName(QString());
-    BevelCusLabel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    BevelCusLabel->hide();
-    edtCusLabel = new QLineEdit(this);
-    edtCusLabel->hide();
-    edtCusLabel->installEventFilter(this);
-    connect(edtCusLabel, &QLineEdit::editingFinished, this, &TBaseForm::finishRename);
+    m_labelRenameFrame = new QFrame(this);
+    m_labelRenameFrame->setObjectName(QString());
+    m_labelRenameFrame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_labelRenameFrame->hide();
+    m_labelRenameEdit = new QLineEdit(this);
+    m_labelRenameEdit->hide();
+    m_labelRenameEdit->installEventFilter(this);
+    connect(m_labelRenameEdit, &QLineEdit::editingFinished, this, &TBaseForm::finishRename);
 
     // Translated first: the texts of the interface language decide how much room the window needs.
-    Multilanguage1->setActive(true);
+    m_multilanguage->setActive(true);
     // The size the window was designed with is its smallest size.
     if (!isMdiChild()) {
         // A window nobody has resized yet still has Qt's placeholder size (640×480 without a parent).
@@ -108,29 +108,29 @@ void TBaseForm::hookLabels()
 
 void TBaseForm::startRename(QLabel* label)
 {
-    FCusLabel = label;
+    m_renamedLabel = label;
     const QRect r = label->geometry().adjusted(-4, -4, 4, 4);
     const QPoint topLeft = label->parentWidget()->mapTo(this, r.topLeft());
-    edtCusLabel->setGeometry(QRect(topLeft, r.size()).adjusted(0, 0, std::max(0, 120 - r.width()), 0));
-    edtCusLabel->setFont(label->font());
-    edtCusLabel->setText(label->text());
-    edtCusLabel->show();
-    edtCusLabel->raise();
-    edtCusLabel->setFocus();
-    edtCusLabel->selectAll();
+    m_labelRenameEdit->setGeometry(QRect(topLeft, r.size()).adjusted(0, 0, std::max(0, 120 - r.width()), 0));
+    m_labelRenameEdit->setFont(label->font());
+    m_labelRenameEdit->setText(label->text());
+    m_labelRenameEdit->show();
+    m_labelRenameEdit->raise();
+    m_labelRenameEdit->setFocus();
+    m_labelRenameEdit->selectAll();
 }
 
 void TBaseForm::finishRename()
 {
-    if (!edtCusLabel->isVisible())
+    if (!m_labelRenameEdit->isVisible())
         return;
-    edtCusLabel->hide();
-    BevelCusLabel->hide();
-    QLabel* label = FCusLabel;
-    FCusLabel = nullptr;
-    if (!label || edtCusLabel->text() == label->text())
+    m_labelRenameEdit->hide();
+    m_labelRenameFrame->hide();
+    QLabel* label = m_renamedLabel;
+    m_renamedLabel = nullptr;
+    if (!label || m_labelRenameEdit->text() == label->text())
         return;
-    label->setText(edtCusLabel->text());
+    label->setText(m_labelRenameEdit->text());
     // The operator's own caption, kept in the label file of the interface language.
     IniWriteStringIfChanged(EnsureUserLabelFile(), Section(), label->objectName() + QStringLiteral(".Caption"), label->text());
     ReloadStringTables();
@@ -161,14 +161,14 @@ bool TBaseForm::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::Enter: {
             const QRect r = label->geometry().adjusted(-4, -4, 4, 4);
-            BevelCusLabel->setParent(label->parentWidget());
-            BevelCusLabel->setGeometry(r);
-            BevelCusLabel->stackUnder(label);
-            BevelCusLabel->show();
+            m_labelRenameFrame->setParent(label->parentWidget());
+            m_labelRenameFrame->setGeometry(r);
+            m_labelRenameFrame->stackUnder(label);
+            m_labelRenameFrame->show();
             break;
         }
         case QEvent::Leave:
-            BevelCusLabel->hide();
+            m_labelRenameFrame->hide();
             break;
         case QEvent::MouseButtonRelease:
             startRename(label);
@@ -178,7 +178,7 @@ bool TBaseForm::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched == edtCusLabel && event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event))) {
+    if (watched == m_labelRenameEdit && event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event))) {
         finishRename();
         return true;
     }
@@ -334,19 +334,19 @@ void TBaseForm::LoadReportAliases(QStringList& aliases)
 
 void TBaseForm::buildReportMenu()
 {
-    if (!FReportMenu)
+    if (!m_reportMenu)
         return;
     // report.ini keeps the choice under the window's component name, which is its section.
     const QString key = objectName().isEmpty() ? Section() : objectName();
     const QString chosen = ReadDefaultReport(key);
 
-    FReportMenu->clear();
+    m_reportMenu->clear();
     // The radio group of the previous build goes with its items.
-    for (QActionGroup* old : FReportMenu->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QActionGroup* old : m_reportMenu->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
-    auto* group = new QActionGroup(FReportMenu);
+    auto* group = new QActionGroup(m_reportMenu);
     auto addChoice = [&](const QString& name, const QString& caption) {
-        QAction* item = FReportMenu->addAction(caption);
+        QAction* item = m_reportMenu->addAction(caption);
         item->setObjectName(name);
         item->setCheckable(true);
         item->setChecked(caption == chosen);
@@ -357,9 +357,9 @@ void TBaseForm::buildReportMenu()
     int n = 0;
     for (const QString& name : UserTemplateNames(Section()))
         addChoice(QStringLiteral("CustmizeReport%1").arg(n++), name);
-    QAction* divider = FReportMenu->addSeparator();
+    QAction* divider = m_reportMenu->addSeparator();
     divider->setObjectName(QStringLiteral("devider"));
-    QAction* setReport = FReportMenu->addAction(TextByKey(QStringLiteral("SetReport")));
+    QAction* setReport = m_reportMenu->addAction(TextByKey(QStringLiteral("SetReport")));
     setReport->setObjectName(QStringLiteral("SetReport"));
     connect(setReport, &QAction::triggered, this, [this] {
         Q_EMIT reportManagementRequested();
@@ -371,13 +371,29 @@ void TBaseForm::buildReportMenu()
 
 namespace {
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* key, const QString& fallback)
+// The caption comes from the language file; the language key test makes sure both files have it.
+QPushButton* makeButton(QWidget* parent, const char* name, const char* key)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    const QString text = TextByKey(QLatin1String(key));
-    button->setText(text.isEmpty() ? fallback : text);
+    button->setText(TextByKey(QLatin1String(key)));
     return button;
+}
+
+// OK (the default button), Cancel and Help of a dialog, added to `layout` in that order.
+void addDialogButtons(QDialog* dialog, QWidget* parent, QBoxLayout* layout, QPushButton** ok, QPushButton** cancel,
+                      QPushButton** help)
+{
+    *ok = makeButton(parent, "BitBtn1", "OKButton");
+    *cancel = makeButton(parent, "BitBtn2", "CancelButton");
+    *help = makeButton(parent, "btnHelp", "HelpButton");
+    for (QPushButton* button : {*ok, *cancel, *help})
+        layout->addWidget(button);
+    (*ok)->setDefault(true);
+    QObject::connect(*ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(*cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(*help, &QPushButton::clicked, dialog,
+                     [dialog] { ShowHelpTopic(dialog, dialog->property("helpContext").toInt()); });
 }
 
 }  // namespace
@@ -395,18 +411,9 @@ TBaseModalForm::TBaseModalForm(QWidget* parent) : TBaseForm(parent)
     client_->setObjectName(QStringLiteral("PanelClient"));
     outer->addWidget(client_, 1);
     auto* buttons = new QVBoxLayout;
-    BitBtn1 = makeButton(this, "BitBtn1", "OKButton", QStringLiteral("确定(&O)"));
-    BitBtn2 = makeButton(this, "BitBtn2", "CancelButton", QStringLiteral("取消(ES&C)"));
-    btnHelp = makeButton(this, "btnHelp", "HelpButton", QStringLiteral("帮助(&H)"));
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(btnHelp);
+    addDialogButtons(this, this, buttons, &m_okButton, &m_cancelButton, &m_helpButton);
     buttons->addStretch(1);
     outer->addLayout(buttons);
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, property("helpContext").toInt()); });
 }
 
 void TBaseModalForm::keyPressEvent(QKeyEvent* event)
@@ -460,30 +467,21 @@ TBaseModalInputForm::TBaseModalInputForm(QWidget* parent) : TBaseForm(parent)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* outer = new QVBoxLayout(this);
-    PanelClient = new QWidget(this);
-    PanelClient->setObjectName(QStringLiteral("PanelClient"));
-    outer->addWidget(PanelClient, 1);
-    PanelBottom = new QWidget(this);
-    PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
-    auto* bottom = new QHBoxLayout(PanelBottom);
+    m_clientPanel = new QWidget(this);
+    m_clientPanel->setObjectName(QStringLiteral("PanelClient"));
+    outer->addWidget(m_clientPanel, 1);
+    m_bottomPanel = new QWidget(this);
+    m_bottomPanel->setObjectName(QStringLiteral("PanelBottom"));
+    auto* bottom = new QHBoxLayout(m_bottomPanel);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->addStretch(1);
-    PanelBottomRight = new QWidget(PanelBottom);
-    PanelBottomRight->setObjectName(QStringLiteral("PanelBottomRight"));
-    auto* right = new QHBoxLayout(PanelBottomRight);
+    m_buttonPanel = new QWidget(m_bottomPanel);
+    m_buttonPanel->setObjectName(QStringLiteral("PanelBottomRight"));
+    auto* right = new QHBoxLayout(m_buttonPanel);
     right->setContentsMargins(0, 0, 0, 0);
-    BitBtn1 = makeButton(PanelBottomRight, "BitBtn1", "OKButton", QStringLiteral("确定(&O)"));
-    BitBtn2 = makeButton(PanelBottomRight, "BitBtn2", "CancelButton", QStringLiteral("取消(ES&C)"));
-    btnHelp = makeButton(PanelBottomRight, "btnHelp", "HelpButton", QStringLiteral("帮助(&H)"));
-    right->addWidget(BitBtn1);
-    right->addWidget(BitBtn2);
-    right->addWidget(btnHelp);
-    bottom->addWidget(PanelBottomRight);
-    outer->addWidget(PanelBottom);
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, property("helpContext").toInt()); });
+    addDialogButtons(this, m_buttonPanel, right, &m_okButton, &m_cancelButton, &m_helpButton);
+    bottom->addWidget(m_buttonPanel);
+    outer->addWidget(m_bottomPanel);
 }
 
 void TBaseModalInputForm::keyPressEvent(QKeyEvent* event)

@@ -28,7 +28,7 @@ public:
     // The class name without its first letter: the window's section in ColWidth.ini, report.ini
     // and the user label file.
     QString Section() const;
-    TMultilanguage* multilanguage() const { return Multilanguage1; }
+    TMultilanguage* multilanguage() const { return m_multilanguage; }
 
     // Finishes creation once the subclass has built its widgets: minimum size, label renaming,
     // translation. Called by the subclass at the end of its constructor (or at the first show).
@@ -43,8 +43,8 @@ public:
     void enableComboHistory(QComboBox* combo);
 
     // The pop-up menu that receives the report templates (set by windows that print).
-    QMenu* FReportMenu = nullptr;
-    // Fills FReportMenu from the report folder of the current language.
+    QMenu* m_reportMenu = nullptr;
+    // Fills m_reportMenu from the report folder of the current language.
     void buildReportMenu();
     // Name=caption pairs of the report variables of this window; empty here.
     virtual void LoadReportAliases(QStringList& aliases);
@@ -82,7 +82,7 @@ protected:
     // Called once after the layout was applied at the first show.
     virtual void FormShow() {}
 
-    TMultilanguage* Multilanguage1;
+    TMultilanguage* m_multilanguage;
 
 private:
     void hookLabels();
@@ -93,9 +93,9 @@ private:
     bool queryClose();
     QMdiSubWindow* subWindow() const;
 
-    QFrame* BevelCusLabel = nullptr;
-    QLineEdit* edtCusLabel = nullptr;
-    QPointer<QLabel> FCusLabel;
+    QFrame* m_labelRenameFrame = nullptr;
+    QLineEdit* m_labelRenameEdit = nullptr;
+    QPointer<QLabel> m_renamedLabel;
     bool created_ = false;
     bool shownOnce_ = false;
     bool layoutSaved_ = false;
@@ -111,9 +111,9 @@ public:
     explicit TBaseModalForm(QWidget* parent = nullptr);
     // The area for the dialog's own controls.
     QWidget* clientArea() const { return client_; }
-    QPushButton* BitBtn1;  // OK
-    QPushButton* BitBtn2;  // Cancel
-    QPushButton* btnHelp;
+    QPushButton* m_okButton;  // OK
+    QPushButton* m_cancelButton;  // Cancel
+    QPushButton* m_helpButton;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -124,17 +124,17 @@ private:
     QWidget* client_;
 };
 
-// A dialog with its content in PanelClient and OK, Cancel and Help in a bottom panel.
+// A dialog with its content in m_clientPanel and OK, Cancel and Help in a bottom panel.
 class TBaseModalInputForm : public TBaseForm {
     Q_OBJECT
 public:
     explicit TBaseModalInputForm(QWidget* parent = nullptr);
-    QWidget* PanelClient;
-    QWidget* PanelBottom;
-    QWidget* PanelBottomRight;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    QPushButton* btnHelp;
+    QWidget* m_clientPanel;
+    QWidget* m_bottomPanel;
+    QWidget* m_buttonPanel;
+    QPushButton* m_okButton;
+    QPushButton* m_cancelButton;
+    QPushButton* m_helpButton;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -61,123 +61,123 @@ TFrmColumnProperty::TFrmColumnProperty(QWidget* parent) : TBaseModalForm(parent)
     setProperty("helpContext", 9);
     auto* box = new QVBoxLayout(clientArea());
     box->setContentsMargins(0, 0, 0, 0);
-    PageControl1 = new QTabWidget(clientArea());
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    box->addWidget(PageControl1);
+    m_pages = new QTabWidget(clientArea());
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    box->addWidget(m_pages);
 
     // Page "layout": the grid group and the panel group.
     auto* layoutPage = new QWidget;
     layoutPage->setObjectName(QStringLiteral("TabSheet1"));
     auto* pageBox = new QVBoxLayout(layoutPage);
-    gbGrid = new QGroupBox(QStringLiteral("表格布局"), layoutPage);
-    gbGrid->setObjectName(QStringLiteral("gbGrid"));
-    auto* gridBox = new QHBoxLayout(gbGrid);
+    m_gridGroup = new QGroupBox(QStringLiteral("表格布局"), layoutPage);
+    m_gridGroup->setObjectName(QStringLiteral("gbGrid"));
+    auto* gridBox = new QHBoxLayout(m_gridGroup);
     auto* listBox = new QVBoxLayout;
-    lbColumns = new QListWidget(gbGrid);
-    lbColumns->setObjectName(QStringLiteral("lbColumns"));
-    listBox->addWidget(lbColumns);
+    m_columnList = new QListWidget(m_gridGroup);
+    m_columnList->setObjectName(QStringLiteral("lbColumns"));
+    listBox->addWidget(m_columnList);
     auto* moves = new QHBoxLayout;
-    QPushButton* up = button(gbGrid, "btnUp", QStringLiteral("▲"));
-    QPushButton* down = button(gbGrid, "btnDown", QStringLiteral("▼"));
+    QPushButton* up = button(m_gridGroup, "btnUp", QStringLiteral("▲"));
+    QPushButton* down = button(m_gridGroup, "btnDown", QStringLiteral("▼"));
     moves->addWidget(up);
     moves->addWidget(down);
     listBox->addLayout(moves);
     gridBox->addLayout(listBox, 1);
 
     auto* form = new QFormLayout;
-    edtCaption = new QLineEdit(gbGrid);
-    edtCaption->setObjectName(QStringLiteral("edtCaption"));
-    QPushButton* restore = button(gbGrid, "btnRestore", QStringLiteral("恢复默认"));
+    m_captionEdit = new QLineEdit(m_gridGroup);
+    m_captionEdit->setObjectName(QStringLiteral("edtCaption"));
+    QPushButton* restore = button(m_gridGroup, "btnRestore", QStringLiteral("恢复默认"));
     auto* captionRow = new QHBoxLayout;
-    captionRow->addWidget(edtCaption, 1);
+    captionRow->addWidget(m_captionEdit, 1);
     captionRow->addWidget(restore);
-    form->addRow(label(gbGrid, "lblCaption", QStringLiteral("栏位标题")), captionRow);
-    seWidth = new QSpinBox(gbGrid);
-    seWidth->setObjectName(QStringLiteral("seWidth"));
-    seWidth->setRange(0, 1000);
-    form->addRow(label(gbGrid, "lblWidth", QStringLiteral("栏位宽度")), seWidth);
+    form->addRow(label(m_gridGroup, "lblCaption", QStringLiteral("栏位标题")), captionRow);
+    m_widthSpin = new QSpinBox(m_gridGroup);
+    m_widthSpin->setObjectName(QStringLiteral("seWidth"));
+    m_widthSpin->setRange(0, 1000);
+    form->addRow(label(m_gridGroup, "lblWidth", QStringLiteral("栏位宽度")), m_widthSpin);
     const QStringList alignments = {QStringLiteral("左对齐"), QStringLiteral("右对齐"), QStringLiteral("居中对齐")};
-    cbTitleAlign = new QComboBox(gbGrid);
-    cbTitleAlign->setObjectName(QStringLiteral("cbTitleAlign"));
-    cbTitleAlign->addItems(alignments);
-    form->addRow(label(gbGrid, "lblTitleAlign", QStringLiteral("栏位标题对齐")), cbTitleAlign);
-    cbDataAlign = new QComboBox(gbGrid);
-    cbDataAlign->setObjectName(QStringLiteral("cbDataAlign"));
-    cbDataAlign->addItems(alignments);
-    form->addRow(label(gbGrid, "lblDataAlign", QStringLiteral("数据对齐")), cbDataAlign);
+    m_titleAlignCombo = new QComboBox(m_gridGroup);
+    m_titleAlignCombo->setObjectName(QStringLiteral("cbTitleAlign"));
+    m_titleAlignCombo->addItems(alignments);
+    form->addRow(label(m_gridGroup, "lblTitleAlign", QStringLiteral("栏位标题对齐")), m_titleAlignCombo);
+    m_dataAlignCombo = new QComboBox(m_gridGroup);
+    m_dataAlignCombo->setObjectName(QStringLiteral("cbDataAlign"));
+    m_dataAlignCombo->addItems(alignments);
+    form->addRow(label(m_gridGroup, "lblDataAlign", QStringLiteral("数据对齐")), m_dataAlignCombo);
     auto* fonts = new QGridLayout;
-    QPushButton* titleFont = button(gbGrid, "btnTitleFont", QStringLiteral("标题字体"));
-    QPushButton* dataFont = button(gbGrid, "btnDataFont", QStringLiteral("数据字体"));
-    QPushButton* allTitleFont = button(gbGrid, "btnAllTitleFont", QStringLiteral("全部标题字体"));
-    QPushButton* allDataFont = button(gbGrid, "btnAllDataFont", QStringLiteral("全部数据字体"));
+    QPushButton* titleFont = button(m_gridGroup, "btnTitleFont", QStringLiteral("标题字体"));
+    QPushButton* dataFont = button(m_gridGroup, "btnDataFont", QStringLiteral("数据字体"));
+    QPushButton* allTitleFont = button(m_gridGroup, "btnAllTitleFont", QStringLiteral("全部标题字体"));
+    QPushButton* allDataFont = button(m_gridGroup, "btnAllDataFont", QStringLiteral("全部数据字体"));
     fonts->addWidget(titleFont, 0, 0);
     fonts->addWidget(dataFont, 0, 1);
     fonts->addWidget(allTitleFont, 1, 0);
     fonts->addWidget(allDataFont, 1, 1);
     form->addRow(fonts);
-    cbAutoWidth = new QCheckBox(QStringLiteral("自适应宽度"), gbGrid);
-    cbAutoWidth->setObjectName(QStringLiteral("cbAutoWidth"));
-    form->addRow(cbAutoWidth);
-    cbPaging = new QCheckBox(QStringLiteral("分页提取数据，每页："), gbGrid);
-    cbPaging->setObjectName(QStringLiteral("cbPaging"));
-    sePageRows = new QSpinBox(gbGrid);
-    sePageRows->setObjectName(QStringLiteral("sePageRows"));
-    sePageRows->setRange(1, 100000);
-    sePageRows->setValue(100);
-    form->addRow(cbPaging, sePageRows);
-    seRowHeight = new QSpinBox(gbGrid);
-    seRowHeight->setObjectName(QStringLiteral("seRowHeight"));
-    seRowHeight->setRange(10, 200);
-    form->addRow(label(gbGrid, "lblRowHeight", QStringLiteral("行高")), seRowHeight);
+    m_autoWidthCheck = new QCheckBox(QStringLiteral("自适应宽度"), m_gridGroup);
+    m_autoWidthCheck->setObjectName(QStringLiteral("cbAutoWidth"));
+    form->addRow(m_autoWidthCheck);
+    m_pagingCheck = new QCheckBox(QStringLiteral("分页提取数据，每页："), m_gridGroup);
+    m_pagingCheck->setObjectName(QStringLiteral("cbPaging"));
+    m_pageRowsSpin = new QSpinBox(m_gridGroup);
+    m_pageRowsSpin->setObjectName(QStringLiteral("sePageRows"));
+    m_pageRowsSpin->setRange(1, 100000);
+    m_pageRowsSpin->setValue(100);
+    form->addRow(m_pagingCheck, m_pageRowsSpin);
+    m_rowHeightSpin = new QSpinBox(m_gridGroup);
+    m_rowHeightSpin->setObjectName(QStringLiteral("seRowHeight"));
+    m_rowHeightSpin->setRange(10, 200);
+    form->addRow(label(m_gridGroup, "lblRowHeight", QStringLiteral("行高")), m_rowHeightSpin);
     gridBox->addLayout(form, 2);
-    pageBox->addWidget(gbGrid);
+    pageBox->addWidget(m_gridGroup);
 
-    gbPanels = new QGroupBox(QStringLiteral("界面布局"), layoutPage);
-    gbPanels->setObjectName(QStringLiteral("gbPanels"));
-    auto* panelBox = new QHBoxLayout(gbPanels);
-    lbPanels = new QListWidget(gbPanels);
-    lbPanels->setObjectName(QStringLiteral("lbPanels"));
-    panelBox->addWidget(lbPanels, 1);
+    m_panelGroup = new QGroupBox(QStringLiteral("界面布局"), layoutPage);
+    m_panelGroup->setObjectName(QStringLiteral("gbPanels"));
+    auto* panelBox = new QHBoxLayout(m_panelGroup);
+    m_panelList = new QListWidget(m_panelGroup);
+    m_panelList->setObjectName(QStringLiteral("lbPanels"));
+    panelBox->addWidget(m_panelList, 1);
     auto* panelMoves = new QVBoxLayout;
-    QPushButton* panelUp = button(gbPanels, "btnPanelUp", QStringLiteral("▲"));
-    QPushButton* panelDown = button(gbPanels, "btnPanelDown", QStringLiteral("▼"));
+    QPushButton* panelUp = button(m_panelGroup, "btnPanelUp", QStringLiteral("▲"));
+    QPushButton* panelDown = button(m_panelGroup, "btnPanelDown", QStringLiteral("▼"));
     panelMoves->addWidget(panelUp);
     panelMoves->addWidget(panelDown);
     panelMoves->addStretch(1);
     panelBox->addLayout(panelMoves);
-    pageBox->addWidget(gbPanels);
-    PageControl1->addTab(layoutPage, QStringLiteral("布局"));
+    pageBox->addWidget(m_panelGroup);
+    m_pages->addTab(layoutPage, QStringLiteral("布局"));
 
     // Page "short cuts".
     auto* keysPage = new QWidget;
     keysPage->setObjectName(QStringLiteral("TabSheet2"));
     auto* keysBox = new QVBoxLayout(keysPage);
-    sgShortCuts = new QTableWidget(0, 2, keysPage);
-    sgShortCuts->setObjectName(QStringLiteral("sgShortCuts"));
-    sgShortCuts->setHorizontalHeaderLabels({TextByKey(QStringLiteral("ShortCutAction")), TextByKey(QStringLiteral("ShortCutKey"))});
-    sgShortCuts->horizontalHeader()->setStretchLastSection(true);
-    keysBox->addWidget(sgShortCuts);
-    PageControl1->addTab(keysPage, QStringLiteral("快捷键"));
+    m_shortCutGrid = new QTableWidget(0, 2, keysPage);
+    m_shortCutGrid->setObjectName(QStringLiteral("sgShortCuts"));
+    m_shortCutGrid->setHorizontalHeaderLabels({TextByKey(QStringLiteral("ShortCutAction")), TextByKey(QStringLiteral("ShortCutKey"))});
+    m_shortCutGrid->horizontalHeader()->setStretchLastSection(true);
+    keysBox->addWidget(m_shortCutGrid);
+    m_pages->addTab(keysPage, QStringLiteral("快捷键"));
 
-    gbGrid->hide();
-    gbPanels->hide();
+    m_gridGroup->hide();
+    m_panelGroup->hide();
     resize(640, 460);
 
-    connect(lbColumns, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(m_columnList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (currentColumn_ >= 0)
             storeColumn(currentColumn_);
         loadColumn(row);
     });
-    connect(lbColumns, &QListWidget::itemChanged, this, [this] {
+    connect(m_columnList, &QListWidget::itemChanged, this, [this] {
         if (!loading_)
             markDirty();
     });
-    connect(lbPanels, &QListWidget::itemChanged, this, [this] {
+    connect(m_panelList, &QListWidget::itemChanged, this, [this] {
         if (!loading_)
             markDirty();
     });
-    for (QWidget* w : std::initializer_list<QWidget*>{edtCaption, seWidth, cbTitleAlign, cbDataAlign, cbAutoWidth,
-                                                      cbPaging, sePageRows, seRowHeight}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{m_captionEdit, m_widthSpin, m_titleAlignCombo, m_dataAlignCombo, m_autoWidthCheck,
+                                                      m_pagingCheck, m_pageRowsSpin, m_rowHeightSpin}) {
         if (auto* e = qobject_cast<QLineEdit*>(w))
             connect(e, &QLineEdit::textEdited, this, [this] { markDirty(); });
         else if (auto* s = qobject_cast<QSpinBox*>(w))
@@ -187,15 +187,15 @@ TFrmColumnProperty::TFrmColumnProperty(QWidget* parent) : TBaseModalForm(parent)
         else if (auto* b = qobject_cast<QCheckBox*>(w))
             connect(b, &QCheckBox::toggled, this, [this] { if (!loading_) markDirty(); });
     }
-    connect(sgShortCuts, &QTableWidget::itemChanged, this, [this] { if (!loading_) markDirty(); });
-    connect(up, &QPushButton::clicked, this, [this] { moveCurrent(lbColumns, -1); });
-    connect(down, &QPushButton::clicked, this, [this] { moveCurrent(lbColumns, 1); });
-    connect(panelUp, &QPushButton::clicked, this, [this] { moveCurrent(lbPanels, -1); });
-    connect(panelDown, &QPushButton::clicked, this, [this] { moveCurrent(lbPanels, 1); });
+    connect(m_shortCutGrid, &QTableWidget::itemChanged, this, [this] { if (!loading_) markDirty(); });
+    connect(up, &QPushButton::clicked, this, [this] { moveCurrent(m_columnList, -1); });
+    connect(down, &QPushButton::clicked, this, [this] { moveCurrent(m_columnList, 1); });
+    connect(panelUp, &QPushButton::clicked, this, [this] { moveCurrent(m_panelList, -1); });
+    connect(panelDown, &QPushButton::clicked, this, [this] { moveCurrent(m_panelList, 1); });
     connect(restore, &QPushButton::clicked, this, [this] {
         if (currentColumn_ < 0)
             return;
-        edtCaption->setText(cols_[currentColumn_].DesignCaption);
+        m_captionEdit->setText(cols_[currentColumn_].DesignCaption);
         markDirty();
     });
     auto chooseFont = [this](bool title, bool all) {
@@ -225,7 +225,7 @@ void TFrmColumnProperty::moveCurrent(QListWidget* list, int step)
     const int target = row + step;
     if (row < 0 || target < 0 || target >= list->count())
         return;
-    if (list == lbColumns) {
+    if (list == m_columnList) {
         storeColumn(currentColumn_);
         cols_.swapItemsAt(row, target);
         currentColumn_ = -1;
@@ -245,10 +245,10 @@ void TFrmColumnProperty::loadColumn(int row)
         return;
     loading_ = true;
     const TCol& c = cols_[row];
-    edtCaption->setText(c.Caption);
-    seWidth->setValue(c.Width);
-    cbTitleAlign->setCurrentIndex(c.TitleAlign);
-    cbDataAlign->setCurrentIndex(c.DataAlign);
+    m_captionEdit->setText(c.Caption);
+    m_widthSpin->setValue(c.Width);
+    m_titleAlignCombo->setCurrentIndex(c.TitleAlign);
+    m_dataAlignCombo->setCurrentIndex(c.DataAlign);
     loading_ = false;
 }
 
@@ -257,20 +257,20 @@ void TFrmColumnProperty::storeColumn(int row)
     if (row < 0 || row >= cols_.size())
         return;
     TCol& c = cols_[row];
-    c.Caption = edtCaption->text();
-    c.Width = seWidth->value();
-    c.TitleAlign = cbTitleAlign->currentIndex();
-    c.DataAlign = cbDataAlign->currentIndex();
+    c.Caption = m_captionEdit->text();
+    c.Width = m_widthSpin->value();
+    c.TitleAlign = m_titleAlignCombo->currentIndex();
+    c.DataAlign = m_dataAlignCombo->currentIndex();
     loading_ = true;
-    lbColumns->item(row)->setText(c.Caption);
+    m_columnList->item(row)->setText(c.Caption);
     loading_ = false;
 }
 
 void TFrmColumnProperty::SetDBGrid(TDBGridH* grid)
 {
     dbGrid_ = grid;
-    gbGrid->show();
-    seRowHeight->setEnabled(false);
+    m_gridGroup->show();
+    m_rowHeightSpin->setEnabled(false);
     TBaseForm* form = formOf(grid);
     const QString section = form ? form->Section() : QString();
     const FormSectionTexts design = LangFormSection(section);
@@ -297,27 +297,27 @@ void TFrmColumnProperty::SetDBGrid(TDBGridH* grid)
         cols_.append(c);
     }
     loading_ = true;
-    cbAutoWidth->setChecked(grid->AutoColumnWidth);
+    m_autoWidthCheck->setChecked(grid->AutoColumnWidth);
     const int pageSize = grid->queryModel() ? grid->queryModel()->pageSize() : 0;
-    cbPaging->setChecked(pageSize > 0);
-    sePageRows->setValue(pageSize > 0 ? pageSize : 100);
+    m_pagingCheck->setChecked(pageSize > 0);
+    m_pageRowsSpin->setValue(pageSize > 0 ? pageSize : 100);
     for (const TCol& c : cols_) {
-        auto* item = new QListWidgetItem(c.Caption, lbColumns);
+        auto* item = new QListWidgetItem(c.Caption, m_columnList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(c.Visible ? Qt::Checked : Qt::Unchecked);
     }
     loading_ = false;
     if (form)
         loadActions(form);
-    lbColumns->setCurrentRow(0);
+    m_columnList->setCurrentRow(0);
 }
 
 void TFrmColumnProperty::SetImpStringGrid(TImpStringgrid* grid)
 {
     stringGrid_ = grid;
-    gbGrid->show();
-    cbPaging->setEnabled(false);
-    sePageRows->setEnabled(false);
+    m_gridGroup->show();
+    m_pagingCheck->setEnabled(false);
+    m_pageRowsSpin->setEnabled(false);
     const QStringList design = ParseCommaText(PrimaryText(grid->SGColumnCommaTextIdent));
     for (int i = 0; i < grid->colCount(); ++i) {
         const TImpColumn& column = grid->column(i);
@@ -336,30 +336,30 @@ void TFrmColumnProperty::SetImpStringGrid(TImpStringgrid* grid)
         cols_.append(c);
     }
     loading_ = true;
-    cbAutoWidth->setChecked(grid->autoColumnWidth());
-    seRowHeight->setValue(std::max(10, grid->defaultRowHeight()));
+    m_autoWidthCheck->setChecked(grid->autoColumnWidth());
+    m_rowHeightSpin->setValue(std::max(10, grid->defaultRowHeight()));
     for (const TCol& c : cols_) {
-        auto* item = new QListWidgetItem(c.Caption, lbColumns);
+        auto* item = new QListWidgetItem(c.Caption, m_columnList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(c.Visible ? Qt::Checked : Qt::Unchecked);
     }
     loading_ = false;
     if (TBaseForm* form = formOf(grid))
         loadActions(form);
-    lbColumns->setCurrentRow(0);
+    m_columnList->setCurrentRow(0);
 }
 
 void TFrmColumnProperty::SetFlowPanel(QWidget* flowPanel)
 {
     flowPanel_ = flowPanel;
-    gbPanels->show();
+    m_panelGroup->show();
     loading_ = true;
     if (auto* box = qobject_cast<QBoxLayout*>(flowPanel->layout())) {
         for (int i = 0; i < box->count(); ++i) {
             QWidget* panel = box->itemAt(i)->widget();
             if (!panel || panel->objectName().isEmpty())
                 continue;
-            auto* item = new QListWidgetItem(panel->objectName(), lbPanels);
+            auto* item = new QListWidgetItem(panel->objectName(), m_panelList);
             item->setData(Qt::UserRole, panel->objectName());
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(panel->isHidden() ? Qt::Unchecked : Qt::Checked);
@@ -375,12 +375,12 @@ void TFrmColumnProperty::loadActions(QWidget* form)
         if (action->objectName().isEmpty() || action->text().isEmpty() || action->isSeparator())
             continue;
         actions_.append(action);
-        const int row = sgShortCuts->rowCount();
-        sgShortCuts->insertRow(row);
+        const int row = m_shortCutGrid->rowCount();
+        m_shortCutGrid->insertRow(row);
         auto* name = new QTableWidgetItem(QString(action->text()).remove(u'&'));
         name->setFlags(name->flags() & ~Qt::ItemIsEditable);
-        sgShortCuts->setItem(row, 0, name);
-        sgShortCuts->setItem(row, 1, new QTableWidgetItem(action->shortcut().toString(QKeySequence::PortableText)));
+        m_shortCutGrid->setItem(row, 0, name);
+        m_shortCutGrid->setItem(row, 1, new QTableWidgetItem(action->shortcut().toString(QKeySequence::PortableText)));
     }
     loading_ = false;
 }
@@ -395,16 +395,16 @@ void TFrmColumnProperty::ApplyChanges()
                                      : stringGrid_ ? static_cast<QWidget*>(stringGrid_) : flowPanel_);
     const QString section = form ? form->Section() : QString();
     for (int i = 0; i < cols_.size(); ++i)
-        cols_[i].Visible = lbColumns->item(i)->checkState() == Qt::Checked;
+        cols_[i].Visible = m_columnList->item(i)->checkState() == Qt::Checked;
 
     if (flowPanel_) {
         if (auto* box = qobject_cast<QBoxLayout*>(flowPanel_->layout())) {
-            for (int i = 0; i < lbPanels->count(); ++i) {
-                auto* panel = flowPanel_->findChild<QWidget*>(lbPanels->item(i)->data(Qt::UserRole).toString());
+            for (int i = 0; i < m_panelList->count(); ++i) {
+                auto* panel = flowPanel_->findChild<QWidget*>(m_panelList->item(i)->data(Qt::UserRole).toString());
                 if (!panel)
                     continue;
                 if (!panel->property("keepVisibility").toBool())
-                    panel->setVisible(lbPanels->item(i)->checkState() == Qt::Checked);
+                    panel->setVisible(m_panelList->item(i)->checkState() == Qt::Checked);
                 box->removeWidget(panel);
                 box->insertWidget(i, panel);
             }
@@ -413,13 +413,13 @@ void TFrmColumnProperty::ApplyChanges()
 
     if (dbGrid_) {
         if (PagedQueryModel* model = dbGrid_->queryModel()) {
-            const int rows = cbPaging->isChecked() ? sePageRows->value() : 0;
+            const int rows = m_pagingCheck->isChecked() ? m_pageRowsSpin->value() : 0;
             if (rows != model->pageSize()) {
                 model->setPageSize(rows);
                 model->refresh();
             }
         }
-        dbGrid_->AutoColumnWidth = cbAutoWidth->isChecked();
+        dbGrid_->AutoColumnWidth = m_autoWidthCheck->isChecked();
         const IniFile layouts(ColWidthIniPath());
         IniFile labelIni(labels);
         for (int position = 0; position < cols_.size(); ++position) {
@@ -448,8 +448,8 @@ void TFrmColumnProperty::ApplyChanges()
     }
 
     if (stringGrid_) {
-        stringGrid_->setDefaultRowHeight(seRowHeight->value());
-        stringGrid_->setAutoColumnWidth(cbAutoWidth->isChecked());
+        stringGrid_->setDefaultRowHeight(m_rowHeightSpin->value());
+        stringGrid_->setAutoColumnWidth(m_autoWidthCheck->isChecked());
         QStringList titles;
         bool titleChanged = false;
         QList<TCol> bySource = cols_;
@@ -477,9 +477,9 @@ void TFrmColumnProperty::ApplyChanges()
     }
 
     // Short cuts the user changed are remembered with the window.
-    for (int row = 0; row < sgShortCuts->rowCount() && row < actions_.size(); ++row) {
+    for (int row = 0; row < m_shortCutGrid->rowCount() && row < actions_.size(); ++row) {
         QAction* action = actions_[row];
-        const QString wanted = sgShortCuts->item(row, 1) ? sgShortCuts->item(row, 1)->text() : QString();
+        const QString wanted = m_shortCutGrid->item(row, 1) ? m_shortCutGrid->item(row, 1)->text() : QString();
         if (wanted != action->shortcut().toString(QKeySequence::PortableText)) {
             action->setShortcut(QKeySequence(wanted, QKeySequence::PortableText));
             action->setProperty("shortcutChangedByUser", true);

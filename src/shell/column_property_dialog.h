@@ -47,20 +47,20 @@ public:
     static void EditGrid(QWidget* grid);
 
     // Widgets, named for translation and tests.
-    QTabWidget* PageControl1;
-    QGroupBox* gbGrid;
-    QListWidget* lbColumns;
-    QLineEdit* edtCaption;
-    QSpinBox* seWidth;
-    QComboBox* cbTitleAlign;
-    QComboBox* cbDataAlign;
-    QCheckBox* cbAutoWidth;
-    QCheckBox* cbPaging;
-    QSpinBox* sePageRows;
-    QSpinBox* seRowHeight;
-    QGroupBox* gbPanels;
-    QListWidget* lbPanels;
-    QTableWidget* sgShortCuts;
+    QTabWidget* m_pages;
+    QGroupBox* m_gridGroup;
+    QListWidget* m_columnList;
+    QLineEdit* m_captionEdit;
+    QSpinBox* m_widthSpin;
+    QComboBox* m_titleAlignCombo;
+    QComboBox* m_dataAlignCombo;
+    QCheckBox* m_autoWidthCheck;
+    QCheckBox* m_pagingCheck;
+    QSpinBox* m_pageRowsSpin;
+    QSpinBox* m_rowHeightSpin;
+    QGroupBox* m_panelGroup;
+    QListWidget* m_panelList;
+    QTableWidget* m_shortCutGrid;
 
 private:
     void loadColumn(int row);

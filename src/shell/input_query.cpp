@@ -28,27 +28,27 @@ void SetInputQueryAnswer(std::function<int(QDialog*)> answer)
 
 TFrmInputQuery::TFrmInputQuery(QWidget* parent) : TBaseModalInputForm(parent)
 {
-    auto* box = new QVBoxLayout(PanelClient);
-    Label1 = new QLabel(PanelClient);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Edit1 = new QLineEdit(PanelClient);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    KeyComboBox1 = new TKeyComboBox(PanelClient);
-    KeyComboBox1->setObjectName(QStringLiteral("KeyComboBox1"));
-    KeyComboBox1->hide();
-    box->addWidget(Label1);
-    box->addWidget(Edit1);
-    box->addWidget(KeyComboBox1);
+    auto* box = new QVBoxLayout(m_clientPanel);
+    m_promptLabel = new QLabel(m_clientPanel);
+    m_promptLabel->setObjectName(QStringLiteral("Label1"));
+    m_valueEdit = new QLineEdit(m_clientPanel);
+    m_valueEdit->setObjectName(QStringLiteral("Edit1"));
+    m_valueCombo = new TKeyComboBox(m_clientPanel);
+    m_valueCombo->setObjectName(QStringLiteral("KeyComboBox1"));
+    m_valueCombo->hide();
+    box->addWidget(m_promptLabel);
+    box->addWidget(m_valueEdit);
+    box->addWidget(m_valueCombo);
     resize(360, 140);
     FormCreate();
 }
 
 TFrmInputQueryM::TFrmInputQueryM(QWidget* parent) : TBaseModalInputForm(parent)
 {
-    auto* box = new QVBoxLayout(PanelClient);
-    Memo1 = new QPlainTextEdit(PanelClient);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    box->addWidget(Memo1);
+    auto* box = new QVBoxLayout(m_clientPanel);
+    m_valueMemo = new QPlainTextEdit(m_clientPanel);
+    m_valueMemo->setObjectName(QStringLiteral("Memo1"));
+    box->addWidget(m_valueMemo);
     resize(420, 300);
     FormCreate();
 }
@@ -60,24 +60,24 @@ bool InputQueryBox(const QString& title, const QString& prompt, QString* value, 
     if (multiLine) {
         TFrmInputQueryM dialog(owner);
         dialog.setWindowTitle(title + QStringLiteral(" - ") + prompt);
-        dialog.Memo1->setPlainText(value ? *value : QString());
+        dialog.m_valueMemo->setPlainText(value ? *value : QString());
         if (runModal(&dialog) != QDialog::Accepted)
             return false;
         if (value)
-            *value = dialog.Memo1->toPlainText();
+            *value = dialog.m_valueMemo->toPlainText();
         return true;
     }
     TFrmInputQuery dialog(owner);
     dialog.setWindowTitle(title);
-    dialog.Label1->setText(prompt);
-    dialog.Edit1->setText(value ? *value : QString());
+    dialog.m_promptLabel->setText(prompt);
+    dialog.m_valueEdit->setText(value ? *value : QString());
     if (!passwordChar.isNull())
-        dialog.Edit1->setEchoMode(QLineEdit::Password);
+        dialog.m_valueEdit->setEchoMode(QLineEdit::Password);
     if (numeric)
-        dialog.enableNumberFilter(dialog.Edit1);
+        dialog.enableNumberFilter(dialog.m_valueEdit);
     if (runModal(&dialog) != QDialog::Accepted)
         return false;
     if (value)
-        *value = dialog.Edit1->text();
+        *value = dialog.m_valueEdit->text();
     return true;
 }

@@ -11,16 +11,16 @@ class TFrmInputQuery : public TBaseModalInputForm {
     Q_OBJECT
 public:
     explicit TFrmInputQuery(QWidget* parent = nullptr);
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    TKeyComboBox* KeyComboBox1;  // hidden by the prompt
+    QLabel* m_promptLabel;
+    QLineEdit* m_valueEdit;
+    TKeyComboBox* m_valueCombo;  // hidden by the prompt
 };
 
 class TFrmInputQueryM : public TBaseModalInputForm {
     Q_OBJECT
 public:
     explicit TFrmInputQueryM(QWidget* parent = nullptr);
-    QPlainTextEdit* Memo1;
+    QPlainTextEdit* m_valueMemo;
 };
 
 // For tests: called with the prompt window right before it would be shown modally; it may fill

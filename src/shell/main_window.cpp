@@ -97,12 +97,6 @@ const ActionDef kActions[] = {
     {"WindowMaximize", "最大化(&X)", "", ""},
 };
 
-QString text(const char* key, const QString& fallback)
-{
-    const QString t = TextByKey(QLatin1String(key));
-    return t.isEmpty() ? fallback : t;
-}
-
 }  // namespace
 
 TFrmMain* MainWindow()
@@ -115,32 +109,32 @@ TFrmMain::TFrmMain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm)
     mainInstance = this;
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Songda送货单管理系统"));
-    Multilanguage1 = new TMultilanguage(this);
-    Multilanguage1->ShowLanguageMenu = true;
+    m_multilanguage = new TMultilanguage(this);
+    m_multilanguage->ShowLanguageMenu = true;
 
     auto* central = new QWidget(this);
     auto* box = new QVBoxLayout(central);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
-    PanelTab = new QWidget(central);
-    PanelTab->setObjectName(QStringLiteral("PanelTab"));
-    PanelTab->installEventFilter(this);
-    auto* tabRow = new QHBoxLayout(PanelTab);
+    m_tabPanel = new QWidget(central);
+    m_tabPanel->setObjectName(QStringLiteral("PanelTab"));
+    m_tabPanel->installEventFilter(this);
+    auto* tabRow = new QHBoxLayout(m_tabPanel);
     tabRow->setContentsMargins(2, 0, 2, 0);
-    auto* btnNav = new QToolButton(PanelTab);
+    auto* btnNav = new QToolButton(m_tabPanel);
     btnNav->setObjectName(QStringLiteral("btnNav"));
     btnNav->setToolTip(QStringLiteral("业务导航"));
     btnNav->setIcon(MakeIcon(AppIcon::Navigation));
     btnNav->setAutoRaise(true);
     tabRow->addWidget(btnNav);
     tabRow->addStretch(1);
-    PanelWin = new QWidget(PanelTab);
-    PanelWin->setObjectName(QStringLiteral("PanelWin"));
-    auto* winButtons = new QHBoxLayout(PanelWin);
+    m_windowButtonsPanel = new QWidget(m_tabPanel);
+    m_windowButtonsPanel->setObjectName(QStringLiteral("PanelWin"));
+    auto* winButtons = new QHBoxLayout(m_windowButtonsPanel);
     winButtons->setContentsMargins(0, 0, 0, 0);
     const AppIcon winIcons[] = {AppIcon::Minimize, AppIcon::Maximize, AppIcon::Close};
     for (int i = 0; i < 3; ++i) {
-        auto* b = new QToolButton(PanelWin);
+        auto* b = new QToolButton(m_windowButtonsPanel);
         b->setAutoRaise(true);
         b->setIcon(MakeIcon(winIcons[i]));
         winButtons->addWidget(b);
@@ -153,10 +147,10 @@ TFrmMain::TFrmMain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm)
                 close();
         });
     }
-    PanelWin->hide();
-    tabRow->addWidget(PanelWin);
-    PanelTab->hide();
-    box->addWidget(PanelTab);
+    m_windowButtonsPanel->hide();
+    tabRow->addWidget(m_windowButtonsPanel);
+    m_tabPanel->hide();
+    box->addWidget(m_tabPanel);
 
     mdiArea_ = new QMdiArea(central);
     mdiArea_->setObjectName(QStringLiteral("MDIArea"));
@@ -175,16 +169,16 @@ TFrmMain::TFrmMain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm)
     connect(btnNav, &QToolButton::clicked, this, [this] { OpenNavigation(); });
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { updateStatusMessage(); });
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TFrmMain::tick);
-    Timer1->start();
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, &TFrmMain::tick);
+    m_clockTimer->start();
 
-    Multilanguage1->setActive(true);
+    m_multilanguage->setActive(true);
     translate();
-    connect(Multilanguage1, &TMultilanguage::languageChanged, this, [this] { translate(); });
+    connect(m_multilanguage, &TMultilanguage::languageChanged, this, [this] { translate(); });
     connect(&LanguageNotifier::instance(), &LanguageNotifier::languageChanged, this, [this] {
-        Multilanguage1->UpdateLanguage();
+        m_multilanguage->UpdateLanguage();
         translate();
     });
 
@@ -208,11 +202,9 @@ TFrmMain::~TFrmMain()
 
 QString ApplicationCaption()
 {
-    // The windowcaption option, else the language file's, else the design caption.
+    // The windowcaption option, else the language file's.
     const QString caption = Options().windowcaption;
-    return caption.isEmpty()
-               ? LangFormValue(QStringLiteral("FrmMain"), QStringLiteral("caption"), QStringLiteral("Songda送货单管理系统"))
-               : caption;
+    return caption.isEmpty() ? LangFormValue(QStringLiteral("FrmMain"), QStringLiteral("caption")) : caption;
 }
 
 QString TFrmMain::applicationTitle() const
@@ -227,7 +219,7 @@ void TFrmMain::translate()
     QApplication::setApplicationDisplayName(QString());
     QGuiApplication::setApplicationDisplayName(caption);
     const ProcessOptions& o = Options();
-    PanelStatusDB->setText(QStringLiteral("%1 (%2)").arg(o.DatabaseName, o.host.isEmpty() ? QStringLiteral("localhost") : o.host));
+    m_statusDatabaseLabel->setText(QStringLiteral("%1 (%2)").arg(o.DatabaseName, o.host.isEmpty() ? QStringLiteral("localhost") : o.host));
     RefreshMessagePlatform();
     updateStatusMessage();
 }
@@ -325,7 +317,7 @@ void TFrmMain::createToolBar()
     toolSwitch->setCheckable(true);
     connect(menuSwitch, &QAction::triggered, this, [this](bool on) { setMenuBarHidden(!on); });
     connect(toolSwitch, &QAction::triggered, this, [this](bool on) { setToolBarHidden(!on); });
-    for (QWidget* w : std::initializer_list<QWidget*>{menuBar(), toolBar_, PanelTab}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{menuBar(), toolBar_, m_tabPanel}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this, [this, w, menuSwitch, toolSwitch](const QPoint& p) {
             menuSwitch->setChecked(!Options().HideMenuBar);
@@ -362,30 +354,30 @@ void TFrmMain::createStatusBar()
             b->setText(caption);
         return b;
     };
-    PanelStatusMessage = panel("PanelStatusMessage");
-    row->addWidget(PanelStatusMessage, 1);
-    btnMessageAlarm = button("btnMessageAlarm", QString(), AppIcon::Message);
-    btnMessageAlarm->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    row->addWidget(btnMessageAlarm);
-    PanelStatusDB = panel("PanelStatusDB");
-    row->addWidget(PanelStatusDB);
+    m_statusMessageLabel = panel("PanelStatusMessage");
+    row->addWidget(m_statusMessageLabel, 1);
+    m_messageAlarmButton = button("btnMessageAlarm", QString(), AppIcon::Message);
+    m_messageAlarmButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    row->addWidget(m_messageAlarmButton);
+    m_statusDatabaseLabel = panel("PanelStatusDB");
+    row->addWidget(m_statusDatabaseLabel);
     QToolButton* btnDatamanager = button("btnDatamanager", QStringLiteral("..."), AppIcon::Database);
     row->addWidget(btnDatamanager);
-    PanelStatusOperator = panel("PanelStatusOperator");
-    row->addWidget(PanelStatusOperator);
-    btnLogout = button("btnLogout", QString(), AppIcon::Relogin);
-    btnLogout->setToolTip(action(QStringLiteral("Logout"))->text());
-    btnLogout->hide();
-    row->addWidget(btnLogout);
-    PanelStatusTime = panel("PanelStatusTime");
-    row->addWidget(PanelStatusTime);
+    m_statusOperatorLabel = panel("PanelStatusOperator");
+    row->addWidget(m_statusOperatorLabel);
+    m_logoutButton = button("btnLogout", QString(), AppIcon::Relogin);
+    m_logoutButton->setToolTip(action(QStringLiteral("Logout"))->text());
+    m_logoutButton->hide();
+    row->addWidget(m_logoutButton);
+    m_statusTimeLabel = panel("PanelStatusTime");
+    row->addWidget(m_statusTimeLabel);
     QToolButton* btnAdjustDateTime = button("btnAdjustDateTime", QString(), AppIcon::Clock);
     btnAdjustDateTime->setToolTip(action(QStringLiteral("AdjustDateTime"))->text());
     row->addWidget(btnAdjustDateTime);
 
-    connect(btnMessageAlarm, &QToolButton::clicked, this, [this] { runAction(QStringLiteral("messages")); });
+    connect(m_messageAlarmButton, &QToolButton::clicked, this, [this] { runAction(QStringLiteral("messages")); });
     connect(btnDatamanager, &QToolButton::clicked, this, [this] { runAction(QStringLiteral("datamanager")); });
-    connect(btnLogout, &QToolButton::clicked, this, [this] { runAction(QStringLiteral("Logout")); });
+    connect(m_logoutButton, &QToolButton::clicked, this, [this] { runAction(QStringLiteral("Logout")); });
     connect(btnAdjustDateTime, &QToolButton::clicked, this, [this] { runAction(QStringLiteral("AdjustDateTime")); });
 }
 
@@ -397,7 +389,7 @@ bool TFrmMain::event(QEvent* event)
         if (tip.isEmpty())
             updateStatusMessage();
         else
-            PanelStatusMessage->setText(tip);
+            m_statusMessageLabel->setText(tip);
         return true;
     }
     return QMainWindow::event(event);
@@ -609,8 +601,8 @@ void TFrmMain::RefreshMessagePlatform()
     qint64 count = 0;
     if (CurrentUser().ID > 0 && dm_.dmglobal.isOpen() && !CountUnreadMessages(dm_, CurrentUser().ID, &count))
         count = 0;
-    btnMessageAlarm->setText(count > 0 ? FormatText(text("messagealarm", QStringLiteral("%d")), {QString::number(count)})
-                                       : text("messagealarm1", QString()));
+    m_messageAlarmButton->setText(count > 0 ? FormatText(TextByKey(QStringLiteral("messagealarm")), {QString::number(count)})
+                                                  : TextByKey(QStringLiteral("messagealarm1")));
 }
 
 void TFrmMain::AfterLogin(bool firstLogin)
@@ -633,15 +625,15 @@ void TFrmMain::AfterLogin(bool firstLogin)
             navigation_->refresh();
         }
     }
-    PanelStatusOperator->setText(CurrentUser().UserName);
-    btnLogout->show();
+    m_statusOperatorLabel->setText(CurrentUser().UserName);
+    m_logoutButton->show();
     refreshTimePanel();
 }
 
 void TFrmMain::tick()
 {
     BusinessDate() = BusinessDate().addSecs(1);
-    if (PanelStatusTime->text().isEmpty())
+    if (m_statusTimeLabel->text().isEmpty())
         refreshTimePanel();
     if (CurrentUser().ID <= 0)
         return;
@@ -654,7 +646,7 @@ void TFrmMain::tick()
 
 void TFrmMain::refreshTimePanel()
 {
-    PanelStatusTime->setText(BusinessDate().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    m_statusTimeLabel->setText(BusinessDate().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
 }
 
 void TFrmMain::updateStatusMessage()
@@ -662,11 +654,11 @@ void TFrmMain::updateStatusMessage()
     const QWidget* active = workWindow(mdiArea_->activeSubWindow());
     QString message;
     if (!active)
-        message = text("Welcome", QString());
+        message = TextByKey(QStringLiteral("Welcome"));
     else
         message = active->property("statusMessage").toString();
-    if (PanelStatusMessage->text() != message)
-        PanelStatusMessage->setText(message);
+    if (m_statusMessageLabel->text() != message)
+        m_statusMessageLabel->setText(message);
 }
 
 void TFrmMain::setMenuBarHidden(bool hidden)
@@ -689,8 +681,8 @@ void TFrmMain::applyBarStyle()
 {
     // With both bars hidden the window draws its own caption buttons and moves by its tab row.
     const bool wanted = Options().HideMenuBar && Options().HideNavToolBar;
-    PanelTab->setVisible(wanted);
-    PanelWin->setVisible(wanted);
+    m_tabPanel->setVisible(wanted);
+    m_windowButtonsPanel->setVisible(wanted);
     if (wanted == captionless_)
         return;
     captionless_ = wanted;
@@ -702,7 +694,7 @@ void TFrmMain::applyBarStyle()
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == PanelTab && captionless_) {
+    if (watched == m_tabPanel && captionless_) {
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
             && !isMaximized() && windowHandle()) {
             windowHandle()->startSystemMove();

@@ -78,28 +78,28 @@ TFrmNavigate::TFrmNavigate(TFrmMain* main, QWidget* parent) : TBaseMDIChildForm(
     setWindowTitle(QStringLiteral("业务导航"));
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    Splitter1 = new QSplitter(this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    outer->addWidget(Splitter1);
+    m_splitter = new QSplitter(this);
+    m_splitter->setObjectName(QStringLiteral("Splitter1"));
+    outer->addWidget(m_splitter);
 
-    Panel1 = new QFrame(Splitter1);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setAutoFillBackground(true);
-    QPalette palette = Panel1->palette();
+    m_sidePanel = new QFrame(m_splitter);
+    m_sidePanel->setObjectName(QStringLiteral("Panel1"));
+    m_sidePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_sidePanel->setAutoFillBackground(true);
+    QPalette palette = m_sidePanel->palette();
     palette.setColor(QPalette::Window, QColor(0xF5, 0xFB, 0xFE));
-    Panel1->setPalette(palette);
-    auto* left = new QVBoxLayout(Panel1);
-    Label1 = new QLabel(QStringLiteral("业务导航"), Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont title = Label1->font();
+    m_sidePanel->setPalette(palette);
+    auto* left = new QVBoxLayout(m_sidePanel);
+    m_titleLabel = new QLabel(QStringLiteral("业务导航"), m_sidePanel);
+    m_titleLabel->setObjectName(QStringLiteral("Label1"));
+    QFont title = m_titleLabel->font();
     title.setBold(true);
     title.setPixelSize(30);
-    Label1->setFont(title);
-    Label1->setStyleSheet(QStringLiteral("color: #008080;"));
-    left->addWidget(Label1);
+    m_titleLabel->setFont(title);
+    m_titleLabel->setStyleSheet(QStringLiteral("color: #008080;"));
+    left->addWidget(m_titleLabel);
     auto button = [this, left](const char* name, const QString& caption, int tag) {
-        auto* b = new QPushButton(caption, Panel1);
+        auto* b = new QPushButton(caption, m_sidePanel);
         b->setObjectName(QString::fromLatin1(name));
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(36);
@@ -107,51 +107,51 @@ TFrmNavigate::TFrmNavigate(TFrmMain* main, QWidget* parent) : TBaseMDIChildForm(
         left->addWidget(b);
         return b;
     };
-    btnBasicData = button("btnBasicData", QStringLiteral("&1 基础资料"), 0);
-    btnIOM = button("btnIOM", QStringLiteral("&2 送货管理"), 1);
-    btnSale = button("btnSale", QStringLiteral("&3 送货统计"), 2);
-    btnExit = button("btnExit", QStringLiteral("退出(&X)"), -1);
+    m_basicDataButton = button("btnBasicData", QStringLiteral("&1 基础资料"), 0);
+    m_deliveryButton = button("btnIOM", QStringLiteral("&2 送货管理"), 1);
+    m_statisticsButton = button("btnSale", QStringLiteral("&3 送货统计"), 2);
+    m_exitButton = button("btnExit", QStringLiteral("退出(&X)"), -1);
     left->addStretch(1);
-    CheckBox1 = new QCheckBox(QStringLiteral("启动时显示业务导航"), Panel1);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    left->addWidget(CheckBox1);
+    m_showAtStartCheck = new QCheckBox(QStringLiteral("启动时显示业务导航"), m_sidePanel);
+    m_showAtStartCheck->setObjectName(QStringLiteral("CheckBox1"));
+    left->addWidget(m_showAtStartCheck);
 
-    PageControl1 = new QTabWidget(Splitter1);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TabSheetBasic = new QWidget;
-    TabSheetBasic->setObjectName(QStringLiteral("TabSheetBasic"));
-    TabSheetInput = new QWidget;
-    TabSheetInput->setObjectName(QStringLiteral("TabSheetInput"));
-    TabSheetSale = new QWidget;
-    TabSheetSale->setObjectName(QStringLiteral("TabSheetSale"));
-    ListView_InitData = makeList(TabSheetBasic, "ListView_InitData");
-    ListViewDJBZ = makeList(TabSheetInput, "ListViewDJBZ");
-    ListViewSale = makeList(TabSheetSale, "ListViewSale");
-    PageControl1->addTab(TabSheetBasic, QStringLiteral("基础资料"));
-    PageControl1->addTab(TabSheetInput, QStringLiteral("送货管理"));
-    PageControl1->addTab(TabSheetSale, QStringLiteral("送货统计"));
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({180, 800});
+    m_pages = new QTabWidget(m_splitter);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_basicDataPage = new QWidget;
+    m_basicDataPage->setObjectName(QStringLiteral("TabSheetBasic"));
+    m_deliveryPage = new QWidget;
+    m_deliveryPage->setObjectName(QStringLiteral("TabSheetInput"));
+    m_statisticsPage = new QWidget;
+    m_statisticsPage->setObjectName(QStringLiteral("TabSheetSale"));
+    m_basicDataList = makeList(m_basicDataPage, "ListView_InitData");
+    m_deliveryList = makeList(m_deliveryPage, "ListViewDJBZ");
+    m_statisticsList = makeList(m_statisticsPage, "ListViewSale");
+    m_pages->addTab(m_basicDataPage, QStringLiteral("基础资料"));
+    m_pages->addTab(m_deliveryPage, QStringLiteral("送货管理"));
+    m_pages->addTab(m_statisticsPage, QStringLiteral("送货统计"));
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({180, 800});
 
-    for (QPushButton* b : {btnBasicData, btnIOM, btnSale})
+    for (QPushButton* b : {m_basicDataButton, m_deliveryButton, m_statisticsButton})
         connect(b, &QPushButton::clicked, this, [this, b] { setPage(b->property("tag").toInt()); });
-    connect(btnExit, &QPushButton::clicked, this, [this] {
+    connect(m_exitButton, &QPushButton::clicked, this, [this] {
         if (QAction* exit = main_->action(QStringLiteral("exitsystem")))
             exit->trigger();
     });
-    connect(CheckBox1, &QCheckBox::clicked, this, [](bool on) {
+    connect(m_showAtStartCheck, &QCheckBox::clicked, this, [](bool on) {
         IniWriteBoolIfChanged(StockIniPath(), QStringLiteral("style"), QStringLiteral("Navigation"), on);
     });
     // A click runs an entry. Only the click signal is used: desktops that activate items on a
     // single click emit "activated" for the same click too. Enter is taken from the keys.
-    for (QListWidget* list : {ListView_InitData, ListViewDJBZ, ListViewSale}) {
+    for (QListWidget* list : {m_basicDataList, m_deliveryList, m_statisticsList}) {
         connect(list, &QListWidget::itemClicked, this, &TFrmNavigate::choose);
         list->installEventFilter(this);
     }
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
         // The panel keeps room for its buttons.
-        if (Panel1->width() < 153)
-            Splitter1->setSizes({153, std::max(1, Splitter1->width() - 153)});
+        if (m_sidePanel->width() < 153)
+            m_splitter->setSizes({153, std::max(1, m_splitter->width() - 153)});
     });
     FormCreate();
     buildPages();
@@ -170,7 +170,7 @@ QString TFrmNavigate::EntryCaption(const QString& actionCaption)
 
 void TFrmNavigate::buildPages()
 {
-    QListWidget* lists[] = {ListView_InitData, ListViewDJBZ, ListViewSale};
+    QListWidget* lists[] = {m_basicDataList, m_deliveryList, m_statisticsList};
     for (QListWidget* list : lists)
         list->clear();
     const QIcon icons[] = {MakeIcon(AppIcon::BasicData), MakeIcon(AppIcon::Deliveries), MakeIcon(AppIcon::Statistics)};
@@ -189,11 +189,11 @@ void TFrmNavigate::buildPages()
         lists[e.page]->addItem(item);
     }
     // Delivery and statistics show as pages only when they have entries.
-    ListViewDJBZ->setVisible(ListViewDJBZ->count() > 0);
-    PageControl1->setTabVisible(1, ListViewDJBZ->count() > 0);
-    PageControl1->setTabVisible(2, ListViewSale->count() > 0);
-    btnIOM->setVisible(ListViewDJBZ->count() > 0);
-    btnSale->setVisible(ListViewSale->count() > 0);
+    m_deliveryList->setVisible(m_deliveryList->count() > 0);
+    m_pages->setTabVisible(1, m_deliveryList->count() > 0);
+    m_pages->setTabVisible(2, m_statisticsList->count() > 0);
+    m_deliveryButton->setVisible(m_deliveryList->count() > 0);
+    m_statisticsButton->setVisible(m_statisticsList->count() > 0);
 }
 
 void TFrmNavigate::refresh()
@@ -229,26 +229,26 @@ bool TFrmNavigate::eventFilter(QObject* watched, QEvent* event)
 
 void TFrmNavigate::setPage(int index)
 {
-    if (index >= 0 && index < PageControl1->count() && PageControl1->isTabVisible(index))
-        PageControl1->setCurrentIndex(index);
+    if (index >= 0 && index < m_pages->count() && m_pages->isTabVisible(index))
+        m_pages->setCurrentIndex(index);
 }
 
 void TFrmNavigate::FormShow()
 {
     setPage(IniReadInteger(StockIniPath(), QStringLiteral("style"), QStringLiteral("NavigationPageIndex"), 0));
-    CheckBox1->setChecked(IniReadBool(StockIniPath(), QStringLiteral("style"), QStringLiteral("Navigation"), true));
+    m_showAtStartCheck->setChecked(IniReadBool(StockIniPath(), QStringLiteral("style"), QStringLiteral("Navigation"), true));
     const IniFile layouts(ColWidthIniPath());
     int width = layouts.readInteger(Section(), QStringLiteral("Panel1.Width"), 180);
     const QScreen* screen = this->screen();
     if (width < 153 || (screen && screen->geometry().width() <= 1024))
         width = 153;
-    Splitter1->setSizes({width, std::max(1, Splitter1->width() - width)});
+    m_splitter->setSizes({width, std::max(1, m_splitter->width() - width)});
 }
 
 bool TFrmNavigate::FormCloseQuery()
 {
     IniWriteIntegerIfChanged(StockIniPath(), QStringLiteral("style"), QStringLiteral("NavigationPageIndex"),
-                             PageControl1->currentIndex());
-    IniWriteIntegerIfChanged(ColWidthIniPath(), Section(), QStringLiteral("Panel1.Width"), Panel1->width());
+                             m_pages->currentIndex());
+    IniWriteIntegerIfChanged(ColWidthIniPath(), Section(), QStringLiteral("Panel1.Width"), m_sidePanel->width());
     return true;
 }

@@ -25,20 +25,20 @@ public:
     // The caption of an entry from its action's caption: cut before "(", without "..." and "&".
     static QString EntryCaption(const QString& actionCaption);
 
-    QFrame* Panel1;
-    QLabel* Label1;
-    QPushButton* btnBasicData;
-    QPushButton* btnIOM;
-    QPushButton* btnSale;
-    QPushButton* btnExit;
-    QCheckBox* CheckBox1;
-    QTabWidget* PageControl1;
-    QWidget* TabSheetBasic;
-    QWidget* TabSheetInput;
-    QWidget* TabSheetSale;
-    QListWidget* ListView_InitData;
-    QListWidget* ListViewDJBZ;
-    QListWidget* ListViewSale;
+    QFrame* m_sidePanel;
+    QLabel* m_titleLabel;
+    QPushButton* m_basicDataButton;
+    QPushButton* m_deliveryButton;
+    QPushButton* m_statisticsButton;
+    QPushButton* m_exitButton;
+    QCheckBox* m_showAtStartCheck;
+    QTabWidget* m_pages;
+    QWidget* m_basicDataPage;
+    QWidget* m_deliveryPage;
+    QWidget* m_statisticsPage;
+    QListWidget* m_basicDataList;
+    QListWidget* m_deliveryList;
+    QListWidget* m_statisticsList;
 
 protected:
     void FormShow() override;
@@ -50,5 +50,5 @@ private:
     void choose(QListWidgetItem* item);
 
     TFrmMain* main_;
-    QSplitter* Splitter1;
+    QSplitter* m_splitter;
 };

@@ -12,21 +12,21 @@
 TFrmAdjustDateTime::TFrmAdjustDateTime(QWidget* parent) : TBaseModalInputForm(parent)
 {
     setWindowTitle(QStringLiteral("调整业务日期"));
-    Label1 = new QLabel(QStringLiteral("业务日期"), PanelClient);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    dtpDate = new QDateEdit(PanelClient);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
-    dtpDate->setCalendarPopup(true);
-    dtpTime = new QTimeEdit(PanelClient);
-    dtpTime->setObjectName(QStringLiteral("dtpTime"));
-    dtpTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    Label1->setBuddy(dtpDate);
+    m_dateLabel = new QLabel(QStringLiteral("业务日期"), m_clientPanel);
+    m_dateLabel->setObjectName(QStringLiteral("Label1"));
+    m_dateEdit = new QDateEdit(m_clientPanel);
+    m_dateEdit->setObjectName(QStringLiteral("dtpDate"));
+    m_dateEdit->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+    m_dateEdit->setCalendarPopup(true);
+    m_timeEdit = new QTimeEdit(m_clientPanel);
+    m_timeEdit->setObjectName(QStringLiteral("dtpTime"));
+    m_timeEdit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    m_dateLabel->setBuddy(m_dateEdit);
 
-    auto* line = new QHBoxLayout(PanelClient);
-    line->addWidget(Label1);
-    line->addWidget(dtpDate, 1);
-    line->addWidget(dtpTime);
+    auto* line = new QHBoxLayout(m_clientPanel);
+    line->addWidget(m_dateLabel);
+    line->addWidget(m_dateEdit, 1);
+    line->addWidget(m_timeEdit);
     resize(440, 110);
     FormCreate();
 }
@@ -35,14 +35,14 @@ void TFrmAdjustDateTime::showEvent(QShowEvent* event)
 {
     // The computer's clock, not the current business date.
     const QDateTime now = QDateTime::currentDateTime();
-    dtpDate->setDate(now.date());
-    dtpTime->setTime(now.time());
+    m_dateEdit->setDate(now.date());
+    m_timeEdit->setTime(now.time());
     TBaseModalInputForm::showEvent(event);
 }
 
 void TFrmAdjustDateTime::accept()
 {
-    BusinessDate() = QDateTime(dtpDate->date(), dtpTime->time());
+    BusinessDate() = QDateTime(m_dateEdit->date(), m_timeEdit->time());
     TBaseModalInputForm::accept();
 }
 

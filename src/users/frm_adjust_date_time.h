@@ -11,9 +11,9 @@ class TFrmAdjustDateTime : public TBaseModalInputForm {
 public:
     explicit TFrmAdjustDateTime(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QDateEdit* dtpDate;
-    QTimeEdit* dtpTime;
+    QLabel* m_dateLabel;
+    QDateEdit* m_dateEdit;
+    QTimeEdit* m_timeEdit;
 
 public Q_SLOTS:
     // OK: the chosen date and time become the business date.

@@ -28,22 +28,22 @@ TFrmChangePasswd::TFrmChangePasswd(bool hasOldPassword, QWidget* parent)
         label->setBuddy(buddy);
         return label;
     };
-    EdtOldPassWord = makeEdit("EdtOldPassWord");
-    EdtNewPassWord = makeEdit("EdtNewPassWord");
-    EdtConfirmPassWord = makeEdit("EdtConfirmPassWord");
-    lblOldPassWord = makeLabel("lblOldPassWord", QStringLiteral("旧口令"), EdtOldPassWord);
-    lblNewPassWord = makeLabel("lblNewPassWord", QStringLiteral("新口令"), EdtNewPassWord);
-    lblConfirmPassWord = makeLabel("lblConfirmPassWord", QStringLiteral("确认新口令"), EdtConfirmPassWord);
+    m_oldPasswordEdit = makeEdit("EdtOldPassWord");
+    m_newPasswordEdit = makeEdit("EdtNewPassWord");
+    m_confirmPasswordEdit = makeEdit("EdtConfirmPassWord");
+    m_oldPasswordLabel = makeLabel("lblOldPassWord", QStringLiteral("旧口令"), m_oldPasswordEdit);
+    m_newPasswordLabel = makeLabel("lblNewPassWord", QStringLiteral("新口令"), m_newPasswordEdit);
+    m_confirmPasswordLabel = makeLabel("lblConfirmPassWord", QStringLiteral("确认新口令"), m_confirmPasswordEdit);
 
     auto* form = new QFormLayout(clientArea());
-    form->addRow(lblOldPassWord, EdtOldPassWord);
-    form->addRow(lblNewPassWord, EdtNewPassWord);
-    form->addRow(lblConfirmPassWord, EdtConfirmPassWord);
+    form->addRow(m_oldPasswordLabel, m_oldPasswordEdit);
+    form->addRow(m_newPasswordLabel, m_newPasswordEdit);
+    form->addRow(m_confirmPasswordLabel, m_confirmPasswordEdit);
 
     // Without a password there is no old one to type.
-    lblOldPassWord->setVisible(hasOldPassword);
-    EdtOldPassWord->setVisible(hasOldPassword);
-    (hasOldPassword ? EdtOldPassWord : EdtNewPassWord)->setFocus();
+    m_oldPasswordLabel->setVisible(hasOldPassword);
+    m_oldPasswordEdit->setVisible(hasOldPassword);
+    (hasOldPassword ? m_oldPasswordEdit : m_newPasswordEdit)->setFocus();
 
     resize(400, hasOldPassword ? 130 : 110);
     FormCreate();
@@ -51,19 +51,19 @@ TFrmChangePasswd::TFrmChangePasswd(bool hasOldPassword, QWidget* parent)
 
 QString TFrmChangePasswd::newPassword() const
 {
-    return EdtNewPassWord->text();
+    return m_newPasswordEdit->text();
 }
 
 void TFrmChangePasswd::accept()
 {
     const QString title = ErrorTitle();
-    const QString oldPassword = hasOldPassword_ ? EdtOldPassWord->text() : QString();
-    const QString newPassword = EdtNewPassWord->text();
-    if (newPassword != EdtConfirmPassWord->text()) {
+    const QString oldPassword = hasOldPassword_ ? m_oldPasswordEdit->text() : QString();
+    const QString newPassword = m_newPasswordEdit->text();
+    if (newPassword != m_confirmPasswordEdit->text()) {
         if (hasOldPassword_ && checkOld && !checkOld(oldPassword))
-            ShowBalloonTip(EdtOldPassWord, title, TextByKey(QStringLiteral("incorrectOldPassword")));
+            ShowBalloonTip(m_oldPasswordEdit, title, TextByKey(QStringLiteral("incorrectOldPassword")));
         else
-            ShowBalloonTip(EdtConfirmPassWord, title, TextByKey(QStringLiteral("incorrectNewPassword")));
+            ShowBalloonTip(m_confirmPasswordEdit, title, TextByKey(QStringLiteral("incorrectNewPassword")));
         return;
     }
     QString error;
@@ -71,7 +71,7 @@ void TFrmChangePasswd::accept()
     case PasswordCheck::Wrong:
         // (A password set elsewhere while the box was hidden is told in a message.)
         if (hasOldPassword_)
-            ShowBalloonTip(EdtOldPassWord, title, TextByKey(QStringLiteral("incorrectOldPassword")));
+            ShowBalloonTip(m_oldPasswordEdit, title, TextByKey(QStringLiteral("incorrectOldPassword")));
         else
             ui::Message(MessageKind::Error, title, TextByKey(QStringLiteral("incorrectOldPassword")), this);
         return;

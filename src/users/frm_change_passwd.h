@@ -25,12 +25,12 @@ public:
 
     QString newPassword() const;
 
-    QLabel* lblOldPassWord;
-    QLineEdit* EdtOldPassWord;
-    QLabel* lblNewPassWord;
-    QLineEdit* EdtNewPassWord;
-    QLabel* lblConfirmPassWord;
-    QLineEdit* EdtConfirmPassWord;
+    QLabel* m_oldPasswordLabel;
+    QLineEdit* m_oldPasswordEdit;
+    QLabel* m_newPasswordLabel;
+    QLineEdit* m_newPasswordEdit;
+    QLabel* m_confirmPasswordLabel;
+    QLineEdit* m_confirmPasswordEdit;
 
 public Q_SLOTS:
     void accept() override;

@@ -57,14 +57,14 @@ TFrmLogin::TFrmLogin(TDM& dm, TFrmMain* main, QWidget* parent) : TBaseModalForm(
     setWindowTitle(QStringLiteral("用户登录"));
     setProperty("helpContext", 1);
     auto* box = new QVBoxLayout(clientArea());
-    LbTitle = new QLabel(clientArea());
-    LbTitle->setObjectName(QStringLiteral("LbTitle"));
-    QFont titleFont = LbTitle->font();
+    m_titleLabel = new QLabel(clientArea());
+    m_titleLabel->setObjectName(QStringLiteral("LbTitle"));
+    QFont titleFont = m_titleLabel->font();
     titleFont.setPointSize(titleFont.pointSize() + 5);
     titleFont.setBold(true);
-    LbTitle->setFont(titleFont);
-    LbTitle->setText(ApplicationCaption());
-    box->addWidget(LbTitle);
+    m_titleLabel->setFont(titleFont);
+    m_titleLabel->setText(ApplicationCaption());
+    box->addWidget(m_titleLabel);
 
     auto* form = new QFormLayout;
     auto label = [this](const char* name, const QString& caption) {
@@ -72,65 +72,65 @@ TFrmLogin::TFrmLogin(TDM& dm, TFrmMain* main, QWidget* parent) : TBaseModalForm(
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    cboUserName = new QComboBox(clientArea());
-    cboUserName->setObjectName(QStringLiteral("cboUserName"));
-    cboUserName->setIconSize(QSize(16, 16));
-    cboUserName->setMinimumWidth(220);
-    form->addRow(label("Label1", QStringLiteral("用户名")), cboUserName);
-    EdtPassWord = new QLineEdit(clientArea());
-    EdtPassWord->setObjectName(QStringLiteral("EdtPassWord"));
-    EdtPassWord->setEchoMode(QLineEdit::Password);
-    form->addRow(label("Label2", QStringLiteral("口令")), EdtPassWord);
-    lblHint = new QLabel(clientArea());
-    lblHint->setObjectName(QString());
-    lblHint->setStyleSheet(QStringLiteral("color: #b00020;"));
-    lblHint->setWordWrap(true);
-    lblHint->hide();
-    form->addRow(QString(), lblHint);
-    dtpDate = new QDateEdit(QDate::currentDate(), clientArea());
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dtpTime = new QTimeEdit(QTime::currentTime(), clientArea());
-    dtpTime->setObjectName(QStringLiteral("dtpTime"));
-    dtpTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    m_userNameCombo = new QComboBox(clientArea());
+    m_userNameCombo->setObjectName(QStringLiteral("cboUserName"));
+    m_userNameCombo->setIconSize(QSize(16, 16));
+    m_userNameCombo->setMinimumWidth(220);
+    form->addRow(label("Label1", QStringLiteral("用户名")), m_userNameCombo);
+    m_passwordEdit = new QLineEdit(clientArea());
+    m_passwordEdit->setObjectName(QStringLiteral("EdtPassWord"));
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    form->addRow(label("Label2", QStringLiteral("口令")), m_passwordEdit);
+    m_hintLabel = new QLabel(clientArea());
+    m_hintLabel->setObjectName(QString());
+    m_hintLabel->setStyleSheet(QStringLiteral("color: #b00020;"));
+    m_hintLabel->setWordWrap(true);
+    m_hintLabel->hide();
+    form->addRow(QString(), m_hintLabel);
+    m_dateEdit = new QDateEdit(QDate::currentDate(), clientArea());
+    m_dateEdit->setObjectName(QStringLiteral("dtpDate"));
+    m_dateEdit->setCalendarPopup(true);
+    m_dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_timeEdit = new QTimeEdit(QTime::currentTime(), clientArea());
+    m_timeEdit->setObjectName(QStringLiteral("dtpTime"));
+    m_timeEdit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     auto* when = new QHBoxLayout;
-    when->addWidget(dtpDate);
-    when->addWidget(dtpTime);
+    when->addWidget(m_dateEdit);
+    when->addWidget(m_timeEdit);
     form->addRow(label("Label3", QStringLiteral("业务日期")), when);
     box->addLayout(form);
     box->addStretch(1);
 
-    BitBtn1->setText(QStringLiteral("确定(&O)"));
-    btnHelp->setText(QStringLiteral("多帐套(&M)"));
-    btnHelp->setIcon(MakeIcon(AppIcon::Database));
-    disconnect(BitBtn1, nullptr, this, nullptr);
-    disconnect(btnHelp, nullptr, this, nullptr);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    m_okButton->setText(QStringLiteral("确定(&O)"));
+    m_helpButton->setText(QStringLiteral("多帐套(&M)"));
+    m_helpButton->setIcon(MakeIcon(AppIcon::Database));
+    disconnect(m_okButton, nullptr, this, nullptr);
+    disconnect(m_helpButton, nullptr, this, nullptr);
+    connect(m_okButton, &QPushButton::clicked, this, [this] {
         if (tryLogin())
             accept();
     });
-    connect(btnHelp, &QPushButton::clicked, this, &TFrmLogin::switchCompany);
+    connect(m_helpButton, &QPushButton::clicked, this, &TFrmLogin::switchCompany);
 
     // The operators in alphabetical order, the last one of this machine preselected.
     QStringList names;
     dm_.GetFieldValueList(names, QStringLiteral("user"), QStringLiteral("username"), QString(), QStringLiteral("username"));
     const QIcon userIcon = operatorIcon();
     for (const QString& name : names)
-        cboUserName->addItem(userIcon, name);
+        m_userNameCombo->addItem(userIcon, name);
     const QString last = IniReadString(StockIniPath(), QStringLiteral("style"), QStringLiteral("lastloginuser"), QString());
-    const int index = cboUserName->findText(last, Qt::MatchExactly);
-    cboUserName->setCurrentIndex(index >= 0 ? index : 0);
+    const int index = m_userNameCombo->findText(last, Qt::MatchExactly);
+    m_userNameCombo->setCurrentIndex(index >= 0 ? index : 0);
 
-    cboUserName->installEventFilter(this);
-    EdtPassWord->installEventFilter(this);
-    connect(EdtPassWord, &QLineEdit::textEdited, lblHint, &QLabel::hide);
+    m_userNameCombo->installEventFilter(this);
+    m_passwordEdit->installEventFilter(this);
+    connect(m_passwordEdit, &QLineEdit::textEdited, m_hintLabel, &QLabel::hide);
     FormCreate();
     // The title is the program's (the windowcaption option or the language file's), not the
     // design text the translation may have put there; the dialog is sized once it is set.
-    LbTitle->setText(ApplicationCaption());
+    m_titleLabel->setText(ApplicationCaption());
     adjustSize();
-    EdtPassWord->setFocus();
+    m_passwordEdit->setFocus();
 }
 
 bool TFrmLogin::eventFilter(QObject* watched, QEvent* event)
@@ -138,12 +138,12 @@ bool TFrmLogin::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == cboUserName) {
-                EdtPassWord->setFocus();
+            if (watched == m_userNameCombo) {
+                m_passwordEdit->setFocus();
                 return true;
             }
-            if (watched == EdtPassWord) {
-                BitBtn1->click();
+            if (watched == m_passwordEdit) {
+                m_okButton->click();
                 return true;
             }
         }
@@ -154,18 +154,18 @@ bool TFrmLogin::eventFilter(QObject* watched, QEvent* event)
 void TFrmLogin::showHint(const QString& text)
 {
     // A hint that does not take the focus: the operator can type again at once.
-    lblHint->setText(ErrorTitle() + QStringLiteral(": ") + text);
-    lblHint->show();
-    EdtPassWord->setFocus();
-    EdtPassWord->selectAll();
+    m_hintLabel->setText(ErrorTitle() + QStringLiteral(": ") + text);
+    m_hintLabel->show();
+    m_passwordEdit->setFocus();
+    m_passwordEdit->selectAll();
 }
 
 bool TFrmLogin::tryLogin()
 {
-    BusinessDate() = QDateTime(dtpDate->date(), dtpTime->time());
+    BusinessDate() = QDateTime(m_dateEdit->date(), m_timeEdit->time());
     const bool firstLogin = RightHashIsEmpty();
     QString error;
-    if (!Login(dm_, cboUserName->currentText(), EdtPassWord->text(), &error)) {
+    if (!Login(dm_, m_userNameCombo->currentText(), m_passwordEdit->text(), &error)) {
         showHint(error);
         return false;
     }

@@ -18,12 +18,12 @@ class TFrmLogin : public TBaseModalForm {
 public:
     TFrmLogin(TDM& dm, TFrmMain* main, QWidget* parent = nullptr);
 
-    QComboBox* cboUserName;
-    QLineEdit* EdtPassWord;
-    QDateEdit* dtpDate;
-    QTimeEdit* dtpTime;
-    QLabel* LbTitle;
-    QLabel* lblHint;  // the non-modal error hint under the password box
+    QComboBox* m_userNameCombo;
+    QLineEdit* m_passwordEdit;
+    QDateEdit* m_dateEdit;
+    QTimeEdit* m_timeEdit;
+    QLabel* m_titleLabel;
+    QLabel* m_hintLabel;  // the non-modal error hint under the password box
 
     // OK: logs in; on failure the hint shows why and the dialog stays open.
     bool tryLogin();

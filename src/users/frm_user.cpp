@@ -82,7 +82,7 @@ TFrmUser::TFrmUser(TDM& dm, QWidget* parent) : TBaseMDIChildForm(parent), dm_(dm
 
     reload(CurrentUser().ID);
     // Anybody but the administrator sees his own row only.
-    DBLookupListBox1->setEnabled(CurrentUserIsAdministrator());
+    m_operatorList->setEnabled(CurrentUserIsAdministrator());
     locate(CurrentUser().UserName);
     setEditing(false);
     setEscapeCloses(EscapeCloses::WithAnyModifiers);
@@ -100,17 +100,17 @@ void TFrmUser::buildWidgets()
         addAction(action);
         connect(action, &QAction::triggered, this, handler);
     };
-    makeAction(Action_New, "Action_New", QStringLiteral("增加(&N)"), &TFrmUser::Action_NewExecute);
-    makeAction(Action_Edit, "Action_Edit", QStringLiteral("修改(&E)"), &TFrmUser::Action_EditExecute);
-    makeAction(Action_Delete, "Action_Delete", QStringLiteral("删除(&D)"), &TFrmUser::Action_DeleteExecute);
-    makeAction(Action_Save, "Action_Save", QStringLiteral("保存(&S)"), [this] { Save(); });
-    makeAction(Action_Undo, "Action_Undo", QStringLiteral("撤销(&Z)"), &TFrmUser::Action_UndoExecute);
-    makeAction(Action_CopyRight, "Action_CopyRight", QStringLiteral("复制权限"), &TFrmUser::Action_CopyRightExecute);
-    makeAction(Action_PasteRight, "Action_PasteRight", QStringLiteral("粘贴权限"), &TFrmUser::Action_PasteRightExecute);
+    makeAction(m_newAction, "Action_New", QStringLiteral("增加(&N)"), &TFrmUser::Action_NewExecute);
+    makeAction(m_editAction, "Action_Edit", QStringLiteral("修改(&E)"), &TFrmUser::Action_EditExecute);
+    makeAction(m_deleteAction, "Action_Delete", QStringLiteral("删除(&D)"), &TFrmUser::Action_DeleteExecute);
+    makeAction(m_saveAction, "Action_Save", QStringLiteral("保存(&S)"), [this] { Save(); });
+    makeAction(m_undoAction, "Action_Undo", QStringLiteral("撤销(&Z)"), &TFrmUser::Action_UndoExecute);
+    makeAction(m_copyRightsAction, "Action_CopyRight", QStringLiteral("复制权限"), &TFrmUser::Action_CopyRightExecute);
+    makeAction(m_pasteRightsAction, "Action_PasteRight", QStringLiteral("粘贴权限"), &TFrmUser::Action_PasteRightExecute);
 
     auto* outer = new QVBoxLayout(this);
     auto* toolbar = new QHBoxLayout;
-    for (QAction* action : {Action_New, Action_Edit, Action_Delete, Action_Save, Action_Undo, Action_CopyRight, Action_PasteRight}) {
+    for (QAction* action : {m_newAction, m_editAction, m_deleteAction, m_saveAction, m_undoAction, m_copyRightsAction, m_pasteRightsAction}) {
         auto* button = new QToolButton(this);
         button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -121,35 +121,35 @@ void TFrmUser::buildWidgets()
     outer->addLayout(toolbar);
 
     auto* body = new QHBoxLayout;
-    DBLookupListBox1 = new QListWidget(this);
-    DBLookupListBox1->setObjectName(QStringLiteral("DBLookupListBox1"));
-    DBLookupListBox1->setMaximumWidth(220);
-    body->addWidget(DBLookupListBox1);
+    m_operatorList = new QListWidget(this);
+    m_operatorList->setObjectName(QStringLiteral("DBLookupListBox1"));
+    m_operatorList->setMaximumWidth(220);
+    body->addWidget(m_operatorList);
 
     auto* right = new QVBoxLayout;
     auto* nameLine = new QHBoxLayout;
-    Label1 = new QLabel(QStringLiteral("用户名"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    DBEdit1 = new QLineEdit(this);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit1->setMaxLength(50);
-    Label1->setBuddy(DBEdit1);
-    btnChangePasswd = new QPushButton(QStringLiteral("修改口令"), this);
-    btnChangePasswd->setObjectName(QStringLiteral("btnChangePasswd"));
-    nameLine->addWidget(Label1);
-    nameLine->addWidget(DBEdit1, 1);
-    nameLine->addWidget(btnChangePasswd);
+    m_userNameLabel = new QLabel(QStringLiteral("用户名"), this);
+    m_userNameLabel->setObjectName(QStringLiteral("Label1"));
+    m_userNameEdit = new QLineEdit(this);
+    m_userNameEdit->setObjectName(QStringLiteral("DBEdit1"));
+    m_userNameEdit->setMaxLength(50);
+    m_userNameLabel->setBuddy(m_userNameEdit);
+    m_changePasswordButton = new QPushButton(QStringLiteral("修改口令"), this);
+    m_changePasswordButton->setObjectName(QStringLiteral("btnChangePasswd"));
+    nameLine->addWidget(m_userNameLabel);
+    nameLine->addWidget(m_userNameEdit, 1);
+    nameLine->addWidget(m_changePasswordButton);
     nameLine->addStretch(1);
     right->addLayout(nameLine);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("权限(每一个复选框代表一个权限，打勾代表拥有权限，反之亦然。只有系统管理员能授权)"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto* grid = new QGridLayout(GroupBox1);
+    m_rightsGroup = new QGroupBox(QStringLiteral("权限(每一个复选框代表一个权限，打勾代表拥有权限，反之亦然。只有系统管理员能授权)"), this);
+    m_rightsGroup->setObjectName(QStringLiteral("GroupBox1"));
+    auto* grid = new QGridLayout(m_rightsGroup);
     int index = 0;
     int row = 0;
     for (const RightBox& box : kRightBoxes) {
         const QString column = QString::fromLatin1(box.column);
-        auto* check = new QCheckBox(QString::fromUtf8(box.caption), GroupBox1);
+        auto* check = new QCheckBox(QString::fromUtf8(box.caption), m_rightsGroup);
         check->setObjectName(boxName(column));
         rightBoxes.insert(column, check);
         connect(check, &QCheckBox::toggled, this, [this, column](bool on) {
@@ -174,44 +174,44 @@ void TFrmUser::buildWidgets()
         }
         ++index;
     }
-    right->addWidget(GroupBox1);
+    right->addWidget(m_rightsGroup);
 
-    cbHideProhibited = new QCheckBox(QStringLiteral("菜单及导航中隐藏未授权的功能模块"), this);
-    cbHideProhibited->setObjectName(QStringLiteral("cbHideProhibited"));
-    connect(cbHideProhibited, &QCheckBox::toggled, this, [this](bool on) {
+    m_hideProhibitedCheck = new QCheckBox(QStringLiteral("菜单及导航中隐藏未授权的功能模块"), this);
+    m_hideProhibitedCheck->setObjectName(QStringLiteral("cbHideProhibited"));
+    connect(m_hideProhibitedCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (!showing_ && state_ != State::Browse)
             edit_.setFlag(QStringLiteral("HideProhibited"), on);
     });
-    cbSelectAll = new QCheckBox(QStringLiteral("全选"), this);
-    cbSelectAll->setObjectName(QStringLiteral("cbSelectAll"));
-    connect(cbSelectAll, &QCheckBox::clicked, this, &TFrmUser::cbSelectAllClick);
+    m_selectAllCheck = new QCheckBox(QStringLiteral("全选"), this);
+    m_selectAllCheck->setObjectName(QStringLiteral("cbSelectAll"));
+    connect(m_selectAllCheck, &QCheckBox::clicked, this, &TFrmUser::cbSelectAllClick);
     auto* options = new QHBoxLayout;
-    options->addWidget(cbHideProhibited);
+    options->addWidget(m_hideProhibitedCheck);
     options->addStretch(1);
-    options->addWidget(cbSelectAll);
+    options->addWidget(m_selectAllCheck);
     right->addLayout(options);
     right->addStretch(1);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    btnExit = new QPushButton(QStringLiteral("退出(ESC)"), this);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    bottom->addWidget(btnExit);
+    m_exitButton = new QPushButton(QStringLiteral("退出(ESC)"), this);
+    m_exitButton->setObjectName(QStringLiteral("btnExit"));
+    bottom->addWidget(m_exitButton);
     right->addLayout(bottom);
 
     body->addLayout(right, 1);
     outer->addLayout(body, 1);
 
-    connect(DBLookupListBox1, &QListWidget::currentRowChanged, this, [this](int i) {
+    connect(m_operatorList, &QListWidget::currentRowChanged, this, [this](int i) {
         if (state_ != State::Browse)
             return;
         current_ = i;
         showRow();
         updateActions();
     });
-    connect(btnChangePasswd, &QPushButton::clicked, this, &TFrmUser::btnChangePasswdClick);
-    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(DBEdit1, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(m_changePasswordButton, &QPushButton::clicked, this, &TFrmUser::btnChangePasswdClick);
+    connect(m_exitButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_userNameEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (state_ != State::Browse)
             edit_.UserName = text;
     });
@@ -228,7 +228,7 @@ bool TFrmUser::locate(const QString& userName)
 {
     for (int i = 0; i < rows_.size(); ++i) {
         if (rows_.at(i).UserName.compare(userName, Qt::CaseInsensitive) == 0) {
-            DBLookupListBox1->setCurrentRow(i);
+            m_operatorList->setCurrentRow(i);
             current_ = i;
             showRow();
             updateActions();
@@ -251,10 +251,10 @@ void TFrmUser::reload(int keepId)
             position = i;
     const State state = state_;
     state_ = State::Edit;  // the list's signals must not move the shown row meanwhile
-    DBLookupListBox1->clear();
+    m_operatorList->clear();
     for (const OperatorRow& row : rows_)
-        DBLookupListBox1->addItem(row.UserName);
-    DBLookupListBox1->setCurrentRow(position);
+        m_operatorList->addItem(row.UserName);
+    m_operatorList->setCurrentRow(position);
     state_ = state;
     current_ = position;
     showRow();
@@ -268,10 +268,10 @@ void TFrmUser::showRow()
     const OperatorRow empty;
     if (!row)
         row = &empty;
-    DBEdit1->setText(row->UserName);
+    m_userNameEdit->setText(row->UserName);
     for (auto it = rightBoxes.constBegin(); it != rightBoxes.constEnd(); ++it)
         it.value()->setChecked(row->flag(it.key()));
-    cbHideProhibited->setChecked(row->flag(QStringLiteral("HideProhibited")));
+    m_hideProhibitedCheck->setChecked(row->flag(QStringLiteral("HideProhibited")));
     showing_ = false;
 }
 
@@ -279,13 +279,13 @@ void TFrmUser::setEditing(bool on)
 {
     for (QCheckBox* box : std::as_const(rightBoxes))
         box->setEnabled(on);
-    cbHideProhibited->setEnabled(on);
-    cbSelectAll->setEnabled(on);
+    m_hideProhibitedCheck->setEnabled(on);
+    m_selectAllCheck->setEnabled(on);
     // The administrator row keeps its name.
-    DBEdit1->setEnabled(on && !(state_ == State::Edit && IsAdministratorRow(edit_.UserName)));
-    DBLookupListBox1->setEnabled(!on && CurrentUserIsAdministrator());
+    m_userNameEdit->setEnabled(on && !(state_ == State::Edit && IsAdministratorRow(edit_.UserName)));
+    m_operatorList->setEnabled(!on && CurrentUserIsAdministrator());
     if (!on)
-        cbSelectAll->setChecked(false);
+        m_selectAllCheck->setChecked(false);
 }
 
 void TFrmUser::updateActions()
@@ -293,14 +293,14 @@ void TFrmUser::updateActions()
     const bool admin = CurrentUserIsAdministrator();
     const bool browsing = state_ == State::Browse;
     const bool hasRow = shownRow() != nullptr;
-    Action_New->setEnabled(admin && browsing);
-    Action_Edit->setEnabled(admin && browsing && hasRow);
-    Action_Delete->setEnabled(admin && browsing && hasRow);
-    Action_Save->setEnabled(admin && !browsing);
-    Action_Undo->setEnabled(admin && !browsing);
-    Action_CopyRight->setEnabled(admin && hasRow);
-    Action_PasteRight->setEnabled(admin && !browsing && hasCopy_);
-    btnChangePasswd->setEnabled(hasRow);
+    m_newAction->setEnabled(admin && browsing);
+    m_editAction->setEnabled(admin && browsing && hasRow);
+    m_deleteAction->setEnabled(admin && browsing && hasRow);
+    m_saveAction->setEnabled(admin && !browsing);
+    m_undoAction->setEnabled(admin && !browsing);
+    m_copyRightsAction->setEnabled(admin && hasRow);
+    m_pasteRightsAction->setEnabled(admin && !browsing && hasCopy_);
+    m_changePasswordButton->setEnabled(hasRow);
 }
 
 bool TFrmUser::adminRight() const
@@ -325,7 +325,7 @@ void TFrmUser::Action_NewExecute()
     showRow();
     setEditing(true);
     updateActions();
-    DBEdit1->setFocus();
+    m_userNameEdit->setFocus();
 }
 
 void TFrmUser::Action_EditExecute()
@@ -337,7 +337,7 @@ void TFrmUser::Action_EditExecute()
     showRow();
     setEditing(true);
     updateActions();
-    DBEdit1->setFocus();
+    m_userNameEdit->setFocus();
 }
 
 bool TFrmUser::Save()
@@ -345,14 +345,14 @@ bool TFrmUser::Save()
     if (state_ == State::Browse || !adminRight())
         return false;
     const QString information = InformationTitle();
-    edit_.UserName = DBEdit1->text();
+    edit_.UserName = m_userNameEdit->text();
     if (edit_.UserName.trimmed().isEmpty()) {
-        ShowBalloonTip(DBEdit1, information, TextByKey(QStringLiteral("NameEmpty")), MessageKind::Information);
+        ShowBalloonTip(m_userNameEdit, information, TextByKey(QStringLiteral("NameEmpty")), MessageKind::Information);
         return false;
     }
     // The password itself is never shown; the hint points at the button that sets it.
     if (!edit_.willHavePassword()) {
-        ShowBalloonTip(btnChangePasswd, information, TextByKey(QStringLiteral("shouldsetpasswd")), MessageKind::Information);
+        ShowBalloonTip(m_changePasswordButton, information, TextByKey(QStringLiteral("shouldsetpasswd")), MessageKind::Information);
         return false;
     }
     QString error;
@@ -466,7 +466,7 @@ void TFrmUser::btnChangePasswdClick()
 
 bool TFrmUser::FormCloseQuery()
 {
-    if (!Action_Save->isEnabled())
+    if (!m_saveAction->isEnabled())
         return true;
     return askSaveOnClose([this] { return Save(); });
 }

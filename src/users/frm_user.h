@@ -33,23 +33,23 @@ public:
     // Save: true when the row was stored (false after a hint or an error, editing goes on).
     bool Save();
 
-    QListWidget* DBLookupListBox1;
-    QLabel* Label1;
-    QLineEdit* DBEdit1;
-    QPushButton* btnChangePasswd;
-    QGroupBox* GroupBox1;
-    QCheckBox* cbHideProhibited;
-    QCheckBox* cbSelectAll;
-    QPushButton* btnExit;
-    QHash<QString, QCheckBox*> rightBoxes;  // right column → its box in GroupBox1
+    QListWidget* m_operatorList;
+    QLabel* m_userNameLabel;
+    QLineEdit* m_userNameEdit;
+    QPushButton* m_changePasswordButton;
+    QGroupBox* m_rightsGroup;
+    QCheckBox* m_hideProhibitedCheck;
+    QCheckBox* m_selectAllCheck;
+    QPushButton* m_exitButton;
+    QHash<QString, QCheckBox*> rightBoxes;  // right column → its box in m_rightsGroup
 
-    QAction* Action_New;
-    QAction* Action_Edit;
-    QAction* Action_Delete;
-    QAction* Action_Save;
-    QAction* Action_Undo;
-    QAction* Action_CopyRight;
-    QAction* Action_PasteRight;
+    QAction* m_newAction;
+    QAction* m_editAction;
+    QAction* m_deleteAction;
+    QAction* m_saveAction;
+    QAction* m_undoAction;
+    QAction* m_copyRightsAction;
+    QAction* m_pasteRightsAction;
 
 protected:
     void FormShow() override;

@@ -27,26 +27,26 @@ bool mayManage()
 TFrmUserManage::TFrmUserManage(TDM& dm, QWidget* parent) : TBaseModalForm(parent)
 {
     setWindowTitle(QStringLiteral("在线用户管理"));
-    BitBtn1->hide();
-    BitBtn2->hide();
-    btnHelp->hide();
+    m_okButton->hide();
+    m_cancelButton->hide();
+    m_helpButton->hide();
 
     model_ = new PagedQueryModel(dm.dmglobal, this);
     connect(model_, &PagedQueryModel::queryFailed, this,
             [this](const QString& message) { ui::Message(MessageKind::Error, ErrorTitle(), message, this); });
-    DBGridH1 = new TDBGridH(clientArea());
-    DBGridH1->setObjectName(QStringLiteral("DBGridH1"));
-    DBGridH1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridH1->setDefaultRowHeight(18);
-    DBGridH1->setQueryModel(model_);
+    m_operatorGrid = new TDBGridH(clientArea());
+    m_operatorGrid->setObjectName(QStringLiteral("DBGridH1"));
+    m_operatorGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_operatorGrid->setDefaultRowHeight(18);
+    m_operatorGrid->setQueryModel(model_);
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(DBGridH1);
+    layout->addWidget(m_operatorGrid);
 
-    Refresh1 = new QAction(QStringLiteral("刷新(&R)"), DBGridH1);
-    Refresh1->setObjectName(QStringLiteral("Refresh1"));
-    DBGridH1->addAction(Refresh1);
-    connect(Refresh1, &QAction::triggered, model_, &PagedQueryModel::refresh);
+    m_refreshAction = new QAction(QStringLiteral("刷新(&R)"), m_operatorGrid);
+    m_refreshAction->setObjectName(QStringLiteral("Refresh1"));
+    m_operatorGrid->addAction(m_refreshAction);
+    connect(m_refreshAction, &QAction::triggered, model_, &PagedQueryModel::refresh);
 
     // The list is the administrator's; the window stays empty for anybody else.
     if (mayManage()) {
@@ -57,10 +57,10 @@ TFrmUserManage::TFrmUserManage(TDM& dm, QWidget* parent) : TBaseModalForm(parent
             int width;
         } columns[] = {{"用户名", 177}, {"登录时间", 200}, {"版本", 137}};
         for (int i = 0; i < 3; ++i) {
-            DBGridH1->setColumnTitle(i, QString::fromUtf8(columns[i].title));
-            DBGridH1->setColumnWidthOrHidden(i, columns[i].width);
+            m_operatorGrid->setColumnTitle(i, QString::fromUtf8(columns[i].title));
+            m_operatorGrid->setColumnWidthOrHidden(i, columns[i].width);
         }
-        DBGridH1->setColumnWidthOrHidden(3, -1);
+        m_operatorGrid->setColumnWidthOrHidden(3, -1);
     }
     resize(560, 360);
     FormCreate();

@@ -13,8 +13,8 @@ class TFrmUserManage : public TBaseModalForm {
 public:
     explicit TFrmUserManage(TDM& dm, QWidget* parent = nullptr);
 
-    TDBGridH* DBGridH1;
-    QAction* Refresh1;  // "刷新(&R)" in the grid's pop-up menu
+    TDBGridH* m_operatorGrid;
+    QAction* m_refreshAction;  // "刷新(&R)" in the grid's pop-up menu
     PagedQueryModel* model() const { return model_; }
 
 private:

@@ -193,7 +193,7 @@ void TBaseVoucherForm::buildActions()
     PopupMenuReport = new QMenu(this);
     PopupMenuReport->setObjectName(QStringLiteral("PopupMenuReport"));
     Action_Design->setMenu(PopupMenuReport);
-    FReportMenu = PopupMenuReport;
+    m_reportMenu = PopupMenuReport;
 
     PopupMenuEdit = new QMenu(this);
     PopupMenuEdit->setObjectName(QStringLiteral("PopupMenuEdit"));

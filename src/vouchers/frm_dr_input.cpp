@@ -53,7 +53,7 @@ double Rate(const QStringList& entries)
 TFrmDRInput::TFrmDRInput(QWidget* parent) : TBaseModalInputForm(parent)
 {
     setWindowTitle(QStringLiteral("折上折(如：9折 8折输入-10 -20)"));
-    sgDR = new TImpStringgrid(PanelClient);
+    sgDR = new TImpStringgrid(m_clientPanel);
     sgDR->setObjectName(QStringLiteral("sgDR"));
     sgDR->setColCount(drchain::kSteps);
     sgDR->setRowCount(2);
@@ -74,7 +74,7 @@ TFrmDRInput::TFrmDRInput(QWidget* parent) : TBaseModalInputForm(parent)
     sgDR->setEditTriggers(QAbstractItemView::AllEditTriggers);
     sgDR->setCurrentCell(0, 1);
 
-    auto* column = new QVBoxLayout(PanelClient);
+    auto* column = new QVBoxLayout(m_clientPanel);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(sgDR);
     resize(660, 150);

@@ -82,9 +82,9 @@ TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
     : TBaseModalInputForm(parent), dm_(dm), multiSelect_(multiSelect)
 {
     setWindowTitle(QStringLiteral("选择物品"));
-    lbSearch = new QLabel(QStringLiteral("查找："), PanelClient);
+    lbSearch = new QLabel(QStringLiteral("查找："), m_clientPanel);
     lbSearch->setObjectName(QStringLiteral("lbSearch"));
-    edtSearch = new QLineEdit(PanelClient);
+    edtSearch = new QLineEdit(m_clientPanel);
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     edtSearch->setClearButtonEnabled(true);
     lbSearch->setBuddy(edtSearch);
@@ -96,7 +96,7 @@ TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
     connect(model_, &PagedQueryModel::queryFailed, this, [this](const QString& message) {
         ui::Message(MessageKind::Error, ErrorTitle(), message, this);
     });
-    DBGrid1 = new TDBGridH(PanelClient);
+    DBGrid1 = new TDBGridH(m_clientPanel);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
@@ -106,7 +106,7 @@ TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(lbSearch);
     searchRow->addWidget(edtSearch, 1);
-    auto* column = new QVBoxLayout(PanelClient);
+    auto* column = new QVBoxLayout(m_clientPanel);
     column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(searchRow);
     column->addWidget(DBGrid1, 1);

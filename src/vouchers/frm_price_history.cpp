@@ -64,17 +64,17 @@ TFrmPriceHistory::TFrmPriceHistory(TDM& dm, PriceHistoryKind kind, const QString
     connect(model_, &PagedQueryModel::queryFailed, this, [this](const QString& message) {
         ui::Message(MessageKind::Error, ErrorTitle(), message, this);
     });
-    DBGridH1 = new TDBGridH(PanelClient);
+    DBGridH1 = new TDBGridH(m_clientPanel);
     DBGridH1->setObjectName(QStringLiteral("DBGridH1"));
     DBGridH1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridH1->setQueryModel(model_);
-    auto* column = new QVBoxLayout(PanelClient);
+    auto* column = new QVBoxLayout(m_clientPanel);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(DBGridH1);
 
-    btnExport = new QPushButton(QStringLiteral("Excel"), PanelBottom);
+    btnExport = new QPushButton(QStringLiteral("Excel"), m_bottomPanel);
     btnExport->setObjectName(QStringLiteral("btnExport"));
-    static_cast<QBoxLayout*>(PanelBottom->layout())->insertWidget(0, btnExport);
+    static_cast<QBoxLayout*>(m_bottomPanel->layout())->insertWidget(0, btnExport);
     btnExport->setEnabled(bool(exportHandler()));
     connect(btnExport, &QPushButton::clicked, this, [this] {
         if (exportHandler())

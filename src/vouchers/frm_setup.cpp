@@ -47,7 +47,7 @@ TFrmSetup::TFrmSetup(QWidget* parent) : TBaseModalInputForm(parent)
 {
     setWindowTitle(QStringLiteral("系统设置"));
 
-    PageControl1 = new QTabWidget(PanelClient);
+    PageControl1 = new QTabWidget(m_clientPanel);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     TabSheet1 = new QWidget(PageControl1);
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -144,12 +144,12 @@ TFrmSetup::TFrmSetup(QWidget* parent) : TBaseModalInputForm(parent)
     tax->addWidget(rbNoTaxPrice);
     tax->addStretch(1);
 
-    auto* client = new QVBoxLayout(PanelClient);
+    auto* client = new QVBoxLayout(m_clientPanel);
     client->setContentsMargins(0, 0, 0, 0);
     client->addWidget(PageControl1);
 
-    chkAutoRemindUpdate = makeCheck(PanelBottom, "chkAutoRemindUpdate", QStringLiteral("有升级版本时，请通知我。"));
-    static_cast<QBoxLayout*>(PanelBottom->layout())->insertWidget(0, chkAutoRemindUpdate);
+    chkAutoRemindUpdate = makeCheck(m_bottomPanel, "chkAutoRemindUpdate", QStringLiteral("有升级版本时，请通知我。"));
+    static_cast<QBoxLayout*>(m_bottomPanel->layout())->insertWidget(0, chkAutoRemindUpdate);
 
     resize(560, 500);
     FormCreate();

@@ -749,9 +749,9 @@ void OutputVoucherReport(TBaseVoucherForm& window, int mode, const QString& temp
 {
     QString file = templateFile;
     if (file.isEmpty()) {
-        if (window.FReportMenu && window.FReportMenu->actions().isEmpty())
+        if (window.m_reportMenu && window.m_reportMenu->actions().isEmpty())
             window.buildReportMenu();
-        file = ChosenReportTemplate(window.FReportMenu, window.Section());
+        file = ChosenReportTemplate(window.m_reportMenu, window.Section());
     }
     if (file.isEmpty()) {
         QPointer<TBaseVoucherForm> guard(&window);

@@ -10,6 +10,7 @@
 #include "shell/navigation_page.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_checks.h"
 #include "users/frm_login.h"
 #include "users/frm_user.h"
 #include "vouchers/voucher_storage.h"
@@ -59,8 +60,8 @@ protected:
     // Answers the login dialog: picks the operator, types the password, presses OK.
     static bool logIn(TFrmLogin* dialog, const QString& name, const QString& password)
     {
-        dialog->cboUserName->setCurrentIndex(dialog->cboUserName->findText(name));
-        dialog->EdtPassWord->setText(password);
+        dialog->m_userNameCombo->setCurrentIndex(dialog->m_userNameCombo->findText(name));
+        dialog->m_passwordEdit->setText(password);
         return dialog->tryLogin();
     }
 
@@ -77,57 +78,6 @@ QString openWindows(TFrmMain* main)
     return names.join(u',');
 }
 
-// Labels and boxes below `root` that are narrower than their text: "name width<needed".
-QStringList narrowerThanTheirText(const QWidget* root)
-{
-    QStringList cut;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(root) || w->objectName().startsWith(QLatin1String("qt_")))
-            continue;
-        int needed = 0;
-        if (auto* label = qobject_cast<QLabel*>(w)) {
-            if (label->wordWrap() || label->text().isEmpty())
-                continue;
-            needed = label->sizeHint().width();
-        } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
-            needed = spin->sizeHint().width();  // date and time boxes: their whole display format
-        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-            QStyleOptionComboBox option;
-            option.initFrom(combo);
-            option.editable = combo->isEditable();
-            option.currentText = combo->currentText();
-            int content = combo->fontMetrics().horizontalAdvance(combo->currentText());
-            if (!combo->itemIcon(combo->currentIndex()).isNull())
-                content += combo->iconSize().width() + 4;
-            needed = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(content, 1), combo).width();
-        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            if (edit->echoMode() != QLineEdit::Normal || qobject_cast<QComboBox*>(edit->parentWidget())
-                || qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
-                continue;
-            // A selector box holds "code - name" of any length and shows it from its start: its
-            // code must show whole.
-            const QString text = edit->inherits("TSelectorEdit") ? edit->text().section(QStringLiteral(" - "), 0, 0) : edit->text();
-            QStyleOptionFrame option;
-            option.initFrom(edit);
-            option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-            const QMargins margins = edit->textMargins() + edit->contentsMargins();
-            const int content = edit->fontMetrics().horizontalAdvance(text) + 4 + margins.left() + margins.right();
-            needed = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(content, 1), edit).width();
-        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            if (button->text().isEmpty())
-                continue;
-            needed = button->minimumSizeHint().width();
-        } else {
-            continue;
-        }
-        if (w->width() < needed)
-            cut << QStringLiteral("%1 %2<%3").arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                                            : w->objectName())
-                       .arg(w->width())
-                       .arg(needed);
-    }
-    return cut;
-}
 
 }  // namespace
 
@@ -167,10 +117,10 @@ TEST_F(Workstation, LogInCreateAnOperatorAndLogInAgainAsHim)
     SetLoginAnswer([&](TFrmLogin* dialog) {
         ++logins;
         if (logins == 1) {
-            EXPECT_EQ(dialog->cboUserName->currentText(), QStringLiteral("Administrator"));
+            EXPECT_EQ(dialog->m_userNameCombo->currentText(), QStringLiteral("Administrator"));
             wrongPasswordKeptTheDialog = !logIn(dialog, QStringLiteral("Administrator"), QStringLiteral("wrong"))
-                                         && dialog->lblHint->isVisibleTo(dialog)
-                                         && dialog->lblHint->text().contains(TextByKey(QStringLiteral("InvalidPassWord")));
+                                         && dialog->m_hintLabel->isVisibleTo(dialog)
+                                         && dialog->m_hintLabel->text().contains(TextByKey(QStringLiteral("InvalidPassWord")));
             if (!logIn(dialog, QStringLiteral("Administrator"), QStringLiteral("admin123")))
                 return QDialog::Rejected;
             QTimer::singleShot(0, work);  // runs inside the main window's event loop
@@ -208,7 +158,7 @@ TEST_F(Workstation, WorkWindowsCloseWithTheirTabsAndBeforeTheProgramEnds)
         main->runAction(QStringLiteral("optinfo"));
         auto* users = qobject_cast<TFrmUser*>(main->mdiArea()->activeSubWindow()->widget());
         ASSERT_NE(users, nullptr);
-        users->btnExit->click();
+        users->m_exitButton->click();
         QApplication::processEvents();
         checks << openWindows(main);
         // One note window, also in multi-tax-rate mode.
@@ -229,8 +179,8 @@ TEST_F(Workstation, WorkWindowsCloseWithTheirTabsAndBeforeTheProgramEnds)
         checks << (SaveOperator(*DM(), own, &error) ? "saved" : error);
         TFrmNavigate* nav = main->OpenNavigation(0);
         bool itemsListed = false;
-        for (int i = 0; i < nav->ListView_InitData->count(); ++i)
-            itemsListed |= nav->ListView_InitData->item(i)->text().startsWith(QStringLiteral("物品信息"));
+        for (int i = 0; i < nav->m_basicDataList->count(); ++i)
+            itemsListed |= nav->m_basicDataList->item(i)->text().startsWith(QStringLiteral("物品信息"));
         checks << (itemsListed ? "items listed" : "items gone");
 
         // A new note is being written when the operator cancels a re-login: the note asks first,
@@ -279,11 +229,13 @@ TEST_P(WorkstationLook, LoginDialogAndMainWindowRender)
     const QString shots = qEnvironmentVariable("SONGDA_SCREENSHOT_DIR", folder.path());
     QImage login, main, note;
     QStringList cut;  // what a person would see cut short
+    QStringList seen;  // texts a person reads on the pictures
     SetLoginAnswer([&](TFrmLogin* dialog) {
         dialog->show();
         QApplication::processEvents();
         login = dialog->grab().toImage();
-        cut << narrowerThanTheirText(dialog);
+        cut << testenv::TextsCutShort(dialog);
+        seen << dialog->m_titleLabel->text();
         if (!logIn(dialog, QStringLiteral("Administrator"), QStringLiteral("admin123")))
             return QDialog::Rejected;
         QTimer::singleShot(0, [&] {
@@ -291,12 +243,14 @@ TEST_P(WorkstationLook, LoginDialogAndMainWindowRender)
             window->resize(1280, 800);
             QApplication::processEvents();
             main = window->grab().toImage();
-            cut << narrowerThanTheirText(window->findChild<QToolBar*>()) << narrowerThanTheirText(window->statusBar());
+            if (auto* operatorPanel = window->findChild<QLabel*>(QStringLiteral("PanelStatusOperator")))
+                seen << operatorPanel->text();
+            cut << testenv::TextsCutShort(window->findChild<QToolBar*>()) << testenv::TextsCutShort(window->statusBar());
             if (QWidget* noteWindow = window->OpenChild(QStringLiteral("xsckd"))) {
                 QApplication::processEvents();
                 note = noteWindow->grab().toImage();
                 if (QWidget* head = noteWindow->findChild<QWidget*>(QStringLiteral("PanelHead")))
-                    cut << narrowerThanTheirText(head);
+                    cut << testenv::TextsCutShort(head);
                 else
                     cut << QStringLiteral("no PanelHead");
             }
@@ -312,6 +266,10 @@ TEST_P(WorkstationLook, LoginDialogAndMainWindowRender)
     ASSERT_FALSE(note.isNull());
     EXPECT_TRUE(note.save(shots + QStringLiteral("/note_") + language + QStringLiteral(".png")));
     EXPECT_EQ(cut, QStringList()) << "labels and boxes narrower than their text";
+    const bool english = language == QLatin1String("ENGLISH");
+    EXPECT_EQ(seen, (QStringList{english ? QStringLiteral("Songda Delivery Notes") : QStringLiteral("Songda送货单管理系统"),
+                                 QStringLiteral("Administrator")}))
+        << "the program's title on the login dialog, the operator in the status bar";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WorkstationLook, ::testing::Values("CHINESE_SIMPLIFIED", "ENGLISH"));

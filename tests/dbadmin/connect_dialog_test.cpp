@@ -7,6 +7,7 @@
 #include "dbadmin/frm_connect_mysqldb.h"
 #include "dbadmin/frm_connections.h"
 #include "profile_fixture.h"
+#include "support/widget_checks.h"
 #include "shell/input_query.h"
 
 #include <QComboBox>
@@ -38,27 +39,27 @@ QStringList items(const QComboBox* box)
 void typeServer(TFrameConnect* frame)
 {
     const db::ConnectParams s = testenv::ServerParams();
-    frame->cboHostName->setEditText(s.host);
-    frame->EdtPort->setValue(int(s.port));
-    frame->EdtUserName->setText(s.user);
-    frame->EdtPassword->setText(s.password);
+    frame->m_hostCombo->setEditText(s.host);
+    frame->m_portEdit->setValue(int(s.port));
+    frame->m_userNameEdit->setText(s.user);
+    frame->m_passwordEdit->setText(s.password);
     ASSERT_TRUE(frame->GetDBList()) << ui::TestAnswers().shown.join(u'\n').toStdString();
 }
 
 void choose(TFrameConnect* frame, const QString& database)
 {
-    const int at = frame->cboDatabaseName->findText(database);
+    const int at = frame->m_databaseCombo->findText(database);
     ASSERT_GE(at, 0) << database.toStdString() << " is listed";
-    frame->cboDatabaseName->setCurrentIndex(at);
+    frame->m_databaseCombo->setCurrentIndex(at);
 }
 
 // Presses OK; should the dialog refuse (a failed step above), it is cancelled so the test goes on.
 void pressOk(TFrmConnectMySQLDB* dialog)
 {
-    dialog->BitBtn1->click();
+    dialog->m_okButton->click();
     if (dialog->isVisible()) {
         ADD_FAILURE() << "the connect dialog refused OK";
-        dialog->BitBtn2->click();
+        dialog->m_cancelButton->click();
     }
 }
 
@@ -117,36 +118,40 @@ TEST_F(ConnectDialog, ShowLoadsTheSettingsAndListsDatabasesWithoutSystemSchemas)
 
     TFrmConnectMySQLDB dialog;
     dialog.show();
-    TFrameConnect* frame = dialog.FrameConnect1;
+    TFrameConnect* frame = dialog.m_connectFrame;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("连接MySQL数据库"));
-    EXPECT_EQ(frame->cboHostName->currentText(), testenv::ServerParams().host);
-    EXPECT_EQ(frame->EdtPort->value(), int(testenv::ServerParams().port));
-    EXPECT_EQ(frame->EdtUserName->text(), QStringLiteral("root"));
+    EXPECT_EQ(frame->m_hostCombo->currentText(), testenv::ServerParams().host);
+    EXPECT_EQ(frame->m_portEdit->value(), int(testenv::ServerParams().port));
+    EXPECT_EQ(frame->m_userNameEdit->text(), QStringLiteral("root"));
     EXPECT_EQ(frame->hostHistory(), (QStringList{"db.example", "10.1.2.3", testenv::ServerParams().host}));
-    EXPECT_EQ(frame->EdtPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(frame->m_passwordEdit->echoMode(), QLineEdit::Password);
     // The test server's password is long: it is not put on screen, so nothing is listed yet.
     ASSERT_GE(testenv::ServerParams().password.size(), 6);
-    EXPECT_TRUE(frame->EdtPassword->text().isEmpty());
-    EXPECT_EQ(frame->cboDatabaseName->count(), 0);
+    EXPECT_TRUE(frame->m_passwordEdit->text().isEmpty());
+    EXPECT_EQ(frame->m_databaseCombo->count(), 0);
     EXPECT_TRUE(shown().isEmpty());
 
-    frame->EdtPassword->setText(testenv::ServerParams().password);
-    frame->cboDatabaseName->showPopup();  // every drop-down refills the list
-    frame->cboDatabaseName->hidePopup();
-    const QStringList listed = items(frame->cboDatabaseName);
+    frame->m_passwordEdit->setText(testenv::ServerParams().password);
+    frame->m_databaseCombo->showPopup();  // every drop-down refills the list
+    frame->m_databaseCombo->hidePopup();
+    const QStringList listed = items(frame->m_databaseCombo);
     EXPECT_TRUE(listed.contains(stock.name()));
     for (const char* system : {"information_schema", "mysql", "performance_schema", "sys"})
         EXPECT_FALSE(listed.contains(QLatin1String(system), Qt::CaseInsensitive)) << system;
 
     // Entering the database box explains it in the status bar.
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(frame->cboDatabaseName, &focusIn);
-    EXPECT_FALSE(frame->cboDatabaseName->toolTip().isEmpty());
-    EXPECT_EQ(dialog.StatusBar1->currentMessage(), frame->cboDatabaseName->toolTip());
+    QApplication::sendEvent(frame->m_databaseCombo, &focusIn);
+    EXPECT_FALSE(frame->m_databaseCombo->toolTip().isEmpty());
+    EXPECT_EQ(dialog.m_statusBar->currentMessage(), frame->m_databaseCombo->toolTip());
 
     choose(frame, stock.name());
     EXPECT_TRUE(shown().isEmpty()) << "a company database is accepted silently";
     dialog.resize(760, 400);
+    QApplication::processEvents();
+    // What the picture shows: the captions of the language file, none of them cut short.
+    EXPECT_EQ(frame->m_hostLabel->text(), QStringLiteral("主机："));
+    EXPECT_EQ(testenv::TextsCutShort(&dialog), QStringList());
     QTemporaryDir out;
     EXPECT_TRUE(dialog.grab().save(out.filePath(QStringLiteral("frm_connect_mysqldb.png"))));
 }
@@ -168,16 +173,16 @@ TEST_F(ConnectDialog, ShortStoredPasswordsAreFilledInLongOnesMustBeTyped)
 
         TFrmConnectMySQLDB dialog;
         dialog.show();
-        TFrameConnect* frame = dialog.FrameConnect1;
-        EXPECT_EQ(frame->EdtUserName->text(), user.name());
+        TFrameConnect* frame = dialog.m_connectFrame;
+        EXPECT_EQ(frame->m_userNameEdit->text(), user.name());
         if (plain.size() < 6) {
-            EXPECT_EQ(frame->EdtPassword->text(), plain);
-            EXPECT_EQ(items(frame->cboDatabaseName), QStringList{stock.name()}) << "the account sees its database only";
+            EXPECT_EQ(frame->m_passwordEdit->text(), plain);
+            EXPECT_EQ(items(frame->m_databaseCombo), QStringList{stock.name()}) << "the account sees its database only";
             EXPECT_EQ(frame->databaseName(), stock.name());
             EXPECT_EQ(frame->databaseCharset(), QStringLiteral("utf8mb4"));
         } else {
-            EXPECT_TRUE(frame->EdtPassword->text().isEmpty());
-            EXPECT_EQ(frame->cboDatabaseName->count(), 0);
+            EXPECT_TRUE(frame->m_passwordEdit->text().isEmpty());
+            EXPECT_EQ(frame->m_databaseCombo->count(), 0);
             EXPECT_TRUE(frame->databaseName().isEmpty());
         }
         EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
@@ -192,17 +197,17 @@ TEST_F(ConnectDialog, OkWritesTheDatabaseSectionOnlyWithAChosenDatabase)
 
     TFrmConnectMySQLDB dialog;
     dialog.show();
-    dialog.BitBtn1->click();
+    dialog.m_okButton->click();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(dialog.isVisible()) << "stays open";
     EXPECT_EQ(shown(), QStringList{message("MTInformation", TextByKey(QStringLiteral("PlsSelDB")))});
     EXPECT_EQ(stockIniText(), before);
 
-    typeServer(dialog.FrameConnect1);
-    choose(dialog.FrameConnect1, stock.name());
-    dialog.FrameConnect1->EdtUserName->setText(QStringLiteral("root"));
+    typeServer(dialog.m_connectFrame);
+    choose(dialog.m_connectFrame, stock.name());
+    dialog.m_connectFrame->m_userNameEdit->setText(QStringLiteral("root"));
     const QString storedCipher = readDb(ini::Database, QStringLiteral("Password"));
-    dialog.BitBtn1->click();
+    dialog.m_okButton->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
     const DatabaseSettings saved = ReadDatabaseSettings(ini::Database, QString());
@@ -218,10 +223,10 @@ TEST_F(ConnectDialog, OkWritesTheDatabaseSectionOnlyWithAChosenDatabase)
     // A changed password is enciphered anew.
     TFrmConnectMySQLDB again;
     again.show();
-    typeServer(again.FrameConnect1);
-    choose(again.FrameConnect1, stock.name());
-    again.FrameConnect1->EdtPassword->setText(QStringLiteral("other-secret"));
-    again.BitBtn1->click();
+    typeServer(again.m_connectFrame);
+    choose(again.m_connectFrame, stock.name());
+    again.m_connectFrame->m_passwordEdit->setText(QStringLiteral("other-secret"));
+    again.m_okButton->click();
     EXPECT_EQ(PlainPassword(readDb(ini::Database, QStringLiteral("Password"))), QStringLiteral("other-secret"));
     EXPECT_FALSE(stockIniText().contains(QStringLiteral("other-secret")));
 }
@@ -315,8 +320,8 @@ TEST_F(ConnectDialog, NewDatabaseIsCreatedFromTheScriptUnderTheTypedName)
             prompted = true;
             auto* prompt = static_cast<TFrmInputQuery*>(dialog);
             EXPECT_EQ(prompt->windowTitle(), TextByKey(QStringLiteral("inputdbname")));
-            EXPECT_EQ(prompt->Label1->text(), TextByKey(QStringLiteral("inputdbnamedesc")));
-            prompt->Edit1->setText(k.typed);
+            EXPECT_EQ(prompt->m_promptLabel->text(), TextByKey(QStringLiteral("inputdbnamedesc")));
+            prompt->m_valueEdit->setText(k.typed);
             return k.typed.isEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
         });
         const QStringList before = ListCompanyDatabases(admin);
@@ -324,7 +329,7 @@ TEST_F(ConnectDialog, NewDatabaseIsCreatedFromTheScriptUnderTheTypedName)
         TFrameConnect frame;
         typeServer(&frame);
         clearShown();
-        frame.BtnNewDatabase->click();
+        frame.m_newDatabaseButton->click();
         SetInputQueryAnswer(nullptr);
         if (!k.withScript)
             QFile::rename(scriptPath() + QStringLiteral(".away"), scriptPath());
@@ -351,12 +356,12 @@ TEST_F(ConnectDialog, TestButtonTellsHowTheConnectionWent)
     typeServer(&frame);
     choose(&frame, stock.name());
     clearShown();
-    frame.BtnTest->click();
+    frame.m_testButton->click();
     EXPECT_EQ(shown(), QStringList{message("MTInformation", TextByKey(QStringLiteral("testsucc")))});
 
-    frame.EdtPassword->setText(QStringLiteral("wrong"));
+    frame.m_passwordEdit->setText(QStringLiteral("wrong"));
     clearShown();
-    frame.BtnTest->click();
+    frame.m_testButton->click();
     ASSERT_EQ(shown().size(), 1);
     EXPECT_TRUE(shown()[0].startsWith(message("MTError", QStringLiteral("ERROR 1045")))) << shown()[0].toStdString();
 }
@@ -377,11 +382,11 @@ TEST_F(ConnectDialog, ManagerAddsAndEditsProfilesThroughTheDialog)
     DatabaseSettings seenByDialog;
     OnNextDialog<TFrmConnectMySQLDB>([&](TFrmConnectMySQLDB* dialog) {
         seenByDialog = ReadDatabaseSettings(ini::Database, QStringLiteral("<none>"));
-        typeServer(dialog->FrameConnect1);
-        choose(dialog->FrameConnect1, second.name());
+        typeServer(dialog->m_connectFrame);
+        choose(dialog->m_connectFrame, second.name());
         pressOk(dialog);
     });
-    manager.Action_New->trigger();
+    manager.m_newAction->trigger();
     EXPECT_TRUE(seenByDialog.host.isEmpty());
     EXPECT_EQ(seenByDialog.port, 3306);
     EXPECT_TRUE(seenByDialog.databaseName.isEmpty());
@@ -397,23 +402,23 @@ TEST_F(ConnectDialog, ManagerAddsAndEditsProfilesThroughTheDialog)
     EXPECT_EQ(readDb(ini::Database, QStringLiteral("ConnCount")), QStringLiteral("1"));
 
     // New, cancelled: the list stays and the save puts the selected profile back into [Database].
-    OnNextDialog<TFrmConnectMySQLDB>([](TFrmConnectMySQLDB* dialog) { dialog->BitBtn2->click(); });
-    manager.Action_New->trigger();
+    OnNextDialog<TFrmConnectMySQLDB>([](TFrmConnectMySQLDB* dialog) { dialog->m_cancelButton->click(); });
+    manager.m_newAction->trigger();
     EXPECT_EQ(manager.profiles().size(), 2);
     EXPECT_EQ(readDb(ini::Database, QStringLiteral("DatabaseName")), second.name());
 
     // Edit: the dialog shows the selected profile; OK replaces it.
-    manager.ConnLV->clearSelection();
-    manager.ConnLV->topLevelItem(0)->setSelected(true);
+    manager.m_connectionList->clearSelection();
+    manager.m_connectionList->topLevelItem(0)->setSelected(true);
     QString hostShown;
     OnNextDialog<TFrmConnectMySQLDB>([&](TFrmConnectMySQLDB* dialog) {
-        hostShown = dialog->FrameConnect1->cboHostName->currentText();
-        typeServer(dialog->FrameConnect1);
-        choose(dialog->FrameConnect1, second.name());
-        dialog->FrameConnect1->EdtUserName->setText(QStringLiteral("root"));
+        hostShown = dialog->m_connectFrame->m_hostCombo->currentText();
+        typeServer(dialog->m_connectFrame);
+        choose(dialog->m_connectFrame, second.name());
+        dialog->m_connectFrame->m_userNameEdit->setText(QStringLiteral("root"));
         pressOk(dialog);
     });
-    manager.Action_Edit->trigger();
+    manager.m_editAction->trigger();
     EXPECT_EQ(hostShown, testenv::ServerParams().host);
     EXPECT_EQ(manager.profiles()[0].databaseName, second.name());
     EXPECT_EQ(readDb(ini::Database, QStringLiteral("DatabaseName")), second.name());
@@ -448,8 +453,8 @@ TEST_F(ConnectDialog, ConnectionLoopOfTheStart)
         QString status;
         OnNextDialog<TFrmConnectMySQLDB>([&](TFrmConnectMySQLDB* dialog) {
             atDialog = shown();
-            status = dialog->StatusBar1->currentMessage();
-            dialog->BitBtn2->click();
+            status = dialog->m_statusBar->currentMessage();
+            dialog->m_cancelButton->click();
         });
         EXPECT_FALSE(ConnectWorkstation(dm));
         EXPECT_EQ(atDialog, k.messagesBeforeDialog);
@@ -457,13 +462,13 @@ TEST_F(ConnectDialog, ConnectionLoopOfTheStart)
 
         QPointer<QTimer> again;
         OnNextDialog<TFrmConnectMySQLDB>([&](TFrmConnectMySQLDB* dialog) {
-            typeServer(dialog->FrameConnect1);
-            choose(dialog->FrameConnect1, stock.name());
+            typeServer(dialog->m_connectFrame);
+            choose(dialog->m_connectFrame, stock.name());
             pressOk(dialog);
             // The saved settings connect: the dialog must not come back.
             again = OnNextDialog<TFrmConnectMySQLDB>([](TFrmConnectMySQLDB* next) {
                 ADD_FAILURE() << "the connect dialog came back";
-                next->BitBtn2->click();
+                next->m_cancelButton->click();
             });
         });
         EXPECT_TRUE(ConnectWorkstation(dm));
@@ -473,7 +478,7 @@ TEST_F(ConnectDialog, ConnectionLoopOfTheStart)
     }
 }
 
-// Every control is translated by its component name (frame children as "FrameConnect1.child").
+// Every control is translated by its component name (frame children as "m_connectFrame.child").
 TEST_F(ConnectDialog, WindowsAreTranslatedByComponentName)
 {
     const QString english = folder.path() + QStringLiteral("Lang/ENGLISH.ini");
@@ -505,21 +510,21 @@ TEST_F(ConnectDialog, WindowsAreTranslatedByComponentName)
 
     TFrmConnectMySQLDB dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Connect to MySQL database"));
-    EXPECT_EQ(dialog.FrameConnect1->lblHostName->text(), QStringLiteral("Host:"));
-    EXPECT_EQ(dialog.FrameConnect1->lblDatabaseName->text(), QStringLiteral("Database:"));
-    EXPECT_EQ(dialog.FrameConnect1->cboDatabaseName->toolTip(), QStringLiteral("Choose the company database"));
-    EXPECT_EQ(dialog.FrameConnect1->BtnNewDatabase->text(), QStringLiteral("New database"));
-    EXPECT_EQ(dialog.FrameConnect1->BtnTest->text(), QStringLiteral("Test connection"));
-    EXPECT_EQ(dialog.btnQQ->text(), QStringLiteral("Online support"));
-    EXPECT_EQ(dialog.memHelp->toPlainText(), QStringLiteral("Host: the server.\nPort: 3306."));
+    EXPECT_EQ(dialog.m_connectFrame->m_hostLabel->text(), QStringLiteral("Host:"));
+    EXPECT_EQ(dialog.m_connectFrame->m_databaseLabel->text(), QStringLiteral("Database:"));
+    EXPECT_EQ(dialog.m_connectFrame->m_databaseCombo->toolTip(), QStringLiteral("Choose the company database"));
+    EXPECT_EQ(dialog.m_connectFrame->m_newDatabaseButton->text(), QStringLiteral("New database"));
+    EXPECT_EQ(dialog.m_connectFrame->m_testButton->text(), QStringLiteral("Test connection"));
+    EXPECT_EQ(dialog.m_qqButton->text(), QStringLiteral("Online support"));
+    EXPECT_EQ(dialog.m_helpText->toPlainText(), QStringLiteral("Host: the server.\nPort: 3306."));
 
     TFrmConnections form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Company accounts"));
-    EXPECT_EQ(form.ConnLV->headerItem()->text(1), QStringLiteral("Database"));
-    EXPECT_EQ(form.ConnLV->headerItem()->text(5), QStringLiteral("Password"));
-    EXPECT_EQ(form.chkAsDefault->text(), QStringLiteral("Always use the current connection"));
-    EXPECT_EQ(form.Action_New->text(), QStringLiteral("Add..."));
-    EXPECT_EQ(form.Action_Test->text(), QStringLiteral("Test connection"));
+    EXPECT_EQ(form.m_connectionList->headerItem()->text(1), QStringLiteral("Database"));
+    EXPECT_EQ(form.m_connectionList->headerItem()->text(5), QStringLiteral("Password"));
+    EXPECT_EQ(form.m_asDefaultCheck->text(), QStringLiteral("Always use the current connection"));
+    EXPECT_EQ(form.m_newAction->text(), QStringLiteral("Add..."));
+    EXPECT_EQ(form.m_testAction->text(), QStringLiteral("Test connection"));
 }
 
 // The support buttons lead to the contacts of the language file, else of stock.ini; without any
@@ -530,8 +535,8 @@ TEST_F(ConnectDialog, SupportContacts)
     EXPECT_TRUE(TFrmConnectMySQLDB::SupportContactUrl(true).isEmpty());
     {
         TFrmConnectMySQLDB dialog;
-        EXPECT_FALSE(dialog.btnQQ->isVisibleTo(&dialog));
-        EXPECT_FALSE(dialog.btnSkype->isVisibleTo(&dialog));
+        EXPECT_FALSE(dialog.m_qqButton->isVisibleTo(&dialog));
+        EXPECT_FALSE(dialog.m_skypeButton->isVisibleTo(&dialog));
     }
 
     IniWriteStringIfChanged(StockIniPath(), QStringLiteral("support"), QStringLiteral("qq"), QStringLiteral("12345"));
@@ -546,6 +551,6 @@ TEST_F(ConnectDialog, SupportContacts)
     ReloadStringTables();
     EXPECT_EQ(TFrmConnectMySQLDB::SupportContactUrl(false), QStringLiteral("https://support.example/chat"));
     TFrmConnectMySQLDB dialog;
-    EXPECT_TRUE(dialog.btnQQ->isVisibleTo(&dialog));
-    EXPECT_TRUE(dialog.btnSkype->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.m_qqButton->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.m_skypeButton->isVisibleTo(&dialog));
 }

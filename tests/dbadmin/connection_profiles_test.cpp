@@ -4,6 +4,7 @@
 #include "dbadmin/connection_profiles.h"
 #include "dbadmin/frm_connections.h"
 #include "profile_fixture.h"
+#include "support/widget_checks.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -268,16 +269,16 @@ protected:
     QStringList listedNames(const TFrmConnections& form) const
     {
         QStringList n;
-        for (int i = 0; i < form.ConnLV->topLevelItemCount(); ++i)
-            n.append(form.ConnLV->topLevelItem(i)->text(1));
+        for (int i = 0; i < form.m_connectionList->topLevelItemCount(); ++i)
+            n.append(form.m_connectionList->topLevelItem(i)->text(1));
         return n;
     }
     void select(TFrmConnections& form, int row)
     {
-        form.ConnLV->clearSelection();
+        form.m_connectionList->clearSelection();
         if (row >= 0) {
-            form.ConnLV->setCurrentItem(form.ConnLV->topLevelItem(row));
-            form.ConnLV->topLevelItem(row)->setSelected(true);
+            form.m_connectionList->setCurrentItem(form.m_connectionList->topLevelItem(row));
+            form.m_connectionList->topLevelItem(row)->setSelected(true);
         }
     }
 
@@ -296,16 +297,16 @@ TEST_F(ProfileManager, ShowsTheProfilesWithTheOneInUseSelected)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("帐套（连接）管理"));
     EXPECT_EQ(listedNames(form), (QStringList{dbA.name(), dbB.name(), dbC.name()}));
     EXPECT_EQ(form.selectedIndex(), 1);
-    EXPECT_FALSE(form.chkAsDefault->isChecked()) << "MoreConnections = 1";
-    EXPECT_TRUE(form.ConnLV->isColumnHidden(4));
-    EXPECT_TRUE(form.ConnLV->isColumnHidden(5));
-    EXPECT_FALSE(form.ConnLV->isColumnHidden(1));
+    EXPECT_FALSE(form.m_asDefaultCheck->isChecked()) << "MoreConnections = 1";
+    EXPECT_TRUE(form.m_connectionList->isColumnHidden(4));
+    EXPECT_TRUE(form.m_connectionList->isColumnHidden(5));
+    EXPECT_FALSE(form.m_connectionList->isColumnHidden(1));
 
     // The password is never shown: not in clear, not enciphered; the item keeps the cipher.
     const QString plain = testenv::ServerParams().password;
-    for (int i = 0; i < form.ConnLV->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = form.ConnLV->topLevelItem(i);
-        for (int col = 0; col < form.ConnLV->columnCount(); ++col) {
+    for (int i = 0; i < form.m_connectionList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = form.m_connectionList->topLevelItem(i);
+        for (int col = 0; col < form.m_connectionList->columnCount(); ++col) {
             EXPECT_NE(item->text(col), plain);
             EXPECT_NE(item->text(col), form.profiles()[i].password);
         }
@@ -313,16 +314,20 @@ TEST_F(ProfileManager, ShowsTheProfilesWithTheOneInUseSelected)
     }
 
     QApplication::processEvents();
+    // What the picture shows: the column titles of the language file, no caption cut short.
+    EXPECT_EQ(form.m_connectionList->headerItem()->text(1), QStringLiteral("数据库名"));
+    EXPECT_EQ(form.m_connectionList->headerItem()->text(2), QStringLiteral("主机"));
+    EXPECT_EQ(testenv::TextsCutShort(&form), QStringList());
     QTemporaryDir out;
     EXPECT_TRUE(form.grab().save(out.filePath(QStringLiteral("frm_connections.png"))));
 
     // Edit, delete and test need a selected profile.
-    for (const QAction* action : {form.Action_Edit, form.Action_Delete, form.Action_Test})
+    for (const QAction* action : {form.m_editAction, form.m_deleteAction, form.m_testAction})
         EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
     select(form, -1);
-    for (const QAction* action : {form.Action_Edit, form.Action_Delete, form.Action_Test})
+    for (const QAction* action : {form.m_editAction, form.m_deleteAction, form.m_testAction})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
-    EXPECT_TRUE(form.Action_New->isEnabled());
+    EXPECT_TRUE(form.m_newAction->isEnabled());
 
 }
 
@@ -344,9 +349,9 @@ TEST_F(ProfileManager, OkTestsAndSavesTheChosenProfile)
         TFrmConnections form;
         form.show();
         select(form, k.row);
-        form.chkAsDefault->setChecked(k.fixed);
+        form.m_asDefaultCheck->setChecked(k.fixed);
         ui::TestAnswers().shown.clear();
-        form.BitBtn1->click();
+        form.m_okButton->click();
         EXPECT_EQ(form.result(), QDialog::Accepted);
         EXPECT_TRUE(ui::TestAnswers().shown.isEmpty()) << ui::TestAnswers().shown.join(u'\n').toStdString();
         EXPECT_EQ(savedLayout(), k.layout);
@@ -379,7 +384,7 @@ TEST_F(ProfileManager, OkRefusesWithoutAChoiceOrAWorkingProfile)
         SCOPED_TRACE(k.row);
         select(form, k.row);
         ui::TestAnswers().shown.clear();
-        form.BitBtn1->click();
+        form.m_okButton->click();
         EXPECT_NE(form.result(), QDialog::Accepted);
         ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
         EXPECT_TRUE(ui::TestAnswers().shown[0].startsWith(k.startOfMessage)) << ui::TestAnswers().shown[0].toStdString();
@@ -389,7 +394,7 @@ TEST_F(ProfileManager, OkRefusesWithoutAChoiceOrAWorkingProfile)
     // The test action reports the same way, and success with the text of testsucc.
     select(form, 1);
     ui::TestAnswers().shown.clear();
-    form.Action_Test->trigger();
+    form.m_testAction->trigger();
     EXPECT_EQ(ui::TestAnswers().shown, QStringList{message("MTInformation", TextByKey(QStringLiteral("testsucc")))});
 }
 
@@ -405,7 +410,7 @@ TEST_F(ProfileManager, DeleteSavesAndProfilesWithoutDatabaseVanish)
     form.show();
     EXPECT_EQ(listedNames(form), (QStringList{dbA.name(), dbB.name(), dbC.name()}));
     select(form, 0);
-    form.Action_Delete->trigger();
+    form.m_deleteAction->trigger();
     EXPECT_EQ(listedNames(form), (QStringList{dbB.name(), dbC.name()}));
     EXPECT_EQ(form.selectedIndex(), -1);
     // Saved at once: nothing selected, so the first item is the one in use.
@@ -419,16 +424,16 @@ TEST_F(ProfileManager, DeleteSavesAndProfilesWithoutDatabaseVanish)
 // chosen profile in [Database].
 TEST_F(ProfileManager, StartChoice)
 {
-    OnNextDialog<TFrmConnections>([](TFrmConnections* form) { form->BitBtn2->click(); });
+    OnNextDialog<TFrmConnections>([](TFrmConnections* form) { form->m_cancelButton->click(); });
     EXPECT_FALSE(ChooseConnectionProfile());
     EXPECT_EQ(readDb(ini::Database, QStringLiteral("DatabaseName")), dbB.name());
 
     OnNextDialog<TFrmConnections>([this](TFrmConnections* form) {
         select(*form, 2);
-        form->BitBtn1->click();
+        form->m_okButton->click();
         if (form->isVisible()) {
             ADD_FAILURE() << "the manager refused OK: " << ui::TestAnswers().shown.join(u'\n').toStdString();
-            form->BitBtn2->click();
+            form->m_cancelButton->click();
         }
     });
     EXPECT_TRUE(ChooseConnectionProfile());

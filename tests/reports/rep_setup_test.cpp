@@ -11,6 +11,7 @@
 #include "shell/input_query.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_checks.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -197,30 +198,30 @@ TEST_F(ReportTemplates, DialogListsPrintsAndKeepsTheDefault)
     TFrmRepSetup dialog(nullptr, QStringLiteral("FrmSale"), output);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("报表管理"));
     EXPECT_EQ(dialog.descriptions(), (QStringList{"标准格式", "A4", "送货单"}));
-    EXPECT_EQ(dialog.ListView1->topLevelItem(0)->text(0), QStringLiteral("01"));
-    EXPECT_EQ(dialog.ListView1->topLevelItem(2)->text(0), QStringLiteral("03"));
-    EXPECT_EQ(dialog.ListView1->headerItem()->text(1), QStringLiteral("报表说明"));
+    EXPECT_EQ(dialog.m_templateList->topLevelItem(0)->text(0), QStringLiteral("01"));
+    EXPECT_EQ(dialog.m_templateList->topLevelItem(2)->text(0), QStringLiteral("03"));
+    EXPECT_EQ(dialog.m_templateList->headerItem()->text(1), QStringLiteral("报表说明"));
     EXPECT_EQ(dialog.templateFileOf(0), StandardTemplatePath(QStringLiteral("FrmSale")));
     // The default template is selected and marked.
-    ASSERT_EQ(dialog.ListView1->selectedItems().size(), 1);
-    EXPECT_EQ(dialog.ListView1->selectedItems().first()->text(1), QStringLiteral("送货单"));
-    EXPECT_NE(dialog.ListView1->topLevelItem(2)->icon(0).cacheKey(), dialog.ListView1->topLevelItem(1)->icon(0).cacheKey());
+    ASSERT_EQ(dialog.m_templateList->selectedItems().size(), 1);
+    EXPECT_EQ(dialog.m_templateList->selectedItems().first()->text(1), QStringLiteral("送货单"));
+    EXPECT_NE(dialog.m_templateList->topLevelItem(2)->icon(0).cacheKey(), dialog.m_templateList->topLevelItem(1)->icon(0).cacheKey());
 
     // Print, preview (also a double click) and design run through the owner with the entry's file.
     dialog.selectDescription(QStringLiteral("A4"));
-    dialog.btnPrint->click();
-    dialog.btnPreview->click();
-    dialog.btnDesign->click();
-    Q_EMIT dialog.ListView1->itemDoubleClicked(dialog.ListView1->topLevelItem(0), 1);
+    dialog.m_printButton->click();
+    dialog.m_previewButton->click();
+    dialog.m_designButton->click();
+    Q_EMIT dialog.m_templateList->itemDoubleClicked(dialog.m_templateList->topLevelItem(0), 1);
     const QString a4 = user(QStringLiteral("A4"));
     EXPECT_EQ(outputs, (QList<std::pair<int, QString>>{{0, a4}, {1, a4}, {2, a4}, {1, dialog.templateFileOf(0)}}));
 
     // Nothing selected: the user is asked to select.
     outputs.clear();
-    dialog.ListView1->clearSelection();
-    dialog.btnPrint->click();
-    dialog.btnCopy->click();
-    dialog.btnExport->click();
+    dialog.m_templateList->clearSelection();
+    dialog.m_printButton->click();
+    dialog.m_copyButton->click();
+    dialog.m_exportButton->click();
     EXPECT_TRUE(outputs.isEmpty());
     EXPECT_EQ(ui::TestAnswers().shown, QStringList(3, shown("plsselreport")));
 
@@ -229,9 +230,9 @@ TEST_F(ReportTemplates, DialogListsPrintsAndKeepsTheDefault)
         TFrmRepSetup again(nullptr, QStringLiteral("FrmSale"), output);
         again.FAction = 1;
         again.selectDescription(QStringLiteral("A4"));
-        again.chkAsDefault->setChecked(asDefault);
+        again.m_asDefaultCheck->setChecked(asDefault);
         outputs.clear();
-        again.BitBtn1->click();
+        again.m_okButton->click();
         EXPECT_EQ(again.result(), int(QDialog::Accepted));
         EXPECT_EQ(outputs, (QList<std::pair<int, QString>>{{1, a4}}));
         EXPECT_EQ(ReadDefaultReport(QStringLiteral("FrmSale")), asDefault ? QStringLiteral("A4") : QStringLiteral("送货单"));
@@ -239,7 +240,7 @@ TEST_F(ReportTemplates, DialogListsPrintsAndKeepsTheDefault)
     // Without an action OK only closes.
     TFrmRepSetup plain(nullptr, QStringLiteral("FrmSale"), output);
     outputs.clear();
-    plain.BitBtn1->click();
+    plain.m_okButton->click();
     EXPECT_TRUE(outputs.isEmpty());
 }
 
@@ -390,8 +391,9 @@ TEST_F(ReportTemplates, DialogRendersInBothLanguages)
         EXPECT_GT(image.width(), 300);
         const bool english = QLatin1String(language) == QLatin1String("ENGLISH");
         EXPECT_EQ(dialog.windowTitle(), english ? QStringLiteral("Report layouts") : QStringLiteral("报表管理"));
-        EXPECT_EQ(dialog.btnCopy->text(), english ? QStringLiteral("Copy") : QStringLiteral("复制报表"));
+        EXPECT_EQ(dialog.m_copyButton->text(), english ? QStringLiteral("Copy") : QStringLiteral("复制报表"));
         EXPECT_EQ(dialog.descriptions().value(0), TextByKey(QStringLiteral("standartReport")));
+        EXPECT_EQ(testenv::TextsCutShort(&dialog), QStringList()) << language;
         const QString base = qEnvironmentVariable("SONGDA_DIALOG_PNG");
         if (!base.isEmpty())
             image.save(base + u'_' + QLatin1String(language) + QStringLiteral(".png"));

@@ -6,6 +6,7 @@
 #include "reports/report_template.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_checks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -461,6 +462,8 @@ TEST_F(Designer, CaptionsInBothLanguages)
         EXPECT_EQ(form->actSave->text(), QString::fromUtf8(l.save));
         EXPECT_EQ(form->bandTitle(form->currentTemplate().bands[2]), QString::fromUtf8(l.rows));
         form->selectObject(2, 2);
+        QApplication::processEvents();
+        EXPECT_EQ(testenv::TextsCutShort(form.get()), QStringList()) << l.name;
         if (qEnvironmentVariableIsSet("SONGDA_SHOT_DIR")) {
             form->resize(1280, 860);
             const QString dir = qEnvironmentVariable("SONGDA_SHOT_DIR") + QStringLiteral("/designer_");

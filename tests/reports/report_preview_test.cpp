@@ -6,6 +6,7 @@
 #include "reports/report_template.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_checks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -293,6 +294,7 @@ TEST_F(Preview, CaptionsInBothLanguagesAndEscapeCloses)
         EXPECT_EQ(form->cbZoom->currentText(), QString::fromUtf8(l.fit));
         EXPECT_FALSE(form->actNext->toolTip().isEmpty());
         const QImage shot = form->grab().toImage();
+        EXPECT_EQ(testenv::TextsCutShort(form.get()), QStringList()) << l.name;
         if (qEnvironmentVariableIsSet("SONGDA_SHOT_DIR"))
             shot.save(qEnvironmentVariable("SONGDA_SHOT_DIR") + QStringLiteral("/preview_") + QString::fromLatin1(l.name) + QStringLiteral(".png"));
         QTest::keyClick(form->view, Qt::Key_Escape);

@@ -103,8 +103,8 @@ TEST_F(FormFramework, DialogNeverShrinksBelowItsDesignSize)
 TEST_F(FormFramework, DialogsAskAndKeepTheirLayoutOnEveryWayOfClosing)
 {
     struct Way { const char* name; std::function<void(TFrmModalSample&)> close; int result; } ways[] = {
-        {"OK", [](TFrmModalSample& f) { f.BitBtn1->click(); }, QDialog::Accepted},
-        {"Cancel", [](TFrmModalSample& f) { f.BitBtn2->click(); }, QDialog::Rejected},
+        {"OK", [](TFrmModalSample& f) { f.m_okButton->click(); }, QDialog::Accepted},
+        {"Cancel", [](TFrmModalSample& f) { f.m_cancelButton->click(); }, QDialog::Rejected},
         {"Esc", [](TFrmModalSample& f) { QTest::keyClick(&f, Qt::Key_Escape); }, QDialog::Rejected},
         {"close box", [](TFrmModalSample& f) { f.close(); }, QDialog::Rejected},
     };
@@ -156,7 +156,7 @@ TEST_F(FormFramework, ReportMenuListsTheTemplatesOfTheWindow)
     TFrmSample form;
     form.setObjectName(QStringLiteral("FrmSample"));
     QMenu menu;
-    form.FReportMenu = &menu;
+    form.m_reportMenu = &menu;
     const QString folderOfForm = folder.path() + QStringLiteral("report/CHINESE_SIMPLIFIED/FrmSample");
     QDir().mkpath(folderOfForm);
     for (const char* name : {"送货单.fr3", "A4.fr3", "notes.txt"})
@@ -190,11 +190,11 @@ TEST_F(FormFramework, InputQueryBox)
     for (const Case& c : cases) {
         SetInputQueryAnswer([&c](QDialog* dialog) {
             if (auto* one = qobject_cast<TFrmInputQuery*>(dialog)) {
-                EXPECT_EQ(one->Label1->text(), QStringLiteral("Prompt"));
-                one->Edit1->setText(QString::fromUtf8(c.typed));
+                EXPECT_EQ(one->m_promptLabel->text(), QStringLiteral("Prompt"));
+                one->m_valueEdit->setText(QString::fromUtf8(c.typed));
             } else if (auto* many = qobject_cast<TFrmInputQueryM*>(dialog)) {
                 EXPECT_EQ(many->windowTitle(), QStringLiteral("Title - Prompt"));
-                many->Memo1->setPlainText(QString::fromUtf8(c.typed));
+                many->m_valueMemo->setPlainText(QString::fromUtf8(c.typed));
             }
             return c.accept ? QDialog::Accepted : QDialog::Rejected;
         });

@@ -104,11 +104,11 @@ TEST_F(Layouts, ColumnDialogHidesAndRenamesColumns)
         form.show();
         TFrmColumnProperty dialog(&form);
         dialog.SetDBGrid(form.DBGrid1);
-        ASSERT_EQ(dialog.lbColumns->count(), 4);
-        dialog.lbColumns->item(3)->setCheckState(Qt::Unchecked);  // Memo
-        dialog.lbColumns->setCurrentRow(0);
-        dialog.edtCaption->setText(QStringLiteral("单号"));
-        Q_EMIT dialog.edtCaption->textEdited(dialog.edtCaption->text());
+        ASSERT_EQ(dialog.m_columnList->count(), 4);
+        dialog.m_columnList->item(3)->setCheckState(Qt::Unchecked);  // Memo
+        dialog.m_columnList->setCurrentRow(0);
+        dialog.m_captionEdit->setText(QStringLiteral("单号"));
+        Q_EMIT dialog.m_captionEdit->textEdited(dialog.m_captionEdit->text());
         dialog.ApplyChanges();
         EXPECT_EQ(form.DBGrid1->columnWidthOrHidden(3), -1);
         EXPECT_EQ(form.DBGrid1->columnTitle(0), QStringLiteral("单号"));

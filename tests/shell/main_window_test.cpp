@@ -203,11 +203,11 @@ TEST_F(MainWindow, NavigationPageFollowsTheRights)
     TFrmNavigate* nav = main.OpenNavigation();
     ASSERT_NE(nav, nullptr);
     QStringList basic;
-    for (int i = 0; i < nav->ListView_InitData->count(); ++i)
-        basic.append(nav->ListView_InitData->item(i)->text().section(u'\n', 0, 0));
+    for (int i = 0; i < nav->m_basicDataList->count(); ++i)
+        basic.append(nav->m_basicDataList->item(i)->text().section(u'\n', 0, 0));
     EXPECT_EQ(basic, (QStringList{"部门及员工信息 2/1", "操作员及权限设置"}));
-    EXPECT_FALSE(nav->PageControl1->isTabVisible(1)) << "no delivery right, no delivery page";
-    EXPECT_FALSE(nav->btnIOM->isVisible());
+    EXPECT_FALSE(nav->m_pages->isTabVisible(1)) << "no delivery right, no delivery page";
+    EXPECT_FALSE(nav->m_deliveryButton->isVisible());
     EXPECT_EQ(main.OpenNavigation(2), nav);
 
     struct Case { const char* action; const char* entry; } captions[] = {
@@ -225,7 +225,7 @@ TEST_F(MainWindow, ExitQuestionAndCaptionlessStyle)
     int asked = 0;
     SetAskExitAnswer([&](TFrmAskExit* dialog) {
         ++asked;
-        dialog->CheckBox1->setChecked(false);
+        dialog->m_askAgainCheck->setChecked(false);
         return asked == 1 ? int(QDialog::Rejected) : int(QDialog::Accepted);
     });
     EXPECT_FALSE(main.close());
@@ -367,7 +367,7 @@ TEST_F(MainWindow, NavigationEntryRunsOnceAndFollowsChangedRights)
     TFrmNavigate* nav = main.OpenNavigation(1);
     ASSERT_NE(nav, nullptr);
     QApplication::processEvents();
-    QListWidget* list = nav->ListViewDJBZ;
+    QListWidget* list = nav->m_deliveryList;
     ASSERT_EQ(list->count(), 1);  // the note list, which has no window yet and says so
     for (bool singleClickDesktop : {false, true}) {
         SCOPED_TRACE(singleClickDesktop ? "single-click desktop" : "double-click desktop");

@@ -43,7 +43,7 @@ public:
             menuBar = new QMenuBar(this);
             menuBar->setObjectName(QStringLiteral("MainMenu1"));
             box->setMenuBar(menuBar);
-            Multilanguage1->ShowLanguageMenu = true;
+            m_multilanguage->ShowLanguageMenu = true;
         }
         Label1 = new QLabel(QStringLiteral("design label"), this);
         Label1->setObjectName(QStringLiteral("Label1"));

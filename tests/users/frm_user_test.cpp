@@ -59,12 +59,12 @@ void answerPasswordDialog(const QString& oldPassword, const QString& newPassword
         auto* dialog = qobject_cast<TFrmChangePasswd*>(modal);
         ASSERT_NE(dialog, nullptr);
         if (oldBoxShown)
-            *oldBoxShown = dialog->EdtOldPassWord->isVisible();
-        dialog->EdtOldPassWord->insert(oldPassword);
-        dialog->EdtNewPassWord->insert(newPassword);
-        dialog->EdtConfirmPassWord->insert(confirmation);
+            *oldBoxShown = dialog->m_oldPasswordEdit->isVisible();
+        dialog->m_oldPasswordEdit->insert(oldPassword);
+        dialog->m_newPasswordEdit->insert(newPassword);
+        dialog->m_confirmPasswordEdit->insert(confirmation);
         ClearLastBalloonTip();
-        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(dialog->m_okButton, Qt::LeftButton);
         *balloon = LastBalloonTip().text;
         if (dialog->isVisible())
             dialog->reject();
@@ -98,9 +98,9 @@ TEST_F(OperatorWindow, AdministratorSeesEveryOperatorAndNoPassword)
     loginAs(QStringLiteral("Administrator"));
     TFrmUser window(dm);
     window.show();
-    EXPECT_EQ(window.DBLookupListBox1->count(), 2);
-    EXPECT_TRUE(window.DBLookupListBox1->isEnabled());
-    EXPECT_EQ(window.DBLookupListBox1->currentItem()->text(), QStringLiteral("Administrator"));
+    EXPECT_EQ(window.m_operatorList->count(), 2);
+    EXPECT_TRUE(window.m_operatorList->isEnabled());
+    EXPECT_EQ(window.m_operatorList->currentItem()->text(), QStringLiteral("Administrator"));
     EXPECT_EQ(window.rightBoxes.size(), RightBoxColumns().size());
     for (const QString& column : RightBoxColumns()) {
         QCheckBox* box = window.rightBoxes.value(column);
@@ -111,14 +111,14 @@ TEST_F(OperatorWindow, AdministratorSeesEveryOperatorAndNoPassword)
         EXPECT_NE(edit->echoMode(), QLineEdit::Password) << "the password is never shown, not even masked";
 
     struct { QAction* action; bool enabled; } actions[] = {
-        {window.Action_New, true}, {window.Action_Edit, true}, {window.Action_Delete, true}, {window.Action_Save, false},
-        {window.Action_Undo, false}, {window.Action_CopyRight, true}, {window.Action_PasteRight, false},
+        {window.m_newAction, true}, {window.m_editAction, true}, {window.m_deleteAction, true}, {window.m_saveAction, false},
+        {window.m_undoAction, false}, {window.m_copyRightsAction, true}, {window.m_pasteRightsAction, false},
     };
     for (const auto& a : actions)
         EXPECT_EQ(a.action->isEnabled(), a.enabled) << a.action->objectName().toStdString();
 
-    window.DBLookupListBox1->setCurrentRow(1);
-    EXPECT_EQ(window.DBEdit1->text(), QStringLiteral("clerk"));
+    window.m_operatorList->setCurrentRow(1);
+    EXPECT_EQ(window.m_userNameEdit->text(), QStringLiteral("clerk"));
     EXPECT_EQ(ticked(window), (QStringList{"GoodsInfo", "DraftSellingBill", "HidePrice", "CannotPrint"}));
 }
 
@@ -128,25 +128,25 @@ TEST_F(OperatorWindow, NewOperatorNeedsNameAndPasswordThenIsStoredHashed)
     TFrmUser window(dm);
     window.show();
     QApplication::setActiveWindow(&window);
-    window.Action_New->trigger();
+    window.m_newAction->trigger();
     ASSERT_EQ(window.state(), TFrmUser::State::Insert);
-    EXPECT_FALSE(window.DBLookupListBox1->isEnabled());
-    EXPECT_TRUE(window.DBEdit1->isEnabled());
-    EXPECT_TRUE(window.DBEdit1->text().isEmpty());
+    EXPECT_FALSE(window.m_operatorList->isEnabled());
+    EXPECT_TRUE(window.m_userNameEdit->isEnabled());
+    EXPECT_TRUE(window.m_userNameEdit->text().isEmpty());
     EXPECT_TRUE(ticked(window).isEmpty());
-    EXPECT_TRUE(window.cbSelectAll->isEnabled());
-    EXPECT_TRUE(window.Action_Save->isEnabled());
-    EXPECT_FALSE(window.Action_New->isEnabled());
+    EXPECT_TRUE(window.m_selectAllCheck->isEnabled());
+    EXPECT_TRUE(window.m_saveAction->isEnabled());
+    EXPECT_FALSE(window.m_newAction->isEnabled());
 
     // Each missing piece is pointed out on its editor, and nothing is stored.
     EXPECT_FALSE(window.Save());
-    EXPECT_EQ(LastBalloonTip().editor, window.DBEdit1);
+    EXPECT_EQ(LastBalloonTip().editor, window.m_userNameEdit);
     EXPECT_EQ(LastBalloonTip().text, TextByKey(QStringLiteral("NameEmpty")));
     EXPECT_EQ(LastBalloonTip().title, TextByKey(QStringLiteral("MTInformation")));
-    window.DBEdit1->setFocus();
-    window.DBEdit1->insert(QStringLiteral("张三"));
+    window.m_userNameEdit->setFocus();
+    window.m_userNameEdit->insert(QStringLiteral("张三"));
     EXPECT_FALSE(window.Save());
-    EXPECT_EQ(LastBalloonTip().editor, window.btnChangePasswd);
+    EXPECT_EQ(LastBalloonTip().editor, window.m_changePasswordButton);
     EXPECT_EQ(LastBalloonTip().text, TextByKey(QStringLiteral("shouldsetpasswd")));
     EXPECT_EQ(operatorCount(), 2);
 
@@ -154,20 +154,20 @@ TEST_F(OperatorWindow, NewOperatorNeedsNameAndPasswordThenIsStoredHashed)
     QString balloon;
     bool oldBoxShown = true;
     answerPasswordDialog(QString(), QStringLiteral("neu"), QStringLiteral("nue"), &balloon, &oldBoxShown);
-    QTest::mouseClick(window.btnChangePasswd, Qt::LeftButton);
+    QTest::mouseClick(window.m_changePasswordButton, Qt::LeftButton);
     EXPECT_FALSE(oldBoxShown);
     EXPECT_EQ(balloon, TextByKey(QStringLiteral("incorrectNewPassword")));
     answerPasswordDialog(QString(), QStringLiteral("neu"), QStringLiteral("neu"), &balloon);
-    QTest::mouseClick(window.btnChangePasswd, Qt::LeftButton);
+    QTest::mouseClick(window.m_changePasswordButton, Qt::LeftButton);
     EXPECT_EQ(balloon, QString());
     EXPECT_EQ(operatorCount(), 2) << "kept with the row until it is saved";
 
     window.rightBoxes.value(QStringLiteral("SellingDetail"))->click();
     ASSERT_TRUE(window.Save());
     EXPECT_EQ(window.state(), TFrmUser::State::Browse);
-    EXPECT_TRUE(window.DBLookupListBox1->isEnabled());
+    EXPECT_TRUE(window.m_operatorList->isEnabled());
     EXPECT_FALSE(window.rightBoxes.value(QStringLiteral("SellingDetail"))->isEnabled());
-    EXPECT_EQ(window.DBLookupListBox1->currentItem()->text(), QStringLiteral("张三"));
+    EXPECT_EQ(window.m_operatorList->currentItem()->text(), QStringLiteral("张三"));
     const int id = int(database.connection().scalar(QStringLiteral("select ID from user where UserName=\"张三\"")).toInt());
     ASSERT_GT(id, 0);
     EXPECT_EQ(KindOfStoredPassword(stored(QStringLiteral("PassWord"), id)), StoredPasswordKind::Hash);
@@ -183,27 +183,27 @@ TEST_F(OperatorWindow, SelectAllAndCopyPasteRights)
     window.show();
     ASSERT_TRUE(window.locate(QStringLiteral("clerk")));
     const QStringList clerkRights = ticked(window);
-    window.Action_CopyRight->trigger();
-    window.Action_New->trigger();
-    ASSERT_TRUE(window.Action_PasteRight->isEnabled());
-    window.Action_PasteRight->trigger();
+    window.m_copyRightsAction->trigger();
+    window.m_newAction->trigger();
+    ASSERT_TRUE(window.m_pasteRightsAction->isEnabled());
+    window.m_pasteRightsAction->trigger();
     EXPECT_EQ(ticked(window), clerkRights);
 
-    window.cbSelectAll->click();
-    ASSERT_TRUE(window.cbSelectAll->isChecked());
+    window.m_selectAllCheck->click();
+    ASSERT_TRUE(window.m_selectAllCheck->isChecked());
     QStringList functions;
     for (const QString& column : RightBoxColumns())
         if (!RestrictionColumns().contains(column))
             functions.append(column);
     EXPECT_EQ(ticked(window), functions) << "every function, no restriction";
-    window.cbSelectAll->click();
+    window.m_selectAllCheck->click();
     EXPECT_TRUE(ticked(window).isEmpty());
 
-    window.DBEdit1->insert(QStringLiteral("copy"));
-    window.Action_PasteRight->trigger();
+    window.m_userNameEdit->insert(QStringLiteral("copy"));
+    window.m_pasteRightsAction->trigger();
     QString balloon;
     answerPasswordDialog(QString(), QStringLiteral("c"), QStringLiteral("c"), &balloon);
-    window.btnChangePasswd->click();
+    window.m_changePasswordButton->click();
     ASSERT_TRUE(window.Save());
     const int copy = int(database.connection().scalar(QStringLiteral("select ID from user where UserName=\"copy\"")).toInt());
     for (const QString& column : RightBoxColumns())
@@ -215,13 +215,13 @@ TEST_F(OperatorWindow, AnOrdinaryOperatorSeesOnlyHisRowAndChangesOnlyHisPassword
     loginAs(QStringLiteral("clerk"), QStringLiteral("pw"));
     TFrmUser window(dm);
     window.show();
-    ASSERT_EQ(window.DBLookupListBox1->count(), 1);
-    EXPECT_EQ(window.DBLookupListBox1->item(0)->text(), QStringLiteral("clerk"));
-    EXPECT_FALSE(window.DBLookupListBox1->isEnabled());
-    for (QAction* action : {window.Action_New, window.Action_Edit, window.Action_Delete, window.Action_Save,
-                            window.Action_CopyRight, window.Action_PasteRight})
+    ASSERT_EQ(window.m_operatorList->count(), 1);
+    EXPECT_EQ(window.m_operatorList->item(0)->text(), QStringLiteral("clerk"));
+    EXPECT_FALSE(window.m_operatorList->isEnabled());
+    for (QAction* action : {window.m_newAction, window.m_editAction, window.m_deleteAction, window.m_saveAction,
+                            window.m_copyRightsAction, window.m_pasteRightsAction})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
-    EXPECT_TRUE(window.btnChangePasswd->isEnabled());
+    EXPECT_TRUE(window.m_changePasswordButton->isEnabled());
 
     // Reaching the save without the right (a stray short cut) is refused where it runs.
     EXPECT_FALSE(window.Save());
@@ -229,15 +229,15 @@ TEST_F(OperatorWindow, AnOrdinaryOperatorSeesOnlyHisRowAndChangesOnlyHisPassword
     QString balloon;
     bool oldBoxShown = false;
     answerPasswordDialog(QStringLiteral("PW"), QStringLiteral("n1"), QStringLiteral("n1"), &balloon, &oldBoxShown);
-    window.btnChangePasswd->click();
+    window.m_changePasswordButton->click();
     EXPECT_TRUE(oldBoxShown);
     EXPECT_EQ(balloon, TextByKey(QStringLiteral("incorrectOldPassword")));
     // Both wrong: the old password is pointed out first.
     answerPasswordDialog(QStringLiteral("PW"), QStringLiteral("n1"), QStringLiteral("n2"), &balloon);
-    window.btnChangePasswd->click();
+    window.m_changePasswordButton->click();
     EXPECT_EQ(balloon, TextByKey(QStringLiteral("incorrectOldPassword")));
     answerPasswordDialog(QStringLiteral("pw"), QStringLiteral("n1"), QStringLiteral("n1"), &balloon);
-    window.btnChangePasswd->click();
+    window.m_changePasswordButton->click();
     EXPECT_EQ(balloon, QString());
     EXPECT_TRUE(CheckPassword(QStringLiteral("n1"), stored(QStringLiteral("PassWord"), clerk)));
     EXPECT_EQ(flagOf(QStringLiteral("GoodsInfo"), clerk), 1);
@@ -249,18 +249,18 @@ TEST_F(OperatorWindow, DeleteProtectsTheAdministratorAndAsksFirst)
     TFrmUser window(dm);
     window.show();
     ASSERT_TRUE(window.locate(QStringLiteral("Administrator")));
-    window.Action_Delete->trigger();
+    window.m_deleteAction->trigger();
     EXPECT_EQ(shown(), QStringList{msg("MTInformation", "AdminCannotBeDeleted")});
 
     ASSERT_TRUE(window.locate(QStringLiteral("clerk")));
     for (bool yes : {false, true}) {
         ui::TestAnswers().shown.clear();
         ui::TestAnswers().messages = {yes};
-        window.Action_Delete->trigger();
+        window.m_deleteAction->trigger();
         EXPECT_EQ(shown(), QStringList{msg("MTInformation", "SureDelete")});
         EXPECT_EQ(operatorCount(), yes ? 1 : 2);
     }
-    EXPECT_EQ(window.DBLookupListBox1->count(), 1);
+    EXPECT_EQ(window.m_operatorList->count(), 1);
 }
 
 TEST_F(OperatorWindow, EditingTheAdministratorKeepsHisNameAndAppliesHisRights)
@@ -268,14 +268,14 @@ TEST_F(OperatorWindow, EditingTheAdministratorKeepsHisNameAndAppliesHisRights)
     loginAs(QStringLiteral("Administrator"));
     TFrmUser window(dm);
     window.show();
-    window.Action_Edit->trigger();
-    EXPECT_FALSE(window.DBEdit1->isEnabled()) << "the administrator row keeps its name";
+    window.m_editAction->trigger();
+    EXPECT_FALSE(window.m_userNameEdit->isEnabled()) << "the administrator row keeps its name";
     EXPECT_TRUE(window.rightBoxes.value(QStringLiteral("GoodsInfo"))->isEnabled());
     // The shipped administrator has no password: the old-password box is not asked for.
     QString balloon;
     bool oldBoxShown = true;
     answerPasswordDialog(QString(), QStringLiteral("adm"), QStringLiteral("adm"), &balloon, &oldBoxShown);
-    window.btnChangePasswd->click();
+    window.m_changePasswordButton->click();
     EXPECT_FALSE(oldBoxShown);
     window.rightBoxes.value(QStringLiteral("GoodsInfo"))->click();
     QSignalSpy changed(&RightsNotifier::instance(), &RightsNotifier::rightsChanged);
@@ -285,9 +285,9 @@ TEST_F(OperatorWindow, EditingTheAdministratorKeepsHisNameAndAppliesHisRights)
     EXPECT_EQ(RightHashValue(QStringLiteral("TFrmwz")), 1);
 
     ASSERT_TRUE(window.locate(QStringLiteral("clerk")));
-    window.Action_Edit->trigger();
-    EXPECT_TRUE(window.DBEdit1->isEnabled());
-    window.Action_Undo->trigger();
+    window.m_editAction->trigger();
+    EXPECT_TRUE(window.m_userNameEdit->isEnabled());
+    window.m_undoAction->trigger();
     EXPECT_EQ(window.state(), TFrmUser::State::Browse);
 }
 
@@ -304,7 +304,7 @@ TEST_F(OperatorWindow, ClosingWithUnsavedChangesAsks)
         TFrmUser window(dm);
         window.show();
         ASSERT_TRUE(window.locate(QStringLiteral("clerk")));
-        window.Action_Edit->trigger();
+        window.m_editAction->trigger();
         window.rightBoxes.value(QStringLiteral("SellingSummary"))->click();
         ui::TestAnswers().shown.clear();
         ui::TestAnswers().answers = {c.answer};
@@ -332,15 +332,15 @@ TEST_F(OperatorWindow, OnlineUserListIsTheAdministrators)
     loginAs(QStringLiteral("administrator"));  // any letter case will do here
     TFrmUserManage list(dm);
     list.show();
-    EXPECT_FALSE(list.BitBtn1->isVisible());
+    EXPECT_FALSE(list.m_okButton->isVisible());
     PagedQueryModel* model = list.model();
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->value(1, 0).toString(), QStringLiteral("clerk"));
     EXPECT_EQ(model->value(1, 2).toString(), QStringLiteral("2.0"));
-    EXPECT_EQ(list.DBGridH1->columnWidthOrHidden(list.DBGridH1->ToColIdx(QStringLiteral("login"))), -1);
-    EXPECT_EQ(list.DBGridH1->columnWidthOrHidden(0), 177);
+    EXPECT_EQ(list.m_operatorGrid->columnWidthOrHidden(list.m_operatorGrid->ToColIdx(QStringLiteral("login"))), -1);
+    EXPECT_EQ(list.m_operatorGrid->columnWidthOrHidden(0), 177);
     addOperator(QStringLiteral("later"), QString());
-    list.Refresh1->trigger();
+    list.m_refreshAction->trigger();
     EXPECT_EQ(model->rowCount(), 3);
 }
 
@@ -367,10 +367,10 @@ TEST(BusinessDateDialog, OkSetsTheChosenDateAndTimeCancelKeepsIt)
         BusinessDate() = before;
         TFrmAdjustDateTime dialog;
         dialog.show();
-        EXPECT_EQ(dialog.dtpDate->date(), QDate::currentDate()) << "the computer's date, not the business date";
-        dialog.dtpDate->setDate(QDate(2017, 5, 3));
-        dialog.dtpTime->setTime(QTime(8, 30));
-        (c.ok ? dialog.BitBtn1 : dialog.BitBtn2)->click();
+        EXPECT_EQ(dialog.m_dateEdit->date(), QDate::currentDate()) << "the computer's date, not the business date";
+        dialog.m_dateEdit->setDate(QDate(2017, 5, 3));
+        dialog.m_timeEdit->setTime(QTime(8, 30));
+        (c.ok ? dialog.m_okButton : dialog.m_cancelButton)->click();
         EXPECT_EQ(BusinessDate(), c.expected);
     }
 }

@@ -315,7 +315,7 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
         QTest::keyClick(chain->sgDR->inplaceEditor(), Qt::Key_Tab);
         ASSERT_TRUE(QTest::qWaitFor([chain] { return chain->sgDR->inplaceEditor() && chain->sgDR->currentCol() == 1; }, 2000));
         QTest::keyClicks(chain->sgDR->inplaceEditor(), QStringLiteral("-20"));
-        QTest::mouseClick(chain->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(chain->m_okButton, Qt::LeftButton);
     });
     QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
     backInTheGrid();
@@ -894,7 +894,7 @@ TEST_F(FrmSaleTest, SortAndMoveRowsThenSaveInTheNewOrder)
         ASSERT_NE(sort, nullptr);
         sort->cboKey[0]->setCurrentIndex(sort->cboKey[0]->findText(QStringLiteral("物品编号")));
         QTest::mouseClick(sort->rbDesc[0], Qt::LeftButton);
-        QTest::mouseClick(sort->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(sort->m_okButton, Qt::LeftButton);
     });
     click(w->Action_Sort);
     reactivate();
@@ -906,10 +906,10 @@ TEST_F(FrmSaleTest, SortAndMoveRowsThenSaveInTheNewOrder)
             ASSERT_NE(sort, nullptr);
             if (chooseKey) {
                 sort->cboKey[0]->setCurrentIndex(1);
-                QTest::mouseClick(sort->BitBtn2, Qt::LeftButton);
+                QTest::mouseClick(sort->m_cancelButton, Qt::LeftButton);
             } else {
                 sort->cboKey[1]->setCurrentIndex(1);
-                QTest::mouseClick(sort->BitBtn1, Qt::LeftButton);
+                QTest::mouseClick(sort->m_okButton, Qt::LeftButton);
             }
         });
         click(w->Action_Sort);

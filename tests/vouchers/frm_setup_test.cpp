@@ -150,7 +150,7 @@ TEST_F(FrmSetup, ShowingReadsTheFileIntoEveryControl)
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), QString::fromUtf8(kDecimals[i].caption));
     }
-    EXPECT_EQ(dialog.chkAutoRemindUpdate->parentWidget(), dialog.PanelBottom);
+    EXPECT_EQ(dialog.chkAutoRemindUpdate->parentWidget(), dialog.m_bottomPanel);
 }
 
 TEST_F(FrmSetup, TaxBasisChecksTheButtonOfTheStoredValueOnly)
@@ -168,7 +168,7 @@ TEST_F(FrmSetup, TaxBasisChecksTheButtonOfTheStoredValueOnly)
         EXPECT_EQ(dialog.rbTaxPrice->isChecked(), c.tax) << (c.stored ? c.stored : "none");
         EXPECT_EQ(dialog.rbNoTaxPrice->isChecked(), c.noTax) << (c.stored ? c.stored : "none");
         // OK with neither checked leaves the stored value alone.
-        dialog.BitBtn1->click();
+        dialog.m_okButton->click();
         EXPECT_EQ(iniInt(ini::Switch, QStringLiteral("CalcTaxBy")),
                   c.stored ? QByteArray(c.stored).toInt() : 0);
     }
@@ -183,7 +183,7 @@ TEST_F(FrmSetup, OkWritesEachSwitchAndTheProcessFollows)
         ASSERT_NE(box, nullptr) << s.name;
         const bool before = box->isChecked();
         box->click();
-        dialog.BitBtn1->click();
+        dialog.m_okButton->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(iniInt(ini::Switch, QLatin1String(s.key)), before ? 0 : 1) << s.key;
         EXPECT_EQ(Options().*(s.option), !before) << s.key;
@@ -193,7 +193,7 @@ TEST_F(FrmSetup, OkWritesEachSwitchAndTheProcessFollows)
         TFrmSetup dialog;
         dialog.show();
         (basis == 1 ? dialog.rbNoTaxPrice : dialog.rbTaxPrice)->click();
-        dialog.BitBtn1->click();
+        dialog.m_okButton->click();
         EXPECT_EQ(iniInt(ini::Switch, QStringLiteral("CalcTaxBy")), basis);
         EXPECT_EQ(Options().CalcTaxBy, basis);
     }
@@ -205,7 +205,7 @@ TEST_F(FrmSetup, PriceDecimalsOfFourApplyToPricesFormattedAfterwards)
     dialog.show();
     dialog.edtFormatPriceFloat->clear();
     QTest::keyClicks(dialog.edtFormatPriceFloat, QStringLiteral("4"));
-    dialog.BitBtn1->click();
+    dialog.m_okButton->click();
     EXPECT_EQ(iniInt(ini::Format, QStringLiteral("FormatPriceFloat")), 4);
     EXPECT_EQ(Options().FormatPriceFloat, 4);
     EXPECT_EQ(FormatFloat(12.5, DecimalsOf(NumberKind::Price)), QStringLiteral("12.5000"));
@@ -234,7 +234,7 @@ TEST_F(FrmSetup, DecimalEditorsTakeNumberKeysOnlyAndSaveNonIntegersAsTwo)
     } cases[] = {{"1.5", 2}, {"", 2}, {"-", 2}, {"2e", 2}, {"6", 6}, {"0", 0}, {"7", 7}, {"abc", 2}};
     for (int i = 0; i < int(std::size(cases)); ++i)
         dialog.decimals[i].edit->setText(QLatin1String(cases[i].text));
-    dialog.BitBtn1->click();
+    dialog.m_okButton->click();
     for (int i = 0; i < int(std::size(cases)); ++i)
         EXPECT_EQ(iniInt(ini::Format, dialog.decimals[i].key), cases[i].stored) << cases[i].text;
 }
@@ -268,7 +268,7 @@ TEST_F(FrmSetup, CancelLeavesTheFileUnchanged)
     dialog.rbNoTaxPrice->setChecked(true);
     dialog.edtFormatPriceFloat->setText(QStringLiteral("5"));
     dialog.lbedtWindowCaption->setText(QStringLiteral("另一个标题"));
-    dialog.BitBtn2->click();
+    dialog.m_cancelButton->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(stockIniBytes(), before);
     EXPECT_TRUE(Options().bAskExit);
@@ -284,7 +284,7 @@ TEST_F(FrmSetup, UnwritableFileIsReportedAndKeepsTheDialogOpen)
     dialog.show();
     dialog.chkAskExit->setChecked(false);
     dialog.edtFormatPriceFloat->setText(QStringLiteral("5"));
-    dialog.BitBtn1->click();
+    dialog.m_okButton->click();
     ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
     EXPECT_TRUE(ui::TestAnswers().shown.at(0).startsWith(QStringLiteral("错误|无法写入文件：")))
         << ui::TestAnswers().shown.at(0).toStdString();
@@ -299,7 +299,7 @@ TEST_F(FrmSetup, UnwritableFileIsReportedAndKeepsTheDialogOpen)
 
     // Once the file can be written again, OK writes every value in one go and closes.
     ASSERT_TRUE(QDir().rmdir(StockIniPath()));
-    dialog.BitBtn1->click();
+    dialog.m_okButton->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(iniInt(ini::Switch, QStringLiteral("bAskExit")), 0);
     EXPECT_EQ(iniInt(ini::Format, QStringLiteral("FormatPriceFloat")), 5);
@@ -318,7 +318,7 @@ TEST_F(FrmSetup, WindowCaptionBecomesTheApplicationTitleWhenNotEmpty)
         TFrmSetup dialog;
         dialog.show();
         dialog.lbedtWindowCaption->setText(QString::fromUtf8(c.caption));
-        dialog.BitBtn1->click();
+        dialog.m_okButton->click();
         EXPECT_EQ(IniReadString(StockIniPath(), ini::Style, QStringLiteral("windowcaption"), QStringLiteral("-")),
                   QString::fromUtf8(c.caption));
         EXPECT_EQ(Options().windowcaption, QString::fromUtf8(c.caption));
@@ -430,7 +430,7 @@ TEST_F(FrmDRInput, TypedChainGivesRateAndTextAndReopensTheSame)
     type(0, QStringLiteral("-10"));
     type(1, QStringLiteral("-20"));
     // The second entry is still in the editor when OK is pressed.
-    dialog.BitBtn1->click();
+    dialog.m_okButton->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.DRS(), QStringLiteral(" -10% -20%"));
     EXPECT_DOUBLE_EQ(dialog.GetDR(), 72.0);
@@ -516,7 +516,7 @@ TEST_F(FrmPriceHistory, ShowsTheItemsChangesWithPriceDecimalsAndRateInTwo)
             EXPECT_EQ(window->shownText(row, 2), c.rates.at(row)) << c.caption;
         }
         EXPECT_EQ(window->btnExport->text(), QStringLiteral("Excel"));
-        EXPECT_EQ(window->btnExport->parentWidget(), window->PanelBottom);
+        EXPECT_EQ(window->btnExport->parentWidget(), window->m_bottomPanel);
     }
 }
 

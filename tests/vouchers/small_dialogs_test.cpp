@@ -105,7 +105,7 @@ TEST_F(SmallDialogs, NumberingDialogOkStoresAndCancelRestores)
         dialog.show();
         dialog.ruleButtons.at(4)->click();
         dialog.edtPrefix1->setText(QStringLiteral("DN"));
-        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(dialog.m_cancelButton, Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible());
     }
     EXPECT_EQ(stockIniText(), before);
@@ -117,7 +117,7 @@ TEST_F(SmallDialogs, NumberingDialogOkStoresAndCancelRestores)
         dialog.show();
         dialog.ruleButtons.at(3)->click();
         dialog.edtPrefix->setText(QStringLiteral("S\"H"));
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
         EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     }
     const IniFile file(StockIniPath());
@@ -160,7 +160,7 @@ TEST_F(SmallDialogs, QuantityByUnitsConvertsIntoTheMainUnit)
         if (!c.rate.isEmpty())
             g->setCell(3, 1, c.rate);
         dialog.show();
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
         EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
         EXPECT_DOUBLE_EQ(dialog.total(), c.total);
         EXPECT_EQ(dialog.description(), c.description);
@@ -176,7 +176,7 @@ TEST_F(SmallDialogs, QuantityByUnitsRefusesAndExplains)
         ASSERT_TRUE(dialog.LoadItem(dm, QStringLiteral("BOX")));
         dialog.show();
         dialog.sgUOMTrans->setCurrentCell(3, 2);
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.sgUOMTrans->currentCol(), 1);
         EXPECT_EQ(dialog.sgUOMTrans->currentRow(), 1);
@@ -210,7 +210,7 @@ TEST_F(SmallDialogs, QuantityCellsTakeOnlyNumbers)
         ASSERT_NE(target, nullptr);
         QTest::keyClick(target, ch.toLatin1());
     }
-    QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     EXPECT_DOUBLE_EQ(dialog.total(), 30);
     EXPECT_EQ(dialog.description(), QStringLiteral("2.5箱"));

@@ -478,8 +478,8 @@ TEST_F(VoucherReportTest, TemplateChoiceAndTheTemplateDialog)
     SetReportSetupHook([&](TFrmRepSetup& dialog) {
         action = dialog.FAction;
         EXPECT_TRUE(dialog.selectDescription(QStringLiteral("A4")));
-        dialog.chkAsDefault->setChecked(true);
-        dialog.BitBtn1->click();
+        dialog.m_asDefaultCheck->setChecked(true);
+        dialog.m_okButton->click();
     });
     w->Action_Print->trigger();
     EXPECT_EQ(action, 0);
