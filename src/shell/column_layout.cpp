@@ -428,12 +428,9 @@ QMenu* editMenu(QWidget* parent)
         {"EditCopy1", QKeySequence::Copy, "copy"},     {"EditPaste1", QKeySequence::Paste, "paste"},
         {"EditSelectAll1", QKeySequence::SelectAll, "selectAll"},
     };
-    const QStringList captions = {QStringLiteral("&Undo"), QStringLiteral("Cu&t"), QStringLiteral("&Copy"),
-                                  QStringLiteral("&Paste"), QStringLiteral("Select &All")};
     for (int i = 0; i < 5; ++i) {
-        const QString key = QString::fromLatin1(items[i].name) + QStringLiteral(".Caption");
-        const QString text = TextByKey(key);
-        QAction* action = menu->addAction(text.isEmpty() ? captions[i] : text);
+        // "<name>.Caption" of the language file (the language key test checks both files have it).
+        QAction* action = menu->addAction(TextByKey(QString::fromLatin1(items[i].name) + QStringLiteral(".Caption")));
         action->setObjectName(QString::fromLatin1(items[i].name));
         action->setShortcut(items[i].key);
         const char* slot = items[i].slot;
