@@ -6,8 +6,6 @@
 
 #include <QHash>
 
-#include <functional>
-
 namespace {
 
 struct RightColumn {
@@ -64,18 +62,31 @@ QHash<QString, int>& rightHash()
     return hash;
 }
 
-// The master-data windows whose rights are split into write and read.
+// The master-data windows whose rights are split into write and read, with the main window's
+// action that opens each (either right opens it).
 struct MasterWindow {
     const char* className;
+    const char* action;
     bool RecUSER::*write;
     bool RecUSER::*read;
 };
 
 const MasterWindow kMasterWindows[] = {
-    {"TFrmGfdw", &RecUSER::SupplierInfo, &RecUSER::SupplierInfoRead},
-    {"TFrmCustomer", &RecUSER::CustomerInfo, &RecUSER::CustomerInfoRead},
-    {"TFrmBmYg", &RecUSER::DepAndStaffMaintenance, &RecUSER::DepAndStaffMaintenanceRead},
-    {"TFrmwz", &RecUSER::GoodsInfo, &RecUSER::GoodsInfoRead},
+    {"TFrmGfdw", "gfdw", &RecUSER::SupplierInfo, &RecUSER::SupplierInfoRead},
+    {"TFrmCustomer", "customer", &RecUSER::CustomerInfo, &RecUSER::CustomerInfoRead},
+    {"TFrmBmYg", "bmyg", &RecUSER::DepAndStaffMaintenance, &RecUSER::DepAndStaffMaintenanceRead},
+    {"TFrmwz", "wzwf", &RecUSER::GoodsInfo, &RecUSER::GoodsInfoRead},
+};
+
+// The other actions that need one right of their own.
+const struct {
+    const char* action;
+    bool RecUSER::*right;
+} kActionRights[] = {
+    {"xsckd", &RecUSER::DraftSellingBill},   {"xsckdgl", &RecUSER::SellingBillManagement},
+    {"setup", &RecUSER::SystemSetup},        {"xsckmx", &RecUSER::SellingDetail},
+    {"xsckhz", &RecUSER::SellingSummary},    {"xskfwzhz", &RecUSER::CusSaleTotal},
+    {"xsckflhz", &RecUSER::xsckflhz},
 };
 
 void rebuildRightHash(const RecUSER& u)
@@ -152,22 +163,15 @@ int MasterWindowRight(const QString& className, const RecUSER& u)
 
 bool ActionGranted(const QString& action, const RecUSER& user)
 {
-    static const QHash<QString, std::function<bool(const RecUSER&)>> rules = {
-        {QStringLiteral("gfdw"), [](const RecUSER& u) { return u.SupplierInfo || u.SupplierInfoRead; }},
-        {QStringLiteral("customer"), [](const RecUSER& u) { return u.CustomerInfo || u.CustomerInfoRead; }},
-        {QStringLiteral("bmyg"), [](const RecUSER& u) { return u.DepAndStaffMaintenance || u.DepAndStaffMaintenanceRead; }},
-        {QStringLiteral("wzwf"), [](const RecUSER& u) { return u.GoodsInfo || u.GoodsInfoRead; }},
-        {QStringLiteral("usermanagement"), [](const RecUSER& u) { return IsAdministratorIgnoringCase(u.UserName); }},
-        {QStringLiteral("xsckd"), [](const RecUSER& u) { return u.DraftSellingBill; }},
-        {QStringLiteral("xsckdgl"), [](const RecUSER& u) { return u.SellingBillManagement; }},
-        {QStringLiteral("setup"), [](const RecUSER& u) { return u.SystemSetup; }},
-        {QStringLiteral("xsckmx"), [](const RecUSER& u) { return u.SellingDetail; }},
-        {QStringLiteral("xsckhz"), [](const RecUSER& u) { return u.SellingSummary; }},
-        {QStringLiteral("xskfwzhz"), [](const RecUSER& u) { return u.CusSaleTotal; }},
-        {QStringLiteral("xsckflhz"), [](const RecUSER& u) { return u.xsckflhz; }},
-    };
-    auto it = rules.constFind(action);
-    return it == rules.constEnd() || it.value()(user);
+    for (const MasterWindow& w : kMasterWindows)
+        if (action == QLatin1String(w.action))
+            return user.*w.write || user.*w.read;
+    for (const auto& a : kActionRights)
+        if (action == QLatin1String(a.action))
+            return user.*a.right;
+    if (action == QLatin1String("usermanagement"))
+        return IsAdministratorIgnoringCase(user.UserName);
+    return true;  // every other action needs no right
 }
 
 RightRefusal NoRightRefusal()
