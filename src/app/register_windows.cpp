@@ -3,9 +3,9 @@
 #include "core/data_module.h"
 #include "core/settings.h"
 #include "shell/window_registry.h"
-#include "users/frm_adjust_date_time.h"
-#include "users/frm_user.h"
-#include "users/frm_user_manage.h"
+#include "users/date_time_dialog.h"
+#include "users/operator_window.h"
+#include "users/online_operators_dialog.h"
 #include "vouchers/frm_sale.h"
 #include "vouchers/frm_setup.h"
 

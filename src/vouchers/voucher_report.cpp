@@ -12,7 +12,7 @@
 #include "core/settings.h"
 #include "core/sql_text.h"
 #include "core/texts.h"
-#include "reports/frm_rep_setup.h"
+#include "reports/template_setup_dialog.h"
 #include "reports/report_designer.h"
 #include "reports/report_template.h"
 #include "shell/imp_stringgrid.h"

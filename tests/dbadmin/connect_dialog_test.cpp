@@ -3,9 +3,9 @@
 // profile manager entering profiles through the dialog; the workstation's connection loop.
 #include "core/data_module.h"
 #include "dbadmin/connection_profiles.h"
-#include "dbadmin/frame_connect.h"
-#include "dbadmin/frm_connect_mysqldb.h"
-#include "dbadmin/frm_connections.h"
+#include "dbadmin/connection_frame.h"
+#include "dbadmin/connect_dialog.h"
+#include "dbadmin/profile_manager_dialog.h"
 #include "profile_fixture.h"
 #include "support/widget_checks.h"
 #include "shell/input_query.h"
@@ -153,7 +153,7 @@ TEST_F(ConnectDialog, ShowLoadsTheSettingsAndListsDatabasesWithoutSystemSchemas)
     EXPECT_EQ(frame->m_hostLabel->text(), QStringLiteral("主机："));
     EXPECT_EQ(testenv::TextsCutShort(&dialog), QStringList());
     QTemporaryDir out;
-    EXPECT_TRUE(dialog.grab().save(out.filePath(QStringLiteral("frm_connect_mysqldb.png"))));
+    EXPECT_TRUE(dialog.grab().save(out.filePath(QStringLiteral("connect_dialog.png"))));
 }
 
 // Only a stored password shorter than 6 characters is filled in, and only then is the database

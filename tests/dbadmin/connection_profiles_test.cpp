@@ -2,7 +2,7 @@
 // host history, and the server-side helpers of the connection frame; then the profile manager
 // window on real profiles of the test server.
 #include "dbadmin/connection_profiles.h"
-#include "dbadmin/frm_connections.h"
+#include "dbadmin/profile_manager_dialog.h"
 #include "profile_fixture.h"
 #include "support/widget_checks.h"
 
@@ -319,7 +319,7 @@ TEST_F(ProfileManager, ShowsTheProfilesWithTheOneInUseSelected)
     EXPECT_EQ(form.m_connectionList->headerItem()->text(2), QStringLiteral("主机"));
     EXPECT_EQ(testenv::TextsCutShort(&form), QStringList());
     QTemporaryDir out;
-    EXPECT_TRUE(form.grab().save(out.filePath(QStringLiteral("frm_connections.png"))));
+    EXPECT_TRUE(form.grab().save(out.filePath(QStringLiteral("profile_manager.png"))));
 
     // Edit, delete and test need a selected profile.
     for (const QAction* action : {form.m_editAction, form.m_deleteAction, form.m_testAction})

@@ -14,7 +14,7 @@
 #include "core/settings.h"
 #include "core/texts.h"
 #include "language/language.h"
-#include "reports/frm_rep_setup.h"
+#include "reports/template_setup_dialog.h"
 #include "reports/report_preview.h"
 #include "reports/report_template.h"
 #include "shell/imp_stringgrid.h"

@@ -1,4 +1,4 @@
-#include "users/frm_change_passwd.h"
+#include "users/change_password_dialog.h"
 
 #include "core/texts.h"
 #include "shell/ui_dialogs.h"

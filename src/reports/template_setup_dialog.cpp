@@ -1,4 +1,4 @@
-#include "reports/frm_rep_setup.h"
+#include "reports/template_setup_dialog.h"
 
 #include "core/report_files.h"
 #include "core/texts.h"

@@ -1,4 +1,4 @@
-#include "dbadmin/frame_connect.h"
+#include "dbadmin/connection_frame.h"
 
 #include "core/app_paths.h"
 #include "core/cipher.h"

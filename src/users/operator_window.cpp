@@ -1,11 +1,11 @@
-#include "users/frm_user.h"
+#include "users/operator_window.h"
 
 #include "core/data_module.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
 #include "shell/ui_dialogs.h"
 #include "users/balloon_tip.h"
-#include "users/frm_change_passwd.h"
+#include "users/change_password_dialog.h"
 #include "users/password_hash.h"
 #include "users/right_check.h"
 #include "users/rights.h"

@@ -1,4 +1,4 @@
-#include "users/frm_adjust_date_time.h"
+#include "users/date_time_dialog.h"
 
 #include "core/session.h"
 

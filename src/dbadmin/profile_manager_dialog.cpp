@@ -1,8 +1,8 @@
-#include "dbadmin/frm_connections.h"
+#include "dbadmin/profile_manager_dialog.h"
 
 #include "core/texts.h"
 #include "dbadmin/connection_profiles.h"
-#include "dbadmin/frm_connect_mysqldb.h"
+#include "dbadmin/connect_dialog.h"
 #include "shell/ui_dialogs.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "users/frm_user_manage.h"
+#include "users/online_operators_dialog.h"
 
 #include "core/data_module.h"
 #include "core/rec_user.h"

@@ -1,11 +1,11 @@
-#include "dbadmin/frm_connect_mysqldb.h"
+#include "dbadmin/connect_dialog.h"
 
 #include "core/app_paths.h"
 #include "core/data_module.h"
 #include "core/ini_file.h"
 #include "core/texts.h"
 #include "dbadmin/connection_profiles.h"
-#include "dbadmin/frame_connect.h"
+#include "dbadmin/connection_frame.h"
 
 #include <QComboBox>
 #include <QDesktopServices>

@@ -7,7 +7,7 @@
 #include "core/report_files.h"
 #include "core/texts.h"
 #include "language/language.h"
-#include "reports/frm_rep_setup.h"
+#include "reports/template_setup_dialog.h"
 #include "shell/input_query.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"

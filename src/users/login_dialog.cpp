@@ -1,4 +1,4 @@
-#include "users/frm_login.h"
+#include "users/login_dialog.h"
 
 #include "core/app_paths.h"
 #include "core/data_module.h"
