@@ -172,80 +172,80 @@ PropertyPanel::PropertyPanel(TFrmReportDesigner* owner) : QScrollArea(owner), m_
     v->addWidget(m_title);
 
     // Position and size.
-    grpGeometry = group(body, "grpGeometry");
+    m_geometryGroup = group(body, "grpGeometry");
     {
-        auto* g = new QGridLayout(grpGeometry);
+        auto* g = new QGridLayout(m_geometryGroup);
         g->setContentsMargins(8, 6, 8, 8);
         g->setHorizontalSpacing(6);
-        spnX = mmBox(grpGeometry, "spnX", -1000, 1000);
-        spnY = mmBox(grpGeometry, "spnY", -1000, 1000);
-        spnWidth = mmBox(grpGeometry, "spnWidth", -1000, 1000);
-        spnHeight = mmBox(grpGeometry, "spnHeight", -1000, 1000);
-        g->addWidget(label(grpGeometry, "lblX"), 0, 0, Qt::AlignRight);
-        g->addWidget(spnX, 0, 1);
-        g->addWidget(label(grpGeometry, "lblY"), 0, 2, Qt::AlignRight);
-        g->addWidget(spnY, 0, 3);
-        g->addWidget(label(grpGeometry, "lblWidth"), 1, 0, Qt::AlignRight);
-        g->addWidget(spnWidth, 1, 1);
-        g->addWidget(label(grpGeometry, "lblHeight"), 1, 2, Qt::AlignRight);
-        g->addWidget(spnHeight, 1, 3);
+        m_xSpin = mmBox(m_geometryGroup, "spnX", -1000, 1000);
+        m_ySpin = mmBox(m_geometryGroup, "spnY", -1000, 1000);
+        m_widthSpin = mmBox(m_geometryGroup, "spnWidth", -1000, 1000);
+        m_heightSpin = mmBox(m_geometryGroup, "spnHeight", -1000, 1000);
+        g->addWidget(label(m_geometryGroup, "lblX"), 0, 0, Qt::AlignRight);
+        g->addWidget(m_xSpin, 0, 1);
+        g->addWidget(label(m_geometryGroup, "lblY"), 0, 2, Qt::AlignRight);
+        g->addWidget(m_ySpin, 0, 3);
+        g->addWidget(label(m_geometryGroup, "lblWidth"), 1, 0, Qt::AlignRight);
+        g->addWidget(m_widthSpin, 1, 1);
+        g->addWidget(label(m_geometryGroup, "lblHeight"), 1, 2, Qt::AlignRight);
+        g->addWidget(m_heightSpin, 1, 3);
         g->setColumnStretch(1, 1);
         g->setColumnStretch(3, 1);
     }
-    v->addWidget(grpGeometry);
+    v->addWidget(m_geometryGroup);
 
     // Text and the variables to put into it.
-    grpText = group(body, "grpText");
+    m_textGroup = group(body, "grpText");
     {
-        auto* g = new QVBoxLayout(grpText);
+        auto* g = new QVBoxLayout(m_textGroup);
         g->setContentsMargins(8, 6, 8, 8);
-        edtText = new QPlainTextEdit(grpText);
-        edtText->setObjectName(QStringLiteral("edtText"));
-        edtText->setTabChangesFocus(true);
-        edtText->setFixedHeight(edtText->fontMetrics().lineSpacing() * 4 + 12);
-        g->addWidget(edtText);
+        m_textEdit = new QPlainTextEdit(m_textGroup);
+        m_textEdit->setObjectName(QStringLiteral("edtText"));
+        m_textEdit->setTabChangesFocus(true);
+        m_textEdit->setFixedHeight(m_textEdit->fontMetrics().lineSpacing() * 4 + 12);
+        g->addWidget(m_textEdit);
         auto* row = new QHBoxLayout;
-        row->addWidget(label(grpText, "lblVariables"));
-        edtVariableFilter = new QLineEdit(grpText);
-        edtVariableFilter->setObjectName(QStringLiteral("edtVariableFilter"));
-        edtVariableFilter->setPlaceholderText(sectionText("VariableFilter"));
-        edtVariableFilter->setClearButtonEnabled(true);
-        row->addWidget(edtVariableFilter, 1);
+        row->addWidget(label(m_textGroup, "lblVariables"));
+        m_variableFilterEdit = new QLineEdit(m_textGroup);
+        m_variableFilterEdit->setObjectName(QStringLiteral("edtVariableFilter"));
+        m_variableFilterEdit->setPlaceholderText(sectionText("VariableFilter"));
+        m_variableFilterEdit->setClearButtonEnabled(true);
+        row->addWidget(m_variableFilterEdit, 1);
         g->addLayout(row);
-        lstVariables = new QListWidget(grpText);
-        lstVariables->setObjectName(QStringLiteral("lstVariables"));
-        lstVariables->setMinimumHeight(120);
-        lstVariables->setAlternatingRowColors(true);
-        g->addWidget(lstVariables, 1);
-        btnInsertVariable = new QToolButton(grpText);
-        btnInsertVariable->setObjectName(QStringLiteral("btnInsertVariable"));
-        btnInsertVariable->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        g->addWidget(btnInsertVariable, 0, Qt::AlignRight);
+        m_variablesList = new QListWidget(m_textGroup);
+        m_variablesList->setObjectName(QStringLiteral("lstVariables"));
+        m_variablesList->setMinimumHeight(120);
+        m_variablesList->setAlternatingRowColors(true);
+        g->addWidget(m_variablesList, 1);
+        m_insertVariableButton = new QToolButton(m_textGroup);
+        m_insertVariableButton->setObjectName(QStringLiteral("btnInsertVariable"));
+        m_insertVariableButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        g->addWidget(m_insertVariableButton, 0, Qt::AlignRight);
     }
-    v->addWidget(grpText);
+    v->addWidget(m_textGroup);
 
     // Font and alignment.
-    grpFont = group(body, "grpFont");
+    m_fontGroup = group(body, "grpFont");
     {
-        auto* f = form(grpFont);
-        cbFont = combo(grpFont, "cbFont");
-        cbFont->addItem(sectionText("DefaultFont"), QString());
+        auto* f = form(m_fontGroup);
+        m_fontCombo = combo(m_fontGroup, "cbFont");
+        m_fontCombo->addItem(sectionText("DefaultFont"), QString());
         for (const QString& family : QFontDatabase::families())
-            cbFont->addItem(family, family);
-        cbFont->setMaxVisibleItems(20);
-        cbFont->setMinimumContentsLength(10);
-        cbFont->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        f->addRow(label(grpFont, "lblFont"), cbFont);
+            m_fontCombo->addItem(family, family);
+        m_fontCombo->setMaxVisibleItems(20);
+        m_fontCombo->setMinimumContentsLength(10);
+        m_fontCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        f->addRow(label(m_fontGroup, "lblFont"), m_fontCombo);
         auto* row = new QHBoxLayout;
-        spnFontSize = new QDoubleSpinBox(grpFont);
-        spnFontSize->setObjectName(QStringLiteral("spnFontSize"));
-        spnFontSize->setLocale(QLocale::c());
-        spnFontSize->setRange(1, 500);
-        spnFontSize->setDecimals(1);
-        spnFontSize->setKeyboardTracking(false);
-        row->addWidget(spnFontSize, 1);
+        m_fontSizeSpin = new QDoubleSpinBox(m_fontGroup);
+        m_fontSizeSpin->setObjectName(QStringLiteral("spnFontSize"));
+        m_fontSizeSpin->setLocale(QLocale::c());
+        m_fontSizeSpin->setRange(1, 500);
+        m_fontSizeSpin->setDecimals(1);
+        m_fontSizeSpin->setKeyboardTracking(false);
+        row->addWidget(m_fontSizeSpin, 1);
         auto style = [&](const char* name, const char* glyph, void (*apply)(QFont&)) {
-            auto* b = new QToolButton(grpFont);
+            auto* b = new QToolButton(m_fontGroup);
             b->setObjectName(QString::fromLatin1(name));
             b->setCheckable(true);
             b->setText(QString::fromUtf8(glyph));
@@ -256,132 +256,132 @@ PropertyPanel::PropertyPanel(TFrmReportDesigner* owner) : QScrollArea(owner), m_
             row->addWidget(b);
             return b;
         };
-        btnBold = style("btnBold", "B", [](QFont& f) { f.setBold(true); });
-        btnItalic = style("btnItalic", "I", [](QFont& f) { f.setItalic(true); });
-        btnUnderline = style("btnUnderline", "U", [](QFont& f) { f.setUnderline(true); });
-        f->addRow(label(grpFont, "lblFontSize"), row);
-        btnTextColor = new ColorButton("btnTextColor", false, grpFont);
-        f->addRow(label(grpFont, "lblTextColor"), btnTextColor);
-        cbHAlign = combo(grpFont, "cbHAlign");
-        cbHAlign->addItems({QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")});
-        f->addRow(label(grpFont, "lblHAlign"), cbHAlign);
-        cbVAlign = combo(grpFont, "cbVAlign");
-        cbVAlign->addItems({QStringLiteral("Top"), QStringLiteral("Middle"), QStringLiteral("Bottom")});
-        f->addRow(label(grpFont, "lblVAlign"), cbVAlign);
-        chkWrap = check(grpFont, "chkWrap");
-        f->addRow(QString(), chkWrap);
+        m_boldButton = style("btnBold", "B", [](QFont& f) { f.setBold(true); });
+        m_italicButton = style("btnItalic", "I", [](QFont& f) { f.setItalic(true); });
+        m_underlineButton = style("btnUnderline", "U", [](QFont& f) { f.setUnderline(true); });
+        f->addRow(label(m_fontGroup, "lblFontSize"), row);
+        m_textColorButton = new ColorButton("btnTextColor", false, m_fontGroup);
+        f->addRow(label(m_fontGroup, "lblTextColor"), m_textColorButton);
+        m_hAlignCombo = combo(m_fontGroup, "cbHAlign");
+        m_hAlignCombo->addItems({QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")});
+        f->addRow(label(m_fontGroup, "lblHAlign"), m_hAlignCombo);
+        m_vAlignCombo = combo(m_fontGroup, "cbVAlign");
+        m_vAlignCombo->addItems({QStringLiteral("Top"), QStringLiteral("Middle"), QStringLiteral("Bottom")});
+        f->addRow(label(m_fontGroup, "lblVAlign"), m_vAlignCombo);
+        m_wrapCheck = check(m_fontGroup, "chkWrap");
+        f->addRow(QString(), m_wrapCheck);
     }
-    v->addWidget(grpFont);
+    v->addWidget(m_fontGroup);
 
     // Frame lines and background.
-    grpFrame = group(body, "grpFrame");
+    m_frameGroup = group(body, "grpFrame");
     {
-        auto* f = form(grpFrame);
+        auto* f = form(m_frameGroup);
         auto* sides = new QHBoxLayout;
-        chkFrameLeft = check(grpFrame, "chkFrameLeft");
-        chkFrameTop = check(grpFrame, "chkFrameTop");
-        chkFrameRight = check(grpFrame, "chkFrameRight");
-        chkFrameBottom = check(grpFrame, "chkFrameBottom");
-        for (QCheckBox* c : {chkFrameLeft, chkFrameTop, chkFrameRight, chkFrameBottom})
+        m_frameLeftCheck = check(m_frameGroup, "chkFrameLeft");
+        m_frameTopCheck = check(m_frameGroup, "chkFrameTop");
+        m_frameRightCheck = check(m_frameGroup, "chkFrameRight");
+        m_frameBottomCheck = check(m_frameGroup, "chkFrameBottom");
+        for (QCheckBox* c : {m_frameLeftCheck, m_frameTopCheck, m_frameRightCheck, m_frameBottomCheck})
             sides->addWidget(c);
         sides->addStretch(1);
-        f->addRow(label(grpFrame, "lblFrameSides"), sides);
-        spnFrameWidth = mmBox(grpFrame, "spnFrameWidth", 0, 50, 0.1);
-        f->addRow(label(grpFrame, "lblFrameWidth"), spnFrameWidth);
-        btnTextFill = new ColorButton("btnTextFill", true, grpFrame);
-        f->addRow(label(grpFrame, "lblFill"), btnTextFill);
+        f->addRow(label(m_frameGroup, "lblFrameSides"), sides);
+        m_frameWidthSpin = mmBox(m_frameGroup, "spnFrameWidth", 0, 50, 0.1);
+        f->addRow(label(m_frameGroup, "lblFrameWidth"), m_frameWidthSpin);
+        m_textFillButton = new ColorButton("btnTextFill", true, m_frameGroup);
+        f->addRow(label(m_frameGroup, "lblFill"), m_textFillButton);
     }
-    v->addWidget(grpFrame);
+    v->addWidget(m_frameGroup);
 
     // How values print.
-    grpFormat = group(body, "grpFormat");
+    m_formatGroup = group(body, "grpFormat");
     {
-        formatForm = form(grpFormat);
-        cbFormat = combo(grpFormat, "cbFormat");
-        cbFormat->addItems({QStringLiteral("General"), QStringLiteral("Number"), QStringLiteral("Date"), QStringLiteral("Date and time")});
-        formatForm->addRow(label(grpFormat, "lblFormat"), cbFormat);
-        spnDecimals = new QSpinBox(grpFormat);
-        spnDecimals->setObjectName(QStringLiteral("spnDecimals"));
-        spnDecimals->setRange(0, 10);
-        formatForm->addRow(label(grpFormat, "lblDecimals"), spnDecimals);
-        chkThousands = check(grpFormat, "chkThousands");
-        formatForm->addRow(QString(), chkThousands);
-        chkHideZero = check(grpFormat, "chkHideZero");
-        formatForm->addRow(QString(), chkHideZero);
-        edtPattern = new QLineEdit(grpFormat);
-        edtPattern->setObjectName(QStringLiteral("edtPattern"));
-        edtPattern->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
-        formatForm->addRow(label(grpFormat, "lblPattern"), edtPattern);
+        formatForm = form(m_formatGroup);
+        m_formatCombo = combo(m_formatGroup, "cbFormat");
+        m_formatCombo->addItems({QStringLiteral("General"), QStringLiteral("Number"), QStringLiteral("Date"), QStringLiteral("Date and time")});
+        formatForm->addRow(label(m_formatGroup, "lblFormat"), m_formatCombo);
+        m_decimalsSpin = new QSpinBox(m_formatGroup);
+        m_decimalsSpin->setObjectName(QStringLiteral("spnDecimals"));
+        m_decimalsSpin->setRange(0, 10);
+        formatForm->addRow(label(m_formatGroup, "lblDecimals"), m_decimalsSpin);
+        m_thousandsCheck = check(m_formatGroup, "chkThousands");
+        formatForm->addRow(QString(), m_thousandsCheck);
+        m_hideZeroCheck = check(m_formatGroup, "chkHideZero");
+        formatForm->addRow(QString(), m_hideZeroCheck);
+        m_patternEdit = new QLineEdit(m_formatGroup);
+        m_patternEdit->setObjectName(QStringLiteral("edtPattern"));
+        m_patternEdit->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
+        formatForm->addRow(label(m_formatGroup, "lblPattern"), m_patternEdit);
     }
-    v->addWidget(grpFormat);
+    v->addWidget(m_formatGroup);
 
     // Lines and rectangles.
-    grpLine = group(body, "grpLine");
+    m_lineGroup = group(body, "grpLine");
     {
-        lineForm = form(grpLine);
-        spnLineWidth = mmBox(grpLine, "spnLineWidth", 0, 50, 0.1);
-        lineForm->addRow(label(grpLine, "lblLineWidth"), spnLineWidth);
-        btnLineColor = new ColorButton("btnLineColor", true, grpLine);
-        lineForm->addRow(label(grpLine, "lblLineColor"), btnLineColor);
-        btnRectFill = new ColorButton("btnRectFill", true, grpLine);
-        lineForm->addRow(label(grpLine, "lblFill"), btnRectFill);
+        lineForm = form(m_lineGroup);
+        m_lineWidthSpin = mmBox(m_lineGroup, "spnLineWidth", 0, 50, 0.1);
+        lineForm->addRow(label(m_lineGroup, "lblLineWidth"), m_lineWidthSpin);
+        m_lineColorButton = new ColorButton("btnLineColor", true, m_lineGroup);
+        lineForm->addRow(label(m_lineGroup, "lblLineColor"), m_lineColorButton);
+        m_rectFillButton = new ColorButton("btnRectFill", true, m_lineGroup);
+        lineForm->addRow(label(m_lineGroup, "lblFill"), m_rectFillButton);
     }
-    v->addWidget(grpLine);
+    v->addWidget(m_lineGroup);
 
     // Pictures.
-    grpPicture = group(body, "grpPicture");
+    m_pictureGroup = group(body, "grpPicture");
     {
-        auto* f = form(grpPicture);
-        cbPictureVariable = combo(grpPicture, "cbPictureVariable", true);
-        f->addRow(label(grpPicture, "lblPictureVariable"), cbPictureVariable);
-        edtPictureFile = new QLineEdit(grpPicture);
-        edtPictureFile->setObjectName(QStringLiteral("edtPictureFile"));
-        f->addRow(label(grpPicture, "lblPictureFile"), edtPictureFile);
-        chkKeepAspect = check(grpPicture, "chkKeepAspect");
-        f->addRow(QString(), chkKeepAspect);
+        auto* f = form(m_pictureGroup);
+        m_pictureVariableCombo = combo(m_pictureGroup, "cbPictureVariable", true);
+        f->addRow(label(m_pictureGroup, "lblPictureVariable"), m_pictureVariableCombo);
+        m_pictureFileEdit = new QLineEdit(m_pictureGroup);
+        m_pictureFileEdit->setObjectName(QStringLiteral("edtPictureFile"));
+        f->addRow(label(m_pictureGroup, "lblPictureFile"), m_pictureFileEdit);
+        m_keepAspectCheck = check(m_pictureGroup, "chkKeepAspect");
+        f->addRow(QString(), m_keepAspectCheck);
     }
-    v->addWidget(grpPicture);
+    v->addWidget(m_pictureGroup);
 
     // Bands.
-    grpBand = group(body, "grpBand");
+    m_bandGroup = group(body, "grpBand");
     {
-        bandForm = form(grpBand);
-        spnBandHeight = mmBox(grpBand, "spnBandHeight", 0, 2000);
-        bandForm->addRow(label(grpBand, "lblBandHeight"), spnBandHeight);
-        cbDataSet = combo(grpBand, "cbDataSet", true);
-        bandForm->addRow(label(grpBand, "lblDataSet"), cbDataSet);
+        bandForm = form(m_bandGroup);
+        m_bandHeightSpin = mmBox(m_bandGroup, "spnBandHeight", 0, 2000);
+        bandForm->addRow(label(m_bandGroup, "lblBandHeight"), m_bandHeightSpin);
+        m_dataSetCombo = combo(m_bandGroup, "cbDataSet", true);
+        bandForm->addRow(label(m_bandGroup, "lblDataSet"), m_dataSetCombo);
     }
-    v->addWidget(grpBand);
+    v->addWidget(m_bandGroup);
 
     // The page.
-    grpPage = group(body, "grpPage");
+    m_pageGroup = group(body, "grpPage");
     {
-        auto* f = form(grpPage);
-        edtReportName = new QLineEdit(grpPage);
-        edtReportName->setObjectName(QStringLiteral("edtReportName"));
-        f->addRow(label(grpPage, "lblReportName"), edtReportName);
-        cbPaper = combo(grpPage, "cbPaper");
+        auto* f = form(m_pageGroup);
+        m_reportNameEdit = new QLineEdit(m_pageGroup);
+        m_reportNameEdit->setObjectName(QStringLiteral("edtReportName"));
+        f->addRow(label(m_pageGroup, "lblReportName"), m_reportNameEdit);
+        m_paperCombo = combo(m_pageGroup, "cbPaper");
         for (const Paper& p : kPapers)
-            cbPaper->addItem(QString::fromLatin1(p.name), int(p.id));
-        cbPaper->addItem(sectionText("CustomPaper"), -1);
-        f->addRow(label(grpPage, "lblPaper"), cbPaper);
-        spnPaperWidth = mmBox(grpPage, "spnPaperWidth", 10, 1000);
-        f->addRow(label(grpPage, "lblPaperWidth"), spnPaperWidth);
-        spnPaperHeight = mmBox(grpPage, "spnPaperHeight", 10, 1000);
-        f->addRow(label(grpPage, "lblPaperHeight"), spnPaperHeight);
-        cbOrientation = combo(grpPage, "cbOrientation");
-        cbOrientation->addItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
-        f->addRow(label(grpPage, "lblOrientation"), cbOrientation);
-        spnMarginLeft = mmBox(grpPage, "spnMarginLeft", 0, 500);
-        f->addRow(label(grpPage, "lblMarginLeft"), spnMarginLeft);
-        spnMarginTop = mmBox(grpPage, "spnMarginTop", 0, 500);
-        f->addRow(label(grpPage, "lblMarginTop"), spnMarginTop);
-        spnMarginRight = mmBox(grpPage, "spnMarginRight", 0, 500);
-        f->addRow(label(grpPage, "lblMarginRight"), spnMarginRight);
-        spnMarginBottom = mmBox(grpPage, "spnMarginBottom", 0, 500);
-        f->addRow(label(grpPage, "lblMarginBottom"), spnMarginBottom);
+            m_paperCombo->addItem(QString::fromLatin1(p.name), int(p.id));
+        m_paperCombo->addItem(sectionText("CustomPaper"), -1);
+        f->addRow(label(m_pageGroup, "lblPaper"), m_paperCombo);
+        m_paperWidthSpin = mmBox(m_pageGroup, "spnPaperWidth", 10, 1000);
+        f->addRow(label(m_pageGroup, "lblPaperWidth"), m_paperWidthSpin);
+        m_paperHeightSpin = mmBox(m_pageGroup, "spnPaperHeight", 10, 1000);
+        f->addRow(label(m_pageGroup, "lblPaperHeight"), m_paperHeightSpin);
+        m_orientationCombo = combo(m_pageGroup, "cbOrientation");
+        m_orientationCombo->addItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
+        f->addRow(label(m_pageGroup, "lblOrientation"), m_orientationCombo);
+        m_marginLeftSpin = mmBox(m_pageGroup, "spnMarginLeft", 0, 500);
+        f->addRow(label(m_pageGroup, "lblMarginLeft"), m_marginLeftSpin);
+        m_marginTopSpin = mmBox(m_pageGroup, "spnMarginTop", 0, 500);
+        f->addRow(label(m_pageGroup, "lblMarginTop"), m_marginTopSpin);
+        m_marginRightSpin = mmBox(m_pageGroup, "spnMarginRight", 0, 500);
+        f->addRow(label(m_pageGroup, "lblMarginRight"), m_marginRightSpin);
+        m_marginBottomSpin = mmBox(m_pageGroup, "spnMarginBottom", 0, 500);
+        f->addRow(label(m_pageGroup, "lblMarginBottom"), m_marginBottomSpin);
     }
-    v->addWidget(grpPage);
+    v->addWidget(m_pageGroup);
     v->addStretch(1);
     setWidget(body);
 
@@ -397,73 +397,73 @@ PropertyPanel::PropertyPanel(TFrmReportDesigner* owner) : QScrollArea(owner), m_
             });
         });
     };
-    geometry("x", spnX, &ReportObject::x);
-    geometry("y", spnY, &ReportObject::y);
-    geometry("width", spnWidth, &ReportObject::width);
-    geometry("height", spnHeight, &ReportObject::height);
-    connect(edtText, &QPlainTextEdit::textChanged, this, [this] {
-        change(QStringLiteral("text"), [&](ReportObject& o) { o.text = edtText->toPlainText(); });
+    geometry("x", m_xSpin, &ReportObject::x);
+    geometry("y", m_ySpin, &ReportObject::y);
+    geometry("width", m_widthSpin, &ReportObject::width);
+    geometry("height", m_heightSpin, &ReportObject::height);
+    connect(m_textEdit, &QPlainTextEdit::textChanged, this, [this] {
+        change(QStringLiteral("text"), [&](ReportObject& o) { o.text = m_textEdit->toPlainText(); });
     });
-    connect(edtVariableFilter, &QLineEdit::textChanged, this, [this] { filterVariables(); });
-    connect(lstVariables, &QListWidget::itemActivated, this, [this] { insertVariable(); });
-    connect(btnInsertVariable, &QToolButton::clicked, this, [this] { insertVariable(); });
-    connect(cbFont, &QComboBox::activated, this, [this](int i) {
-        change(QStringLiteral("font"), [&](ReportObject& o) { o.style.fontFamily = cbFont->itemData(i).toString(); });
+    connect(m_variableFilterEdit, &QLineEdit::textChanged, this, [this] { filterVariables(); });
+    connect(m_variablesList, &QListWidget::itemActivated, this, [this] { insertVariable(); });
+    connect(m_insertVariableButton, &QToolButton::clicked, this, [this] { insertVariable(); });
+    connect(m_fontCombo, &QComboBox::activated, this, [this](int i) {
+        change(QStringLiteral("font"), [&](ReportObject& o) { o.style.fontFamily = m_fontCombo->itemData(i).toString(); });
     });
-    connect(spnFontSize, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    connect(m_fontSizeSpin, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         change(QStringLiteral("fontSize"), [&](ReportObject& o) { o.style.fontSize = v; });
     });
-    connect(btnBold, &QToolButton::toggled, this, [this](bool on) { change({}, [&](ReportObject& o) { o.style.bold = on; }); });
-    connect(btnItalic, &QToolButton::toggled, this, [this](bool on) { change({}, [&](ReportObject& o) { o.style.italic = on; }); });
-    connect(btnUnderline, &QToolButton::toggled, this, [this](bool on) { change({}, [&](ReportObject& o) { o.style.underline = on; }); });
-    btnTextColor->chosen = [this](const QColor& c) { change({}, [&](ReportObject& o) { o.style.color = c; }); };
-    connect(cbHAlign, &QComboBox::activated, this, [this](int i) {
+    connect(m_boldButton, &QToolButton::toggled, this, [this](bool on) { change({}, [&](ReportObject& o) { o.style.bold = on; }); });
+    connect(m_italicButton, &QToolButton::toggled, this, [this](bool on) { change({}, [&](ReportObject& o) { o.style.italic = on; }); });
+    connect(m_underlineButton, &QToolButton::toggled, this, [this](bool on) { change({}, [&](ReportObject& o) { o.style.underline = on; }); });
+    m_textColorButton->chosen = [this](const QColor& c) { change({}, [&](ReportObject& o) { o.style.color = c; }); };
+    connect(m_hAlignCombo, &QComboBox::activated, this, [this](int i) {
         static const Qt::Alignment h[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
         change({}, [&](ReportObject& o) { o.style.align = (o.style.align & Qt::AlignVertical_Mask) | h[i]; });
     });
-    connect(cbVAlign, &QComboBox::activated, this, [this](int i) {
+    connect(m_vAlignCombo, &QComboBox::activated, this, [this](int i) {
         static const Qt::Alignment v[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
         change({}, [&](ReportObject& o) { o.style.align = (o.style.align & Qt::AlignHorizontal_Mask) | v[i]; });
     });
-    connect(chkWrap, &QCheckBox::toggled, this, [this](bool on) { change({}, [&](ReportObject& o) { o.style.wordWrap = on; }); });
-    for (QCheckBox* side : {chkFrameLeft, chkFrameTop, chkFrameRight, chkFrameBottom}) {
+    connect(m_wrapCheck, &QCheckBox::toggled, this, [this](bool on) { change({}, [&](ReportObject& o) { o.style.wordWrap = on; }); });
+    for (QCheckBox* side : {m_frameLeftCheck, m_frameTopCheck, m_frameRightCheck, m_frameBottomCheck}) {
         connect(side, &QCheckBox::toggled, this, [this] {
             change({}, [&](ReportObject& o) {
                 QString f;
-                if (chkFrameLeft->isChecked())
+                if (m_frameLeftCheck->isChecked())
                     f += u'l';
-                if (chkFrameTop->isChecked())
+                if (m_frameTopCheck->isChecked())
                     f += u't';
-                if (chkFrameRight->isChecked())
+                if (m_frameRightCheck->isChecked())
                     f += u'r';
-                if (chkFrameBottom->isChecked())
+                if (m_frameBottomCheck->isChecked())
                     f += u'b';
                 o.style.frame = f;
             });
         });
     }
-    connect(spnFrameWidth, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    connect(m_frameWidthSpin, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         change(QStringLiteral("frameWidth"), [&](ReportObject& o) { o.style.frameWidth = v; });
     });
-    btnTextFill->chosen = [this](const QColor& c) { change({}, [&](ReportObject& o) { o.style.fill = c; }); };
-    connect(cbFormat, &QComboBox::activated, this, [this](int i) {
+    m_textFillButton->chosen = [this](const QColor& c) { change({}, [&](ReportObject& o) { o.style.fill = c; }); };
+    connect(m_formatCombo, &QComboBox::activated, this, [this](int i) {
         change({}, [&](ReportObject& o) { o.format.kind = ValueFormat::Kind(i); });
         showFormatRows();
     });
-    connect(spnDecimals, &QSpinBox::valueChanged, this, [this](int v) {
+    connect(m_decimalsSpin, &QSpinBox::valueChanged, this, [this](int v) {
         change(QStringLiteral("decimals"), [&](ReportObject& o) { o.format.decimals = v; });
     });
-    connect(chkThousands, &QCheckBox::toggled, this, [this](bool on) { change({}, [&](ReportObject& o) { o.format.thousands = on; }); });
-    connect(chkHideZero, &QCheckBox::toggled, this, [this](bool on) { change({}, [&](ReportObject& o) { o.format.hideZero = on; }); });
-    connect(edtPattern, &QLineEdit::textEdited, this, [this](const QString& t) {
+    connect(m_thousandsCheck, &QCheckBox::toggled, this, [this](bool on) { change({}, [&](ReportObject& o) { o.format.thousands = on; }); });
+    connect(m_hideZeroCheck, &QCheckBox::toggled, this, [this](bool on) { change({}, [&](ReportObject& o) { o.format.hideZero = on; }); });
+    connect(m_patternEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
         change(QStringLiteral("pattern"), [&](ReportObject& o) { o.format.pattern = t.trimmed(); });
     });
-    connect(spnLineWidth, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    connect(m_lineWidthSpin, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         change(QStringLiteral("lineWidth"), [&](ReportObject& o) { o.lineWidth = v; });
     });
-    btnLineColor->chosen = [this](const QColor& c) { change({}, [&](ReportObject& o) { o.lineColor = c; }); };
-    btnRectFill->chosen = [this](const QColor& c) { change({}, [&](ReportObject& o) { o.fillColor = c; }); };
-    connect(cbPictureVariable, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+    m_lineColorButton->chosen = [this](const QColor& c) { change({}, [&](ReportObject& o) { o.lineColor = c; }); };
+    m_rectFillButton->chosen = [this](const QColor& c) { change({}, [&](ReportObject& o) { o.fillColor = c; }); };
+    connect(m_pictureVariableCombo, &QComboBox::currentTextChanged, this, [this](const QString& t) {
         change(QStringLiteral("pictureVariable"), [&](ReportObject& o) {
             QString name = t.trimmed();
             if (name.startsWith(u'[') && name.endsWith(u']'))
@@ -471,23 +471,23 @@ PropertyPanel::PropertyPanel(TFrmReportDesigner* owner) : QScrollArea(owner), m_
             o.variable = name;
         });
     });
-    connect(edtPictureFile, &QLineEdit::textEdited, this, [this](const QString& t) {
+    connect(m_pictureFileEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
         change(QStringLiteral("pictureFile"), [&](ReportObject& o) { o.file = t.trimmed(); });
     });
-    connect(chkKeepAspect, &QCheckBox::toggled, this, [this](bool on) { change({}, [&](ReportObject& o) { o.keepAspect = on; }); });
+    connect(m_keepAspectCheck, &QCheckBox::toggled, this, [this](bool on) { change({}, [&](ReportObject& o) { o.keepAspect = on; }); });
 
-    connect(spnBandHeight, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    connect(m_bandHeightSpin, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         changeBand(QStringLiteral("bandHeight"), [&](ReportBand& b) { b.height = v; }, true);
     });
-    connect(cbDataSet, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+    connect(m_dataSetCombo, &QComboBox::currentTextChanged, this, [this](const QString& t) {
         changeBand(QStringLiteral("dataSet"), [&](ReportBand& b) { b.dataSet = t.trimmed(); }, false);
     });
 
-    connect(edtReportName, &QLineEdit::textEdited, this, [this](const QString& t) {
+    connect(m_reportNameEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
         changePage(QStringLiteral("name"), [&](ReportTemplate& r) { r.name = t; });
     });
-    connect(cbPaper, &QComboBox::activated, this, [this](int i) {
-        const int id = cbPaper->itemData(i).toInt();
+    connect(m_paperCombo, &QComboBox::activated, this, [this](int i) {
+        const int id = m_paperCombo->itemData(i).toInt();
         if (id < 0)
             return;
         const QSizeF s = QPageSize::size(QPageSize::PageSizeId(id), QPageSize::Millimeter);
@@ -501,13 +501,13 @@ PropertyPanel::PropertyPanel(TFrmReportDesigner* owner) : QScrollArea(owner), m_
             changePage(QLatin1String(key), [&](ReportTemplate& r) { r.page.*field = v; });
         });
     };
-    pageBox("paperWidth", spnPaperWidth, &PageSetup::width);
-    pageBox("paperHeight", spnPaperHeight, &PageSetup::height);
-    pageBox("marginLeft", spnMarginLeft, &PageSetup::marginLeft);
-    pageBox("marginTop", spnMarginTop, &PageSetup::marginTop);
-    pageBox("marginRight", spnMarginRight, &PageSetup::marginRight);
-    pageBox("marginBottom", spnMarginBottom, &PageSetup::marginBottom);
-    connect(cbOrientation, &QComboBox::activated, this, [this](int i) {
+    pageBox("paperWidth", m_paperWidthSpin, &PageSetup::width);
+    pageBox("paperHeight", m_paperHeightSpin, &PageSetup::height);
+    pageBox("marginLeft", m_marginLeftSpin, &PageSetup::marginLeft);
+    pageBox("marginTop", m_marginTopSpin, &PageSetup::marginTop);
+    pageBox("marginRight", m_marginRightSpin, &PageSetup::marginRight);
+    pageBox("marginBottom", m_marginBottomSpin, &PageSetup::marginBottom);
+    connect(m_orientationCombo, &QComboBox::activated, this, [this](int i) {
         changePage({}, [&](ReportTemplate& r) { r.page.landscape = i == 1; });
     });
 }
@@ -575,37 +575,37 @@ void PropertyPanel::showGeometry(const QRectF& g)
 {
     const bool filling = m_filling;
     m_filling = true;
-    spnX->setValue(g.x());
-    spnY->setValue(g.y());
-    spnWidth->setValue(g.width());
-    spnHeight->setValue(g.height());
+    m_xSpin->setValue(g.x());
+    m_ySpin->setValue(g.y());
+    m_widthSpin->setValue(g.width());
+    m_heightSpin->setValue(g.height());
     m_filling = filling;
 }
 
 void PropertyPanel::showFormatRows()
 {
-    const int kind = cbFormat->currentIndex();
-    formatForm->setRowVisible(spnDecimals, kind == 1);
-    formatForm->setRowVisible(chkThousands, kind == 1);
-    formatForm->setRowVisible(chkHideZero, kind == 1);
-    formatForm->setRowVisible(edtPattern, kind == 2 || kind == 3);
+    const int kind = m_formatCombo->currentIndex();
+    formatForm->setRowVisible(m_decimalsSpin, kind == 1);
+    formatForm->setRowVisible(m_thousandsCheck, kind == 1);
+    formatForm->setRowVisible(m_hideZeroCheck, kind == 1);
+    formatForm->setRowVisible(m_patternEdit, kind == 2 || kind == 3);
 }
 
 void PropertyPanel::showPaper()
 {
     const PageSetup& p = m_form->currentTemplate().page;
-    int index = cbPaper->count() - 1;
+    int index = m_paperCombo->count() - 1;
     for (int i = 0; i < int(std::size(kPapers)); ++i) {
         const QSizeF s = QPageSize::size(kPapers[i].id, QPageSize::Millimeter);
         if (std::abs(s.width() - p.width) < 0.6 && std::abs(s.height() - p.height) < 0.6)
             index = i;
     }
-    cbPaper->setCurrentIndex(index);
+    m_paperCombo->setCurrentIndex(index);
 }
 
 void PropertyPanel::refreshVariables()
 {
-    lstVariables->clear();
+    m_variablesList->clear();
     QStringList names;
     QList<Variable> all = parseVariables(m_form->options().variables);
     for (const char* builtIn : {"Page#", "TotalPages#", "Line#", "Date", "Time"})
@@ -617,44 +617,44 @@ void PropertyPanel::refreshVariables()
         if (seen.contains(v.name, Qt::CaseInsensitive))
             continue;
         seen.append(v.name);
-        auto* item = new QListWidgetItem(v.display.isEmpty() ? v.name : QStringLiteral("%1  [%2]").arg(v.display, v.name), lstVariables);
+        auto* item = new QListWidgetItem(v.display.isEmpty() ? v.name : QStringLiteral("%1  [%2]").arg(v.display, v.name), m_variablesList);
         item->setData(Qt::UserRole, v.name);
         item->setToolTip(QString(u'[' + v.name + u']'));
     }
-    const QString current = cbPictureVariable->currentText();
+    const QString current = m_pictureVariableCombo->currentText();
     const bool filling = m_filling;
     m_filling = true;
-    cbPictureVariable->clear();
-    cbPictureVariable->addItem(QString());
-    cbPictureVariable->addItems(seen);
-    cbPictureVariable->setEditText(current);
+    m_pictureVariableCombo->clear();
+    m_pictureVariableCombo->addItem(QString());
+    m_pictureVariableCombo->addItems(seen);
+    m_pictureVariableCombo->setEditText(current);
     m_filling = filling;
     filterVariables();
 }
 
 void PropertyPanel::filterVariables()
 {
-    const QString f = edtVariableFilter->text().trimmed();
-    for (int i = 0; i < lstVariables->count(); ++i) {
-        QListWidgetItem* item = lstVariables->item(i);
+    const QString f = m_variableFilterEdit->text().trimmed();
+    for (int i = 0; i < m_variablesList->count(); ++i) {
+        QListWidgetItem* item = m_variablesList->item(i);
         item->setHidden(!f.isEmpty() && !item->text().contains(f, Qt::CaseInsensitive));
     }
 }
 
 void PropertyPanel::insertVariable()
 {
-    QListWidgetItem* item = lstVariables->currentItem();
+    QListWidgetItem* item = m_variablesList->currentItem();
     if (!item || item->isHidden() || !object())
         return;
-    edtText->insertPlainText(QString(u'[' + item->data(Qt::UserRole).toString() + u']'));
-    edtText->setFocus();
+    m_textEdit->insertPlainText(QString(u'[' + item->data(Qt::UserRole).toString() + u']'));
+    m_textEdit->setFocus();
 }
 
 void PropertyPanel::focusText()
 {
-    if (grpText->isVisible()) {
-        edtText->setFocus();
-        edtText->selectAll();
+    if (m_textGroup->isVisible()) {
+        m_textEdit->setFocus();
+        m_textEdit->selectAll();
     }
 }
 
@@ -672,15 +672,15 @@ void PropertyPanel::showSelection()
     const bool isPicture = o && o->kind == ReportObject::Kind::Picture;
     const int many = m_form->selectedObjectCount();
 
-    grpGeometry->setVisible(o);
-    grpText->setVisible(isText);
-    grpFont->setVisible(isText);
-    grpFrame->setVisible(isText);
-    grpFormat->setVisible(isText);
-    grpLine->setVisible(isLine || isRect);
-    grpPicture->setVisible(isPicture);
-    grpBand->setVisible(b && !o);
-    grpPage->setVisible(!b && many == 0);
+    m_geometryGroup->setVisible(o);
+    m_textGroup->setVisible(isText);
+    m_fontGroup->setVisible(isText);
+    m_frameGroup->setVisible(isText);
+    m_formatGroup->setVisible(isText);
+    m_lineGroup->setVisible(isLine || isRect);
+    m_pictureGroup->setVisible(isPicture);
+    m_bandGroup->setVisible(b && !o);
+    m_pageGroup->setVisible(!b && many == 0);
 
     if (many > 1) {
         m_title->setText(FormatText(sectionText("ManySelected"), {QString::number(many)}));
@@ -695,77 +695,77 @@ void PropertyPanel::showSelection()
 
     if (o) {
         const double minSize = isLine ? -1000 : 0;
-        spnWidth->setMinimum(minSize);
-        spnHeight->setMinimum(minSize);
+        m_widthSpin->setMinimum(minSize);
+        m_heightSpin->setMinimum(minSize);
         showGeometry(QRectF(o->x, o->y, o->width, o->height));
     }
     if (isText) {
-        if (edtText->toPlainText() != o->text)
-            edtText->setPlainText(o->text);
-        int font = cbFont->findData(o->style.fontFamily);
+        if (m_textEdit->toPlainText() != o->text)
+            m_textEdit->setPlainText(o->text);
+        int font = m_fontCombo->findData(o->style.fontFamily);
         if (font < 0) {
-            cbFont->addItem(o->style.fontFamily, o->style.fontFamily);
-            font = cbFont->count() - 1;
+            m_fontCombo->addItem(o->style.fontFamily, o->style.fontFamily);
+            font = m_fontCombo->count() - 1;
         }
-        cbFont->setCurrentIndex(font);
-        spnFontSize->setValue(o->style.fontSize);
-        btnBold->setChecked(o->style.bold);
-        btnItalic->setChecked(o->style.italic);
-        btnUnderline->setChecked(o->style.underline);
-        btnTextColor->setColor(o->style.color);
+        m_fontCombo->setCurrentIndex(font);
+        m_fontSizeSpin->setValue(o->style.fontSize);
+        m_boldButton->setChecked(o->style.bold);
+        m_italicButton->setChecked(o->style.italic);
+        m_underlineButton->setChecked(o->style.underline);
+        m_textColorButton->setColor(o->style.color);
         const Qt::Alignment a = o->style.align;
-        cbHAlign->setCurrentIndex(a & Qt::AlignHCenter ? 1 : a & Qt::AlignRight ? 2 : 0);
-        cbVAlign->setCurrentIndex(a & Qt::AlignTop ? 0 : a & Qt::AlignBottom ? 2 : 1);
-        chkWrap->setChecked(o->style.wordWrap);
-        chkFrameLeft->setChecked(o->style.frame.contains(u'l'));
-        chkFrameTop->setChecked(o->style.frame.contains(u't'));
-        chkFrameRight->setChecked(o->style.frame.contains(u'r'));
-        chkFrameBottom->setChecked(o->style.frame.contains(u'b'));
-        spnFrameWidth->setValue(o->style.frameWidth);
-        btnTextFill->setColor(o->style.fill);
-        cbFormat->setCurrentIndex(int(o->format.kind));
-        spnDecimals->setValue(o->format.decimals);
-        chkThousands->setChecked(o->format.thousands);
-        chkHideZero->setChecked(o->format.hideZero);
-        edtPattern->setText(o->format.pattern);
+        m_hAlignCombo->setCurrentIndex(a & Qt::AlignHCenter ? 1 : a & Qt::AlignRight ? 2 : 0);
+        m_vAlignCombo->setCurrentIndex(a & Qt::AlignTop ? 0 : a & Qt::AlignBottom ? 2 : 1);
+        m_wrapCheck->setChecked(o->style.wordWrap);
+        m_frameLeftCheck->setChecked(o->style.frame.contains(u'l'));
+        m_frameTopCheck->setChecked(o->style.frame.contains(u't'));
+        m_frameRightCheck->setChecked(o->style.frame.contains(u'r'));
+        m_frameBottomCheck->setChecked(o->style.frame.contains(u'b'));
+        m_frameWidthSpin->setValue(o->style.frameWidth);
+        m_textFillButton->setColor(o->style.fill);
+        m_formatCombo->setCurrentIndex(int(o->format.kind));
+        m_decimalsSpin->setValue(o->format.decimals);
+        m_thousandsCheck->setChecked(o->format.thousands);
+        m_hideZeroCheck->setChecked(o->format.hideZero);
+        m_patternEdit->setText(o->format.pattern);
         showFormatRows();
     }
     if (isLine || isRect) {
-        spnLineWidth->setValue(o->lineWidth);
-        btnLineColor->setColor(o->lineColor);
-        btnRectFill->setColor(o->fillColor);
-        lineForm->setRowVisible(btnRectFill, isRect);
+        m_lineWidthSpin->setValue(o->lineWidth);
+        m_lineColorButton->setColor(o->lineColor);
+        m_rectFillButton->setColor(o->fillColor);
+        lineForm->setRowVisible(m_rectFillButton, isRect);
     }
     if (isPicture) {
-        cbPictureVariable->setEditText(o->variable);
-        edtPictureFile->setText(o->file);
-        chkKeepAspect->setChecked(o->keepAspect);
+        m_pictureVariableCombo->setEditText(o->variable);
+        m_pictureFileEdit->setText(o->file);
+        m_keepAspectCheck->setChecked(o->keepAspect);
     }
     if (b && !o) {
-        spnBandHeight->setValue(b->height);
+        m_bandHeightSpin->setValue(b->height);
         const bool master = b->kind == ReportBand::Kind::MasterData;
-        bandForm->setRowVisible(cbDataSet, master);
+        bandForm->setRowVisible(m_dataSetCombo, master);
         if (master) {
             QStringList sets = m_form->options().dataSets;
             for (const ReportBand& other : r.bands) {
                 if (!other.dataSet.isEmpty() && !sets.contains(other.dataSet, Qt::CaseInsensitive))
                     sets.append(other.dataSet);
             }
-            cbDataSet->clear();
-            cbDataSet->addItems(sets);
-            cbDataSet->setEditText(b->dataSet);
+            m_dataSetCombo->clear();
+            m_dataSetCombo->addItems(sets);
+            m_dataSetCombo->setEditText(b->dataSet);
         }
     }
     if (!b && many == 0) {
-        edtReportName->setText(r.name);
+        m_reportNameEdit->setText(r.name);
         showPaper();
-        spnPaperWidth->setValue(r.page.width);
-        spnPaperHeight->setValue(r.page.height);
-        cbOrientation->setCurrentIndex(r.page.landscape ? 1 : 0);
-        spnMarginLeft->setValue(r.page.marginLeft);
-        spnMarginTop->setValue(r.page.marginTop);
-        spnMarginRight->setValue(r.page.marginRight);
-        spnMarginBottom->setValue(r.page.marginBottom);
+        m_paperWidthSpin->setValue(r.page.width);
+        m_paperHeightSpin->setValue(r.page.height);
+        m_orientationCombo->setCurrentIndex(r.page.landscape ? 1 : 0);
+        m_marginLeftSpin->setValue(r.page.marginLeft);
+        m_marginTopSpin->setValue(r.page.marginTop);
+        m_marginRightSpin->setValue(r.page.marginRight);
+        m_marginBottomSpin->setValue(r.page.marginBottom);
     }
     m_filling = false;
 }

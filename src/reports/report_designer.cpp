@@ -156,25 +156,25 @@ void TFrmReportDesigner::buildActions()
             qobject_cast<QToolButton*>(m_toolBar->widgetForAction(a))->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         return a;
     };
-    actSave = action("actSave", ReportIcon::Save, {QKeySequence::Save}, true);
-    actPreview = action("actPreview", ReportIcon::Preview, {QKeySequence(Qt::Key_F5)}, true);
-    actUndo = action("actUndo", ReportIcon::Undo, {QKeySequence::Undo}, false);
+    m_saveAction = action("actSave", ReportIcon::Save, {QKeySequence::Save}, true);
+    m_previewAction = action("actPreview", ReportIcon::Preview, {QKeySequence(Qt::Key_F5)}, true);
+    m_undoAction = action("actUndo", ReportIcon::Undo, {QKeySequence::Undo}, false);
     m_toolBar->addSeparator();
-    actAddText = action("actAddText", ReportIcon::Text, {}, false);
-    actAddLine = action("actAddLine", ReportIcon::Line, {}, false);
-    actAddRect = action("actAddRect", ReportIcon::Rect, {}, false);
-    actAddPicture = action("actAddPicture", ReportIcon::Picture, {}, false);
-    actDelete = action("actDelete", ReportIcon::Delete, {QKeySequence::Delete}, false);
+    m_addTextAction = action("actAddText", ReportIcon::Text, {}, false);
+    m_addLineAction = action("actAddLine", ReportIcon::Line, {}, false);
+    m_addRectAction = action("actAddRect", ReportIcon::Rect, {}, false);
+    m_addPictureAction = action("actAddPicture", ReportIcon::Picture, {}, false);
+    m_deleteAction = action("actDelete", ReportIcon::Delete, {QKeySequence::Delete}, false);
     // Del deletes objects only while the canvas has the focus; in the panel it edits text.
-    actDelete->setShortcutContext(Qt::WidgetShortcut);
-    canvas->addAction(actDelete);
+    m_deleteAction->setShortcutContext(Qt::WidgetShortcut);
+    canvas->addAction(m_deleteAction);
     m_toolBar->addSeparator();
 
-    btnAddBand = new QToolButton(this);
-    btnAddBand->setObjectName(QStringLiteral("btnAddBand"));
-    btnAddBand->setIcon(MakeReportIcon(ReportIcon::AddBand));
-    btnAddBand->setPopupMode(QToolButton::InstantPopup);
-    auto* bands = new QMenu(btnAddBand);
+    m_addBandButton = new QToolButton(this);
+    m_addBandButton->setObjectName(QStringLiteral("btnAddBand"));
+    m_addBandButton->setIcon(MakeReportIcon(ReportIcon::AddBand));
+    m_addBandButton->setPopupMode(QToolButton::InstantPopup);
+    auto* bands = new QMenu(m_addBandButton);
     bands->setObjectName(QStringLiteral("mnuAddBand"));
     for (ReportBand::Kind k : {ReportBand::Kind::ReportTitle, ReportBand::Kind::PageHeader, ReportBand::Kind::MasterData,
                                ReportBand::Kind::ReportSummary, ReportBand::Kind::PageFooter}) {
@@ -182,35 +182,35 @@ void TFrmReportDesigner::buildActions()
         a->setObjectName(QStringLiteral("actAdd") + bandKindName(k));
         connect(a, &QAction::triggered, this, [this, k] { addBand(k); });
     }
-    btnAddBand->setMenu(bands);
-    m_toolBar->addWidget(btnAddBand);
-    actRemoveBand = action("actRemoveBand", ReportIcon::RemoveBand, {}, false);
+    m_addBandButton->setMenu(bands);
+    m_toolBar->addWidget(m_addBandButton);
+    m_removeBandAction = action("actRemoveBand", ReportIcon::RemoveBand, {}, false);
     m_toolBar->addSeparator();
-    actZoomOut = action("actZoomOut", ReportIcon::ZoomOut, {QKeySequence::ZoomOut}, false);
-    cbZoom = new QComboBox(this);
-    cbZoom->setObjectName(QStringLiteral("cbZoom"));
-    cbZoom->setEditable(true);
-    cbZoom->setInsertPolicy(QComboBox::NoInsert);
+    m_zoomOutAction = action("actZoomOut", ReportIcon::ZoomOut, {QKeySequence::ZoomOut}, false);
+    m_zoomCombo = new QComboBox(this);
+    m_zoomCombo->setObjectName(QStringLiteral("cbZoom"));
+    m_zoomCombo->setEditable(true);
+    m_zoomCombo->setInsertPolicy(QComboBox::NoInsert);
     for (double z : kZoomSteps)
-        cbZoom->addItem(QStringLiteral("%1%").arg(z), z);
-    cbZoom->setMinimumContentsLength(5);
-    m_toolBar->addWidget(cbZoom);
-    actZoomIn = action("actZoomIn", ReportIcon::ZoomIn, {QKeySequence::ZoomIn}, false);
+        m_zoomCombo->addItem(QStringLiteral("%1%").arg(z), z);
+    m_zoomCombo->setMinimumContentsLength(5);
+    m_toolBar->addWidget(m_zoomCombo);
+    m_zoomInAction = action("actZoomIn", ReportIcon::ZoomIn, {QKeySequence::ZoomIn}, false);
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolBar->addWidget(spacer);
-    actClose = action("actClose", ReportIcon::Close, {}, true);
+    m_closeAction = action("actClose", ReportIcon::Close, {}, true);
 
-    connect(actSave, &QAction::triggered, this, [this] { save(); });
-    connect(actPreview, &QAction::triggered, this, [this] { preview(); });
-    connect(actUndo, &QAction::triggered, this, [this] { undo(); });
-    connect(actAddText, &QAction::triggered, this, [this] { addObject(ReportObject::Kind::Text); });
-    connect(actAddLine, &QAction::triggered, this, [this] { addObject(ReportObject::Kind::Line); });
-    connect(actAddRect, &QAction::triggered, this, [this] { addObject(ReportObject::Kind::Rect); });
-    connect(actAddPicture, &QAction::triggered, this, [this] { addObject(ReportObject::Kind::Picture); });
-    connect(actDelete, &QAction::triggered, this, [this] { deleteSelection(); });
-    connect(actRemoveBand, &QAction::triggered, this, [this] { removeBand(); });
-    connect(actZoomIn, &QAction::triggered, this, [this] {
+    connect(m_saveAction, &QAction::triggered, this, [this] { save(); });
+    connect(m_previewAction, &QAction::triggered, this, [this] { preview(); });
+    connect(m_undoAction, &QAction::triggered, this, [this] { undo(); });
+    connect(m_addTextAction, &QAction::triggered, this, [this] { addObject(ReportObject::Kind::Text); });
+    connect(m_addLineAction, &QAction::triggered, this, [this] { addObject(ReportObject::Kind::Line); });
+    connect(m_addRectAction, &QAction::triggered, this, [this] { addObject(ReportObject::Kind::Rect); });
+    connect(m_addPictureAction, &QAction::triggered, this, [this] { addObject(ReportObject::Kind::Picture); });
+    connect(m_deleteAction, &QAction::triggered, this, [this] { deleteSelection(); });
+    connect(m_removeBandAction, &QAction::triggered, this, [this] { removeBand(); });
+    connect(m_zoomInAction, &QAction::triggered, this, [this] {
         for (double z : kZoomSteps) {
             if (z > m_zoom + 0.5) {
                 setZoom(z);
@@ -218,7 +218,7 @@ void TFrmReportDesigner::buildActions()
             }
         }
     });
-    connect(actZoomOut, &QAction::triggered, this, [this] {
+    connect(m_zoomOutAction, &QAction::triggered, this, [this] {
         for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it) {
             if (*it < m_zoom - 0.5) {
                 setZoom(*it);
@@ -227,7 +227,7 @@ void TFrmReportDesigner::buildActions()
         }
     });
     const auto zoomTyped = [this] {
-        QString t = cbZoom->currentText();
+        QString t = m_zoomCombo->currentText();
         t.remove(u'%');
         bool ok = false;
         const double z = t.trimmed().toDouble(&ok);
@@ -236,9 +236,9 @@ void TFrmReportDesigner::buildActions()
         else
             showZoom();
     };
-    connect(cbZoom, &QComboBox::activated, this, zoomTyped);
-    connect(cbZoom->lineEdit(), &QLineEdit::returnPressed, this, zoomTyped);
-    connect(actClose, &QAction::triggered, this, &QWidget::close);
+    connect(m_zoomCombo, &QComboBox::activated, this, zoomTyped);
+    connect(m_zoomCombo->lineEdit(), &QLineEdit::returnPressed, this, zoomTyped);
+    connect(m_closeAction, &QAction::triggered, this, &QWidget::close);
 }
 
 QString TFrmReportDesigner::text(const char* key) const
@@ -300,14 +300,14 @@ void TFrmReportDesigner::setZoom(double percent)
 
 void TFrmReportDesigner::showZoom()
 {
-    const QSignalBlocker block(cbZoom);
+    const QSignalBlocker block(m_zoomCombo);
     const QString t = QStringLiteral("%1%").arg(std::lround(m_zoom));
-    const int i = cbZoom->findText(t);
+    const int i = m_zoomCombo->findText(t);
     if (i >= 0)
-        cbZoom->setCurrentIndex(i);
-    cbZoom->setEditText(t);
-    actZoomIn->setEnabled(m_zoom < 399.5);
-    actZoomOut->setEnabled(m_zoom > 25.5);
+        m_zoomCombo->setCurrentIndex(i);
+    m_zoomCombo->setEditText(t);
+    m_zoomInAction->setEnabled(m_zoom < 399.5);
+    m_zoomOutAction->setEnabled(m_zoom > 25.5);
 }
 
 int TFrmReportDesigner::selectedObjectCount() const
@@ -454,13 +454,13 @@ bool TFrmReportDesigner::undo()
 void TFrmReportDesigner::updateActions()
 {
     const bool anyBand = !m_report.bands.isEmpty();
-    for (QAction* a : {actAddText, actAddLine, actAddRect, actAddPicture})
+    for (QAction* a : {m_addTextAction, m_addLineAction, m_addRectAction, m_addPictureAction})
         a->setEnabled(anyBand);
-    actDelete->setEnabled(selectedBand() >= 0);
-    actRemoveBand->setEnabled(selectedBand() >= 0);
-    actUndo->setEnabled(!m_undo.isEmpty());
-    actPreview->setEnabled(bool(m_render));
-    actPreview->setVisible(bool(m_render));
+    m_deleteAction->setEnabled(selectedBand() >= 0);
+    m_removeBandAction->setEnabled(selectedBand() >= 0);
+    m_undoAction->setEnabled(!m_undo.isEmpty());
+    m_previewAction->setEnabled(bool(m_render));
+    m_previewAction->setVisible(bool(m_render));
 }
 
 void TFrmReportDesigner::updateTitle()
@@ -738,7 +738,7 @@ bool TFrmReportDesigner::eventFilter(QObject* watched, QEvent* event)
     if (watched == canvas->viewport() && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
-            (wheel->angleDelta().y() > 0 ? actZoomIn : actZoomOut)->trigger();
+            (wheel->angleDelta().y() > 0 ? m_zoomInAction : m_zoomOutAction)->trigger();
             return true;
         }
     }

@@ -101,20 +101,20 @@ public:
     QGraphicsView* canvas = nullptr;
     reports::PropertyPanel* properties = nullptr;
     QToolBar* m_toolBar = nullptr;
-    QAction* actSave = nullptr;
-    QAction* actPreview = nullptr;
-    QAction* actUndo = nullptr;
-    QAction* actAddText = nullptr;
-    QAction* actAddLine = nullptr;
-    QAction* actAddRect = nullptr;
-    QAction* actAddPicture = nullptr;
-    QAction* actDelete = nullptr;
-    QToolButton* btnAddBand = nullptr;
-    QAction* actRemoveBand = nullptr;
-    QAction* actZoomIn = nullptr;
-    QAction* actZoomOut = nullptr;
-    QComboBox* cbZoom = nullptr;
-    QAction* actClose = nullptr;
+    QAction* m_saveAction = nullptr;
+    QAction* m_previewAction = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_addTextAction = nullptr;
+    QAction* m_addLineAction = nullptr;
+    QAction* m_addRectAction = nullptr;
+    QAction* m_addPictureAction = nullptr;
+    QAction* m_deleteAction = nullptr;
+    QToolButton* m_addBandButton = nullptr;
+    QAction* m_removeBandAction = nullptr;
+    QAction* m_zoomInAction = nullptr;
+    QAction* m_zoomOutAction = nullptr;
+    QComboBox* m_zoomCombo = nullptr;
+    QAction* m_closeAction = nullptr;
 
     // Called by the canvas and the property panel (not for other callers).
     reports::ReportTemplate& model() { return m_report; }

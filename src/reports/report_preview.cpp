@@ -389,76 +389,76 @@ TFrmReportPreview::TFrmReportPreview(const RenderedReport& report, const PrintHo
             qobject_cast<QToolButton*>(m_toolBar->widgetForAction(a))->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         return a;
     };
-    actPrint = action("actPrint", ReportIcon::Print, {QKeySequence::Print}, true);
-    actExportPdf = action("actExportPdf", ReportIcon::ExportPdf, {}, true);
-    actExportPng = action("actExportPng", ReportIcon::ExportPng, {}, true);
+    m_printAction = action("actPrint", ReportIcon::Print, {QKeySequence::Print}, true);
+    m_exportPdfAction = action("actExportPdf", ReportIcon::ExportPdf, {}, true);
+    m_exportPngAction = action("actExportPng", ReportIcon::ExportPng, {}, true);
     m_toolBar->addSeparator();
-    actFirst = action("actFirst", ReportIcon::First, {QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_Home)});
-    actPrior = action("actPrior", ReportIcon::Prior, {QKeySequence(Qt::Key_PageUp)});
-    edtPage = new QSpinBox(this);
-    edtPage->setObjectName(QStringLiteral("edtPage"));
-    edtPage->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    edtPage->setAlignment(Qt::AlignCenter);
-    edtPage->setKeyboardTracking(false);
-    edtPage->setRange(std::min(1, view->pageCount()), std::max(1, view->pageCount()));
-    edtPage->setSuffix(QStringLiteral(" / %1").arg(view->pageCount()));
-    edtPage->setToolTip(sectionText("edtPage.Hint"));
-    edtPage->setMinimumWidth(edtPage->fontMetrics().horizontalAdvance(QStringLiteral("0000 / 0000")) + 16);
-    m_toolBar->addWidget(edtPage);
-    actNext = action("actNext", ReportIcon::Next, {QKeySequence(Qt::Key_PageDown)});
-    actLast = action("actLast", ReportIcon::Last, {QKeySequence(Qt::Key_End), QKeySequence(Qt::CTRL | Qt::Key_End)});
+    m_firstAction = action("actFirst", ReportIcon::First, {QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_Home)});
+    m_priorAction = action("actPrior", ReportIcon::Prior, {QKeySequence(Qt::Key_PageUp)});
+    m_pageSpin = new QSpinBox(this);
+    m_pageSpin->setObjectName(QStringLiteral("edtPage"));
+    m_pageSpin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_pageSpin->setAlignment(Qt::AlignCenter);
+    m_pageSpin->setKeyboardTracking(false);
+    m_pageSpin->setRange(std::min(1, view->pageCount()), std::max(1, view->pageCount()));
+    m_pageSpin->setSuffix(QStringLiteral(" / %1").arg(view->pageCount()));
+    m_pageSpin->setToolTip(sectionText("edtPage.Hint"));
+    m_pageSpin->setMinimumWidth(m_pageSpin->fontMetrics().horizontalAdvance(QStringLiteral("0000 / 0000")) + 16);
+    m_toolBar->addWidget(m_pageSpin);
+    m_nextAction = action("actNext", ReportIcon::Next, {QKeySequence(Qt::Key_PageDown)});
+    m_lastAction = action("actLast", ReportIcon::Last, {QKeySequence(Qt::Key_End), QKeySequence(Qt::CTRL | Qt::Key_End)});
     m_toolBar->addSeparator();
-    actZoomOut = action("actZoomOut", ReportIcon::ZoomOut, {QKeySequence::ZoomOut, QKeySequence(Qt::Key_Minus)});
-    cbZoom = new QComboBox(this);
-    cbZoom->setObjectName(QStringLiteral("cbZoom"));
-    cbZoom->setEditable(true);
-    cbZoom->setInsertPolicy(QComboBox::NoInsert);
-    cbZoom->addItem(sectionText("FitWidth"), -1);
-    cbZoom->addItem(sectionText("FitPage"), -2);
+    m_zoomOutAction = action("actZoomOut", ReportIcon::ZoomOut, {QKeySequence::ZoomOut, QKeySequence(Qt::Key_Minus)});
+    m_zoomCombo = new QComboBox(this);
+    m_zoomCombo->setObjectName(QStringLiteral("cbZoom"));
+    m_zoomCombo->setEditable(true);
+    m_zoomCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_zoomCombo->addItem(sectionText("FitWidth"), -1);
+    m_zoomCombo->addItem(sectionText("FitPage"), -2);
     for (double step : kZoomSteps) {
         if (step >= 50)
-            cbZoom->addItem(QStringLiteral("%1%").arg(step), step);
+            m_zoomCombo->addItem(QStringLiteral("%1%").arg(step), step);
     }
-    cbZoom->setMinimumContentsLength(9);
-    cbZoom->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_toolBar->addWidget(cbZoom);
-    actZoomIn = action("actZoomIn", ReportIcon::ZoomIn, {QKeySequence::ZoomIn, QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
-    actFitWidth = action("actFitWidth", ReportIcon::FitWidth, {});
-    actFitPage = action("actFitPage", ReportIcon::FitPage, {});
+    m_zoomCombo->setMinimumContentsLength(9);
+    m_zoomCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_toolBar->addWidget(m_zoomCombo);
+    m_zoomInAction = action("actZoomIn", ReportIcon::ZoomIn, {QKeySequence::ZoomIn, QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+    m_fitWidthAction = action("actFitWidth", ReportIcon::FitWidth, {});
+    m_fitPageAction = action("actFitPage", ReportIcon::FitPage, {});
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolBar->addWidget(spacer);
-    actClose = action("actClose", ReportIcon::Close, {}, true);
+    m_closeAction = action("actClose", ReportIcon::Close, {}, true);
 
-    connect(actPrint, &QAction::triggered, this, [this] { print(); });
-    connect(actExportPdf, &QAction::triggered, this, [this] { exportPdf(); });
-    connect(actExportPng, &QAction::triggered, this, [this] { exportPng(); });
-    connect(actFirst, &QAction::triggered, this, [this] { showPage(0); });
-    connect(actPrior, &QAction::triggered, this, [this] { showPage(view->currentPage() - 1); });
-    connect(actNext, &QAction::triggered, this, [this] { showPage(view->currentPage() + 1); });
-    connect(actLast, &QAction::triggered, this, [this] { showPage(view->pageCount() - 1); });
-    connect(actZoomIn, &QAction::triggered, view, &ReportPageView::zoomIn);
-    connect(actZoomOut, &QAction::triggered, view, &ReportPageView::zoomOut);
-    connect(actFitWidth, &QAction::triggered, this, [this] { view->setZoomMode(ReportPageView::ZoomMode::FitWidth); });
-    connect(actFitPage, &QAction::triggered, this, [this] { view->setZoomMode(ReportPageView::ZoomMode::FitPage); });
-    connect(actClose, &QAction::triggered, this, &QWidget::close);
-    connect(edtPage, &QSpinBox::valueChanged, this, [this](int page) { showPage(page - 1); });
-    connect(cbZoom, &QComboBox::activated, this, [this] { zoomChosen(); });
-    connect(cbZoom->lineEdit(), &QLineEdit::returnPressed, this, [this] { zoomChosen(); });
+    connect(m_printAction, &QAction::triggered, this, [this] { print(); });
+    connect(m_exportPdfAction, &QAction::triggered, this, [this] { exportPdf(); });
+    connect(m_exportPngAction, &QAction::triggered, this, [this] { exportPng(); });
+    connect(m_firstAction, &QAction::triggered, this, [this] { showPage(0); });
+    connect(m_priorAction, &QAction::triggered, this, [this] { showPage(view->currentPage() - 1); });
+    connect(m_nextAction, &QAction::triggered, this, [this] { showPage(view->currentPage() + 1); });
+    connect(m_lastAction, &QAction::triggered, this, [this] { showPage(view->pageCount() - 1); });
+    connect(m_zoomInAction, &QAction::triggered, view, &ReportPageView::zoomIn);
+    connect(m_zoomOutAction, &QAction::triggered, view, &ReportPageView::zoomOut);
+    connect(m_fitWidthAction, &QAction::triggered, this, [this] { view->setZoomMode(ReportPageView::ZoomMode::FitWidth); });
+    connect(m_fitPageAction, &QAction::triggered, this, [this] { view->setZoomMode(ReportPageView::ZoomMode::FitPage); });
+    connect(m_closeAction, &QAction::triggered, this, &QWidget::close);
+    connect(m_pageSpin, &QSpinBox::valueChanged, this, [this](int page) { showPage(page - 1); });
+    connect(m_zoomCombo, &QComboBox::activated, this, [this] { zoomChosen(); });
+    connect(m_zoomCombo->lineEdit(), &QLineEdit::returnPressed, this, [this] { zoomChosen(); });
     connect(view, &ReportPageView::currentPageChanged, this, [this](int index) {
-        const QSignalBlocker block(edtPage);
-        edtPage->setValue(index + 1);
-        actFirst->setEnabled(index > 0);
-        actPrior->setEnabled(index > 0);
-        actNext->setEnabled(index + 1 < view->pageCount());
-        actLast->setEnabled(index + 1 < view->pageCount());
+        const QSignalBlocker block(m_pageSpin);
+        m_pageSpin->setValue(index + 1);
+        m_firstAction->setEnabled(index > 0);
+        m_priorAction->setEnabled(index > 0);
+        m_nextAction->setEnabled(index + 1 < view->pageCount());
+        m_lastAction->setEnabled(index + 1 < view->pageCount());
     });
     connect(view, &ReportPageView::zoomChanged, this, [this] { showZoom(); });
 
     const bool any = view->pageCount() > 0;
-    for (QAction* a : {actPrint, actExportPdf, actExportPng})
+    for (QAction* a : {m_printAction, m_exportPdfAction, m_exportPngAction})
         a->setEnabled(any);
-    edtPage->setEnabled(any);
+    m_pageSpin->setEnabled(any);
 
     // A window about as tall as the screen allows, the page at the width that fits.
     const QRect screen = (parent && parent->screen() ? parent->screen() : QApplication::primaryScreen())->availableGeometry();
@@ -482,8 +482,8 @@ QString TFrmReportPreview::text(const char* key) const
 
 void TFrmReportPreview::setPrintAllowed(bool allowed)
 {
-    actPrint->setVisible(allowed);
-    actPrint->setEnabled(allowed && view->pageCount() > 0);
+    m_printAction->setVisible(allowed);
+    m_printAction->setEnabled(allowed && view->pageCount() > 0);
 }
 
 void TFrmReportPreview::showPage(int index)
@@ -495,32 +495,32 @@ void TFrmReportPreview::showPage(int index)
 
 void TFrmReportPreview::showZoom()
 {
-    const QSignalBlocker block(cbZoom);
+    const QSignalBlocker block(m_zoomCombo);
     switch (view->zoomMode()) {
     case ReportPageView::ZoomMode::FitWidth:
-        cbZoom->setCurrentIndex(0);
+        m_zoomCombo->setCurrentIndex(0);
         break;
     case ReportPageView::ZoomMode::FitPage:
-        cbZoom->setCurrentIndex(1);
+        m_zoomCombo->setCurrentIndex(1);
         break;
     case ReportPageView::ZoomMode::Percent: {
         const QString t = QStringLiteral("%1%").arg(std::lround(view->zoom()));
-        const int i = cbZoom->findText(t);
+        const int i = m_zoomCombo->findText(t);
         if (i >= 0)
-            cbZoom->setCurrentIndex(i);
-        cbZoom->setEditText(t);
+            m_zoomCombo->setCurrentIndex(i);
+        m_zoomCombo->setEditText(t);
         break;
     }
     }
-    actZoomIn->setEnabled(view->zoom() < ReportPageView::kMaxZoom - 0.5);
-    actZoomOut->setEnabled(view->zoom() > ReportPageView::kMinZoom + 0.5);
+    m_zoomInAction->setEnabled(view->zoom() < ReportPageView::kMaxZoom - 0.5);
+    m_zoomOutAction->setEnabled(view->zoom() > ReportPageView::kMinZoom + 0.5);
 }
 
 void TFrmReportPreview::zoomChosen()
 {
-    const QString t = cbZoom->currentText().trimmed();
-    const int i = cbZoom->findText(t);
-    const int mode = i >= 0 ? cbZoom->itemData(i).toInt() : 0;
+    const QString t = m_zoomCombo->currentText().trimmed();
+    const int i = m_zoomCombo->findText(t);
+    const int mode = i >= 0 ? m_zoomCombo->itemData(i).toInt() : 0;
     if (mode == -1) {
         view->setZoomMode(ReportPageView::ZoomMode::FitWidth);
     } else if (mode == -2) {
@@ -539,7 +539,7 @@ void TFrmReportPreview::zoomChosen()
 
 bool TFrmReportPreview::print()
 {
-    if (!actPrint->isEnabled())
+    if (!m_printAction->isEnabled())
         return false;
     return PrintWithDialog(this, m_report, m_hooks);
 }

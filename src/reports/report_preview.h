@@ -112,20 +112,20 @@ public:
 
     reports::ReportPageView* view = nullptr;
     QToolBar* m_toolBar = nullptr;
-    QAction* actPrint = nullptr;
-    QAction* actExportPdf = nullptr;
-    QAction* actExportPng = nullptr;
-    QAction* actFirst = nullptr;
-    QAction* actPrior = nullptr;
-    QAction* actNext = nullptr;
-    QAction* actLast = nullptr;
-    QAction* actZoomIn = nullptr;
-    QAction* actZoomOut = nullptr;
-    QAction* actFitWidth = nullptr;
-    QAction* actFitPage = nullptr;
-    QAction* actClose = nullptr;
-    QSpinBox* edtPage = nullptr;
-    QComboBox* cbZoom = nullptr;
+    QAction* m_printAction = nullptr;
+    QAction* m_exportPdfAction = nullptr;
+    QAction* m_exportPngAction = nullptr;
+    QAction* m_firstAction = nullptr;
+    QAction* m_priorAction = nullptr;
+    QAction* m_nextAction = nullptr;
+    QAction* m_lastAction = nullptr;
+    QAction* m_zoomInAction = nullptr;
+    QAction* m_zoomOutAction = nullptr;
+    QAction* m_fitWidthAction = nullptr;
+    QAction* m_fitPageAction = nullptr;
+    QAction* m_closeAction = nullptr;
+    QSpinBox* m_pageSpin = nullptr;
+    QComboBox* m_zoomCombo = nullptr;
 
 private:
     void showPage(int index);

@@ -271,7 +271,7 @@ TEST_F(Designer, AddsAndDeletesObjectsAndBands)
     auto form = open();
     const int before = int(form->currentTemplate().bands[2].objects.size());
     form->selectObject(2, 0);
-    for (QAction* add : {form->actAddText, form->actAddLine, form->actAddRect, form->actAddPicture})
+    for (QAction* add : {form->m_addTextAction, form->m_addLineAction, form->m_addRectAction, form->m_addPictureAction})
         add->trigger();
     const QList<ReportObject>& objects = form->currentTemplate().bands[2].objects;
     ASSERT_EQ(objects.size(), before + 4);
@@ -302,16 +302,16 @@ TEST_F(Designer, AddsAndDeletesObjectsAndBands)
     // Removing a band with objects asks first.
     form->selectBand(1);
     ui::TestAnswers().messages = {false};
-    form->actRemoveBand->trigger();
+    form->m_removeBandAction->trigger();
     EXPECT_EQ(form->currentTemplate().bands.size(), 6);
     ui::TestAnswers().messages = {true};
-    form->actRemoveBand->trigger();
+    form->m_removeBandAction->trigger();
     ASSERT_EQ(form->currentTemplate().bands.size(), 5);
     EXPECT_EQ(form->currentTemplate().bands[1].kind, ReportBand::Kind::MasterData);
     EXPECT_EQ(ui::TestAnswers().shown.size(), 2);
     // An empty band goes without a question.
     form->selectBand(3);
-    form->actRemoveBand->trigger();
+    form->m_removeBandAction->trigger();
     EXPECT_EQ(form->currentTemplate().bands.size(), 4);
     EXPECT_EQ(ui::TestAnswers().shown.size(), 2);
 
@@ -443,12 +443,12 @@ TEST_F(Designer, NewAndUnreadableFilesAndThePreview)
     form->setPreviewHandler([&](const RenderedReport& r) { pages = int(r.pages.size()); });
     form->selectObject(0, 0);
     child<QPlainTextEdit>(*form, "edtText")->setPlainText(QStringLiteral("标题"));
-    form->actPreview->trigger();
+    form->m_previewAction->trigger();
     EXPECT_EQ(rendered, QStringList({QStringLiteral("标题")}));
     EXPECT_EQ(pages, 1);
     // Without a way to lay it out there is no preview button.
     auto plain = open();
-    EXPECT_FALSE(plain->actPreview->isVisible());
+    EXPECT_FALSE(plain->m_previewAction->isVisible());
 }
 
 TEST_F(Designer, CaptionsInBothLanguages)
@@ -459,7 +459,7 @@ TEST_F(Designer, CaptionsInBothLanguages)
         SetCurrentLanguage(QString::fromLatin1(l.name));
         InitLanguage();
         auto form = open();
-        EXPECT_EQ(form->actSave->text(), QString::fromUtf8(l.save));
+        EXPECT_EQ(form->m_saveAction->text(), QString::fromUtf8(l.save));
         EXPECT_EQ(form->bandTitle(form->currentTemplate().bands[2]), QString::fromUtf8(l.rows));
         form->selectObject(2, 2);
         QApplication::processEvents();

@@ -101,20 +101,20 @@ TEST_F(Preview, PagesByButtonsKeysPageBoxAndScrolling)
     ReportPageView* view = form->view;
     ASSERT_EQ(view->pageCount(), 3);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("送货单 XS-7"));
-    EXPECT_EQ(form->edtPage->text(), QStringLiteral("1 / 3"));
-    EXPECT_FALSE(form->actPrior->isEnabled());
+    EXPECT_EQ(form->m_pageSpin->text(), QStringLiteral("1 / 3"));
+    EXPECT_FALSE(form->m_priorAction->isEnabled());
 
     struct Step { std::function<void()> act; int page; };
     const Step steps[] = {
-        {[&] { form->actNext->trigger(); }, 1},
+        {[&] { form->m_nextAction->trigger(); }, 1},
         {[&] { key(view, Qt::Key_PageDown); }, 2},
         {[&] { key(view, Qt::Key_PageDown); }, 2}, // stays on the last page
         {[&] { key(view, Qt::Key_Home); }, 0},
         {[&] { key(view, Qt::Key_End); }, 2},
         {[&] { key(view, Qt::Key_PageUp); }, 1},
-        {[&] { form->actFirst->trigger(); }, 0},
-        {[&] { form->actLast->trigger(); }, 2},
-        {[&] { form->edtPage->selectAll(); QTest::keyClicks(form->edtPage, QStringLiteral("2")); key(form->edtPage, Qt::Key_Return); }, 1},
+        {[&] { form->m_firstAction->trigger(); }, 0},
+        {[&] { form->m_lastAction->trigger(); }, 2},
+        {[&] { form->m_pageSpin->selectAll(); QTest::keyClicks(form->m_pageSpin, QStringLiteral("2")); key(form->m_pageSpin, Qt::Key_Return); }, 1},
         {[&] { view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum()); }, 2},
         {[&] { view->verticalScrollBar()->setValue(0); }, 0},
         {[&] { view->verticalScrollBar()->setValue(view->pageRect(1).top() + 10); }, 1},
@@ -123,13 +123,13 @@ TEST_F(Preview, PagesByButtonsKeysPageBoxAndScrolling)
     for (const Step& s : steps) {
         s.act();
         EXPECT_EQ(view->currentPage(), s.page) << "step " << n;
-        EXPECT_EQ(form->edtPage->value(), s.page + 1) << "step " << n;
-        EXPECT_EQ(form->actNext->isEnabled(), s.page < 2) << "step " << n;
-        EXPECT_EQ(form->actPrior->isEnabled(), s.page > 0) << "step " << n;
+        EXPECT_EQ(form->m_pageSpin->value(), s.page + 1) << "step " << n;
+        EXPECT_EQ(form->m_nextAction->isEnabled(), s.page < 2) << "step " << n;
+        EXPECT_EQ(form->m_priorAction->isEnabled(), s.page > 0) << "step " << n;
         ++n;
     }
     // The page shown is at the top of the window.
-    form->actLast->trigger();
+    form->m_lastAction->trigger();
     EXPECT_LE(view->pageRect(2).top() - view->verticalScrollBar()->value(), 16 + 1);
 }
 
@@ -141,18 +141,18 @@ TEST_F(Preview, ZoomStepsFitModesWheelAndTypedPercent)
     // Opens at the page width.
     EXPECT_EQ(view->zoomMode(), ReportPageView::ZoomMode::FitWidth);
     EXPECT_NEAR(view->pageRect(0).width(), viewportWidth - 32, 1);
-    EXPECT_EQ(form->cbZoom->currentText(), QStringLiteral("Page width"));
+    EXPECT_EQ(form->m_zoomCombo->currentText(), QStringLiteral("Page width"));
 
-    form->actFitPage->trigger();
+    form->m_fitPageAction->trigger();
     EXPECT_LE(view->pageRect(0).height(), view->viewport()->height() - 32 + 1);
     EXPECT_GE(view->pageRect(0).height(), view->viewport()->height() - 32 - 1);
-    EXPECT_EQ(form->cbZoom->currentText(), QStringLiteral("Whole page"));
+    EXPECT_EQ(form->m_zoomCombo->currentText(), QStringLiteral("Whole page"));
 
     view->setZoom(100);
     const int width100 = view->pageRect(0).width();
     EXPECT_NEAR(width100, 210 / 25.4 * view->logicalDpiX(), 1);
-    EXPECT_EQ(form->cbZoom->currentText(), QStringLiteral("100%"));
-    form->actZoomIn->trigger();
+    EXPECT_EQ(form->m_zoomCombo->currentText(), QStringLiteral("100%"));
+    form->m_zoomInAction->trigger();
     EXPECT_EQ(view->zoom(), 125);
     EXPECT_NEAR(view->pageRect(0).width(), width100 * 1.25, 1);
     key(view, Qt::Key_Minus);
@@ -177,18 +177,18 @@ TEST_F(Preview, ZoomStepsFitModesWheelAndTypedPercent)
     // Typed percentages, bounded; nonsense keeps the zoom.
     struct Typed { const char* text; double zoom; } typed[] = {{"150", 150}, {"260 %", 260}, {"9000", 400}, {"5", 25}, {"abc", 25}};
     for (const Typed& t : typed) {
-        form->cbZoom->lineEdit()->setText(QString::fromUtf8(t.text));
-        key(form->cbZoom->lineEdit(), Qt::Key_Return);
+        form->m_zoomCombo->lineEdit()->setText(QString::fromUtf8(t.text));
+        key(form->m_zoomCombo->lineEdit(), Qt::Key_Return);
         EXPECT_EQ(view->zoom(), t.zoom) << t.text;
         EXPECT_EQ(view->zoomMode(), ReportPageView::ZoomMode::Percent);
     }
-    EXPECT_FALSE(form->actZoomOut->isEnabled());
-    form->cbZoom->setCurrentIndex(0);
-    Q_EMIT form->cbZoom->activated(0);
+    EXPECT_FALSE(form->m_zoomOutAction->isEnabled());
+    form->m_zoomCombo->setCurrentIndex(0);
+    Q_EMIT form->m_zoomCombo->activated(0);
     EXPECT_EQ(view->zoomMode(), ReportPageView::ZoomMode::FitWidth);
 
     // Zooming keeps the page that is shown; the images of each zoom level are drawn once.
-    form->actNext->trigger();
+    form->m_nextAction->trigger();
     ASSERT_EQ(view->currentPage(), 1);
     for (double z : {50.0, 200.0, 100.0}) {
         view->setZoom(z);
@@ -273,11 +273,11 @@ TEST_F(Preview, PrintingGoesThroughTheHooks)
     SetTestPrintFile(out.filePath(QStringLiteral("button.pdf")));
     int afters = 0;
     auto form = open(5, PrintHooks{[] { return true; }, [&] { ++afters; }, {}});
-    form->actPrint->trigger();
+    form->m_printAction->trigger();
     EXPECT_EQ(afters, 1);
     EXPECT_EQ(countPdfPages(out.filePath(QStringLiteral("button.pdf"))), 1);
     form->setPrintAllowed(false);
-    EXPECT_FALSE(form->actPrint->isVisible());
+    EXPECT_FALSE(form->m_printAction->isVisible());
     EXPECT_FALSE(form->print());
     EXPECT_EQ(afters, 1);
 }
@@ -290,9 +290,9 @@ TEST_F(Preview, CaptionsInBothLanguagesAndEscapeCloses)
         SetCurrentLanguage(QString::fromLatin1(l.name));
         InitLanguage();
         auto form = open(70);
-        EXPECT_EQ(form->actPrint->text(), QString::fromUtf8(l.print));
-        EXPECT_EQ(form->cbZoom->currentText(), QString::fromUtf8(l.fit));
-        EXPECT_FALSE(form->actNext->toolTip().isEmpty());
+        EXPECT_EQ(form->m_printAction->text(), QString::fromUtf8(l.print));
+        EXPECT_EQ(form->m_zoomCombo->currentText(), QString::fromUtf8(l.fit));
+        EXPECT_FALSE(form->m_nextAction->toolTip().isEmpty());
         const QImage shot = form->grab().toImage();
         EXPECT_EQ(testenv::TextsCutShort(form.get()), QStringList()) << l.name;
         if (qEnvironmentVariableIsSet("SONGDA_SHOT_DIR"))
