@@ -8,6 +8,7 @@
 #include "reports/template_files.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
+#include "template_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,23 +20,9 @@ namespace {
 
 using Status = reports::TemplateFileResult::Status;
 
-const QByteArray kTemplate = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report name=\"t\">\n"
-                             "  <band type=\"MasterData\" height=\"6\" dataset=\"frxUserDataSet1\">\n"
-                             "    <text x=\"0\" y=\"0\" width=\"50\" height=\"6\">[PartNumber]</text>\n"
-                             "  </band>\n</report>\n";
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using templatetest::kTemplate;
+using templatetest::readFile;
+using templatetest::writeFile;
 
 QString failure(const char* key, const QString& file)
 {

@@ -11,6 +11,7 @@
 #include "shell/input_query.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
+#include "template_fixture.h"
 #include "support/widget_checks.h"
 
 #include <QAction>
@@ -28,23 +29,9 @@
 
 namespace {
 
-const QByteArray kTemplate = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report name=\"t\">\n"
-                             "  <band type=\"MasterData\" height=\"6\" dataset=\"frxUserDataSet1\">\n"
-                             "    <text x=\"0\" y=\"0\" width=\"50\" height=\"6\">[PartNumber]</text>\n"
-                             "  </band>\n</report>\n";
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using templatetest::kTemplate;
+using templatetest::readFile;
+using templatetest::writeFile;
 
 // Every file below a folder, relative to it and sorted; the log is left out.
 QStringList filesBelow(const QString& folder)
