@@ -3,6 +3,7 @@
 #include "bench_support.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 const QString kDatabase = QStringLiteral("songda_bench_lists");
@@ -48,4 +49,50 @@ std::optional<db::ConnectParams> PrepareBenchItems(const char* bench, qint64 row
                    .arg(rows));
         c.exec(QStringLiteral("analyze table wz"));
     });
+}
+
+bool OpenBenchItems(const char* bench, qint64 rows, db::Connection& connection)
+{
+    const std::optional<db::ConnectParams> params = PrepareBenchItems(bench, rows);
+    if (!params)
+        return false;
+    try {
+        connection.open(*params);
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "%s: %s\n", bench, qPrintable(e.message()));
+        return false;
+    }
+    return true;
+}
+
+double MsSince(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void PrintPlan(db::Connection& connection, const QString& sql)
+{
+    db::ResultSet plan = connection.query(QStringLiteral("explain ") + sql);
+    while (plan.next())
+        std::printf("  explain: table=%s type=%s key=%s rows=%s extra=%s\n", qPrintable(plan.text(QStringLiteral("table"))),
+                    qPrintable(plan.text(QStringLiteral("type"))), qPrintable(plan.text(QStringLiteral("key"))),
+                    qPrintable(plan.text(QStringLiteral("rows"))), qPrintable(plan.text(QStringLiteral("Extra"))));
+}
+
+bool RunAlternating(int runs, const std::function<double()>& ours, const std::function<double()>& bare,
+                    double* oursMedian, double* bareMedian)
+{
+    std::vector<double> oursMs, bareMs;
+    for (int run = 0; run < runs; ++run) {
+        const bool oursFirst = run % 2 == 0;
+        const double a = oursFirst ? ours() : bare();
+        const double b = oursFirst ? bare() : ours();
+        if (a < 0 || b < 0)
+            return false;
+        oursMs.push_back(oursFirst ? a : b);
+        bareMs.push_back(oursFirst ? b : a);
+    }
+    *oursMedian = MedianOf(oursMs);
+    *bareMedian = MedianOf(bareMs);
+    return true;
 }

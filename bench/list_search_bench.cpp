@@ -14,26 +14,11 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
-#include <vector>
 
 namespace {
 
 constexpr int kRuns = 20;
 constexpr int kPageSize = 100;
-
-double msSince(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void PrintPlan(db::Connection& c, const QString& sql)
-{
-    db::ResultSet plan = c.query(QStringLiteral("explain ") + sql);
-    while (plan.next())
-        std::printf("  explain: table=%s type=%s key=%s rows=%s extra=%s\n", qPrintable(plan.text(QStringLiteral("table"))),
-                    qPrintable(plan.text(QStringLiteral("type"))), qPrintable(plan.text(QStringLiteral("key"))),
-                    qPrintable(plan.text(QStringLiteral("rows"))), qPrintable(plan.text(QStringLiteral("Extra"))));
-}
 
 }  // namespace
 
@@ -41,16 +26,9 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const qint64 rows = BenchItemRows();
-    const std::optional<db::ConnectParams> params = PrepareBenchItems("list_search", rows);
-    if (!params)
-        return 1;
     db::Connection c;
-    try {
-        c.open(*params);
-    } catch (const db::DbError& e) {
-        std::fprintf(stderr, "list_search: %s\n", qPrintable(e.message()));
+    if (!OpenBenchItems("list_search", rows, c))
         return 1;
-    }
 
     // The item list's columns as its grid has them, searched for a word of one item in a thousand.
     QList<SearchColumn> columns;
@@ -79,7 +57,7 @@ int main(int argc, char* argv[])
         PagedQueryModel model(c);
         model.setPageSize(kPageSize);
         const bool ok = model.setQuery(buildStatement());
-        const double ms = msSince(t);
+        const double ms = MsSince(t);
         if (!ok || model.rowCount() != kPageSize) {
             std::fprintf(stderr, "list_search: the model holds %d rows, expected %d\n", model.rowCount(), kPageSize);
             return -1;
@@ -100,21 +78,12 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "list_search: bare query failed: %s\n", qPrintable(e.message()));
             return -1;
         }
-        return cells > 0 ? msSince(t) : -1;
+        return cells > 0 ? MsSince(t) : -1;
     };
 
-    std::vector<double> oursMs, bareMs;
-    for (int run = 0; run < kRuns; ++run) {
-        // Alternating which side goes first, so neither always meets the warmer server.
-        const double a = run % 2 == 0 ? openList() : openBare();
-        const double b = run % 2 == 0 ? openBare() : openList();
-        if (a < 0 || b < 0)
-            return 1;
-        oursMs.push_back(run % 2 == 0 ? a : b);
-        bareMs.push_back(run % 2 == 0 ? b : a);
-    }
-    const double ours = MedianOf(oursMs);
-    const double bare = MedianOf(bareMs);
+    double ours = 0, bare = 0;
+    if (!RunAlternating(kRuns, openList, openBare, &ours, &bare))
+        return 1;
     std::printf("median of %d runs over %lld items: list %.3f ms, bare first page %.3f ms\n", kRuns,
                 static_cast<long long>(rows), ours, bare);
     std::printf("list_search: ratio=%.2f\n", ours / bare);

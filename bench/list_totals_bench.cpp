@@ -12,25 +12,10 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
-#include <vector>
 
 namespace {
 
 constexpr int kRuns = 11;
-
-double msSince(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void PrintPlan(db::Connection& c, const QString& sql)
-{
-    db::ResultSet plan = c.query(QStringLiteral("explain ") + sql);
-    while (plan.next())
-        std::printf("  explain: table=%s type=%s key=%s rows=%s extra=%s\n", qPrintable(plan.text(QStringLiteral("table"))),
-                    qPrintable(plan.text(QStringLiteral("type"))), qPrintable(plan.text(QStringLiteral("key"))),
-                    qPrintable(plan.text(QStringLiteral("rows"))), qPrintable(plan.text(QStringLiteral("Extra"))));
-}
 
 }  // namespace
 
@@ -38,16 +23,9 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const qint64 rows = BenchItemRows();
-    const std::optional<db::ConnectParams> params = PrepareBenchItems("list_totals", rows);
-    if (!params)
-        return 1;
     db::Connection c;
-    try {
-        c.open(*params);
-    } catch (const db::DbError& e) {
-        std::fprintf(stderr, "list_totals: %s\n", qPrintable(e.message()));
+    if (!OpenBenchItems("list_totals", rows, c))
         return 1;
-    }
 
     // The item list sorted by name, as a user leaves it: the totals ignore the order.
     ListQuery query;
@@ -70,7 +48,7 @@ int main(int argc, char* argv[])
                          qPrintable(error));
             return -1;
         }
-        return msSince(t);
+        return MsSince(t);
     };
     auto totalsBare = [&]() -> double {
         QElapsedTimer t;
@@ -85,20 +63,12 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "list_totals: bare query failed: %s\n", qPrintable(e.message()));
             return -1;
         }
-        return msSince(t);
+        return MsSince(t);
     };
 
-    std::vector<double> oursMs, bareMs;
-    for (int run = 0; run < kRuns; ++run) {
-        const double a = run % 2 == 0 ? totalsOfList() : totalsBare();
-        const double b = run % 2 == 0 ? totalsBare() : totalsOfList();
-        if (a < 0 || b < 0)
-            return 1;
-        oursMs.push_back(run % 2 == 0 ? a : b);
-        bareMs.push_back(run % 2 == 0 ? b : a);
-    }
-    const double ours = MedianOf(oursMs);
-    const double bare = MedianOf(bareMs);
+    double ours = 0, bare = 0;
+    if (!RunAlternating(kRuns, totalsOfList, totalsBare, &ours, &bare))
+        return 1;
     std::printf("median of %d runs over %lld items: list totals %.3f ms, bare %.3f ms\n", kRuns,
                 static_cast<long long>(rows), ours, bare);
     std::printf("list_totals: ratio=%.2f\n", ours / bare);
