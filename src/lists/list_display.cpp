@@ -65,3 +65,8 @@ QHash<QString, bool> SizeColumnsShownByTotals(const QStringList& sumColumns, con
     }
     return shown;
 }
+
+QString SearchResultText(const QString& description, qint64 rows)
+{
+    return QString(9, u' ') + FormatText(TextByKey(QStringLiteral("searchresultof")), {description, QString::number(rows)});
+}

@@ -30,3 +30,7 @@ QStringList TotalsRowTexts(const QStringList& columnFields, const QStringList& c
 // when the switch is off: the columns keep the layout's visibility.
 QHash<QString, bool> SizeColumnsShownByTotals(const QStringList& sumColumns, const ListTotals& totals,
                                               const ProcessOptions& options = Options());
+
+// The line of the search result strip: nine blanks, then the text of key searchresultof filled
+// with the search's description and the number of rows found.
+QString SearchResultText(const QString& description, qint64 rows);

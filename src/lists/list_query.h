@@ -72,7 +72,9 @@ public:
     QString wherePart() const;
     QString havingPart() const;
 
-    // The one statement of the list (see list_query.cpp for its shape).
+    // The one statement of the list (see list_query.cpp for its shape). Sort keys are quoted as
+    // names; one that cannot be a column name (a fault of the program, never the operator's text)
+    // throws db::DbError, as every statement that cannot run does.
     QString statement() const;
     // The same without the ordering: what totals and counts are taken over.
     QString unorderedStatement() const;

@@ -131,6 +131,12 @@ TEST(ListDisplay, TotalsRowShowsCountAndNonZeroSums)
                                              {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("DR")},
                                              totals, DistinctDecimals(true));
     EXPECT_EQ(cells, (QStringList{QStringLiteral("合计(7)"), {}, QStringLiteral("12.500"), {}, QStringLiteral("80")}));
+    SetLanguageServices({[](const QString& key) {
+                             return key == QLatin1String("searchresultof") ? QStringLiteral("查询[%s]的结果：共%d条")
+                                                                           : QString();
+                         },
+                         {}, {}});
+    EXPECT_EQ(S(SearchResultText(QStringLiteral("螺丝"), 12)), S(QStringLiteral("         查询[螺丝]的结果：共12条")));
     SetLanguageServices({});
 
     ProcessOptions options;
