@@ -46,7 +46,7 @@ TConditions BuildKeywordSearch(const QList<SearchColumn>& columns, const QString
     for (const SearchColumn& column : columns) {
         if (!IsSearchable(column))
             continue;
-        QString name = column.fieldName;
+        QString name = column.qualifiedName.isEmpty() ? column.fieldName : column.qualifiedName;
         QString* target = &result.WCondition;
         for (const TFieldEx& field : fieldsEx) {
             if (field.FieldNameEx.compare(column.fieldName, Qt::CaseInsensitive) == 0) {

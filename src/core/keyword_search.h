@@ -25,9 +25,16 @@ struct TConditions {
 // A column of the list being searched, in grid order. Blob, memo and columns of unknown type are
 // described as FieldKind::Blob.
 struct SearchColumn {
+    SearchColumn() = default;
+    SearchColumn(QString name, db::FieldKind fieldKind = db::FieldKind::Text, bool shown = true, QString qualified = QString())
+        : fieldName(std::move(name)), kind(fieldKind), visible(shown), qualifiedName(std::move(qualified)) {}
+
     QString fieldName;
     db::FieldKind kind = db::FieldKind::Text;
     bool visible = true;
+    // What stands for the column in a condition when the list's statement joins tables and the
+    // bare name would be ambiguous or an alias ("wz.Memo"); empty: the field name.
+    QString qualifiedName;
 };
 
 // SearchDo "FULLTEXT"; for a text that is not blank: Desc = the text, and for every visible

@@ -1,0 +1,223 @@
+#include "lists/list_query.h"
+
+#include "core/data_module.h"
+#include "core/db/connection.h"
+#include "core/db/sql.h"
+#include "core/log.h"
+
+namespace {
+
+// The non-empty slots joined by " and ", leaving out `skip` (-1: none).
+template <size_t N>
+QString JoinSlots(const std::array<QString, N>& slots, int skip = -1)
+{
+    QString joined;
+    for (size_t i = 0; i < N; ++i) {
+        if (int(i) == skip || slots[i].isEmpty())
+            continue;
+        if (!joined.isEmpty())
+            joined += QLatin1String(" and ");
+        joined += slots[i];
+    }
+    return joined;
+}
+
+// Parts of a statement joined by single blanks; empty parts leave no double blank.
+QString JoinParts(std::initializer_list<QString> parts)
+{
+    QString out;
+    for (const QString& part : parts) {
+        const QString trimmed = part.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (!out.isEmpty())
+            out += u' ';
+        out += trimmed;
+    }
+    return out;
+}
+
+}  // namespace
+
+QString SortKey::text() const
+{
+    if (field.isEmpty())
+        return QString();
+    return db::sql::identifier(field) + (descending ? QLatin1String(" desc") : QLatin1String(" asc"));
+}
+
+void ListQuery::setCondition(int slot, const QString& condition)
+{
+    if (slot >= 0 && slot < kConditionSlots)
+        where_[size_t(slot)] = condition.trimmed();
+}
+
+QString ListQuery::condition(int slot) const
+{
+    return slot >= 0 && slot < kConditionSlots ? where_[size_t(slot)] : QString();
+}
+
+void ListQuery::setHavingCondition(int slot, const QString& condition)
+{
+    if (slot >= 0 && slot < kHavingSlots)
+        havingSlots_[size_t(slot)] = condition.trimmed();
+}
+
+QString ListQuery::havingCondition(int slot) const
+{
+    return slot >= 0 && slot < kHavingSlots ? havingSlots_[size_t(slot)] : QString();
+}
+
+void ListQuery::setSortKey(int index, const SortKey& key)
+{
+    if (index >= 0 && index < kSortKeys)
+        sortKeys_[size_t(index)] = key;
+}
+
+SortKey ListQuery::sortKey(int index) const
+{
+    return index >= 0 && index < kSortKeys ? sortKeys_[size_t(index)] : SortKey();
+}
+
+void ListQuery::setSearch(const TConditions& conditions, SearchParts parts)
+{
+    setCondition(kSearchSlot, conditions.WCondition);
+    setHavingCondition(kSearchSlot, conditions.HCondition);
+    searchParts_ = parts;
+}
+
+void ListQuery::clearSearch()
+{
+    setSearch(TConditions(), SearchParts::BothHold);
+}
+
+QString ListQuery::wherePart() const
+{
+    return JoinSlots(where_);
+}
+
+QString ListQuery::havingPart() const
+{
+    return JoinSlots(havingSlots_);
+}
+
+QString ListQuery::orderPart() const
+{
+    // Each key continues the list's fixed ordering with a comma; without one the keys make it.
+    QString keys;
+    for (const SortKey& key : sortKeys_)
+        if (!key.isEmpty())
+            keys += u',' + key.text();
+    if (keys.isEmpty())
+        return orderBy_;
+    if (orderBy_.trimmed().isEmpty())
+        return QStringLiteral("order by ") + keys.mid(1);
+    return orderBy_.trimmed() + u' ' + keys;
+}
+
+// base [where|and W] [group by …] [having …] [and|having H] [order by …]
+//
+// A search whose where-part and having-part are alternatives (SearchParts::EitherHolds, both set)
+// shows the rows matching the where-part followed by the groups matching the having-part: two
+// selects joined by "union all", each keeping the list's other slots (tree, date range …), the
+// first without the search's having-part, the second without its where-part. When both parts must
+// hold, they simply go into one statement: the groups of the matching rows that also match the
+// having-part.
+QString ListQuery::build(bool withOrder) const
+{
+    // A base that filters already continues its where-clause; the test is the list's own lower-case
+    // keyword (base statements are the program's text).
+    const bool baseFilters = base_.contains(QLatin1String("where"));
+    const auto wherePrefix = [&](const QString& where) {
+        return where.isEmpty() ? QString() : (baseFilters ? QStringLiteral("and ") : QStringLiteral("where ")) + where;
+    };
+    const auto havingPrefix = [&](const QString& having) {
+        return having.isEmpty() ? QString()
+                                : (having_.trimmed().isEmpty() ? QStringLiteral("having ") : QStringLiteral("and ")) + having;
+    };
+    const QString order = withOrder ? orderPart() : QString();
+
+    const bool unite = searchParts_ == SearchParts::EitherHolds && !where_[kSearchSlot].isEmpty()
+                       && !havingSlots_[kSearchSlot].isEmpty();
+    if (!unite) {
+        return JoinParts({base_, wherePrefix(wherePart()), groupBy_, having_, havingPrefix(havingPart()), order});
+    }
+    const QString rowsOfWhere = JoinParts(
+        {base_, wherePrefix(wherePart()), groupBy_, having_, havingPrefix(JoinSlots(havingSlots_, kSearchSlot))});
+    const QString groupsOfHaving = JoinParts(
+        {base_, wherePrefix(JoinSlots(where_, kSearchSlot)), groupBy_, having_, havingPrefix(havingPart())});
+    return JoinParts({rowsOfWhere, QStringLiteral("union all"), groupsOfHaving, order});
+}
+
+QString ListQuery::statement() const
+{
+    return build(true);
+}
+
+QString ListQuery::unorderedStatement() const
+{
+    return build(false);
+}
+
+QString ListQuery::totalsStatement(const QStringList& sumColumns) const
+{
+    QString sql = QStringLiteral("select count(*)");
+    for (const QString& column : sumColumns)
+        sql += QStringLiteral(",sum(") + db::sql::identifier(column) + u')';
+    return sql + QStringLiteral(" from (") + unorderedStatement() + QStringLiteral(") as t");
+}
+
+bool QueryListTotals(db::Connection& connection, const ListQuery& query, const QStringList& sumColumns,
+                     ListTotals* totals, QString* error)
+{
+    QString sql;
+    try {
+        sql = query.totalsStatement(sumColumns);
+        db::ResultSet rows = connection.query(sql);
+        ListTotals result;
+        if (rows.next()) {
+            result.count = rows.toInt64(0);
+            for (int i = 0; i < sumColumns.size(); ++i)
+                result.sums.append(rows.toDouble(i + 1));
+        }
+        if (totals)
+            *totals = result;
+        return true;
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("ListTotals ") + QString::number(e.code()) + QStringLiteral(": ") + e.message()
+                 + QStringLiteral("\n") + sql);
+        if (error)
+            *error = TDM::ShowDbError(e);
+        return false;
+    }
+}
+
+SortChoice NextSortOnTitleClick(const SortChoice& current, int column)
+{
+    if (column != current.column)
+        return SortChoice{column, false};
+    if (!current.descending)
+        return SortChoice{column, true};
+    return SortChoice{-1, false};
+}
+
+StoredSortKey ToStoredSortKey(const SortChoice& choice)
+{
+    if (choice.column < 0)
+        return StoredSortKey{-1, -1};
+    return StoredSortKey{choice.column, choice.descending ? 1 : 0};
+}
+
+SortChoice FromStoredSortKey(const StoredSortKey& stored, int columnCount)
+{
+    if (stored.index < 0 || stored.index >= columnCount || (stored.type != 0 && stored.type != 1))
+        return SortChoice{};
+    return SortChoice{stored.index, stored.type == 1};
+}
+
+SortKey SortKeyOf(const SortChoice& choice, const QStringList& columnFields)
+{
+    if (choice.column < 0 || choice.column >= columnFields.size())
+        return SortKey{};
+    return SortKey{columnFields[choice.column], choice.descending};
+}
