@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QScrollBar>
 #include <QToolBar>
@@ -96,8 +97,12 @@ void TBaseVoucherForm::SetItemsPicker(ItemsPicker picker)
     itemsPicker() = picker ? std::move(picker) : ItemsPicker(defaultItemsPicker);
 }
 
-TBaseVoucherForm::TBaseVoucherForm(QWidget* parent, CMD command, const QString& voucherNo)
-    : TBaseMDIChildForm(parent), FCommand(command), FVoucherNO(voucherNo)
+TBaseVoucherForm::TBaseVoucherForm(QWidget* parent, CMD command, const QString& voucherNo, int kind)
+    : TBaseMDIChildForm(parent),
+      // The window keeps the discount mode it is opened with (its line rules read it too).
+      session_(DM(), kind, Options().bdrat),
+      FCommand(command),
+      FVoucherNO(voucherNo)
 {
     buildActions();
     buildLayout();
@@ -496,16 +501,11 @@ int TBaseVoucherForm::colOf(const QString& fieldName) const
     return sgVoucherDetail->ToColIndex(fieldName);
 }
 
-bool TBaseVoucherForm::isKept() const
-{
-    return LbKADate->text() != notKept();
-}
-
 void TBaseVoucherForm::FormShow()
 {
     // The quick style panel offers the switches of the delivery note when the options ask for it.
     const ProcessOptions& o = Options();
-    const bool style = nowVoucherType == kDeliveryNote && o.bShowUpdVoucherStylePanel;
+    const bool style = session_.kind() == kDeliveryNote && o.bShowUpdVoucherStylePanel;
     const QSignalBlocker b1(CheckBoxMultTaxRate), b2(CheckBoxDRAt), b3(CheckBoxBarCode), b4(chkqtyCRLF);
     CheckBoxMultTaxRate->setChecked(o.bmulttaxrate);
     CheckBoxDRAt->setChecked(o.bdrat);
@@ -529,9 +529,10 @@ void TBaseVoucherForm::InitVoucher()
 {
     // The last stored note is passed on the way to the note the command asks for: what its load
     // found goes to the log only, the operator hears about the note he is shown.
-    quietLoad_ = FCommand != CMD::cmdNONE;
-    Action_BottomExecute();
-    quietLoad_ = false;
+    {
+        const QScopedValueRollback quiet(quietLoad_, FCommand != CMD::cmdNONE);
+        Action_BottomExecute();
+    }
     switch (FCommand) {
     case CMD::cmdADD:
         Action_NewExecute();
@@ -552,32 +553,20 @@ void TBaseVoucherForm::InitVoucher()
 
 // --- Navigation ----------------------------------------------------------------------------------
 
-void TBaseVoucherForm::loadAt(qint64 recordNo)
+void TBaseVoucherForm::showLoaded(const VoucherSession::Loaded& loaded)
 {
-    AXSCKD note;
-    QString message;
-    if (!dm() || !GetAXSCKD(*dm(), recordNo, note, &message))
-        note = AXSCKD{};
-    ConvertDiscountRates(note, Options().bdrat, rules_->reverseDiscount());
-    xsckd = note;
-    ShowVoucher();
-    updateAttachmentCaption();
-    updateActions();
-    tellLoadMessage(message);
+    if (loaded.loaded) {
+        ShowVoucher();
+        updateAttachmentCaption();
+        updateActions();
+        tellLoadMessage(loaded.message);
+    }
+    enableNavigation(!isEditing());
 }
 
 void TBaseVoucherForm::LoadVoucher(const QString& voucherNo)
 {
-    AXSCKD note;
-    QString message;
-    if (!dm() || !GetAXSCKD(*dm(), voucherNo, note, &message))
-        note = AXSCKD{};
-    ConvertDiscountRates(note, Options().bdrat, rules_->reverseDiscount());
-    xsckd = note;
-    ShowVoucher();
-    updateAttachmentCaption();
-    updateActions();
-    tellLoadMessage(message);
+    showLoaded(session_.load(voucherNo));
 }
 
 void TBaseVoucherForm::tellLoadMessage(const QString& message)
@@ -588,61 +577,39 @@ void TBaseVoucherForm::tellLoadMessage(const QString& message)
         ui::Message(MessageKind::Warning, titleText(), message, this);
 }
 
-void TBaseVoucherForm::setNavigation(bool first, bool prior, bool next, bool last)
-{
-    navFirst_ = first;
-    navPrior_ = prior;
-    navNext_ = next;
-    navLast_ = last;
-    enableNavigation(!isEditing());
-}
-
 void TBaseVoucherForm::enableNavigation(bool on)
 {
-    Action_Top->setEnabled(on && navFirst_);
-    Action_Prior->setEnabled(on && navPrior_);
-    Action_Next->setEnabled(on && navNext_);
-    Action_Bottom->setEnabled(on && navLast_);
+    const VoucherSession::Navigation can = session_.navigation();
+    Action_Top->setEnabled(on && can.first);
+    Action_Prior->setEnabled(on && can.prior);
+    Action_Next->setEnabled(on && can.next);
+    Action_Bottom->setEnabled(on && can.last);
 }
 
 void TBaseVoucherForm::Action_TopExecute()
 {
-    if (FRecordNO != 0) {
-        FRecordNO = 0;
-        loadAt(FRecordNO);
-    }
-    setNavigation(FRecordNO != 0, FRecordNO != 0, true, true);
+    showLoaded(session_.first());
 }
 
 void TBaseVoucherForm::Action_PriorExecute()
 {
-    FRecordNO = std::max<qint64>(0, FRecordNO - 1);
-    loadAt(FRecordNO);
-    setNavigation(FRecordNO != 0, FRecordNO != 0, true, true);
+    showLoaded(session_.prior());
 }
 
 void TBaseVoucherForm::Action_NextExecute()
 {
-    const qint64 count = dm() ? dm()->GetRecCount(VoucherHeaderTable(nowVoucherType)) : 0;
-    FRecordNO = count == 0 ? 0 : std::min(count - 1, FRecordNO + 1);
-    loadAt(FRecordNO);
-    setNavigation(true, true, FRecordNO + 1 < count, FRecordNO + 1 < count);
+    showLoaded(session_.next());
 }
 
 void TBaseVoucherForm::Action_BottomExecute()
 {
-    const qint64 count = dm() ? dm()->GetRecCount(VoucherHeaderTable(nowVoucherType)) : 0;
-    FRecordNO = count == 0 ? 0 : count - 1;
-    loadAt(FRecordNO);
-    setNavigation(true, true, false, false);
+    showLoaded(session_.last());
 }
 
 void TBaseVoucherForm::updateAttachmentCaption()
 {
-    qint64 count = 0;
     // A count the database did not give shows as none; the failure is in the log.
-    if (dm() && !currentVoucherNo().isEmpty())
-        count = CountVoucherAttachments(*dm(), nowVoucherType, currentVoucherNo()).value_or(0);
+    const qint64 count = session_.attachmentCount();
     QString format = TextByKey(QStringLiteral("attach"));
     if (format.isEmpty())
         format = QStringLiteral("附件(%d)");
@@ -723,10 +690,11 @@ void TBaseVoucherForm::RecalcTotals()
 
 void TBaseVoucherForm::ClearLines()
 {
-    inCellChange_ = true;
-    sgVoucherDetail->setRowCount(1);
-    sgVoucherDetail->setRowCount(2);
-    inCellChange_ = false;
+    {
+        const QScopedValueRollback guard(inCellChange_, true);
+        sgVoucherDetail->setRowCount(1);
+        sgVoucherDetail->setRowCount(2);
+    }
     iCol = iRow = 1;
     OldCellValue.clear();
 }
@@ -756,9 +724,10 @@ void TBaseVoucherForm::SetEditing(bool on)
                                          | QAbstractItemView::AnyKeyPressed);
     } else {
         // Leaving the current cell closes its editor.
-        inCellChange_ = true;
-        sgVoucherDetail->setCurrentIndex(QModelIndex());
-        inCellChange_ = false;
+        {
+            const QScopedValueRollback guard(inCellChange_, true);
+            sgVoucherDetail->setCurrentIndex(QModelIndex());
+        }
         sgVoucherDetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 }
@@ -773,9 +742,10 @@ void TBaseVoucherForm::selectFirstEditableCell()
         }
     if (col < 0 || sgVoucherDetail->rowCount() < 2)
         return;
-    inCellChange_ = true;
-    sgVoucherDetail->setCurrentCell(col, 1);
-    inCellChange_ = false;
+    {
+        const QScopedValueRollback guard(inCellChange_, true);
+        sgVoucherDetail->setCurrentCell(col, 1);
+    }
     iCol = col;
     iRow = 1;
     OldCellValue = sgVoucherDetail->cell(col, 1).trimmed();
@@ -785,30 +755,31 @@ void TBaseVoucherForm::gridCurrentChanged(int row, int col, int prevRow, int pre
 {
     if (inCellChange_ || !isEditing() || !rules_)
         return;
-    inCellChange_ = true;
-    // Table rows count from the first data row; grid rows count the title row.
-    const int gRow = row + 1, gPrevRow = prevRow + 1;
-    if (prevRow >= 0 && prevCol >= 0 && gPrevRow == iRow && prevCol == iCol) {
-        syncRuleHeader();
-        const LineRuleResult result = rules_->cellLeft(prevCol, gPrevRow, OldCellValue);
-        applyRuleResult(result, gPrevRow);
-        if (!pendingPicks_.isEmpty())
-            fillPendingPicks(gPrevRow);
+    {
+        const QScopedValueRollback guard(inCellChange_, true);
+        // Table rows count from the first data row; grid rows count the title row.
+        const int gRow = row + 1, gPrevRow = prevRow + 1;
+        if (prevRow >= 0 && prevCol >= 0 && gPrevRow == iRow && prevCol == iCol) {
+            syncRuleHeader();
+            const LineRuleResult result = rules_->cellLeft(prevCol, gPrevRow, OldCellValue);
+            applyRuleResult(result, gPrevRow);
+            if (!pendingPicks_.isEmpty())
+                fillPendingPicks(gPrevRow);
+        }
+        if (row >= 0 && col >= 0) {
+            iCol = col;
+            iRow = gRow;
+            OldCellValue = sgVoucherDetail->cell(col, gRow).trimmed();
+            rules_->cellEntered(col, gRow);
+        }
     }
-    if (row >= 0 && col >= 0) {
-        iCol = col;
-        iRow = gRow;
-        OldCellValue = sgVoucherDetail->cell(col, gRow).trimmed();
-        rules_->cellEntered(col, gRow);
-    }
-    inCellChange_ = false;
     updateActions();
 }
 
 void TBaseVoucherForm::applyRuleResult(const LineRuleResult& result, int row)
 {
     if (result.itemEntered && Options().bAutoShowHideByItem)
-        showAttributeColumnsOf(row);
+        showAttributeColumns(row, row, false);
     if (result.ruleRan)
         RecalcTotals();
     if (result.beep)
@@ -824,11 +795,11 @@ int TBaseVoucherForm::attributeColumnWidth(int col, int width) const
     return std::max(width, title + 16);
 }
 
-void TBaseVoucherForm::showAttributeColumnsOf(int row)
+void TBaseVoucherForm::showAttributeColumns(int from, int to, bool hideEmpty)
 {
-    if (row < 1 || row >= sgVoucherDetail->rowCount())
-        return;
-    bool shown = false;
+    from = std::max(from, 1);
+    to = std::min(to, sgVoucherDetail->rowCount() - 1);
+    bool changed = hideEmpty;
     for (const auto& a : kAttributeColumns) {
         const int col = colOf(QLatin1String(a.field));
         if (col < 0)
@@ -837,19 +808,26 @@ void TBaseVoucherForm::showAttributeColumnsOf(int row)
         const int total = a.text ? -1 : colOf(QString(QStringLiteral("T") + QLatin1String(a.field)));
         const bool colHidden = sgVoucherDetail->colWidth(col) <= 0;
         const bool totalHidden = total >= 0 && sgVoucherDetail->colWidth(total) <= 0;
-        if (!colHidden && !totalHidden)
+        if (!hideEmpty && !colHidden && !totalHidden)
             continue;
-        const bool filled = a.text ? !sgVoucherDetail->cell(col, row).trimmed().isEmpty()
-                                   : sgVoucherDetail->floatValue(col, row) != 0;
+        bool filled = false;
+        for (int r = from; r <= to && !filled; ++r)
+            filled = a.text ? !sgVoucherDetail->cell(col, r).trimmed().isEmpty() : sgVoucherDetail->floatValue(col, r) != 0;
+        if (hideEmpty) {
+            sgVoucherDetail->setColWidth(col, filled ? attributeColumnWidth(col, a.width) : -1);
+            if (total >= 0)
+                sgVoucherDetail->setColWidth(total, filled ? attributeColumnWidth(total, a.width) : -1);
+            continue;
+        }
         if (!filled)
             continue;
         if (colHidden)
             sgVoucherDetail->setColWidth(col, attributeColumnWidth(col, a.width));
         if (totalHidden)
             sgVoucherDetail->setColWidth(total, attributeColumnWidth(total, a.width));
-        shown = true;
+        changed = true;
     }
-    if (shown)
+    if (changed)
         syncTotalColumns();
 }
 
@@ -859,10 +837,11 @@ void TBaseVoucherForm::finishCellEdit()
         return;
     if (QLineEdit* editor = sgVoucherDetail->inplaceEditor())
         sgVoucherDetail->setCell(iCol, iRow, editor->text());
-    inCellChange_ = true;
-    syncRuleHeader();
-    applyRuleResult(rules_->cellLeft(iCol, iRow, OldCellValue), iRow);
-    inCellChange_ = false;
+    {
+        const QScopedValueRollback guard(inCellChange_, true);
+        syncRuleHeader();
+        applyRuleResult(rules_->cellLeft(iCol, iRow, OldCellValue), iRow);
+    }
     if (!pendingPicks_.isEmpty())
         fillPendingPicks(iRow);
     if (iRow < sgVoucherDetail->rowCount())
@@ -917,17 +896,18 @@ void TBaseVoucherForm::fillPendingPicks(int afterRow)
     const QStringList picks = std::exchange(pendingPicks_, {});
     if (picks.isEmpty() || !isEditing())
         return;
-    const bool wasInCellChange = std::exchange(inCellChange_, true);
-    int r = afterRow;
-    for (const QString& part : picks) {
-        ++r;
-        while (r >= sgVoucherDetail->rowCount())
-            sgVoucherDetail->AppendRow();
-        sgVoucherDetail->setCell(FPartNumberColIndex, r, part);
-        syncRuleHeader();
-        applyRuleResult(rules_->itemEntered(r), r);
+    {
+        const QScopedValueRollback guard(inCellChange_, true);
+        int r = afterRow;
+        for (const QString& part : picks) {
+            ++r;
+            while (r >= sgVoucherDetail->rowCount())
+                sgVoucherDetail->AppendRow();
+            sgVoucherDetail->setCell(FPartNumberColIndex, r, part);
+            syncRuleHeader();
+            applyRuleResult(rules_->itemEntered(r), r);
+        }
     }
-    inCellChange_ = wasInCellChange;
     RenumberRows();
     RecalcTotals();
 }
@@ -1008,13 +988,14 @@ void TBaseVoucherForm::Action_DelLineExecute()
 {
     if (!isEditing() || sgVoucherDetail->currentRow() < 1)
         return;
-    inCellChange_ = true;
-    if (sgVoucherDetail->rowCount() > 2)
-        sgVoucherDetail->DeleteCurrentRow();
-    else
-        for (int c = 0; c < sgVoucherDetail->colCount(); ++c)
-            sgVoucherDetail->setCell(c, 1, QString());
-    inCellChange_ = false;
+    {
+        const QScopedValueRollback guard(inCellChange_, true);
+        if (sgVoucherDetail->rowCount() > 2)
+            sgVoucherDetail->DeleteCurrentRow();
+        else
+            for (int c = 0; c < sgVoucherDetail->colCount(); ++c)
+                sgVoucherDetail->setCell(c, 1, QString());
+    }
     iRow = std::max(1, sgVoucherDetail->currentRow());
     iCol = std::max(sgVoucherDetail->fixedCols(), sgVoucherDetail->currentCol());
     OldCellValue = sgVoucherDetail->cell(iCol, iRow).trimmed();
@@ -1024,43 +1005,33 @@ void TBaseVoucherForm::Action_DelLineExecute()
 
 void TBaseVoucherForm::Action_MoveUpExecute()
 {
-    if (!isEditing())
-        return;
-    finishCellEdit();
-    const int row = sgVoucherDetail->currentRow();
-    if (row <= 1)
-        return;
-    inCellChange_ = true;
-    for (int c = 0; c < sgVoucherDetail->colCount(); ++c) {
-        const QString t = sgVoucherDetail->cell(c, row);
-        sgVoucherDetail->setCell(c, row, sgVoucherDetail->cell(c, row - 1));
-        sgVoucherDetail->setCell(c, row - 1, t);
-    }
-    sgVoucherDetail->setCurrentCell(sgVoucherDetail->currentCol(), row - 1);
-    inCellChange_ = false;
-    iRow = row - 1;
-    OldCellValue = sgVoucherDetail->cell(iCol, iRow).trimmed();
-    RenumberRows();
-    updateActions();
+    moveCurrentRow(-1);
 }
 
 void TBaseVoucherForm::Action_MoveDownExecute()
+{
+    moveCurrentRow(+1);
+}
+
+void TBaseVoucherForm::moveCurrentRow(int step)
 {
     if (!isEditing())
         return;
     finishCellEdit();
     const int row = sgVoucherDetail->currentRow();
-    if (row < 1 || row >= sgVoucherDetail->rowCount() - 1)
+    const int to = row + step;
+    if (row < 1 || to < 1 || to >= sgVoucherDetail->rowCount())
         return;
-    inCellChange_ = true;
-    for (int c = 0; c < sgVoucherDetail->colCount(); ++c) {
-        const QString t = sgVoucherDetail->cell(c, row);
-        sgVoucherDetail->setCell(c, row, sgVoucherDetail->cell(c, row + 1));
-        sgVoucherDetail->setCell(c, row + 1, t);
+    {
+        const QScopedValueRollback guard(inCellChange_, true);
+        for (int c = 0; c < sgVoucherDetail->colCount(); ++c) {
+            const QString t = sgVoucherDetail->cell(c, row);
+            sgVoucherDetail->setCell(c, row, sgVoucherDetail->cell(c, to));
+            sgVoucherDetail->setCell(c, to, t);
+        }
+        sgVoucherDetail->setCurrentCell(sgVoucherDetail->currentCol(), to);
     }
-    sgVoucherDetail->setCurrentCell(sgVoucherDetail->currentCol(), row + 1);
-    inCellChange_ = false;
-    iRow = row + 1;
+    iRow = to;
     OldCellValue = sgVoucherDetail->cell(iCol, iRow).trimmed();
     RenumberRows();
     updateActions();
@@ -1084,22 +1055,8 @@ void TBaseVoucherForm::ShowVoucher()
                          QString(TextByKey(QStringLiteral("Total")) + u'('
                                  + QString::number(std::max(0, sgVoucherDetail->rowCount() - 1)) + u')'));
     }
-    if (Options().bAutoShowHideByItem) {
-        for (const auto& a : kAttributeColumns) {
-            const int col = colOf(QLatin1String(a.field));
-            if (col < 0)
-                continue;
-            bool filled = false;
-            for (int r = 1; r < sgVoucherDetail->rowCount() && !filled; ++r)
-                filled = a.text ? !sgVoucherDetail->cell(col, r).trimmed().isEmpty()
-                                : sgVoucherDetail->floatValue(col, r) != 0;
-            sgVoucherDetail->setColWidth(col, filled ? attributeColumnWidth(col, a.width) : -1);
-            const int total = colOf(QString(QStringLiteral("T") + QLatin1String(a.field)));
-            if (!a.text && total >= 0)
-                sgVoucherDetail->setColWidth(total, filled ? attributeColumnWidth(total, a.width) : -1);
-        }
-        syncTotalColumns();
-    }
+    if (Options().bAutoShowHideByItem)
+        showAttributeColumns(1, sgVoucherDetail->rowCount() - 1, true);
 }
 
 // --- Actions ---------------------------------------------------------------------------------------
@@ -1118,7 +1075,7 @@ void TBaseVoucherForm::Action_NewExecute()
 {
     if (isEditing())
         return;
-    nowStatus = TEditStatus::desAdd;
+    session_.startNew();
     if (!Options().bCopyVoucherTitle) {
         for (QLineEdit* e : PanelHead->findChildren<QLineEdit*>())
             if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
@@ -1157,15 +1114,16 @@ void TBaseVoucherForm::Action_EditExecute()
 {
     if (isEditing())
         return;
-    if (currentVoucherNo().isEmpty()) {
+    switch (session_.startEdit()) {
+    case VoucherSession::EditStart::NoNote:
         Action_NewExecute();
         return;
-    }
-    if (dm() && IsVoucherKeepedAccount(*dm(), nowVoucherType, currentVoucherNo())) {
+    case VoucherSession::EditStart::Refused:
         ui::Message(MessageKind::Information, titleText(), StorageText(QStringLiteral("VoucherCannotBeModify")), this);
         return;
+    case VoucherSession::EditStart::Started:
+        break;
     }
-    nowStatus = TEditStatus::desEdit;
     SetEditing(true);
     sgVoucherDetail->AppendRow();
     RenumberRows();
@@ -1176,9 +1134,8 @@ void TBaseVoucherForm::Action_EditExecute()
 
 void TBaseVoucherForm::startCopy(bool offset)
 {
-    if (isEditing() || currentVoucherNo().isEmpty())
+    if (!session_.startCopy(offset))
         return;
-    nowStatus = TEditStatus::desAdd;
     lbKAName->setText(notKept());
     LbKADate->setText(notKept());
     if (!offset) {
@@ -1207,8 +1164,6 @@ void TBaseVoucherForm::Action_CopyExecute()
 
 void TBaseVoucherForm::Action_redExecute()
 {
-    if (!isKept())
-        return;
     startCopy(true);
 }
 
@@ -1227,13 +1182,13 @@ void TBaseVoucherForm::Action_SaveExecute()
         ui::Message(MessageKind::Information, titleText(), StorageText(QStringLiteral("RowEmpty")), this);
         return;
     }
-    inCellChange_ = true;
-    sgVoucherDetail->DeleteEmptyRow({FPartNumberColIndex});
-    inCellChange_ = false;
+    {
+        const QScopedValueRollback guard(inCellChange_, true);
+        sgVoucherDetail->DeleteEmptyRow({FPartNumberColIndex});
+    }
     RecalcTotals();
     RenumberRows();
     if (SaveVoucher()) {
-        nowStatus = TEditStatus::desBrow;
         SetEditing(false);
         updateActions();
         // A memo pick list already filled from the stored lines takes the memos just saved.
@@ -1246,9 +1201,10 @@ void TBaseVoucherForm::Action_SaveExecute()
             }
         }
     } else {
-        inCellChange_ = true;
-        sgVoucherDetail->AppendRow();
-        inCellChange_ = false;
+        {
+            const QScopedValueRollback guard(inCellChange_, true);
+            sgVoucherDetail->AppendRow();
+        }
         RenumberRows();
     }
 }
@@ -1257,7 +1213,7 @@ void TBaseVoucherForm::Action_UndoExecute()
 {
     if (!isEditing())
         return;
-    nowStatus = TEditStatus::desBrow;
+    session_.cancel();
     SetEditing(false);
     ShowVoucher();
     updateAttachmentCaption();
@@ -1271,7 +1227,7 @@ void TBaseVoucherForm::Action_DelExecute()
     if (!ui::Message(MessageKind::Question, titleText(), StorageText(QStringLiteral("SureDelete")), this))
         return;
     QString error;
-    if (DeleteVoucher(*dm(), nowVoucherType, currentVoucherNo(), &error))
+    if (session_.deleteNote(&error))
         Action_PriorExecute();
     else
         ui::Message(MessageKind::Warning, titleText(), error, this);
@@ -1286,7 +1242,7 @@ void TBaseVoucherForm::Action_KeepAccountExecute()
     if (!dm() || currentVoucherNo().isEmpty())
         return;
     QString error;
-    if (KeepingAccount(*dm(), nowVoucherType, currentVoucherNo(), &error))
+    if (session_.keepAccount(&error))
         LoadVoucher(currentVoucherNo());
     else if (!error.isEmpty())
         ui::Message(MessageKind::Warning, titleText(), error, this);
@@ -1302,16 +1258,8 @@ void TBaseVoucherForm::Action_memoExecute()
     if (!InputQueryBox(caption, caption, &memo, false, true))
         return;
     QString error;
-    if (UpdateVoucherMemo(*dm(), nowVoucherType, currentVoucherNo(), memo, &error)) {
+    if (session_.updateMemo(memo, &error)) {
         EdtBZ->setText(memo);
-        // The stored note changed: take it up again so that a later edit is saved over this version.
-        AXSCKD note;
-        if (GetAXSCKD(*dm(), currentVoucherNo(), note)) {
-            ConvertDiscountRates(note, Options().bdrat, rules_->reverseDiscount());
-            xsckd = note;
-        } else {
-            xsckd.XSDHZ.Memo = memo;
-        }
     } else {
         ui::Message(MessageKind::Warning, titleText(), error, this);
     }
@@ -1329,4 +1277,110 @@ bool TBaseVoucherForm::FormCloseQuery()
             return !isEditing();
         },
         titleText(), StorageText(QStringLiteral("AskSave")));
+}
+
+// --- What the window shows -------------------------------------------------------------------------
+
+namespace {
+
+ShownTable shownTable(const TImpStringgrid& g)
+{
+    ShownTable table;
+    for (int c = 0; c < g.colCount(); ++c) {
+        const TImpColumn& column = g.column(c);
+        table.fields.append(column.FieldName);
+        table.captions.append(column.Title.Caption);
+        table.masked.append(!column.PasswordChar.isNull());
+    }
+    for (int r = 1; r < g.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < g.colCount(); ++c)
+            row.append(g.cell(c, r));
+        table.rows.append(row);
+    }
+    return table;
+}
+
+}  // namespace
+
+QString TBaseVoucherForm::shownText(NotePart which) const
+{
+    const QWidget* w = part(which);
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* d = qobject_cast<const QDateTimeEdit*>(w))
+        return d->text();
+    return QString();
+}
+
+ShownNote TBaseVoucherForm::snapshot() const
+{
+    ShownNote n;
+    const struct {
+        NotePart part;
+        QString ShownNote::*field;
+    } texts[] = {
+        {NotePart::NoteNumber, &ShownNote::voucherNo},      {NotePart::Customer, &ShownNote::customer},
+        {NotePart::ContractNo, &ShownNote::contractNo},     {NotePart::Salesman, &ShownNote::salesman},
+        {NotePart::ShipType, &ShownNote::shipType},         {NotePart::Address, &ShownNote::address},
+        {NotePart::Contact, &ShownNote::contact},           {NotePart::ContactTel, &ShownNote::contactTel},
+        {NotePart::WagonNo, &ShownNote::wagonNo},           {NotePart::DeliveryDate, &ShownNote::deliveryDate},
+        {NotePart::DeliveryTime, &ShownNote::deliveryTime}, {NotePart::WayOfSale, &ShownNote::wayOfSale},
+        {NotePart::Currency, &ShownNote::currency},         {NotePart::ExchangeRate, &ShownNote::exchangeRate},
+        {NotePart::TaxRate, &ShownNote::taxRate},           {NotePart::Memo, &ShownNote::memo},
+        {NotePart::Supplier, &ShownNote::supplier},         {NotePart::Operator, &ShownNote::operatorName},
+        {NotePart::OperatDate, &ShownNote::operatDate},     {NotePart::Auditor, &ShownNote::auditor},
+        {NotePart::AuditDate, &ShownNote::auditDate},       {NotePart::InvoiceDate, &ShownNote::invoiceDate},
+        {NotePart::InvoiceType, &ShownNote::invoiceType},   {NotePart::InvoiceNo, &ShownNote::invoiceNo},
+        {NotePart::InvoiceAmount, &ShownNote::invoiceAmount}, {NotePart::InvoiceMemo, &ShownNote::invoiceMemo},
+    };
+    for (const auto& t : texts)
+        n.*t.field = shownText(t.part);
+    for (int i = 0; i < 5; ++i)
+        n.reserved[i] = edtReserved[i]->text();
+    n.lines = shownTable(*sgVoucherDetail);
+    n.totals = shownTable(*sgTotal);
+    n.totals.captions = QStringList();  // the totals row has no titles of its own
+    return n;
+}
+
+QWidget* TBaseVoucherForm::part(NotePart which) const
+{
+    switch (which) {
+    case NotePart::NoteNumber: return EdtDjbh;
+    case NotePart::NumberingButton: return btnMoreAutoVoucherNO;
+    case NotePart::Memo: return EdtBZ;
+    case NotePart::Reserved0: return edtReserved[0];
+    case NotePart::Reserved1: return edtReserved[1];
+    case NotePart::Reserved2: return edtReserved[2];
+    case NotePart::Reserved3: return edtReserved[3];
+    case NotePart::Reserved4: return edtReserved[4];
+    case NotePart::Operator: return LbOperator;
+    case NotePart::OperatDate: return LbOpDate;
+    case NotePart::Auditor: return lbKAName;
+    case NotePart::AuditDate: return LbKADate;
+    case NotePart::InvoiceDate: return edtInvoiceDate;
+    case NotePart::InvoiceType: return edtInvoiceType;
+    case NotePart::InvoiceNo: return edtInvoiceNO;
+    case NotePart::InvoiceAmount: return edtInvoiceAmount;
+    case NotePart::InvoiceMemo: return edtInvoiceMemo;
+    case NotePart::Head: return PanelHead;
+    case NotePart::ToolBar: return ToolBar1;
+    case NotePart::SearchBar: return PanelSerchGrid;
+    case NotePart::ReportMenu: return PopupMenuReport;
+    case NotePart::StylePanel: return PanelVoucherStyle;
+    case NotePart::StyleClose: return btnUpdVoucherStyle;
+    case NotePart::ReverseDiscountSwitch: return CheckBoxDRAt;
+    case NotePart::MultiTaxRateSwitch: return CheckBoxMultTaxRate;
+    case NotePart::BarcodeSwitch: return CheckBoxBarCode;
+    case NotePart::QtyEnterSwitch: return chkqtyCRLF;
+    case NotePart::WarehouseSwitch: return CheckBoxMultWP;
+    case NotePart::BatchSwitch: return CheckBoxMultBatch;
+    case NotePart::MatchWarehouseSwitch: return CheckBoxAutoMatchWhse;
+    default: return nullptr;  // the header fields of the concrete window
+    }
 }

@@ -9,6 +9,7 @@
 #include "shell/base_form.h"
 #include "vouchers/voucher_pricing.h"
 #include "vouchers/voucher_records.h"
+#include "vouchers/voucher_session.h"
 
 #include <QPointer>
 
@@ -27,13 +28,13 @@ class TDM;
 class TGridSearchBar;
 class TImpStringgrid;
 
-enum class TEditStatus { desEdit, desAdd, desBrow };
 enum class CMD { cmdNONE, cmdADD, cmdEDIT, cmdVIEW };
 
 class TBaseVoucherForm : public TBaseMDIChildForm {
     Q_OBJECT
 public:
-    TBaseVoucherForm(QWidget* parent, CMD command, const QString& voucherNo);
+    // `kind` is the kind of note the window edits (kDeliveryNote).
+    TBaseVoucherForm(QWidget* parent, CMD command, const QString& voucherNo, int kind = kDeliveryNote);
     ~TBaseVoucherForm() override;
 
     // The item picker opened by Enter on an empty part-number cell, on one holding a text that is
@@ -50,62 +51,47 @@ public:
     // Moves to the last note, then carries out the command the window was created with.
     void InitVoucher();
 
-    // --- State
-    TEditStatus nowStatus = TEditStatus::desBrow;
-    bool isEditing() const { return nowStatus != TEditStatus::desBrow; }
-    qint64 FRecordNO = 0;
-    AXSCKD xsckd;  // the note last loaded or saved
-    int nowVoucherType = kDeliveryNote;
-    int iCol = 1, iRow = 1;
-    QString OldCellValue;
-    CMD FCommand;
-    QString FVoucherNO;
-    // Whether the shown note is audited: the audit date shows something other than `notka`.
-    bool isKept() const;
-    QString currentVoucherNo() const { return xsckd.XSDHZ.VoucherNo; }
+    // --- State: the editing session drives it; the window shows it.
+    const VoucherSession& session() const { return session_; }
+    bool isEditing() const { return session_.isEditing(); }
+    // Whether the shown note is audited (from the stored note, see VoucherSession::isKept).
+    bool isKept() const { return session_.isKept(); }
+    QString currentVoucherNo() const { return session_.voucherNo(); }
     // The text of the last balloon tip shown on an editor (the user sees it as a tool tip).
     QString lastBalloon() const { return lastBalloon_; }
+    // The note as the window shows it now: header, foot, line cells and totals as texts.
+    ShownNote snapshot() const;
+
+    // The parts of the window a user types into, clicks or reads, for tests and the main window
+    // that drive it as a user would. A part the window does not have is null.
+    enum class NotePart {
+        NoteNumber, NumberingButton, Memo, Reserved0, Reserved1, Reserved2, Reserved3, Reserved4,
+        Customer, Supplier, ContractNo, Salesman, ShipType, Address, ContactTel, Contact, WagonNo, DeliveryDate, DeliveryTime,
+        WayOfSale, Currency, ExchangeRate, TaxRate,
+        Operator, OperatDate, Auditor, AuditDate,
+        InvoiceDate, InvoiceType, InvoiceNo, InvoiceAmount, InvoiceMemo,
+        Head, ToolBar, SearchBar, ReportMenu,
+        StylePanel, StyleClose, ReverseDiscountSwitch, MultiTaxRateSwitch, BarcodeSwitch, QtyEnterSwitch,
+        WarehouseSwitch, BatchSwitch, MatchWarehouseSwitch,
+    };
+    virtual QWidget* part(NotePart which) const;
+    template <class T>
+    T* part(NotePart which) const
+    {
+        return qobject_cast<T*>(part(which));
+    }
+    // The line grid (row 0 the titles) and the totals row under it.
+    TImpStringgrid* lineGrid() const { return sgVoucherDetail; }
+    TImpStringgrid* totalsGrid() const { return sgTotal; }
 
     // --- Actions
-    QToolBar* ToolBar1;
     QAction *Action_New, *Action_Edit, *Action_Del, *Action_Save, *Action_Undo, *Action_Copy;
     QAction *Action_Print, *Action_Preview, *Action_Design;
     QAction *Action_Top, *Action_Prior, *Action_Find, *Action_Next, *Action_Bottom, *Action_Exit;
     QAction *Action_AddLine, *Action_DelLine, *Action_Import, *Action_Outport, *Action_red, *Action_Invoice;
     QAction *Action_memo, *Action_Search, *Action_Attachment, *Action_Sort, *Action_MoveUp, *Action_MoveDown;
     QAction* Action_KeepAccount;
-    QMenu* PopupMenuReport;
-    QMenu* PopupMenuEdit;
 
-    // --- Controls
-    QWidget* PanelTitle;
-    QLabel* lbTitle;
-    QToolButton* btnOffSet;
-    QWidget* PanelHelp;
-    QToolButton *sbtnColumnProperty, *btnSearch, *btnAddLine, *btnDelLine, *btnAttachment, *btnImport, *btnSort,
-        *btnOutport, *sbtnUp, *sbtnDown;
-    QWidget* PanelHead;
-    QWidget* Panel1;
-    QLineEdit* EdtDjbh;
-    QToolButton* btnMoreAutoVoucherNO;
-    QWidget* Panel2;
-    QLineEdit* EdtBZ;
-    QToolButton* btnMemo;
-    QWidget* PanelReserved[5];
-    QLineEdit* edtReserved[5];
-    TImpStringgrid* sgVoucherDetail;
-    TImpStringgrid* sgTotal;
-    QWidget* PanelFoot;
-    QLabel *lbKAName, *LbKADate, *LbOperator, *LbOpDate;
-    QToolButton* btnKeepAccount;
-    QLineEdit *edtInvoiceDate, *edtInvoiceType, *edtInvoiceNO, *edtInvoiceAmount, *edtInvoiceMemo;
-    QToolButton* btnInvoce;
-    TGridSearchBar* PanelSerchGrid;  // the grid's search bar, hidden until Ctrl+F
-    // The quick style panel under the window and its switches.
-    QWidget* PanelVoucherStyle;
-    QToolButton* btnUpdVoucherStyle;
-    QCheckBox *CheckBoxDRAt, *CheckBoxMultWP, *CheckBoxMultBatch, *CheckBoxMultTaxRate, *CheckBoxBarCode, *chkqtyCRLF,
-        *CheckBoxAutoMatchWhse;
     QAction* MenuItem_ItemProperty;
 
     // --- Action handlers (public so the main window and tests reach them like the toolbar does)
@@ -184,28 +170,81 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     TDM* dm() const;
 
+    // The editing of the window's notes; the window only shows it.
+    VoucherSession session_;
+
+    // --- Controls the concrete window fills and reads
+    QLabel* lbTitle;
+    QLineEdit* EdtDjbh;
+    QLineEdit* EdtBZ;
+    QLineEdit* edtReserved[5];
+    TImpStringgrid* sgVoucherDetail;
+    TImpStringgrid* sgTotal;
+    QLabel *lbKAName, *LbKADate, *LbOperator, *LbOpDate;
+    QLineEdit *edtInvoiceDate, *edtInvoiceType, *edtInvoiceNO, *edtInvoiceAmount, *edtInvoiceMemo;
+    // The cell being edited and its text when it was entered.
+    int iCol = 1, iRow = 1;
+    QString OldCellValue;
+
     std::unique_ptr<VoucherLineRules> rules_;
     int FPartNumberColIndex = 1, FQtyColIndex = -1, FDRColIndex = -1, FDRDescColIndex = -1, FMemoColIndex = -1;
 
 private:
+    // The text the user sees in that part (editor, list, label, date); empty when there is none.
+    QString shownText(NotePart which) const;
+
+    // --- Controls
+    QToolBar* ToolBar1;
+    QWidget* PanelTitle;
+    QToolButton* btnOffSet;
+    QWidget* PanelHelp;
+    QToolButton *sbtnColumnProperty, *btnSearch, *btnAddLine, *btnDelLine, *btnAttachment, *btnImport, *btnSort,
+        *btnOutport, *sbtnUp, *sbtnDown;
+    QWidget* PanelHead;
+    QWidget* Panel1;
+    QToolButton* btnMoreAutoVoucherNO;
+    QWidget* Panel2;
+    QToolButton* btnMemo;
+    QWidget* PanelReserved[5];
+    QWidget* PanelFoot;
+    QToolButton* btnKeepAccount;
+    QToolButton* btnInvoce;
+    TGridSearchBar* PanelSerchGrid;  // the grid's search bar, hidden until Ctrl+F
+    QMenu* PopupMenuReport;
+    QMenu* PopupMenuEdit;
+    // The quick style panel under the window and its switches.
+    QWidget* PanelVoucherStyle;
+    QToolButton* btnUpdVoucherStyle;
+    QCheckBox *CheckBoxDRAt, *CheckBoxMultWP, *CheckBoxMultBatch, *CheckBoxMultTaxRate, *CheckBoxBarCode, *chkqtyCRLF,
+        *CheckBoxAutoMatchWhse;
+
+    CMD FCommand;
+    QString FVoucherNO;
+
     void buildActions();
     void buildLayout();
     void updateActions();
-    void setNavigation(bool first, bool prior, bool next, bool last);
     void enableNavigation(bool on);
-    void loadAt(qint64 recordNo);
+    // Shows what a load of the session brought: the note, its attachments, the actions, and what
+    // the storage reported.
+    void showLoaded(const VoucherSession::Loaded& loaded);
+    // A move of the session, shown.
+    void navigate(VoucherSession::Loaded (VoucherSession::*move)());
     void updateAttachmentCaption();
     void selectFirstEditableCell();
     void gridCurrentChanged(int row, int col, int prevRow, int prevCol);
     // `row` is the line the rule ran on.
     void applyRuleResult(const LineRuleResult& result, int row);
-    // An item was entered in `row`: the hidden attribute columns it fills are shown.
-    void showAttributeColumnsOf(int row);
+    // The item attribute columns (and their totals) show where the rows `from`..`to` fill them;
+    // with `hideEmpty` the others hide, otherwise they stay as they are.
+    void showAttributeColumns(int from, int to, bool hideEmpty);
     int attributeColumnWidth(int col, int width) const;
     bool quietLoad_ = false;  // a load on the way to another note: its warnings are only logged
     // Enter in the editor of (col, row): the conventions of fast entry; true when swallowed.
     bool gridEnter(QLineEdit* editor);
     void moveToNextRowPartNumber(int row);
+    // Swaps the current line with the one `step` rows below (above when negative).
+    void moveCurrentRow(int step);
     void startCopy(bool offset);
     void syncTotalColumns();
     void buildStylePanel();
@@ -215,7 +254,6 @@ private:
     void tellLoadMessage(const QString& message);
 
     QString lastBalloon_;
-    bool navFirst_ = false, navPrior_ = false, navNext_ = false, navLast_ = false;
     bool inCellChange_ = false;
     QPointer<QLineEdit> hookedEditor_;
     // Items chosen in one go for a typed text beyond the first: they fill the following rows.

@@ -91,7 +91,6 @@ TFrmSale* TFrmSale::CreateSaleWindow(QWidget* parent, CMD command, const QString
 
 void TFrmSale::build(TaxRateLayout layout)
 {
-    nowVoucherType = kDeliveryNote;
     setWindowTitle(QStringLiteral("送货单编制"));
     lbTitle->setText(QStringLiteral("送货单"));
     setProperty("helpContext", 202);
@@ -426,6 +425,7 @@ void TFrmSale::editButtonClicked()
 
 void TFrmSale::ShowVoucher()
 {
+    const AXSCKD& xsckd = session_.note();
     const RecXSDHZ& h = xsckd.XSDHZ;
     EdtDjbh->setText(h.VoucherNo);
     edtContractNO->setText(h.ContractNo);
@@ -549,9 +549,6 @@ void TFrmSale::ShowVoucher()
 AXSCKD TFrmSale::CollectVoucher() const
 {
     AXSCKD note;
-    note.OldVoucherNO = xsckd.XSDHZ.VoucherNo;
-    if (nowStatus == TEditStatus::desEdit)
-        note.StoredFingerprint = xsckd.StoredFingerprint;
     RecXSDHZ& h = note.XSDHZ;
     const QString number = EdtDjbh->text().trimmed();
     h.VoucherNo = number;
@@ -630,18 +627,11 @@ bool TFrmSale::SaveVoucher()
 {
     if (!dm())
         return false;
-    AXSCKD note = CollectVoucher();
-    // The cells hold the rates in this window's discount mode; the storage takes them in the
-    // mode the setting has now.
-    ConvertDiscountRates(note, rules_->reverseDiscount(), Options().bdrat);
     QString error;
-    if (!SaveXSCKD(*dm(), note, nowStatus == TEditStatus::desAdd, &error, false)) {
+    if (!session_.save(CollectVoucher(), &error)) {
         ui::Message(MessageKind::Warning, infoTitle(), error, this);
         return false;
     }
-    ConvertDiscountRates(note, Options().bdrat, rules_->reverseDiscount());
-    xsckd = note;
-    xsckd.OldVoucherNO = note.XSDHZ.VoucherNo;
     return true;
 }
 
@@ -656,4 +646,25 @@ void TFrmSale::Action_SaveExecute()
         return;
     }
     TBaseVoucherForm::Action_SaveExecute();
+}
+
+QWidget* TFrmSale::part(NotePart which) const
+{
+    switch (which) {
+    case NotePart::Customer: return edtCustomer;
+    case NotePart::ContractNo: return edtContractNO;
+    case NotePart::Salesman: return edtEE;
+    case NotePart::ShipType: return edtFyfs;
+    case NotePart::Address: return EdtDhdz;
+    case NotePart::ContactTel: return cboContact_Tel;
+    case NotePart::Contact: return cboContact;
+    case NotePart::WagonNo: return cboWagonNO;
+    case NotePart::DeliveryDate: return dtpDate;
+    case NotePart::DeliveryTime: return dtpTime;
+    case NotePart::WayOfSale: return edtXsfs;
+    case NotePart::Currency: return edtCurrency;
+    case NotePart::ExchangeRate: return edtExchangeRate;
+    case NotePart::TaxRate: return edtTaxRate;
+    default: return TBaseVoucherForm::part(which);
+    }
 }

@@ -15,23 +15,11 @@ class TFrmSale : public TBaseVoucherForm {
 public:
     TFrmSale(QWidget* parent = nullptr, CMD command = CMD::cmdNONE, const QString& voucherNo = QString());
 
-    TSelectorEdit* edtCustomer;
-    QLineEdit* edtContractNO;
-    TSelectorEdit* edtEE;
-    TSelectorEdit* edtFyfs;
-    QComboBox* EdtDhdz;
-    QComboBox* cboContact_Tel;
-    QComboBox* cboContact;
-    QComboBox* cboWagonNO;
-    QDateEdit* dtpDate;
-    QTimeEdit* dtpTime;
-    TSelectorEdit* edtXsfs;
-    TSelectorEdit* edtCurrency;
-    QLineEdit* edtExchangeRate;
-    TSelectorEdit* edtTaxRate;  // hidden in the window with a tax rate per line
-
     // The window's content as a note for the storage.
     AXSCKD CollectVoucher() const;
+
+    using TBaseVoucherForm::part;
+    QWidget* part(NotePart which) const override;
 
     void ShowVoucher() override;
     bool SaveVoucher() override;
@@ -56,6 +44,21 @@ private:
     void taxRateEdited();
     void exchangeRateEdited();
     void editButtonClicked();
+
+    TSelectorEdit* edtCustomer;
+    QLineEdit* edtContractNO;
+    TSelectorEdit* edtEE;
+    TSelectorEdit* edtFyfs;
+    QComboBox* EdtDhdz;
+    QComboBox* cboContact_Tel;
+    QComboBox* cboContact;
+    QComboBox* cboWagonNO;
+    QDateEdit* dtpDate;
+    QTimeEdit* dtpTime;
+    TSelectorEdit* edtXsfs;
+    TSelectorEdit* edtCurrency;
+    QLineEdit* edtExchangeRate;
+    TSelectorEdit* edtTaxRate;  // hidden in the window with a tax rate per line
 
     TaxRateLayout layout_;
     int taxRateCol_ = -1;  // the per-line tax rate; -1 in the window with one rate
