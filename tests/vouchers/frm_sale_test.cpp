@@ -243,7 +243,9 @@ protected:
 
 }  // namespace
 
-TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
+// The end-to-end path: a new note typed by keys, saved, and what the database holds compared with
+// what the window showed.
+TEST_F(FrmSaleTest, NewNoteTypedSavedAndStoredAsShown)
 {
     Options().bqtyCRLF = true;
     TFrmSale* w = open();
@@ -362,7 +364,6 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
     shortcut(Qt::Key_S);
     ASSERT_EQ(w->session().status(), TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
     EXPECT_EQ(w->lineGrid()->rowCount(), 4);  // the trailing blank row is gone
-    const QString no = QStringLiteral("202612130001");
     EXPECT_EQ(text(QStringLiteral("select concat_ws('|',CustomerNO,Saler,ShipType,WayOfSale,Currency,Operator,TaxRate)"
                                   " from xsdhz h join (select VoucherNO, trim(trailing '0' from max(TaxRate)) TaxRate from xsd group by VoucherNO) l"
                                   " using (VoucherNO) where VoucherNO='202612130001'")),
@@ -392,17 +393,34 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
         EXPECT_EQ(stored, shownLines);
     }
 
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(folder.path() + QStringLiteral("frmsale.png")));
+}
+
+TEST_F(FrmSaleTest, AuditShowsWhoAndWhenAndRefusesEditingAfterwards)
+{
+    TFrmSale* w = open();
+    const QString no = QStringLiteral("202612100001");  // not audited yet
+    ASSERT_EQ(w->snapshot().voucherNo, no);
+    ASSERT_EQ(w->snapshot().auditDate, StorageTextOf(QStringLiteral("notka")));
     // Audit: the foot shows who and when; editing is refused afterwards.
     click(w->Action_KeepAccount);
     EXPECT_EQ(w->snapshot().auditor, QStringLiteral("Administrator"));
     EXPECT_NE(w->snapshot().auditDate, StorageTextOf(QStringLiteral("notka")));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from xsdhz where VoucherNO='202612130001' and KAName is not null")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from xsdhz where VoucherNO='%1' and KAName is not null").arg(no)), 1);
     w->lineGrid()->setFocus();
     shortcut(Qt::Key_E);
     EXPECT_EQ(w->session().status(), TEditStatus::desBrow);
     EXPECT_TRUE(ui::TestAnswers().shown.contains(shown(QStringLiteral("VoucherCannotBeModify"))));
+}
 
-    // The memo of the audited note changes.
+TEST_F(FrmSaleTest, MemoOfAnAuditedNoteChanges)
+{
+    TFrmSale* w = open();
+    click(w->Action_Top);
+    const QString no = QStringLiteral("202612010001");  // audited
+    ASSERT_EQ(w->snapshot().voucherNo, no);
+    ASSERT_TRUE(w->isKept());
     SetInputQueryAnswer([](QDialog* dialog) {
         auto* memo = dialog->findChild<QPlainTextEdit*>();
         EXPECT_NE(memo, nullptr);
@@ -412,22 +430,33 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
     });
     click(w->Action_memo);
     EXPECT_EQ(w->snapshot().memo, QStringLiteral("改过的备注 \"引号\""));
-    EXPECT_EQ(text(QStringLiteral("select Memo from xsdhz where VoucherNO='202612130001'")), QStringLiteral("改过的备注 \"引号\""));
+    EXPECT_EQ(text(QStringLiteral("select Memo from xsdhz where VoucherNO='%1'").arg(no)), QStringLiteral("改过的备注 \"引号\""));
+}
 
+TEST_F(FrmSaleTest, OffsetOfAnAuditedNoteIsANewNoteWithTheSameLines)
+{
+    TFrmSale* w = open();
+    click(w->Action_Top);
+    const QString no = QStringLiteral("202612010001");  // audited, customer 000001
+    ASSERT_EQ(w->snapshot().voucherNo, no);
     // Offset: a new note with the same lines.
     click(w->Action_red);
     ASSERT_EQ(w->session().status(), TEditStatus::desAdd);
-    EXPECT_EQ(w->snapshot().voucherNo, QStringLiteral("202612130002"));
+    EXPECT_EQ(w->snapshot().voucherNo, QStringLiteral("202612130001"));
     EXPECT_EQ(w->snapshot().auditDate, StorageTextOf(QStringLiteral("notka")));
     w->lineGrid()->setFocus();
     shortcut(Qt::Key_S);
     ASSERT_EQ(w->session().status(), TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
     const QString linesOf = QStringLiteral(
         "select group_concat(concat_ws('|',No,PartNumber,Quantity,SalePrice,ActualAmount) order by No) from xsd where VoucherNO='%1'");
-    EXPECT_EQ(text(linesOf.arg(QStringLiteral("202612130002"))), text(linesOf.arg(no)));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from xsdhz where VoucherNO='202612130002' and KAName is null and CustomerNO='000001'")), 1);
+    EXPECT_EQ(text(linesOf.arg(QStringLiteral("202612130001"))), text(linesOf.arg(no)));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from xsdhz where VoucherNO='202612130001' and KAName is null and CustomerNO='000001'")), 1);
+}
 
-    // Navigation over the seven stored notes.
+TEST_F(FrmSaleTest, NavigationStepsThroughTheStoredNotes)
+{
+    TFrmSale* w = open();
+    // Navigation over the five stored notes.
     const struct {
         QAction* action;
         qint64 position;
@@ -437,9 +466,9 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
         {w->Action_Top, 0, "202612010001", false, true},
         {w->Action_Next, 1, "202612030001", true, true},
         {w->Action_Prior, 0, "202612010001", false, true},
-        {w->Action_Bottom, 6, "202612130002", true, false},
-        {w->Action_Prior, 5, "202612130001", true, true},
-        {w->Action_Next, 6, "202612130002", true, false},
+        {w->Action_Bottom, 4, "202612100001", true, false},
+        {w->Action_Prior, 3, "202612080001", true, true},
+        {w->Action_Next, 4, "202612100001", true, false},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.number);
@@ -456,9 +485,6 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
     EXPECT_EQ(w->lineGrid()->rowCount(), 4);
     EXPECT_EQ(total("ActualAmount"), QStringLiteral("2,228.00"));
     EXPECT_EQ(w->snapshot().auditor, QStringLiteral("Administrator"));
-
-    QApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(folder.path() + QStringLiteral("frmsale.png")));
 }
 
 TEST_F(FrmSaleTest, EnterConventionsOfFastEntry)
