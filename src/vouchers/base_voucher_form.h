@@ -81,8 +81,8 @@ public:
         return qobject_cast<T*>(part(which));
     }
     // The line grid (row 0 the titles) and the totals row under it.
-    TImpStringgrid* lineGrid() const { return sgVoucherDetail; }
-    TImpStringgrid* totalsGrid() const { return sgTotal; }
+    TImpStringgrid* lineGrid() const { return m_lineGrid; }
+    TImpStringgrid* totalsGrid() const { return m_totalsGrid; }
 
     // --- Actions
     QAction *Action_New, *Action_Edit, *Action_Del, *Action_Save, *Action_Undo, *Action_Copy;
@@ -174,14 +174,14 @@ protected:
     VoucherSession session_;
 
     // --- Controls the concrete window fills and reads
-    QLabel* lbTitle;
-    QLineEdit* EdtDjbh;
-    QLineEdit* EdtBZ;
-    QLineEdit* edtReserved[5];
-    TImpStringgrid* sgVoucherDetail;
-    TImpStringgrid* sgTotal;
-    QLabel *lbKAName, *LbKADate, *LbOperator, *LbOpDate;
-    QLineEdit *edtInvoiceDate, *edtInvoiceType, *edtInvoiceNO, *edtInvoiceAmount, *edtInvoiceMemo;
+    QLabel* m_titleLabel;
+    QLineEdit* m_noteNumberEdit;
+    QLineEdit* m_memoEdit;
+    QLineEdit* m_reservedEdits[5];
+    TImpStringgrid* m_lineGrid;
+    TImpStringgrid* m_totalsGrid;
+    QLabel *m_auditorLabel, *m_auditDateLabel, *m_operatorLabel, *m_operatDateLabel;
+    QLineEdit *m_invoiceDateEdit, *m_invoiceTypeEdit, *m_invoiceNumberEdit, *m_invoiceAmountEdit, *m_invoiceMemoEdit;
     // The cell being edited and its text when it was entered.
     int iCol = 1, iRow = 1;
     QString OldCellValue;
@@ -194,29 +194,29 @@ private:
     QString shownText(NotePart which) const;
 
     // --- Controls
-    QToolBar* ToolBar1;
-    QWidget* PanelTitle;
-    QToolButton* btnOffSet;
-    QWidget* PanelHelp;
-    QToolButton *sbtnColumnProperty, *btnSearch, *btnAddLine, *btnDelLine, *btnAttachment, *btnImport, *btnSort,
-        *btnOutport, *sbtnUp, *sbtnDown;
-    QWidget* PanelHead;
-    QWidget* Panel1;
-    QToolButton* btnMoreAutoVoucherNO;
-    QWidget* Panel2;
-    QToolButton* btnMemo;
-    QWidget* PanelReserved[5];
-    QWidget* PanelFoot;
-    QToolButton* btnKeepAccount;
-    QToolButton* btnInvoce;
-    TGridSearchBar* PanelSerchGrid;  // the grid's search bar, hidden until Ctrl+F
-    QMenu* PopupMenuReport;
-    QMenu* PopupMenuEdit;
+    QToolBar* m_toolBar;
+    QWidget* m_titlePanel;
+    QToolButton* m_offsetButton;
+    QWidget* m_lineToolsPanel;
+    QToolButton *m_columnPropertyButton, *m_searchButton, *m_addLineButton, *m_deleteLineButton, *m_attachmentButton, *m_importButton, *m_sortButton,
+        *m_exportButton, *m_moveUpButton, *m_moveDownButton;
+    QWidget* m_headPanel;
+    QWidget* m_noteNumberPanel;
+    QToolButton* m_numberingButton;
+    QWidget* m_memoPanel;
+    QToolButton* m_memoButton;
+    QWidget* m_reservedPanels[5];
+    QWidget* m_footPanel;
+    QToolButton* m_auditButton;
+    QToolButton* m_invoiceButton;
+    TGridSearchBar* m_gridSearchBar;  // the grid's search bar, hidden until Ctrl+F
+    QMenu* m_reportMenu;
+    QMenu* m_lineMenu;
     // The quick style panel under the window and its switches.
-    QWidget* PanelVoucherStyle;
-    QToolButton* btnUpdVoucherStyle;
-    QCheckBox *CheckBoxDRAt, *CheckBoxMultWP, *CheckBoxMultBatch, *CheckBoxMultTaxRate, *CheckBoxBarCode, *chkqtyCRLF,
-        *CheckBoxAutoMatchWhse;
+    QWidget* m_stylePanel;
+    QToolButton* m_styleCloseButton;
+    QCheckBox *m_reverseDiscountBox, *m_warehouseBox, *m_batchBox, *m_multiTaxRateBox, *m_barcodeBox, *m_qtyEnterBox,
+        *m_matchWarehouseBox;
 
     CMD FCommand;
     QString FVoucherNO;

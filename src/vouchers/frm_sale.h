@@ -45,20 +45,20 @@ private:
     void exchangeRateEdited();
     void editButtonClicked();
 
-    TSelectorEdit* edtCustomer;
-    QLineEdit* edtContractNO;
-    TSelectorEdit* edtEE;
-    TSelectorEdit* edtFyfs;
-    QComboBox* EdtDhdz;
-    QComboBox* cboContact_Tel;
-    QComboBox* cboContact;
-    QComboBox* cboWagonNO;
-    QDateEdit* dtpDate;
-    QTimeEdit* dtpTime;
-    TSelectorEdit* edtXsfs;
-    TSelectorEdit* edtCurrency;
-    QLineEdit* edtExchangeRate;
-    TSelectorEdit* edtTaxRate;  // hidden in the window with a tax rate per line
+    TSelectorEdit* m_customerEdit;
+    QLineEdit* m_contractNumberEdit;
+    TSelectorEdit* m_salesmanEdit;
+    TSelectorEdit* m_shipTypeEdit;
+    QComboBox* m_addressBox;
+    QComboBox* m_contactTelBox;
+    QComboBox* m_contactBox;
+    QComboBox* m_wagonNumberBox;
+    QDateEdit* m_dateEdit;
+    QTimeEdit* m_timeEdit;
+    TSelectorEdit* m_wayOfSaleEdit;
+    TSelectorEdit* m_currencyEdit;
+    QLineEdit* m_exchangeRateEdit;
+    TSelectorEdit* m_taxRateEdit;  // hidden in the window with a tax rate per line
 
     TaxRateLayout layout_;
     int taxRateCol_ = -1;  // the per-line tax rate; -1 in the window with one rate
