@@ -11,7 +11,7 @@
 #include "core/number_text.h"
 #include "core/settings.h"
 #include "shell/imp_stringgrid.h"
-#include "vouchers/frm_sale.h"
+#include "vouchers/delivery_note_window.h"
 #include "vouchers/voucher_pricing.h"
 #include "vouchers/voucher_storage.h"
 

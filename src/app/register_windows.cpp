@@ -6,8 +6,8 @@
 #include "users/frm_adjust_date_time.h"
 #include "users/frm_user.h"
 #include "users/frm_user_manage.h"
-#include "vouchers/frm_sale.h"
-#include "vouchers/frm_setup.h"
+#include "vouchers/delivery_note_window.h"
+#include "vouchers/note_settings_dialog.h"
 
 void RegisterWindows()
 {

@@ -14,7 +14,7 @@
 #include "shell/imp_stringgrid.h"
 #include "shell/main_window.h"
 #include "shell/ui_dialogs.h"
-#include "vouchers/frm_sort.h"
+#include "vouchers/sort_dialog.h"
 #include "vouchers/grid_search_bar.h"
 #include "vouchers/line_grid_tools.h"
 #include "vouchers/voucher_storage.h"

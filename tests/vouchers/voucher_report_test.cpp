@@ -21,7 +21,7 @@
 #include "shell/selector_edit.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
-#include "vouchers/frm_sale.h"
+#include "vouchers/delivery_note_window.h"
 #include "vouchers/voucher_report.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "vouchers/frm_sale.h"
+#include "vouchers/delivery_note_window.h"
 
 #include "core/data_module.h"
 #include "core/number_text.h"
@@ -9,8 +9,8 @@
 #include "shell/selector_edit.h"
 #include "shell/ui_dialogs.h"
 #include "vouchers/frame_selector.h"
-#include "vouchers/frm_dr_input.h"
-#include "vouchers/frm_qty_list_input.h"
+#include "vouchers/discount_chain_dialog.h"
+#include "vouchers/quantity_list_dialog.h"
 #include "vouchers/voucher_storage.h"
 
 #include <QComboBox>
