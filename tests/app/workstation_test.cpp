@@ -12,6 +12,7 @@
 #include "support/test_env.h"
 #include "users/frm_login.h"
 #include "users/frm_user.h"
+#include "vouchers/base_voucher_form.h"
 #include "vouchers/voucher_storage.h"
 #include "users/operator_store.h"
 #include "users/rights.h"
@@ -295,7 +296,8 @@ TEST_P(WorkstationLook, LoginDialogAndMainWindowRender)
             if (QWidget* noteWindow = window->OpenChild(QStringLiteral("xsckd"))) {
                 QApplication::processEvents();
                 note = noteWindow->grab().toImage();
-                if (QWidget* head = noteWindow->findChild<QWidget*>(QStringLiteral("PanelHead")))
+                auto* form = qobject_cast<TBaseVoucherForm*>(noteWindow);
+                if (QWidget* head = form ? form->part(TBaseVoucherForm::NotePart::Head) : nullptr)
                     cut << narrowerThanTheirText(head);
                 else
                     cut << QStringLiteral("no PanelHead");

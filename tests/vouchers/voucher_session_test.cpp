@@ -5,7 +5,6 @@
 #include "core/rec_user.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "language/language.h"
 #include "support/test_env.h"
 #include "vouchers/voucher_session.h"
 
@@ -22,15 +21,15 @@ class VoucherSessionTest : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
-        loadDemoData();
-        SetCurrentLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
-        InitLanguage();
+        // The administrator on the demo notes, on the day after the last of them.
         Options() = ProcessOptions{};
-        ASSERT_TRUE(connectCompany());
+        RecUSER administrator;
+        administrator.UserName = QStringLiteral("Administrator");
+        administrator.DraftSellingBill = administrator.KeepingAccountsOfSBill = true;
+        CurrentUser() = administrator;
         BusinessDate() = QDateTime(QDate(2026, 12, 13), QTime(10, 15, 0));
-        CurrentUser() = RecUSER{};
-        CurrentUser().UserName = QStringLiteral("Administrator");
-        CurrentUser().DraftSellingBill = CurrentUser().KeepingAccountsOfSBill = true;
+        loadDemoData();
+        ASSERT_TRUE(connectCompany());
     }
     void TearDown() override
     {
