@@ -1,10 +1,11 @@
 #pragma once
 // TBaseVoucherForm: the work window every voucher entry window derives from. It owns the toolbar
-// of voucher actions, the edit/browse state machine, navigation through the stored notes, the
-// line grid with its totals row and the Enter conventions of fast entry, the memo of a stored
-// note, the audit button and the save question on close. What depends on the kind of voucher
-// (showing a stored note, collecting and saving it, the arithmetic of a line) is done by the
-// concrete window through the virtual operations.
+// of voucher actions, the line grid with its totals row and the Enter conventions of fast entry,
+// the memo and audit buttons and the save question on close. The state of the editing (browse,
+// new, edit), the note shown, the position among the stored notes and the navigation belong to
+// its VoucherSession: the window drives the session and shows what it holds. What depends on the
+// kind of voucher (showing a stored note, collecting it from the editors, the arithmetic of a
+// line) is done by the concrete window through the virtual operations.
 #include "core/data_module.h"
 #include "shell/base_form.h"
 #include "vouchers/voucher_pricing.h"
@@ -62,8 +63,9 @@ public:
     // The note as the window shows it now: header, foot, line cells and totals as texts.
     ShownNote snapshot() const;
 
-    // The parts of the window a user types into, clicks or reads, for tests and the main window
-    // that drive it as a user would. A part the window does not have is null.
+    // The parts of the window a user types into, clicks or reads, for tests and tools that drive
+    // it as a user would; what the note holds is read through session() and snapshot(). A part
+    // the window does not have is null.
     enum class NotePart {
         NoteNumber, NumberingButton, Memo, Reserved0, Reserved1, Reserved2, Reserved3, Reserved4,
         Customer, Supplier, ContractNo, Salesman, ShipType, Address, ContactTel, Contact, WagonNo, DeliveryDate, DeliveryTime,

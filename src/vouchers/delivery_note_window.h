@@ -15,7 +15,8 @@ class TFrmSale : public TBaseVoucherForm {
 public:
     TFrmSale(QWidget* parent = nullptr, CMD command = CMD::cmdNONE, const QString& voucherNo = QString());
 
-    // The window's content as a note for the storage.
+    // The window's content as a note, its rates in the window's discount mode; the session adds what
+    // the storage needs to recognise the note it replaces.
     AXSCKD CollectVoucher() const;
 
     using TBaseVoucherForm::part;
