@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QMenu>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -713,11 +714,7 @@ void OutputVoucherReport(TBaseVoucherForm& window, int mode, const QString& temp
     // One report of a window at a time.
     if (window.reportTag == 1)
         return;
-    struct Running {
-        TBaseVoucherForm& w;
-        explicit Running(TBaseVoucherForm& window) : w(window) { w.reportTag = 1; }
-        ~Running() { w.reportTag = 0; }
-    } running(window);
+    const QScopedValueRollback running(window.reportTag, 1);
 
     const reports::LoadResult loaded = reports::loadTemplate(file);
     if (!loaded.report) {
