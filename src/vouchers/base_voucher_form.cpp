@@ -1279,6 +1279,45 @@ bool TBaseVoucherForm::FormCloseQuery()
         titleText(), StorageText(QStringLiteral("AskSave")));
 }
 
+// --- The frame of a note: number, memo, additional fields, foot, invoice ----------------------------
+
+void TBaseVoucherForm::showNoteFrame(const RecXSDHZ& h)
+{
+    m_noteNumberEdit->setText(h.VoucherNo);
+    m_memoEdit->setText(h.Memo);
+    const QString reserved[5] = {h.Reserved0, h.Reserved1, h.Reserved2, h.Reserved3, h.Reserved4};
+    for (int i = 0; i < 5; ++i)
+        m_reservedEdits[i]->setText(reserved[i]);
+    m_operatorLabel->setText(h.Operator);
+    m_auditorLabel->setText(h.KAName.isEmpty() ? notKept() : h.KAName);
+    m_auditDateLabel->setText(h.KeepingAccountDate.isEmpty() ? notKept() : h.KeepingAccountDate);
+    m_operatDateLabel->setText(h.OperatDate);
+
+    m_invoiceDateEdit->setText(h.InvoiceDate);
+    m_invoiceTypeEdit->setText(h.InvoiceType);
+    m_invoiceNumberEdit->setText(h.InvoiceNO);
+    m_invoiceAmountEdit->setText(h.InvoiceDate.isEmpty() && h.InvoiceAmount == 0
+                                     ? QString()
+                                     : FormatNumber(h.InvoiceAmount, NumberKind::Amount));
+    m_invoiceMemoEdit->setText(h.InvoiceMemo);
+}
+
+void TBaseVoucherForm::collectNoteFrame(RecXSDHZ& h) const
+{
+    h.VoucherNo = m_noteNumberEdit->text().trimmed();
+    h.Operator = m_operatorLabel->text();
+    const QString notka = notKept();
+    h.KAName = m_auditorLabel->text() == notka ? QString() : m_auditorLabel->text();
+    h.KeepingAccountDate = m_auditDateLabel->text() == notka ? QString() : m_auditDateLabel->text();
+    h.OperatDate = m_operatDateLabel->text();
+    h.Memo = m_memoEdit->text();
+    h.Reserved0 = m_reservedEdits[0]->text();
+    h.Reserved1 = m_reservedEdits[1]->text();
+    h.Reserved2 = m_reservedEdits[2]->text();
+    h.Reserved3 = m_reservedEdits[3]->text();
+    h.Reserved4 = m_reservedEdits[4]->text();
+}
+
 // --- What the window shows -------------------------------------------------------------------------
 
 namespace {

@@ -175,15 +175,16 @@ protected:
     // The editing of the window's notes; the window only shows it.
     VoucherSession session_;
 
+    // The number, memo, additional fields, foot (operator, audit) and registered invoice of a
+    // note, shown; and what of them the window holds, into a header for saving (an unaudited
+    // note's audit fields empty).
+    void showNoteFrame(const RecXSDHZ& header);
+    void collectNoteFrame(RecXSDHZ& header) const;
+
     // --- Controls the concrete window fills and reads
     QLabel* m_titleLabel;
-    QLineEdit* m_noteNumberEdit;
-    QLineEdit* m_memoEdit;
-    QLineEdit* m_reservedEdits[5];
     TImpStringgrid* m_lineGrid;
     TImpStringgrid* m_totalsGrid;
-    QLabel *m_auditorLabel, *m_auditDateLabel, *m_operatorLabel, *m_operatDateLabel;
-    QLineEdit *m_invoiceDateEdit, *m_invoiceTypeEdit, *m_invoiceNumberEdit, *m_invoiceAmountEdit, *m_invoiceMemoEdit;
     // The cell being edited and its text when it was entered.
     int iCol = 1, iRow = 1;
     QString OldCellValue;
@@ -196,6 +197,11 @@ private:
     QString shownText(NotePart which) const;
 
     // --- Controls
+    QLineEdit* m_noteNumberEdit;
+    QLineEdit* m_memoEdit;
+    QLineEdit* m_reservedEdits[5];
+    QLabel *m_auditorLabel, *m_auditDateLabel, *m_operatorLabel, *m_operatDateLabel;
+    QLineEdit *m_invoiceDateEdit, *m_invoiceTypeEdit, *m_invoiceNumberEdit, *m_invoiceAmountEdit, *m_invoiceMemoEdit;
     QToolBar* m_toolBar;
     QWidget* m_titlePanel;
     QToolButton* m_offsetButton;

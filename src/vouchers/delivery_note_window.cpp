@@ -427,7 +427,6 @@ void TFrmSale::ShowVoucher()
 {
     const AXSCKD& xsckd = session_.note();
     const RecXSDHZ& h = xsckd.XSDHZ;
-    m_noteNumberEdit->setText(h.VoucherNo);
     m_contractNumberEdit->setText(h.ContractNo);
     QString name;
     if (dm() && !h.CustomerNo.isEmpty() && dm()->IsValidCustomer(h.CustomerNo, &name)) {
@@ -456,23 +455,7 @@ void TFrmSale::ShowVoucher()
         m_dateEdit->setDate(when.date());
         m_timeEdit->setTime(when.time());
     }
-    m_memoEdit->setText(h.Memo);
-    const QString reserved[5] = {h.Reserved0, h.Reserved1, h.Reserved2, h.Reserved3, h.Reserved4};
-    for (int i = 0; i < 5; ++i)
-        m_reservedEdits[i]->setText(reserved[i]);
-    m_operatorLabel->setText(h.Operator);
-    const QString notka = StorageText(QStringLiteral("notka"));
-    m_auditorLabel->setText(h.KAName.isEmpty() ? notka : h.KAName);
-    m_auditDateLabel->setText(h.KeepingAccountDate.isEmpty() ? notka : h.KeepingAccountDate);
-    m_operatDateLabel->setText(h.OperatDate);
-
-    m_invoiceDateEdit->setText(h.InvoiceDate);
-    m_invoiceTypeEdit->setText(h.InvoiceType);
-    m_invoiceNumberEdit->setText(h.InvoiceNO);
-    m_invoiceAmountEdit->setText(h.InvoiceDate.isEmpty() && h.InvoiceAmount == 0
-                                  ? QString()
-                                  : FormatNumber(h.InvoiceAmount, NumberKind::Amount));
-    m_invoiceMemoEdit->setText(h.InvoiceMemo);
+    showNoteFrame(h);
 
     ClearLines();
     TImpStringgrid* g = m_lineGrid;
@@ -550,8 +533,8 @@ AXSCKD TFrmSale::CollectVoucher() const
 {
     AXSCKD note;
     RecXSDHZ& h = note.XSDHZ;
-    const QString number = m_noteNumberEdit->text().trimmed();
-    h.VoucherNo = number;
+    collectNoteFrame(h);
+    const QString number = h.VoucherNo;
     h.ContractNo = m_contractNumberEdit->text().trimmed();
     h.CustomerNo = m_customerEdit->KeyText();
     h.Address = m_addressBox->currentText();
@@ -573,17 +556,6 @@ AXSCKD TFrmSale::CollectVoucher() const
     h.NoTaxTotalAmount = totalOf("NoTaxAmount");
     h.TotalTax = totalOf("Tax");
     h.TotalAmount = totalOf("ActualAmount");
-    h.Operator = m_operatorLabel->text();
-    const QString notka = StorageText(QStringLiteral("notka"));
-    h.KAName = m_auditorLabel->text() == notka ? QString() : m_auditorLabel->text();
-    h.KeepingAccountDate = m_auditDateLabel->text() == notka ? QString() : m_auditDateLabel->text();
-    h.OperatDate = m_operatDateLabel->text();
-    h.Memo = m_memoEdit->text();
-    h.Reserved0 = m_reservedEdits[0]->text();
-    h.Reserved1 = m_reservedEdits[1]->text();
-    h.Reserved2 = m_reservedEdits[2]->text();
-    h.Reserved3 = m_reservedEdits[3]->text();
-    h.Reserved4 = m_reservedEdits[4]->text();
 
     const TImpStringgrid* g = m_lineGrid;
     const double headerRate = ParseNumberLenient(m_taxRateEdit->text());
