@@ -11,7 +11,7 @@
 #include "core/number_text.h"
 #include "core/settings.h"
 #include "shell/imp_stringgrid.h"
-#include "vouchers/frm_sale.h"
+#include "vouchers/delivery_note_window.h"
 #include "vouchers/voucher_pricing.h"
 #include "vouchers/voucher_storage.h"
 
@@ -113,12 +113,12 @@ EditTimes timeEdits(const QString& number, int row)
     window->resize(1280, 720);
     window->show();
     QApplication::setActiveWindow(window.get());
-    if (!QTest::qWaitForWindowActive(window.get()) || window->nowStatus != TEditStatus::desEdit) {
+    if (!QTest::qWaitForWindowActive(window.get()) || window->session().status() != TEditStatus::desEdit) {
         std::fprintf(stderr, "grid_edit: note %s did not open for editing\n", qPrintable(number));
         result.ok = false;
         return result;
     }
-    TImpStringgrid* grid = window->sgVoucherDetail;
+    TImpStringgrid* grid = window->lineGrid();
     const int qty = window->colOf(QStringLiteral("Quantity"));
     const int amount = window->colOf(QStringLiteral("ActualAmount"));
     grid->setFocus();
@@ -134,7 +134,7 @@ EditTimes timeEdits(const QString& number, int row)
             return result;
         }
         const QString typed = QString::number(20 + (run + 3) % 2);  // 20, 21, 20, ...: always a change
-        const QString totalBefore = window->sgTotal->cell(qty, 1);
+        const QString totalBefore = window->totalsGrid()->cell(qty, 1);
         QElapsedTimer t;
         t.start();
         editor->selectAll();
@@ -144,7 +144,7 @@ EditTimes timeEdits(const QString& number, int row)
         QApplication::processEvents();
         const double ms = double(t.nsecsElapsed()) / 1e6;
         if (grid->cell(qty, row) != FormatNumber(typed.toDouble(), NumberKind::Quantity)
-            || window->sgTotal->cell(qty, 1) == totalBefore || grid->cell(amount, row).isEmpty()) {
+            || window->totalsGrid()->cell(qty, 1) == totalBefore || grid->cell(amount, row).isEmpty()) {
             std::fprintf(stderr, "grid_edit: the edit of line %d did not reach the line and the totals\n", row);
             result.ok = false;
             return result;

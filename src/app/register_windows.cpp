@@ -6,8 +6,8 @@
 #include "users/date_time_dialog.h"
 #include "users/operator_window.h"
 #include "users/online_operators_dialog.h"
-#include "vouchers/frm_sale.h"
-#include "vouchers/frm_setup.h"
+#include "vouchers/delivery_note_window.h"
+#include "vouchers/note_settings_dialog.h"
 
 void RegisterWindows()
 {

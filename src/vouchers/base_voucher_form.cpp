@@ -9,8 +9,8 @@
 #include "shell/icons.h"
 #include "shell/imp_stringgrid.h"
 #include "shell/ui_dialogs.h"
-#include "vouchers/frm_auto_voucher_no.h"
-#include "vouchers/frm_pick_items.h"
+#include "vouchers/numbering_dialog.h"
+#include "vouchers/item_picker.h"
 #include "vouchers/grid_search_bar.h"
 #include "vouchers/voucher_numbering.h"
 #include "vouchers/voucher_report.h"
@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QScrollBar>
 #include <QToolBar>
@@ -96,8 +97,12 @@ void TBaseVoucherForm::SetItemsPicker(ItemsPicker picker)
     itemsPicker() = picker ? std::move(picker) : ItemsPicker(defaultItemsPicker);
 }
 
-TBaseVoucherForm::TBaseVoucherForm(QWidget* parent, CMD command, const QString& voucherNo)
-    : TBaseMDIChildForm(parent), FCommand(command), FVoucherNO(voucherNo)
+TBaseVoucherForm::TBaseVoucherForm(QWidget* parent, CMD command, const QString& voucherNo, int kind)
+    : TBaseMDIChildForm(parent),
+      // The window keeps the discount mode it is opened with (its line rules read it too).
+      session_(DM(), kind, Options().bdrat),
+      FCommand(command),
+      FVoucherNO(voucherNo)
 {
     buildActions();
     buildLayout();
@@ -108,8 +113,8 @@ TBaseVoucherForm::~TBaseVoucherForm()
 {
     // The dialog base hides the window after this: the cell editor's focus loss must not reach
     // a form whose parts are gone.
-    if (sgVoucherDetail)
-        disconnect(sgVoucherDetail, nullptr, this, nullptr);
+    if (m_lineGrid)
+        disconnect(m_lineGrid, nullptr, this, nullptr);
 }
 
 TDM* TBaseVoucherForm::dm() const
@@ -190,18 +195,18 @@ void TBaseVoucherForm::buildActions()
     connect(Action_Invoice, &QAction::triggered, this, &TBaseVoucherForm::Action_InvoiceExecute);
     connect(Action_Attachment, &QAction::triggered, this, &TBaseVoucherForm::Action_AttachmentExecute);
 
-    PopupMenuReport = new QMenu(this);
-    PopupMenuReport->setObjectName(QStringLiteral("PopupMenuReport"));
-    Action_Design->setMenu(PopupMenuReport);
-    m_reportMenu = PopupMenuReport;
+    // The template menu is the base window's: it fills it for the current language.
+    m_reportMenu = new QMenu(this);
+    m_reportMenu->setObjectName(QStringLiteral("PopupMenuReport"));
+    Action_Design->setMenu(m_reportMenu);
 
-    PopupMenuEdit = new QMenu(this);
-    PopupMenuEdit->setObjectName(QStringLiteral("PopupMenuEdit"));
-    PopupMenuEdit->addActions({Action_AddLine, Action_DelLine, Action_MoveUp, Action_MoveDown, Action_Sort, Action_Search});
-    PopupMenuEdit->addSeparator();
-    PopupMenuEdit->addActions({Action_Outport, Action_Import});
-    PopupMenuEdit->addSeparator();
-    MenuItem_ItemProperty = PopupMenuEdit->addAction(QStringLiteral("物品属性"));
+    m_lineMenu = new QMenu(this);
+    m_lineMenu->setObjectName(QStringLiteral("PopupMenuEdit"));
+    m_lineMenu->addActions({Action_AddLine, Action_DelLine, Action_MoveUp, Action_MoveDown, Action_Sort, Action_Search});
+    m_lineMenu->addSeparator();
+    m_lineMenu->addActions({Action_Outport, Action_Import});
+    m_lineMenu->addSeparator();
+    MenuItem_ItemProperty = m_lineMenu->addAction(QStringLiteral("物品属性"));
     MenuItem_ItemProperty->setObjectName(QStringLiteral("MenuItem_ItemProperty"));
     connect(MenuItem_ItemProperty, &QAction::triggered, this, &TBaseVoucherForm::notAvailable);
 }
@@ -212,10 +217,10 @@ void TBaseVoucherForm::buildLayout()
     root->setContentsMargins(4, 4, 4, 4);
     root->setSpacing(3);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ToolBar1->setIconSize(QSize(16, 16));
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolBar->setIconSize(QSize(16, 16));
     const std::pair<QAction*, AppIcon> icons[] = {
         {Action_New, AppIcon::New},       {Action_Edit, AppIcon::Edit},     {Action_Del, AppIcon::Delete},
         {Action_Save, AppIcon::Save},     {Action_Undo, AppIcon::Undo},     {Action_Copy, AppIcon::Copy},
@@ -224,103 +229,103 @@ void TBaseVoucherForm::buildLayout()
         {Action_Next, AppIcon::Next},     {Action_Bottom, AppIcon::Last},   {Action_Exit, AppIcon::Exit}};
     for (const auto& [action, icon] : icons)
         action->setIcon(MakeIcon(icon));
-    ToolBar1->addActions({Action_New, Action_Edit, Action_Del, Action_Save, Action_Undo, Action_Copy, Action_Print,
+    m_toolBar->addActions({Action_New, Action_Edit, Action_Del, Action_Save, Action_Undo, Action_Copy, Action_Print,
                           Action_Preview, Action_Design, Action_Top, Action_Prior, Action_Find, Action_Next,
                           Action_Bottom, Action_Exit});
-    root->addWidget(ToolBar1);
+    root->addWidget(m_toolBar);
 
-    PanelTitle = new QWidget(this);
-    PanelTitle->setObjectName(QStringLiteral("PanelTitle"));
-    auto* title = new QHBoxLayout(PanelTitle);
+    m_titlePanel = new QWidget(this);
+    m_titlePanel->setObjectName(QStringLiteral("PanelTitle"));
+    auto* title = new QHBoxLayout(m_titlePanel);
     title->setContentsMargins(0, 0, 0, 0);
-    lbTitle = new QLabel(PanelTitle);
-    lbTitle->setObjectName(QStringLiteral("lbTitle"));
-    QFont big = lbTitle->font();
+    m_titleLabel = new QLabel(m_titlePanel);
+    m_titleLabel->setObjectName(QStringLiteral("lbTitle"));
+    QFont big = m_titleLabel->font();
     big.setPointSizeF(big.pointSizeF() * 1.6);
     big.setBold(true);
-    lbTitle->setFont(big);
-    btnOffSet = toolButton(PanelTitle, QStringLiteral("btnOffSet"), Action_red);
-    title->addWidget(lbTitle);
-    title->addWidget(btnOffSet);
+    m_titleLabel->setFont(big);
+    m_offsetButton = toolButton(m_titlePanel, QStringLiteral("btnOffSet"), Action_red);
+    title->addWidget(m_titleLabel);
+    title->addWidget(m_offsetButton);
     title->addStretch(1);
-    PanelHelp = new QWidget(PanelTitle);
-    PanelHelp->setObjectName(QStringLiteral("PanelHelp"));
-    auto* help = new QHBoxLayout(PanelHelp);
+    m_lineToolsPanel = new QWidget(m_titlePanel);
+    m_lineToolsPanel->setObjectName(QStringLiteral("PanelHelp"));
+    auto* help = new QHBoxLayout(m_lineToolsPanel);
     help->setContentsMargins(0, 0, 0, 0);
     help->setSpacing(1);
-    sbtnColumnProperty = new QToolButton(PanelHelp);
-    sbtnColumnProperty->setObjectName(QStringLiteral("sbtnColumnProperty"));
-    sbtnColumnProperty->setText(QStringLiteral("界面设置"));
-    sbtnColumnProperty->setAutoRaise(true);
-    connect(sbtnColumnProperty, &QToolButton::clicked, this, &TBaseVoucherForm::ColumnPropertyExecute);
-    btnSearch = toolButton(PanelHelp, QStringLiteral("btnSearch"), Action_Search);
-    btnAddLine = toolButton(PanelHelp, QStringLiteral("btnAddLine"), Action_AddLine);
-    btnDelLine = toolButton(PanelHelp, QStringLiteral("btnDelLine"), Action_DelLine);
-    btnAttachment = toolButton(PanelHelp, QStringLiteral("btnAttachment"), Action_Attachment);
-    btnImport = toolButton(PanelHelp, QStringLiteral("btnImport"), Action_Import);
-    btnSort = toolButton(PanelHelp, QStringLiteral("btnSort"), Action_Sort);
-    btnOutport = toolButton(PanelHelp, QStringLiteral("btnOutport"), Action_Outport);
-    sbtnUp = toolButton(PanelHelp, QStringLiteral("sbtnUp"), Action_MoveUp);
-    sbtnDown = toolButton(PanelHelp, QStringLiteral("sbtnDown"), Action_MoveDown);
-    for (QToolButton* b : {sbtnColumnProperty, btnSearch, btnAddLine, btnDelLine, btnAttachment, btnImport, btnSort,
-                           btnOutport, sbtnUp, sbtnDown})
+    m_columnPropertyButton = new QToolButton(m_lineToolsPanel);
+    m_columnPropertyButton->setObjectName(QStringLiteral("sbtnColumnProperty"));
+    m_columnPropertyButton->setText(QStringLiteral("界面设置"));
+    m_columnPropertyButton->setAutoRaise(true);
+    connect(m_columnPropertyButton, &QToolButton::clicked, this, &TBaseVoucherForm::ColumnPropertyExecute);
+    m_searchButton = toolButton(m_lineToolsPanel, QStringLiteral("btnSearch"), Action_Search);
+    m_addLineButton = toolButton(m_lineToolsPanel, QStringLiteral("btnAddLine"), Action_AddLine);
+    m_deleteLineButton = toolButton(m_lineToolsPanel, QStringLiteral("btnDelLine"), Action_DelLine);
+    m_attachmentButton = toolButton(m_lineToolsPanel, QStringLiteral("btnAttachment"), Action_Attachment);
+    m_importButton = toolButton(m_lineToolsPanel, QStringLiteral("btnImport"), Action_Import);
+    m_sortButton = toolButton(m_lineToolsPanel, QStringLiteral("btnSort"), Action_Sort);
+    m_exportButton = toolButton(m_lineToolsPanel, QStringLiteral("btnOutport"), Action_Outport);
+    m_moveUpButton = toolButton(m_lineToolsPanel, QStringLiteral("sbtnUp"), Action_MoveUp);
+    m_moveDownButton = toolButton(m_lineToolsPanel, QStringLiteral("sbtnDown"), Action_MoveDown);
+    for (QToolButton* b : {m_columnPropertyButton, m_searchButton, m_addLineButton, m_deleteLineButton, m_attachmentButton, m_importButton, m_sortButton,
+                           m_exportButton, m_moveUpButton, m_moveDownButton})
         help->addWidget(b);
-    title->addWidget(PanelHelp);
-    root->addWidget(PanelTitle);
+    title->addWidget(m_lineToolsPanel);
+    root->addWidget(m_titlePanel);
 
-    PanelHead = new QWidget(this);
-    PanelHead->setObjectName(QStringLiteral("PanelHead"));
-    auto* head = new QGridLayout(PanelHead);
+    m_headPanel = new QWidget(this);
+    m_headPanel->setObjectName(QStringLiteral("PanelHead"));
+    auto* head = new QGridLayout(m_headPanel);
     head->setContentsMargins(0, 0, 0, 0);
     head->setHorizontalSpacing(8);
     head->setVerticalSpacing(3);
-    root->addWidget(PanelHead);
+    root->addWidget(m_headPanel);
 
-    EdtDjbh = new QLineEdit(this);
-    EdtDjbh->setObjectName(QStringLiteral("EdtDjbh"));
-    EdtDjbh->setMinimumWidth(EdtDjbh->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000000")) + 8);
-    btnMoreAutoVoucherNO = new QToolButton(this);
-    btnMoreAutoVoucherNO->setObjectName(QStringLiteral("btnMoreAutoVoucherNO"));
-    btnMoreAutoVoucherNO->setText(QStringLiteral("..."));
-    connect(btnMoreAutoVoucherNO, &QToolButton::clicked, this, [this] {
+    m_noteNumberEdit = new QLineEdit(this);
+    m_noteNumberEdit->setObjectName(QStringLiteral("EdtDjbh"));
+    m_noteNumberEdit->setMinimumWidth(m_noteNumberEdit->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000000")) + 8);
+    m_numberingButton = new QToolButton(this);
+    m_numberingButton->setObjectName(QStringLiteral("btnMoreAutoVoucherNO"));
+    m_numberingButton->setText(QStringLiteral("..."));
+    connect(m_numberingButton, &QToolButton::clicked, this, [this] {
         // A changed rule counts from the next new note on: the number of a note being entered
         // (proposed or typed) is never recomputed while it is edited.
         if (dm())
             ChooseVoucherNumbering(*dm(), this);
     });
-    Panel1 = addHeadPanel(QStringLiteral("Panel1"), QStringLiteral("*单据编号"), {EdtDjbh, btnMoreAutoVoucherNO});
-    enableEnterToNext(EdtDjbh);
+    m_noteNumberPanel = addHeadPanel(QStringLiteral("Panel1"), QStringLiteral("*单据编号"), {m_noteNumberEdit, m_numberingButton});
+    enableEnterToNext(m_noteNumberEdit);
 
-    sgVoucherDetail = new TImpStringgrid(this);
-    sgVoucherDetail->setObjectName(QStringLiteral("sgVoucherDetail"));
-    sgVoucherDetail->setDefaultRowHeight(22);
-    sgVoucherDetail->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(sgVoucherDetail, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenuEdit->popup(sgVoucherDetail->viewport()->mapToGlobal(at)); });
-    root->addWidget(sgVoucherDetail, 1);
+    m_lineGrid = new TImpStringgrid(this);
+    m_lineGrid->setObjectName(QStringLiteral("sgVoucherDetail"));
+    m_lineGrid->setDefaultRowHeight(22);
+    m_lineGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_lineGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_lineMenu->popup(m_lineGrid->viewport()->mapToGlobal(at)); });
+    root->addWidget(m_lineGrid, 1);
 
-    sgTotal = new TImpStringgrid(this);
-    sgTotal->setObjectName(QStringLiteral("sgTotal"));
-    sgTotal->horizontalHeader()->hide();
-    sgTotal->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sgTotal->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sgTotal->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgTotal->setFocusPolicy(Qt::NoFocus);
-    sgTotal->setRowCount(2);
-    sgTotal->setFixedHeight(sgTotal->defaultRowHeight() + 2 * sgTotal->frameWidth() + 2);
-    root->addWidget(sgTotal);
-    PanelSerchGrid = new TGridSearchBar(sgVoucherDetail, this);
-    root->addWidget(PanelSerchGrid);
-    connect(sgVoucherDetail->horizontalHeader(), &QHeaderView::sectionResized, this,
+    m_totalsGrid = new TImpStringgrid(this);
+    m_totalsGrid->setObjectName(QStringLiteral("sgTotal"));
+    m_totalsGrid->horizontalHeader()->hide();
+    m_totalsGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_totalsGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_totalsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_totalsGrid->setFocusPolicy(Qt::NoFocus);
+    m_totalsGrid->setRowCount(2);
+    m_totalsGrid->setFixedHeight(m_totalsGrid->defaultRowHeight() + 2 * m_totalsGrid->frameWidth() + 2);
+    root->addWidget(m_totalsGrid);
+    m_gridSearchBar = new TGridSearchBar(m_lineGrid, this);
+    root->addWidget(m_gridSearchBar);
+    connect(m_lineGrid->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int index, int, int size) {
-                if (index < sgTotal->columnCount())
-                    sgTotal->setColumnWidth(index, size);
+                if (index < m_totalsGrid->columnCount())
+                    m_totalsGrid->setColumnWidth(index, size);
             });
-    connect(sgVoucherDetail->horizontalScrollBar(), &QScrollBar::valueChanged, sgTotal->horizontalScrollBar(),
+    connect(m_lineGrid->horizontalScrollBar(), &QScrollBar::valueChanged, m_totalsGrid->horizontalScrollBar(),
             &QScrollBar::setValue);
-    connect(sgVoucherDetail, &QTableWidget::currentCellChanged, this, &TBaseVoucherForm::gridCurrentChanged);
-    connect(sgVoucherDetail, &TImpStringgrid::OnCellGotFocus, this, [this] {
-        QLineEdit* editor = sgVoucherDetail->inplaceEditor();
+    connect(m_lineGrid, &QTableWidget::currentCellChanged, this, &TBaseVoucherForm::gridCurrentChanged);
+    connect(m_lineGrid, &TImpStringgrid::OnCellGotFocus, this, [this] {
+        QLineEdit* editor = m_lineGrid->inplaceEditor();
         if (editor && editor != hookedEditor_) {
             editor->installEventFilter(this);
             hookedEditor_ = editor;
@@ -338,7 +343,7 @@ void TBaseVoucherForm::buildLayout()
         // The focus moving inside the grid (from cell to cell) is decided first: it is the
         // common case and costs nothing more.
         QWidget* next = QApplication::focusWidget();
-        if (next && (next == sgVoucherDetail || sgVoucherDetail->isAncestorOf(next)))
+        if (next && (next == m_lineGrid || m_lineGrid->isAncestorOf(next)))
             return false;
         if (inCellChange_ || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
             return false;
@@ -349,7 +354,7 @@ void TBaseVoucherForm::buildLayout()
                 return false;
         return true;
     };
-    connect(sgVoucherDetail, &TImpStringgrid::OnCellLostFocus, this, [this, leftTheCell] {
+    connect(m_lineGrid, &TImpStringgrid::OnCellLostFocus, this, [this, leftTheCell] {
         if (!leftTheCell())
             return;
         if (QApplication::focusWidget()) {
@@ -362,9 +367,9 @@ void TBaseVoucherForm::buildLayout()
         });
     });
 
-    PanelFoot = new QWidget(this);
-    PanelFoot->setObjectName(QStringLiteral("PanelFoot"));
-    auto* footRows = new QVBoxLayout(PanelFoot);
+    m_footPanel = new QWidget(this);
+    m_footPanel->setObjectName(QStringLiteral("PanelFoot"));
+    auto* footRows = new QVBoxLayout(m_footPanel);
     footRows->setContentsMargins(0, 0, 0, 0);
     footRows->setSpacing(2);
     auto* foot = new QHBoxLayout;
@@ -372,66 +377,66 @@ void TBaseVoucherForm::buildLayout()
     footRows->addLayout(foot);
     footRows->addLayout(invoice);
     auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, PanelFoot);
+        auto* l = new QLabel(text, m_footPanel);
         l->setObjectName(QLatin1String(name));
         return l;
     };
     auto footEdit = [this](const char* name, int width) {
-        auto* e = new QLineEdit(PanelFoot);
+        auto* e = new QLineEdit(m_footPanel);
         e->setObjectName(QLatin1String(name));
         e->setReadOnly(true);
         e->setMinimumWidth(width);
         return e;
     };
-    lbKAName = label("lbKAName", QString());
-    LbKADate = label("LbKADate", QString());
-    btnKeepAccount = toolButton(PanelFoot, QStringLiteral("btnKeepAccount"), Action_KeepAccount);
-    edtInvoiceDate = footEdit("edtInvoiceDate", 90);
-    edtInvoiceType = footEdit("edtInvoiceType", 110);
-    edtInvoiceNO = footEdit("edtInvoiceNO", 90);
-    edtInvoiceAmount = footEdit("edtInvoiceAmount", 90);
-    edtInvoiceMemo = footEdit("edtInvoiceMemo", 150);
-    for (auto* e : {edtInvoiceDate, edtInvoiceType, edtInvoiceNO, edtInvoiceAmount, edtInvoiceMemo})
+    m_auditorLabel = label("lbKAName", QString());
+    m_auditDateLabel = label("LbKADate", QString());
+    m_auditButton = toolButton(m_footPanel, QStringLiteral("btnKeepAccount"), Action_KeepAccount);
+    m_invoiceDateEdit = footEdit("edtInvoiceDate", 90);
+    m_invoiceTypeEdit = footEdit("edtInvoiceType", 110);
+    m_invoiceNumberEdit = footEdit("edtInvoiceNO", 90);
+    m_invoiceAmountEdit = footEdit("edtInvoiceAmount", 90);
+    m_invoiceMemoEdit = footEdit("edtInvoiceMemo", 150);
+    for (auto* e : {m_invoiceDateEdit, m_invoiceTypeEdit, m_invoiceNumberEdit, m_invoiceAmountEdit, m_invoiceMemoEdit})
         e->setFocusPolicy(Qt::ClickFocus);
-    edtInvoiceAmount->setAlignment(Qt::AlignRight);
-    btnInvoce = toolButton(PanelFoot, QStringLiteral("btnInvoce"), Action_Invoice);
+    m_invoiceAmountEdit->setAlignment(Qt::AlignRight);
+    m_invoiceButton = toolButton(m_footPanel, QStringLiteral("btnInvoce"), Action_Invoice);
     if (CurrentUser().HideSellingPrice)
-        edtInvoiceAmount->setEchoMode(QLineEdit::Password);
+        m_invoiceAmountEdit->setEchoMode(QLineEdit::Password);
     foot->addWidget(label("lbKANameCaption", QStringLiteral("记账人:")));
-    foot->addWidget(lbKAName);
+    foot->addWidget(m_auditorLabel);
     foot->addSpacing(8);
     foot->addWidget(label("lbKADateCaption", QStringLiteral("记账日期:")));
-    foot->addWidget(LbKADate);
-    foot->addWidget(btnKeepAccount);
+    foot->addWidget(m_auditDateLabel);
+    foot->addWidget(m_auditButton);
     foot->addStretch(1);
     foot->addWidget(label("lbOperatorCaption", QStringLiteral("操作员:")));
-    LbOperator = label("LbOperator", QString());
-    foot->addWidget(LbOperator);
+    m_operatorLabel = label("LbOperator", QString());
+    foot->addWidget(m_operatorLabel);
     foot->addSpacing(8);
     foot->addWidget(label("lbOpDateCaption", QStringLiteral("操作日期:")));
-    LbOpDate = label("LbOpDate", QString());
-    foot->addWidget(LbOpDate);
+    m_operatDateLabel = label("LbOpDate", QString());
+    foot->addWidget(m_operatDateLabel);
     invoice->addWidget(label("lbInvoiceDate", QStringLiteral("开票日期")));
-    invoice->addWidget(edtInvoiceDate);
+    invoice->addWidget(m_invoiceDateEdit);
     invoice->addWidget(label("lbInvoiceType", QStringLiteral("发票类型")));
-    invoice->addWidget(edtInvoiceType);
+    invoice->addWidget(m_invoiceTypeEdit);
     invoice->addWidget(label("lbInvoiceNO", QStringLiteral("票号")));
-    invoice->addWidget(edtInvoiceNO);
+    invoice->addWidget(m_invoiceNumberEdit);
     invoice->addWidget(label("lbInvoiceAmount", QStringLiteral("发票金额")));
-    invoice->addWidget(edtInvoiceAmount);
+    invoice->addWidget(m_invoiceAmountEdit);
     invoice->addWidget(label("lbInvoiceMemo", QStringLiteral("发票备注")));
-    invoice->addWidget(edtInvoiceMemo);
-    invoice->addWidget(btnInvoce);
+    invoice->addWidget(m_invoiceMemoEdit);
+    invoice->addWidget(m_invoiceButton);
     invoice->addStretch(1);
-    root->addWidget(PanelFoot);
+    root->addWidget(m_footPanel);
     buildStylePanel();
-    root->addWidget(PanelVoucherStyle);
+    root->addWidget(m_stylePanel);
 }
 
 QWidget* TBaseVoucherForm::addHeadPanel(const QString& name, const QString& caption, const QList<QWidget*>& editors)
 {
-    auto* grid = static_cast<QGridLayout*>(PanelHead->layout());
-    auto* panel = new QWidget(PanelHead);
+    auto* grid = static_cast<QGridLayout*>(m_headPanel->layout());
+    auto* panel = new QWidget(m_headPanel);
     panel->setObjectName(name);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
@@ -445,30 +450,30 @@ QWidget* TBaseVoucherForm::addHeadPanel(const QString& name, const QString& capt
         e->setParent(panel);
         row->addWidget(e, qobject_cast<QToolButton*>(e) ? 0 : 1);
     }
-    const int count = PanelHead->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size() - 1;
+    const int count = m_headPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size() - 1;
     grid->addWidget(panel, count / 4, count % 4);
     return panel;
 }
 
 void TBaseVoucherForm::finishCreate(TaxRateLayout layout)
 {
-    EdtBZ = new QLineEdit(this);
-    EdtBZ->setObjectName(QStringLiteral("EdtBZ"));
-    btnMemo = toolButton(this, QStringLiteral("btnMemo"), Action_memo);
-    Panel2 = addHeadPanel(QStringLiteral("Panel2"), QStringLiteral("备注"), {EdtBZ, btnMemo});
-    EdtBZ->installEventFilter(this);
+    m_memoEdit = new QLineEdit(this);
+    m_memoEdit->setObjectName(QStringLiteral("EdtBZ"));
+    m_memoButton = toolButton(this, QStringLiteral("btnMemo"), Action_memo);
+    m_memoPanel = addHeadPanel(QStringLiteral("Panel2"), QStringLiteral("备注"), {m_memoEdit, m_memoButton});
+    m_memoEdit->installEventFilter(this);
     for (int i = 0; i < 5; ++i) {
-        edtReserved[i] = new QLineEdit(this);
-        edtReserved[i]->setObjectName(QStringLiteral("edtReserved") + QString::number(i));
-        PanelReserved[i] = addHeadPanel(QStringLiteral("PanelReserved") + QString::number(i),
-                                        QStringLiteral("附加") + QString::number(i + 1), {edtReserved[i]});
-        PanelReserved[i]->hide();
-        enableEnterToNext(edtReserved[i]);
+        m_reservedEdits[i] = new QLineEdit(this);
+        m_reservedEdits[i]->setObjectName(QStringLiteral("edtReserved") + QString::number(i));
+        m_reservedPanels[i] = addHeadPanel(QStringLiteral("PanelReserved") + QString::number(i),
+                                        QStringLiteral("附加") + QString::number(i + 1), {m_reservedEdits[i]});
+        m_reservedPanels[i]->hide();
+        enableEnterToNext(m_reservedEdits[i]);
     }
 
     // The window recomputes the totals row after every rule that ran (applyRuleResult), so the
     // rules themselves keep no totals grid: once per edit is enough.
-    rules_ = std::make_unique<VoucherLineRules>(*sgVoucherDetail, layout, dm());
+    rules_ = std::make_unique<VoucherLineRules>(*m_lineGrid, layout, dm());
     rules_->setItemPicker([this](const QString& search) -> QString {
         if (!itemsPicker())
             return QString();
@@ -493,28 +498,23 @@ void TBaseVoucherForm::finishCreate(TaxRateLayout layout)
 
 int TBaseVoucherForm::colOf(const QString& fieldName) const
 {
-    return sgVoucherDetail->ToColIndex(fieldName);
-}
-
-bool TBaseVoucherForm::isKept() const
-{
-    return LbKADate->text() != notKept();
+    return m_lineGrid->ToColIndex(fieldName);
 }
 
 void TBaseVoucherForm::FormShow()
 {
     // The quick style panel offers the switches of the delivery note when the options ask for it.
     const ProcessOptions& o = Options();
-    const bool style = nowVoucherType == kDeliveryNote && o.bShowUpdVoucherStylePanel;
-    const QSignalBlocker b1(CheckBoxMultTaxRate), b2(CheckBoxDRAt), b3(CheckBoxBarCode), b4(chkqtyCRLF);
-    CheckBoxMultTaxRate->setChecked(o.bmulttaxrate);
-    CheckBoxDRAt->setChecked(o.bdrat);
-    CheckBoxBarCode->setChecked(o.bbarcode);
-    chkqtyCRLF->setChecked(o.bqtyCRLF);
-    PanelVoucherStyle->setVisible(style);
+    const bool style = session_.kind() == kDeliveryNote && o.bShowUpdVoucherStylePanel;
+    const QSignalBlocker b1(m_multiTaxRateBox), b2(m_reverseDiscountBox), b3(m_barcodeBox), b4(m_qtyEnterBox);
+    m_multiTaxRateBox->setChecked(o.bmulttaxrate);
+    m_reverseDiscountBox->setChecked(o.bdrat);
+    m_barcodeBox->setChecked(o.bbarcode);
+    m_qtyEnterBox->setChecked(o.bqtyCRLF);
+    m_stylePanel->setVisible(style);
     // The head labels share one width, wide enough for the longest caption of the current language.
     QList<QLabel*> labels;
-    for (QLabel* l : PanelHead->findChildren<QLabel*>())
+    for (QLabel* l : m_headPanel->findChildren<QLabel*>())
         if (l->objectName().endsWith(QLatin1String("Label")))
             labels.append(l);
     int labelWidth = 0;
@@ -529,9 +529,10 @@ void TBaseVoucherForm::InitVoucher()
 {
     // The last stored note is passed on the way to the note the command asks for: what its load
     // found goes to the log only, the operator hears about the note he is shown.
-    quietLoad_ = FCommand != CMD::cmdNONE;
-    Action_BottomExecute();
-    quietLoad_ = false;
+    {
+        const QScopedValueRollback quiet(quietLoad_, FCommand != CMD::cmdNONE);
+        Action_BottomExecute();
+    }
     switch (FCommand) {
     case CMD::cmdADD:
         Action_NewExecute();
@@ -552,32 +553,20 @@ void TBaseVoucherForm::InitVoucher()
 
 // --- Navigation ----------------------------------------------------------------------------------
 
-void TBaseVoucherForm::loadAt(qint64 recordNo)
+void TBaseVoucherForm::showLoaded(const VoucherSession::Loaded& loaded)
 {
-    AXSCKD note;
-    QString message;
-    if (!dm() || !GetAXSCKD(*dm(), recordNo, note, &message))
-        note = AXSCKD{};
-    ConvertDiscountRates(note, Options().bdrat, rules_->reverseDiscount());
-    xsckd = note;
-    ShowVoucher();
-    updateAttachmentCaption();
-    updateActions();
-    tellLoadMessage(message);
+    if (loaded.loaded) {
+        ShowVoucher();
+        updateAttachmentCaption();
+        updateActions();
+        tellLoadMessage(loaded.message);
+    }
+    enableNavigation(!isEditing());
 }
 
 void TBaseVoucherForm::LoadVoucher(const QString& voucherNo)
 {
-    AXSCKD note;
-    QString message;
-    if (!dm() || !GetAXSCKD(*dm(), voucherNo, note, &message))
-        note = AXSCKD{};
-    ConvertDiscountRates(note, Options().bdrat, rules_->reverseDiscount());
-    xsckd = note;
-    ShowVoucher();
-    updateAttachmentCaption();
-    updateActions();
-    tellLoadMessage(message);
+    showLoaded(session_.load(voucherNo));
 }
 
 void TBaseVoucherForm::tellLoadMessage(const QString& message)
@@ -588,61 +577,39 @@ void TBaseVoucherForm::tellLoadMessage(const QString& message)
         ui::Message(MessageKind::Warning, titleText(), message, this);
 }
 
-void TBaseVoucherForm::setNavigation(bool first, bool prior, bool next, bool last)
-{
-    navFirst_ = first;
-    navPrior_ = prior;
-    navNext_ = next;
-    navLast_ = last;
-    enableNavigation(!isEditing());
-}
-
 void TBaseVoucherForm::enableNavigation(bool on)
 {
-    Action_Top->setEnabled(on && navFirst_);
-    Action_Prior->setEnabled(on && navPrior_);
-    Action_Next->setEnabled(on && navNext_);
-    Action_Bottom->setEnabled(on && navLast_);
+    const VoucherSession::Navigation can = session_.navigation();
+    Action_Top->setEnabled(on && can.first);
+    Action_Prior->setEnabled(on && can.prior);
+    Action_Next->setEnabled(on && can.next);
+    Action_Bottom->setEnabled(on && can.last);
 }
 
 void TBaseVoucherForm::Action_TopExecute()
 {
-    if (FRecordNO != 0) {
-        FRecordNO = 0;
-        loadAt(FRecordNO);
-    }
-    setNavigation(FRecordNO != 0, FRecordNO != 0, true, true);
+    showLoaded(session_.first());
 }
 
 void TBaseVoucherForm::Action_PriorExecute()
 {
-    FRecordNO = std::max<qint64>(0, FRecordNO - 1);
-    loadAt(FRecordNO);
-    setNavigation(FRecordNO != 0, FRecordNO != 0, true, true);
+    showLoaded(session_.prior());
 }
 
 void TBaseVoucherForm::Action_NextExecute()
 {
-    const qint64 count = dm() ? dm()->GetRecCount(VoucherHeaderTable(nowVoucherType)) : 0;
-    FRecordNO = count == 0 ? 0 : std::min(count - 1, FRecordNO + 1);
-    loadAt(FRecordNO);
-    setNavigation(true, true, FRecordNO + 1 < count, FRecordNO + 1 < count);
+    showLoaded(session_.next());
 }
 
 void TBaseVoucherForm::Action_BottomExecute()
 {
-    const qint64 count = dm() ? dm()->GetRecCount(VoucherHeaderTable(nowVoucherType)) : 0;
-    FRecordNO = count == 0 ? 0 : count - 1;
-    loadAt(FRecordNO);
-    setNavigation(true, true, false, false);
+    showLoaded(session_.last());
 }
 
 void TBaseVoucherForm::updateAttachmentCaption()
 {
-    qint64 count = 0;
     // A count the database did not give shows as none; the failure is in the log.
-    if (dm() && !currentVoucherNo().isEmpty())
-        count = CountVoucherAttachments(*dm(), nowVoucherType, currentVoucherNo()).value_or(0);
+    const qint64 count = session_.attachmentCount();
     QString format = TextByKey(QStringLiteral("attach"));
     if (format.isEmpty())
         format = QStringLiteral("附件(%d)");
@@ -658,9 +625,9 @@ void TBaseVoucherForm::updateActions()
     for (QAction* a : {Action_Save, Action_Undo, Action_AddLine, Action_DelLine, Action_Import, Action_Sort})
         a->setEnabled(editing);
     Action_red->setEnabled(!editing && isKept() && !currentVoucherNo().isEmpty());
-    const int row = sgVoucherDetail->currentRow();
+    const int row = m_lineGrid->currentRow();
     Action_MoveUp->setEnabled(editing && row > 1);
-    Action_MoveDown->setEnabled(editing && row >= 1 && row < sgVoucherDetail->rowCount() - 1);
+    Action_MoveDown->setEnabled(editing && row >= 1 && row < m_lineGrid->rowCount() - 1);
     enableNavigation(!editing);
 }
 
@@ -668,12 +635,12 @@ void TBaseVoucherForm::updateActions()
 
 void TBaseVoucherForm::SetupTotalGrid()
 {
-    sgTotal->setColCount(sgVoucherDetail->colCount());
-    sgTotal->setFixedCols(sgVoucherDetail->fixedCols());
-    sgTotal->setRowCount(2);
-    for (int c = 0; c < sgTotal->colCount(); ++c) {
-        TImpColumn& column = sgTotal->column(c);
-        const TImpColumn& line = sgVoucherDetail->column(c);
+    m_totalsGrid->setColCount(m_lineGrid->colCount());
+    m_totalsGrid->setFixedCols(m_lineGrid->fixedCols());
+    m_totalsGrid->setRowCount(2);
+    for (int c = 0; c < m_totalsGrid->colCount(); ++c) {
+        TImpColumn& column = m_totalsGrid->column(c);
+        const TImpColumn& line = m_lineGrid->column(c);
         column.FieldName.clear();
         for (const TotalColumn& total : TotalColumns())
             if (total.lineField.compare(line.FieldName, Qt::CaseInsensitive) == 0) {
@@ -684,33 +651,33 @@ void TBaseVoucherForm::SetupTotalGrid()
                 column.PasswordChar = line.PasswordChar;
             }
         column.ReadOnly = true;
-        sgTotal->columnChanged(c);
+        m_totalsGrid->columnChanged(c);
     }
     syncTotalColumns();
 }
 
 void TBaseVoucherForm::syncTotalColumns()
 {
-    for (int c = 0; c < sgTotal->colCount() && c < sgVoucherDetail->colCount(); ++c)
-        sgTotal->setColWidth(c, sgVoucherDetail->colWidth(c));
+    for (int c = 0; c < m_totalsGrid->colCount() && c < m_lineGrid->colCount(); ++c)
+        m_totalsGrid->setColWidth(c, m_lineGrid->colWidth(c));
 }
 
 void TBaseVoucherForm::RenumberRows()
 {
-    ::RenumberRows(*sgVoucherDetail);
+    ::RenumberRows(*m_lineGrid);
 }
 
 void TBaseVoucherForm::LanguageChanged()
 {
-    const QStringList titles = ParseCommaText(TextByKey(sgVoucherDetail->SGColumnCommaTextIdent));
-    if (titles.size() == sgVoucherDetail->colCount())
+    const QStringList titles = ParseCommaText(TextByKey(m_lineGrid->SGColumnCommaTextIdent));
+    if (titles.size() == m_lineGrid->colCount())
         for (int c = 0; c < titles.size(); ++c) {
-            sgVoucherDetail->setCell(c, 0, titles.at(c));
+            m_lineGrid->setCell(c, 0, titles.at(c));
             // A visible column grows to show its new title whole.
-            const int wanted = sgVoucherDetail->horizontalHeader()->fontMetrics().horizontalAdvance(titles.at(c)) + 16;
-            if (!sgVoucherDetail->isColumnHidden(c) && sgVoucherDetail->columnWidth(c) > 0
-                && sgVoucherDetail->columnWidth(c) < wanted)
-                sgVoucherDetail->setColumnWidth(c, wanted);
+            const int wanted = m_lineGrid->horizontalHeader()->fontMetrics().horizontalAdvance(titles.at(c)) + 16;
+            if (!m_lineGrid->isColumnHidden(c) && m_lineGrid->columnWidth(c) > 0
+                && m_lineGrid->columnWidth(c) < wanted)
+                m_lineGrid->setColumnWidth(c, wanted);
         }
     syncTotalColumns();
     RecalcTotals();
@@ -718,15 +685,16 @@ void TBaseVoucherForm::LanguageChanged()
 
 void TBaseVoucherForm::RecalcTotals()
 {
-    ::RecalcTotals(*sgVoucherDetail, *sgTotal);
+    ::RecalcTotals(*m_lineGrid, *m_totalsGrid);
 }
 
 void TBaseVoucherForm::ClearLines()
 {
-    inCellChange_ = true;
-    sgVoucherDetail->setRowCount(1);
-    sgVoucherDetail->setRowCount(2);
-    inCellChange_ = false;
+    {
+        const QScopedValueRollback guard(inCellChange_, true);
+        m_lineGrid->setRowCount(1);
+        m_lineGrid->setRowCount(2);
+    }
     iCol = iRow = 1;
     OldCellValue.clear();
 }
@@ -735,9 +703,9 @@ void TBaseVoucherForm::SetEditing(bool on)
 {
     // Disabled editors take no focus, so neither typing nor a selector list can change the header
     // of a stored note; the focus leaves the head first so that it does not wander through it.
-    if (!on && PanelHead->isAncestorOf(QApplication::focusWidget()))
-        sgVoucherDetail->setFocus();
-    for (QWidget* panel : PanelHead->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!on && m_headPanel->isAncestorOf(QApplication::focusWidget()))
+        m_lineGrid->setFocus();
+    for (QWidget* panel : m_headPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         for (QLineEdit* e : panel->findChildren<QLineEdit*>()) {
             if (qobject_cast<QComboBox*>(e->parentWidget()) || qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
                 continue;
@@ -749,66 +717,69 @@ void TBaseVoucherForm::SetEditing(bool on)
         for (QDateTimeEdit* d : panel->findChildren<QDateTimeEdit*>())
             d->setEnabled(on);
     }
-    btnMoreAutoVoucherNO->setEnabled(true);
+    m_numberingButton->setEnabled(true);
     if (on) {
-        sgVoucherDetail->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
+        m_lineGrid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
                                          | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
                                          | QAbstractItemView::AnyKeyPressed);
     } else {
         // Leaving the current cell closes its editor.
-        inCellChange_ = true;
-        sgVoucherDetail->setCurrentIndex(QModelIndex());
-        inCellChange_ = false;
-        sgVoucherDetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        {
+            const QScopedValueRollback guard(inCellChange_, true);
+            m_lineGrid->setCurrentIndex(QModelIndex());
+        }
+        m_lineGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 }
 
 void TBaseVoucherForm::selectFirstEditableCell()
 {
     int col = -1;
-    for (int c = sgVoucherDetail->fixedCols(); c < sgVoucherDetail->colCount(); ++c)
-        if (sgVoucherDetail->isColumnEditable(c)) {
+    for (int c = m_lineGrid->fixedCols(); c < m_lineGrid->colCount(); ++c)
+        if (m_lineGrid->isColumnEditable(c)) {
             col = c;
             break;
         }
-    if (col < 0 || sgVoucherDetail->rowCount() < 2)
+    if (col < 0 || m_lineGrid->rowCount() < 2)
         return;
-    inCellChange_ = true;
-    sgVoucherDetail->setCurrentCell(col, 1);
-    inCellChange_ = false;
+    {
+        const QScopedValueRollback guard(inCellChange_, true);
+        m_lineGrid->setCurrentCell(col, 1);
+    }
     iCol = col;
     iRow = 1;
-    OldCellValue = sgVoucherDetail->cell(col, 1).trimmed();
+    OldCellValue = m_lineGrid->cell(col, 1).trimmed();
 }
 
 void TBaseVoucherForm::gridCurrentChanged(int row, int col, int prevRow, int prevCol)
 {
     if (inCellChange_ || !isEditing() || !rules_)
         return;
-    inCellChange_ = true;
-    // Table rows count from the first data row; grid rows count the title row.
-    const int gRow = row + 1, gPrevRow = prevRow + 1;
-    if (prevRow >= 0 && prevCol >= 0 && gPrevRow == iRow && prevCol == iCol) {
-        syncRuleHeader();
-        const LineRuleResult result = rules_->cellLeft(prevCol, gPrevRow, OldCellValue);
-        applyRuleResult(result, gPrevRow);
-        if (!pendingPicks_.isEmpty())
-            fillPendingPicks(gPrevRow);
+    {
+        const QScopedValueRollback guard(inCellChange_, true);
+        // Table rows count from the first data row; grid rows count the title row.
+        const int gRow = row + 1, gPrevRow = prevRow + 1;
+        if (prevRow >= 0 && prevCol >= 0 && gPrevRow == iRow && prevCol == iCol) {
+            syncRuleHeader();
+            const LineRuleResult result = rules_->cellLeft(prevCol, gPrevRow, OldCellValue);
+            applyRuleResult(result, gPrevRow);
+            if (!pendingPicks_.isEmpty())
+                fillPendingPicks(gPrevRow);
+        }
+        if (row >= 0 && col >= 0) {
+            iCol = col;
+            iRow = gRow;
+            OldCellValue = m_lineGrid->cell(col, gRow).trimmed();
+            rules_->cellEntered(col, gRow);
+        }
     }
-    if (row >= 0 && col >= 0) {
-        iCol = col;
-        iRow = gRow;
-        OldCellValue = sgVoucherDetail->cell(col, gRow).trimmed();
-        rules_->cellEntered(col, gRow);
-    }
-    inCellChange_ = false;
     updateActions();
 }
 
 void TBaseVoucherForm::applyRuleResult(const LineRuleResult& result, int row)
 {
     if (result.itemEntered && Options().bAutoShowHideByItem)
-        showAttributeColumnsOf(row);
+        showAttributeColumns(row, row, false);
     if (result.ruleRan)
         RecalcTotals();
     if (result.beep)
@@ -820,64 +791,72 @@ void TBaseVoucherForm::applyRuleResult(const LineRuleResult& result, int row)
 // A shown attribute column is at least as wide as its title in the interface language.
 int TBaseVoucherForm::attributeColumnWidth(int col, int width) const
 {
-    const int title = sgVoucherDetail->horizontalHeader()->fontMetrics().horizontalAdvance(sgVoucherDetail->cell(col, 0));
+    const int title = m_lineGrid->horizontalHeader()->fontMetrics().horizontalAdvance(m_lineGrid->cell(col, 0));
     return std::max(width, title + 16);
 }
 
-void TBaseVoucherForm::showAttributeColumnsOf(int row)
+void TBaseVoucherForm::showAttributeColumns(int from, int to, bool hideEmpty)
 {
-    if (row < 1 || row >= sgVoucherDetail->rowCount())
-        return;
-    bool shown = false;
+    from = std::max(from, 1);
+    to = std::min(to, m_lineGrid->rowCount() - 1);
+    bool changed = hideEmpty;
     for (const auto& a : kAttributeColumns) {
         const int col = colOf(QLatin1String(a.field));
         if (col < 0)
             continue;
         // A size or weight column the operator had shown already still brings its total along.
         const int total = a.text ? -1 : colOf(QString(QStringLiteral("T") + QLatin1String(a.field)));
-        const bool colHidden = sgVoucherDetail->colWidth(col) <= 0;
-        const bool totalHidden = total >= 0 && sgVoucherDetail->colWidth(total) <= 0;
-        if (!colHidden && !totalHidden)
+        const bool colHidden = m_lineGrid->colWidth(col) <= 0;
+        const bool totalHidden = total >= 0 && m_lineGrid->colWidth(total) <= 0;
+        if (!hideEmpty && !colHidden && !totalHidden)
             continue;
-        const bool filled = a.text ? !sgVoucherDetail->cell(col, row).trimmed().isEmpty()
-                                   : sgVoucherDetail->floatValue(col, row) != 0;
+        bool filled = false;
+        for (int r = from; r <= to && !filled; ++r)
+            filled = a.text ? !m_lineGrid->cell(col, r).trimmed().isEmpty() : m_lineGrid->floatValue(col, r) != 0;
+        if (hideEmpty) {
+            m_lineGrid->setColWidth(col, filled ? attributeColumnWidth(col, a.width) : -1);
+            if (total >= 0)
+                m_lineGrid->setColWidth(total, filled ? attributeColumnWidth(total, a.width) : -1);
+            continue;
+        }
         if (!filled)
             continue;
         if (colHidden)
-            sgVoucherDetail->setColWidth(col, attributeColumnWidth(col, a.width));
+            m_lineGrid->setColWidth(col, attributeColumnWidth(col, a.width));
         if (totalHidden)
-            sgVoucherDetail->setColWidth(total, attributeColumnWidth(total, a.width));
-        shown = true;
+            m_lineGrid->setColWidth(total, attributeColumnWidth(total, a.width));
+        changed = true;
     }
-    if (shown)
+    if (changed)
         syncTotalColumns();
 }
 
 void TBaseVoucherForm::finishCellEdit()
 {
-    if (!isEditing() || !rules_ || iRow < 1 || iRow >= sgVoucherDetail->rowCount())
+    if (!isEditing() || !rules_ || iRow < 1 || iRow >= m_lineGrid->rowCount())
         return;
-    if (QLineEdit* editor = sgVoucherDetail->inplaceEditor())
-        sgVoucherDetail->setCell(iCol, iRow, editor->text());
-    inCellChange_ = true;
-    syncRuleHeader();
-    applyRuleResult(rules_->cellLeft(iCol, iRow, OldCellValue), iRow);
-    inCellChange_ = false;
+    if (QLineEdit* editor = m_lineGrid->inplaceEditor())
+        m_lineGrid->setCell(iCol, iRow, editor->text());
+    {
+        const QScopedValueRollback guard(inCellChange_, true);
+        syncRuleHeader();
+        applyRuleResult(rules_->cellLeft(iCol, iRow, OldCellValue), iRow);
+    }
     if (!pendingPicks_.isEmpty())
         fillPendingPicks(iRow);
-    if (iRow < sgVoucherDetail->rowCount())
-        OldCellValue = sgVoucherDetail->cell(iCol, iRow).trimmed();
-    if (QLineEdit* editor = sgVoucherDetail->inplaceEditor())
-        editor->setText(sgVoucherDetail->cell(iCol, iRow));
+    if (iRow < m_lineGrid->rowCount())
+        OldCellValue = m_lineGrid->cell(iCol, iRow).trimmed();
+    if (QLineEdit* editor = m_lineGrid->inplaceEditor())
+        editor->setText(m_lineGrid->cell(iCol, iRow));
 }
 
 void TBaseVoucherForm::moveToNextRowPartNumber(int row)
 {
-    if (row + 1 >= sgVoucherDetail->rowCount()) {
-        sgVoucherDetail->AppendRow();
+    if (row + 1 >= m_lineGrid->rowCount()) {
+        m_lineGrid->AppendRow();
         RenumberRows();
     }
-    sgVoucherDetail->setCurrentCell(FPartNumberColIndex, row + 1);
+    m_lineGrid->setCurrentCell(FPartNumberColIndex, row + 1);
 }
 
 bool TBaseVoucherForm::pickItemsInto(const QString& search)
@@ -888,27 +867,27 @@ bool TBaseVoucherForm::pickItemsInto(const QString& search)
     if (picked.isEmpty())
         return false;
     const bool barcode = Options().bbarcode;
-    int r = sgVoucherDetail->currentRow();
-    if (sgVoucherDetail->currentCol() != FPartNumberColIndex)
-        sgVoucherDetail->setCurrentCell(FPartNumberColIndex, r);
+    int r = m_lineGrid->currentRow();
+    if (m_lineGrid->currentCol() != FPartNumberColIndex)
+        m_lineGrid->setCurrentCell(FPartNumberColIndex, r);
     // Each move leaves the filled cell, which enters the item as if it had been typed. The picker
     // took the focus, so the cell's editor may have been closed (and its text stored) meanwhile:
     // the cell and an open editor both get the part number.
     for (int i = 0; i < picked.size(); ++i) {
-        sgVoucherDetail->setCell(FPartNumberColIndex, r, picked.at(i));
-        if (QLineEdit* e = sgVoucherDetail->inplaceEditor())
+        m_lineGrid->setCell(FPartNumberColIndex, r, picked.at(i));
+        if (QLineEdit* e = m_lineGrid->inplaceEditor())
             e->setText(picked.at(i));
         if (i + 1 < picked.size() || barcode)
             moveToNextRowPartNumber(r);
         else if (FQtyColIndex >= 0)
-            sgVoucherDetail->setCurrentCell(FQtyColIndex, r);
+            m_lineGrid->setCurrentCell(FQtyColIndex, r);
         ++r;
     }
     // Typing goes on in the cell where the cursor stands now.
-    if (QLineEdit* e = sgVoucherDetail->inplaceEditor())
+    if (QLineEdit* e = m_lineGrid->inplaceEditor())
         e->setFocus();
     else
-        sgVoucherDetail->setFocus();
+        m_lineGrid->setFocus();
     return true;
 }
 
@@ -917,25 +896,26 @@ void TBaseVoucherForm::fillPendingPicks(int afterRow)
     const QStringList picks = std::exchange(pendingPicks_, {});
     if (picks.isEmpty() || !isEditing())
         return;
-    const bool wasInCellChange = std::exchange(inCellChange_, true);
-    int r = afterRow;
-    for (const QString& part : picks) {
-        ++r;
-        while (r >= sgVoucherDetail->rowCount())
-            sgVoucherDetail->AppendRow();
-        sgVoucherDetail->setCell(FPartNumberColIndex, r, part);
-        syncRuleHeader();
-        applyRuleResult(rules_->itemEntered(r), r);
+    {
+        const QScopedValueRollback guard(inCellChange_, true);
+        int r = afterRow;
+        for (const QString& part : picks) {
+            ++r;
+            while (r >= m_lineGrid->rowCount())
+                m_lineGrid->AppendRow();
+            m_lineGrid->setCell(FPartNumberColIndex, r, part);
+            syncRuleHeader();
+            applyRuleResult(rules_->itemEntered(r), r);
+        }
     }
-    inCellChange_ = wasInCellChange;
     RenumberRows();
     RecalcTotals();
 }
 
 bool TBaseVoucherForm::gridEnter(QLineEdit* editor)
 {
-    const int col = sgVoucherDetail->currentCol();
-    const int row = sgVoucherDetail->currentRow();
+    const int col = m_lineGrid->currentCol();
+    const int row = m_lineGrid->currentRow();
     const ProcessOptions& o = Options();
     if (col == FPartNumberColIndex) {
         const QString typed = editor->text().trimmed();
@@ -968,14 +948,14 @@ bool TBaseVoucherForm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (watched == EdtBZ && isEnter(key->key()) && mods == Qt::NoModifier) {
-            sgVoucherDetail->setFocus();
+        if (watched == m_memoEdit && isEnter(key->key()) && mods == Qt::NoModifier) {
+            m_lineGrid->setFocus();
             return true;
         }
         if (watched == hookedEditor_ && hookedEditor_ && isEditing()) {
             if (isEnter(key->key()) && mods == Qt::NoModifier)
                 return gridEnter(hookedEditor_);
-            const int col = sgVoucherDetail->currentCol();
+            const int col = m_lineGrid->currentCol();
             const QString text = key->text();
             if (rules_ && rules_->isNumberColumn(col) && text.size() == 1 && text.at(0).isPrint()
                 && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && !VoucherLineRules::isNumberKey(text.at(0))) {
@@ -1000,68 +980,59 @@ void TBaseVoucherForm::Action_AddLineExecute()
 {
     if (!isEditing())
         return;
-    sgVoucherDetail->AppendRow();
+    m_lineGrid->AppendRow();
     RenumberRows();
 }
 
 void TBaseVoucherForm::Action_DelLineExecute()
 {
-    if (!isEditing() || sgVoucherDetail->currentRow() < 1)
+    if (!isEditing() || m_lineGrid->currentRow() < 1)
         return;
-    inCellChange_ = true;
-    if (sgVoucherDetail->rowCount() > 2)
-        sgVoucherDetail->DeleteCurrentRow();
-    else
-        for (int c = 0; c < sgVoucherDetail->colCount(); ++c)
-            sgVoucherDetail->setCell(c, 1, QString());
-    inCellChange_ = false;
-    iRow = std::max(1, sgVoucherDetail->currentRow());
-    iCol = std::max(sgVoucherDetail->fixedCols(), sgVoucherDetail->currentCol());
-    OldCellValue = sgVoucherDetail->cell(iCol, iRow).trimmed();
+    {
+        const QScopedValueRollback guard(inCellChange_, true);
+        if (m_lineGrid->rowCount() > 2)
+            m_lineGrid->DeleteCurrentRow();
+        else
+            for (int c = 0; c < m_lineGrid->colCount(); ++c)
+                m_lineGrid->setCell(c, 1, QString());
+    }
+    iRow = std::max(1, m_lineGrid->currentRow());
+    iCol = std::max(m_lineGrid->fixedCols(), m_lineGrid->currentCol());
+    OldCellValue = m_lineGrid->cell(iCol, iRow).trimmed();
     RenumberRows();
     RecalcTotals();
 }
 
 void TBaseVoucherForm::Action_MoveUpExecute()
 {
-    if (!isEditing())
-        return;
-    finishCellEdit();
-    const int row = sgVoucherDetail->currentRow();
-    if (row <= 1)
-        return;
-    inCellChange_ = true;
-    for (int c = 0; c < sgVoucherDetail->colCount(); ++c) {
-        const QString t = sgVoucherDetail->cell(c, row);
-        sgVoucherDetail->setCell(c, row, sgVoucherDetail->cell(c, row - 1));
-        sgVoucherDetail->setCell(c, row - 1, t);
-    }
-    sgVoucherDetail->setCurrentCell(sgVoucherDetail->currentCol(), row - 1);
-    inCellChange_ = false;
-    iRow = row - 1;
-    OldCellValue = sgVoucherDetail->cell(iCol, iRow).trimmed();
-    RenumberRows();
-    updateActions();
+    moveCurrentRow(-1);
 }
 
 void TBaseVoucherForm::Action_MoveDownExecute()
 {
+    moveCurrentRow(+1);
+}
+
+void TBaseVoucherForm::moveCurrentRow(int step)
+{
     if (!isEditing())
         return;
     finishCellEdit();
-    const int row = sgVoucherDetail->currentRow();
-    if (row < 1 || row >= sgVoucherDetail->rowCount() - 1)
+    const int row = m_lineGrid->currentRow();
+    const int to = row + step;
+    if (row < 1 || to < 1 || to >= m_lineGrid->rowCount())
         return;
-    inCellChange_ = true;
-    for (int c = 0; c < sgVoucherDetail->colCount(); ++c) {
-        const QString t = sgVoucherDetail->cell(c, row);
-        sgVoucherDetail->setCell(c, row, sgVoucherDetail->cell(c, row + 1));
-        sgVoucherDetail->setCell(c, row + 1, t);
+    {
+        const QScopedValueRollback guard(inCellChange_, true);
+        for (int c = 0; c < m_lineGrid->colCount(); ++c) {
+            const QString t = m_lineGrid->cell(c, row);
+            m_lineGrid->setCell(c, row, m_lineGrid->cell(c, to));
+            m_lineGrid->setCell(c, to, t);
+        }
+        m_lineGrid->setCurrentCell(m_lineGrid->currentCol(), to);
     }
-    sgVoucherDetail->setCurrentCell(sgVoucherDetail->currentCol(), row + 1);
-    inCellChange_ = false;
-    iRow = row + 1;
-    OldCellValue = sgVoucherDetail->cell(iCol, iRow).trimmed();
+    iRow = to;
+    OldCellValue = m_lineGrid->cell(iCol, iRow).trimmed();
     RenumberRows();
     updateActions();
 }
@@ -1075,31 +1046,17 @@ void TBaseVoucherForm::ShowVoucher()
         const int qtyDesc = colOf(QStringLiteral("QtyDesc"));
         const int part = FPartNumberColIndex;
         double sum = 0;
-        for (int r = 1; r < sgVoucherDetail->rowCount(); ++r)
+        for (int r = 1; r < m_lineGrid->rowCount(); ++r)
             if (qtyDesc >= 0)
-                sum += LeadingNumber(sgVoucherDetail->cell(qtyDesc, r));
+                sum += LeadingNumber(m_lineGrid->cell(qtyDesc, r));
         if (qtyDesc >= 0)
-            sgTotal->setCell(qtyDesc, 1, FormatNumber(sum, NumberKind::QtyDesc));
-        sgTotal->setCell(part, 1,
+            m_totalsGrid->setCell(qtyDesc, 1, FormatNumber(sum, NumberKind::QtyDesc));
+        m_totalsGrid->setCell(part, 1,
                          QString(TextByKey(QStringLiteral("Total")) + u'('
-                                 + QString::number(std::max(0, sgVoucherDetail->rowCount() - 1)) + u')'));
+                                 + QString::number(std::max(0, m_lineGrid->rowCount() - 1)) + u')'));
     }
-    if (Options().bAutoShowHideByItem) {
-        for (const auto& a : kAttributeColumns) {
-            const int col = colOf(QLatin1String(a.field));
-            if (col < 0)
-                continue;
-            bool filled = false;
-            for (int r = 1; r < sgVoucherDetail->rowCount() && !filled; ++r)
-                filled = a.text ? !sgVoucherDetail->cell(col, r).trimmed().isEmpty()
-                                : sgVoucherDetail->floatValue(col, r) != 0;
-            sgVoucherDetail->setColWidth(col, filled ? attributeColumnWidth(col, a.width) : -1);
-            const int total = colOf(QString(QStringLiteral("T") + QLatin1String(a.field)));
-            if (!a.text && total >= 0)
-                sgVoucherDetail->setColWidth(total, filled ? attributeColumnWidth(total, a.width) : -1);
-        }
-        syncTotalColumns();
-    }
+    if (Options().bAutoShowHideByItem)
+        showAttributeColumns(1, m_lineGrid->rowCount() - 1, true);
 }
 
 // --- Actions ---------------------------------------------------------------------------------------
@@ -1118,86 +1075,86 @@ void TBaseVoucherForm::Action_NewExecute()
 {
     if (isEditing())
         return;
-    nowStatus = TEditStatus::desAdd;
+    session_.startNew();
     if (!Options().bCopyVoucherTitle) {
-        for (QLineEdit* e : PanelHead->findChildren<QLineEdit*>())
+        for (QLineEdit* e : m_headPanel->findChildren<QLineEdit*>())
             if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
                 e->clear();
-        for (QComboBox* c : PanelHead->findChildren<QComboBox*>()) {
+        for (QComboBox* c : m_headPanel->findChildren<QComboBox*>()) {
             c->setCurrentIndex(-1);
             c->setEditText(QString());
         }
     }
-    for (QDateTimeEdit* d : PanelHead->findChildren<QDateTimeEdit*>())
+    for (QDateTimeEdit* d : m_headPanel->findChildren<QDateTimeEdit*>())
         d->setDateTime(BusinessDate());
-    for (QLineEdit* e : {edtInvoiceDate, edtInvoiceType, edtInvoiceNO, edtInvoiceAmount, edtInvoiceMemo})
+    for (QLineEdit* e : {m_invoiceDateEdit, m_invoiceTypeEdit, m_invoiceNumberEdit, m_invoiceAmountEdit, m_invoiceMemoEdit})
         e->clear();
     // The lines of the new note are priced with the rates its header shows (emptied or copied),
     // not with those of the note shown before.
     resetRuleRates();
     ClearLines();
-    sgVoucherDetail->setCell(0, 1, QStringLiteral("1"));
-    lbKAName->setText(notKept());
-    LbKADate->setText(notKept());
-    LbOpDate->setText(FormatSQLDateTime(BusinessDate()));
-    LbOperator->setText(CurrentUser().UserName);
+    m_lineGrid->setCell(0, 1, QStringLiteral("1"));
+    m_auditorLabel->setText(notKept());
+    m_auditDateLabel->setText(notKept());
+    m_operatDateLabel->setText(FormatSQLDateTime(BusinessDate()));
+    m_operatorLabel->setText(CurrentUser().UserName);
     RecalcTotals();
     SetEditing(true);
     Action_Attachment->setText(FormatText(TextByKey(QStringLiteral("attach")).isEmpty() ? QStringLiteral("附件(%d)")
                                                                                           : TextByKey(QStringLiteral("attach")),
                                           {QStringLiteral("0")}));
     TBaseVoucherForm::ShowVoucher();
-    EdtDjbh->setText(dm() ? ProposedVoucherNumber(*dm(), VoucherStart::New) : QString());
+    m_noteNumberEdit->setText(dm() ? ProposedVoucherNumber(*dm(), VoucherStart::New) : QString());
     selectFirstEditableCell();
     updateActions();
-    EdtDjbh->setFocus();
+    m_noteNumberEdit->setFocus();
 }
 
 void TBaseVoucherForm::Action_EditExecute()
 {
     if (isEditing())
         return;
-    if (currentVoucherNo().isEmpty()) {
+    switch (session_.startEdit()) {
+    case VoucherSession::EditStart::NoNote:
         Action_NewExecute();
         return;
-    }
-    if (dm() && IsVoucherKeepedAccount(*dm(), nowVoucherType, currentVoucherNo())) {
+    case VoucherSession::EditStart::Refused:
         ui::Message(MessageKind::Information, titleText(), StorageText(QStringLiteral("VoucherCannotBeModify")), this);
         return;
+    case VoucherSession::EditStart::Started:
+        break;
     }
-    nowStatus = TEditStatus::desEdit;
     SetEditing(true);
-    sgVoucherDetail->AppendRow();
+    m_lineGrid->AppendRow();
     RenumberRows();
     selectFirstEditableCell();
     updateActions();
-    EdtDjbh->setFocus();
+    m_noteNumberEdit->setFocus();
 }
 
 void TBaseVoucherForm::startCopy(bool offset)
 {
-    if (isEditing() || currentVoucherNo().isEmpty())
+    if (!session_.startCopy(offset))
         return;
-    nowStatus = TEditStatus::desAdd;
-    lbKAName->setText(notKept());
-    LbKADate->setText(notKept());
+    m_auditorLabel->setText(notKept());
+    m_auditDateLabel->setText(notKept());
     if (!offset) {
-        QPalette p = lbTitle->palette();
+        QPalette p = m_titleLabel->palette();
         p.setColor(QPalette::WindowText, Qt::black);
-        lbTitle->setPalette(p);
-        LbOpDate->setText(FormatSQLDateTime(BusinessDate()));
-        LbOperator->setText(CurrentUser().UserName);
+        m_titleLabel->setPalette(p);
+        m_operatDateLabel->setText(FormatSQLDateTime(BusinessDate()));
+        m_operatorLabel->setText(CurrentUser().UserName);
     }
-    for (QLineEdit* e : {edtInvoiceDate, edtInvoiceType, edtInvoiceNO, edtInvoiceAmount, edtInvoiceMemo})
+    for (QLineEdit* e : {m_invoiceDateEdit, m_invoiceTypeEdit, m_invoiceNumberEdit, m_invoiceAmountEdit, m_invoiceMemoEdit})
         e->clear();
     SetEditing(true);
-    sgVoucherDetail->AppendRow();
+    m_lineGrid->AppendRow();
     RenumberRows();
     selectFirstEditableCell();
-    EdtDjbh->setText(dm() ? ProposedVoucherNumber(*dm(), offset ? VoucherStart::Offset : VoucherStart::Copy)
+    m_noteNumberEdit->setText(dm() ? ProposedVoucherNumber(*dm(), offset ? VoucherStart::Offset : VoucherStart::Copy)
                           : QString());
     updateActions();
-    EdtDjbh->setFocus();
+    m_noteNumberEdit->setFocus();
 }
 
 void TBaseVoucherForm::Action_CopyExecute()
@@ -1207,8 +1164,6 @@ void TBaseVoucherForm::Action_CopyExecute()
 
 void TBaseVoucherForm::Action_redExecute()
 {
-    if (!isKept())
-        return;
     startCopy(true);
 }
 
@@ -1217,38 +1172,39 @@ void TBaseVoucherForm::Action_SaveExecute()
     if (!isEditing())
         return;
     finishCellEdit();
-    if (EdtDjbh->isEnabled())
-        EdtDjbh->setFocus();
-    if (EdtDjbh->text().trimmed().isEmpty()) {
-        showBalloon(EdtDjbh, QStringLiteral("VoucherNOEmpty"));
+    if (m_noteNumberEdit->isEnabled())
+        m_noteNumberEdit->setFocus();
+    if (m_noteNumberEdit->text().trimmed().isEmpty()) {
+        showBalloon(m_noteNumberEdit, QStringLiteral("VoucherNOEmpty"));
         return;
     }
-    if (sgVoucherDetail->IsAllRowEmpty({FPartNumberColIndex})) {
+    if (m_lineGrid->IsAllRowEmpty({FPartNumberColIndex})) {
         ui::Message(MessageKind::Information, titleText(), StorageText(QStringLiteral("RowEmpty")), this);
         return;
     }
-    inCellChange_ = true;
-    sgVoucherDetail->DeleteEmptyRow({FPartNumberColIndex});
-    inCellChange_ = false;
+    {
+        const QScopedValueRollback guard(inCellChange_, true);
+        m_lineGrid->DeleteEmptyRow({FPartNumberColIndex});
+    }
     RecalcTotals();
     RenumberRows();
     if (SaveVoucher()) {
-        nowStatus = TEditStatus::desBrow;
         SetEditing(false);
         updateActions();
         // A memo pick list already filled from the stored lines takes the memos just saved.
-        if (FMemoColIndex >= 0 && !sgVoucherDetail->column(FMemoColIndex).PickList.isEmpty()) {
-            QStringList& memos = sgVoucherDetail->column(FMemoColIndex).PickList;
-            for (int r = 1; r < sgVoucherDetail->rowCount(); ++r) {
-                const QString memo = sgVoucherDetail->cell(FMemoColIndex, r).trimmed();
+        if (FMemoColIndex >= 0 && !m_lineGrid->column(FMemoColIndex).PickList.isEmpty()) {
+            QStringList& memos = m_lineGrid->column(FMemoColIndex).PickList;
+            for (int r = 1; r < m_lineGrid->rowCount(); ++r) {
+                const QString memo = m_lineGrid->cell(FMemoColIndex, r).trimmed();
                 if (!memo.isEmpty() && !memos.contains(memo))
                     memos.append(memo);
             }
         }
     } else {
-        inCellChange_ = true;
-        sgVoucherDetail->AppendRow();
-        inCellChange_ = false;
+        {
+            const QScopedValueRollback guard(inCellChange_, true);
+            m_lineGrid->AppendRow();
+        }
         RenumberRows();
     }
 }
@@ -1257,7 +1213,7 @@ void TBaseVoucherForm::Action_UndoExecute()
 {
     if (!isEditing())
         return;
-    nowStatus = TEditStatus::desBrow;
+    session_.cancel();
     SetEditing(false);
     ShowVoucher();
     updateAttachmentCaption();
@@ -1271,7 +1227,7 @@ void TBaseVoucherForm::Action_DelExecute()
     if (!ui::Message(MessageKind::Question, titleText(), StorageText(QStringLiteral("SureDelete")), this))
         return;
     QString error;
-    if (DeleteVoucher(*dm(), nowVoucherType, currentVoucherNo(), &error))
+    if (session_.deleteNote(&error))
         Action_PriorExecute();
     else
         ui::Message(MessageKind::Warning, titleText(), error, this);
@@ -1286,7 +1242,7 @@ void TBaseVoucherForm::Action_KeepAccountExecute()
     if (!dm() || currentVoucherNo().isEmpty())
         return;
     QString error;
-    if (KeepingAccount(*dm(), nowVoucherType, currentVoucherNo(), &error))
+    if (session_.keepAccount(&error))
         LoadVoucher(currentVoucherNo());
     else if (!error.isEmpty())
         ui::Message(MessageKind::Warning, titleText(), error, this);
@@ -1296,22 +1252,14 @@ void TBaseVoucherForm::Action_memoExecute()
 {
     if (isEditing() || currentVoucherNo().isEmpty() || !dm())
         return;
-    QString memo = EdtBZ->text();
+    QString memo = m_memoEdit->text();
     const QString caption =
         QString(Action_memo->text() + QStringLiteral(" - ") + StorageText(QStringLiteral("inputvouchermemo")));
     if (!InputQueryBox(caption, caption, &memo, false, true))
         return;
     QString error;
-    if (UpdateVoucherMemo(*dm(), nowVoucherType, currentVoucherNo(), memo, &error)) {
-        EdtBZ->setText(memo);
-        // The stored note changed: take it up again so that a later edit is saved over this version.
-        AXSCKD note;
-        if (GetAXSCKD(*dm(), currentVoucherNo(), note)) {
-            ConvertDiscountRates(note, Options().bdrat, rules_->reverseDiscount());
-            xsckd = note;
-        } else {
-            xsckd.XSDHZ.Memo = memo;
-        }
+    if (session_.updateMemo(memo, &error)) {
+        m_memoEdit->setText(memo);
     } else {
         ui::Message(MessageKind::Warning, titleText(), error, this);
     }
@@ -1329,4 +1277,149 @@ bool TBaseVoucherForm::FormCloseQuery()
             return !isEditing();
         },
         titleText(), StorageText(QStringLiteral("AskSave")));
+}
+
+// --- The frame of a note: number, memo, additional fields, foot, invoice ----------------------------
+
+void TBaseVoucherForm::showNoteFrame(const RecXSDHZ& h)
+{
+    m_noteNumberEdit->setText(h.VoucherNo);
+    m_memoEdit->setText(h.Memo);
+    const QString reserved[5] = {h.Reserved0, h.Reserved1, h.Reserved2, h.Reserved3, h.Reserved4};
+    for (int i = 0; i < 5; ++i)
+        m_reservedEdits[i]->setText(reserved[i]);
+    m_operatorLabel->setText(h.Operator);
+    m_auditorLabel->setText(h.KAName.isEmpty() ? notKept() : h.KAName);
+    m_auditDateLabel->setText(h.KeepingAccountDate.isEmpty() ? notKept() : h.KeepingAccountDate);
+    m_operatDateLabel->setText(h.OperatDate);
+
+    m_invoiceDateEdit->setText(h.InvoiceDate);
+    m_invoiceTypeEdit->setText(h.InvoiceType);
+    m_invoiceNumberEdit->setText(h.InvoiceNO);
+    m_invoiceAmountEdit->setText(h.InvoiceDate.isEmpty() && h.InvoiceAmount == 0
+                                     ? QString()
+                                     : FormatNumber(h.InvoiceAmount, NumberKind::Amount));
+    m_invoiceMemoEdit->setText(h.InvoiceMemo);
+}
+
+void TBaseVoucherForm::collectNoteFrame(RecXSDHZ& h) const
+{
+    h.VoucherNo = m_noteNumberEdit->text().trimmed();
+    h.Operator = m_operatorLabel->text();
+    const QString notka = notKept();
+    h.KAName = m_auditorLabel->text() == notka ? QString() : m_auditorLabel->text();
+    h.KeepingAccountDate = m_auditDateLabel->text() == notka ? QString() : m_auditDateLabel->text();
+    h.OperatDate = m_operatDateLabel->text();
+    h.Memo = m_memoEdit->text();
+    h.Reserved0 = m_reservedEdits[0]->text();
+    h.Reserved1 = m_reservedEdits[1]->text();
+    h.Reserved2 = m_reservedEdits[2]->text();
+    h.Reserved3 = m_reservedEdits[3]->text();
+    h.Reserved4 = m_reservedEdits[4]->text();
+}
+
+// --- What the window shows -------------------------------------------------------------------------
+
+namespace {
+
+ShownTable shownTable(const TImpStringgrid& g)
+{
+    ShownTable table;
+    for (int c = 0; c < g.colCount(); ++c) {
+        const TImpColumn& column = g.column(c);
+        table.fields.append(column.FieldName);
+        table.captions.append(column.Title.Caption);
+        table.masked.append(!column.PasswordChar.isNull());
+    }
+    for (int r = 1; r < g.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < g.colCount(); ++c)
+            row.append(g.cell(c, r));
+        table.rows.append(row);
+    }
+    return table;
+}
+
+}  // namespace
+
+QString TBaseVoucherForm::shownText(NotePart which) const
+{
+    const QWidget* w = part(which);
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* d = qobject_cast<const QDateTimeEdit*>(w))
+        return d->text();
+    return QString();
+}
+
+ShownNote TBaseVoucherForm::snapshot() const
+{
+    ShownNote n;
+    const struct {
+        NotePart part;
+        QString ShownNote::*field;
+    } texts[] = {
+        {NotePart::NoteNumber, &ShownNote::voucherNo},      {NotePart::Customer, &ShownNote::customer},
+        {NotePart::ContractNo, &ShownNote::contractNo},     {NotePart::Salesman, &ShownNote::salesman},
+        {NotePart::ShipType, &ShownNote::shipType},         {NotePart::Address, &ShownNote::address},
+        {NotePart::Contact, &ShownNote::contact},           {NotePart::ContactTel, &ShownNote::contactTel},
+        {NotePart::WagonNo, &ShownNote::wagonNo},           {NotePart::DeliveryDate, &ShownNote::deliveryDate},
+        {NotePart::DeliveryTime, &ShownNote::deliveryTime}, {NotePart::WayOfSale, &ShownNote::wayOfSale},
+        {NotePart::Currency, &ShownNote::currency},         {NotePart::ExchangeRate, &ShownNote::exchangeRate},
+        {NotePart::TaxRate, &ShownNote::taxRate},           {NotePart::Memo, &ShownNote::memo},
+        {NotePart::Supplier, &ShownNote::supplier},         {NotePart::Operator, &ShownNote::operatorName},
+        {NotePart::OperatDate, &ShownNote::operatDate},     {NotePart::Auditor, &ShownNote::auditor},
+        {NotePart::AuditDate, &ShownNote::auditDate},       {NotePart::InvoiceDate, &ShownNote::invoiceDate},
+        {NotePart::InvoiceType, &ShownNote::invoiceType},   {NotePart::InvoiceNo, &ShownNote::invoiceNo},
+        {NotePart::InvoiceAmount, &ShownNote::invoiceAmount}, {NotePart::InvoiceMemo, &ShownNote::invoiceMemo},
+    };
+    for (const auto& t : texts)
+        n.*t.field = shownText(t.part);
+    for (int i = 0; i < 5; ++i)
+        n.reserved[i] = m_reservedEdits[i]->text();
+    n.lines = shownTable(*m_lineGrid);
+    n.totals = shownTable(*m_totalsGrid);
+    n.totals.captions = QStringList();  // the totals row has no titles of its own
+    return n;
+}
+
+QWidget* TBaseVoucherForm::part(NotePart which) const
+{
+    switch (which) {
+    case NotePart::NoteNumber: return m_noteNumberEdit;
+    case NotePart::NumberingButton: return m_numberingButton;
+    case NotePart::Memo: return m_memoEdit;
+    case NotePart::Reserved0: return m_reservedEdits[0];
+    case NotePart::Reserved1: return m_reservedEdits[1];
+    case NotePart::Reserved2: return m_reservedEdits[2];
+    case NotePart::Reserved3: return m_reservedEdits[3];
+    case NotePart::Reserved4: return m_reservedEdits[4];
+    case NotePart::Operator: return m_operatorLabel;
+    case NotePart::OperatDate: return m_operatDateLabel;
+    case NotePart::Auditor: return m_auditorLabel;
+    case NotePart::AuditDate: return m_auditDateLabel;
+    case NotePart::InvoiceDate: return m_invoiceDateEdit;
+    case NotePart::InvoiceType: return m_invoiceTypeEdit;
+    case NotePart::InvoiceNo: return m_invoiceNumberEdit;
+    case NotePart::InvoiceAmount: return m_invoiceAmountEdit;
+    case NotePart::InvoiceMemo: return m_invoiceMemoEdit;
+    case NotePart::Head: return m_headPanel;
+    case NotePart::ToolBar: return m_toolBar;
+    case NotePart::SearchBar: return m_gridSearchBar;
+    case NotePart::ReportMenu: return m_reportMenu;
+    case NotePart::StylePanel: return m_stylePanel;
+    case NotePart::StyleClose: return m_styleCloseButton;
+    case NotePart::ReverseDiscountSwitch: return m_reverseDiscountBox;
+    case NotePart::MultiTaxRateSwitch: return m_multiTaxRateBox;
+    case NotePart::BarcodeSwitch: return m_barcodeBox;
+    case NotePart::QtyEnterSwitch: return m_qtyEnterBox;
+    case NotePart::WarehouseSwitch: return m_warehouseBox;
+    case NotePart::BatchSwitch: return m_batchBox;
+    case NotePart::MatchWarehouseSwitch: return m_matchWarehouseBox;
+    default: return nullptr;  // the header fields of the concrete window
+    }
 }

@@ -1,14 +1,16 @@
 #pragma once
 // TBaseVoucherForm: the work window every voucher entry window derives from. It owns the toolbar
-// of voucher actions, the edit/browse state machine, navigation through the stored notes, the
-// line grid with its totals row and the Enter conventions of fast entry, the memo of a stored
-// note, the audit button and the save question on close. What depends on the kind of voucher
-// (showing a stored note, collecting and saving it, the arithmetic of a line) is done by the
-// concrete window through the virtual operations.
+// of voucher actions, the line grid with its totals row and the Enter conventions of fast entry,
+// the memo and audit buttons and the save question on close. The state of the editing (browse,
+// new, edit), the note shown, the position among the stored notes and the navigation belong to
+// its VoucherSession: the window drives the session and shows what it holds. What depends on the
+// kind of voucher (showing a stored note, collecting it from the editors, the arithmetic of a
+// line) is done by the concrete window through the virtual operations.
 #include "core/data_module.h"
 #include "shell/base_form.h"
 #include "vouchers/voucher_pricing.h"
 #include "vouchers/voucher_records.h"
+#include "vouchers/voucher_session.h"
 
 #include <QPointer>
 
@@ -27,13 +29,13 @@ class TDM;
 class TGridSearchBar;
 class TImpStringgrid;
 
-enum class TEditStatus { desEdit, desAdd, desBrow };
 enum class CMD { cmdNONE, cmdADD, cmdEDIT, cmdVIEW };
 
 class TBaseVoucherForm : public TBaseMDIChildForm {
     Q_OBJECT
 public:
-    TBaseVoucherForm(QWidget* parent, CMD command, const QString& voucherNo);
+    // `kind` is the kind of note the window edits (kDeliveryNote).
+    TBaseVoucherForm(QWidget* parent, CMD command, const QString& voucherNo, int kind = kDeliveryNote);
     ~TBaseVoucherForm() override;
 
     // The item picker opened by Enter on an empty part-number cell, on one holding a text that is
@@ -50,62 +52,48 @@ public:
     // Moves to the last note, then carries out the command the window was created with.
     void InitVoucher();
 
-    // --- State
-    TEditStatus nowStatus = TEditStatus::desBrow;
-    bool isEditing() const { return nowStatus != TEditStatus::desBrow; }
-    qint64 FRecordNO = 0;
-    AXSCKD xsckd;  // the note last loaded or saved
-    int nowVoucherType = kDeliveryNote;
-    int iCol = 1, iRow = 1;
-    QString OldCellValue;
-    CMD FCommand;
-    QString FVoucherNO;
-    // Whether the shown note is audited: the audit date shows something other than `notka`.
-    bool isKept() const;
-    QString currentVoucherNo() const { return xsckd.XSDHZ.VoucherNo; }
+    // --- State: the editing session drives it; the window shows it.
+    const VoucherSession& session() const { return session_; }
+    bool isEditing() const { return session_.isEditing(); }
+    // Whether the shown note is audited (from the stored note, see VoucherSession::isKept).
+    bool isKept() const { return session_.isKept(); }
+    QString currentVoucherNo() const { return session_.voucherNo(); }
     // The text of the last balloon tip shown on an editor (the user sees it as a tool tip).
     QString lastBalloon() const { return lastBalloon_; }
+    // The note as the window shows it now: header, foot, line cells and totals as texts.
+    ShownNote snapshot() const;
+
+    // The parts of the window a user types into, clicks or reads, for tests and tools that drive
+    // it as a user would; what the note holds is read through session() and snapshot(). A part
+    // the window does not have is null.
+    enum class NotePart {
+        NoteNumber, NumberingButton, Memo, Reserved0, Reserved1, Reserved2, Reserved3, Reserved4,
+        Customer, Supplier, ContractNo, Salesman, ShipType, Address, ContactTel, Contact, WagonNo, DeliveryDate, DeliveryTime,
+        WayOfSale, Currency, ExchangeRate, TaxRate,
+        Operator, OperatDate, Auditor, AuditDate,
+        InvoiceDate, InvoiceType, InvoiceNo, InvoiceAmount, InvoiceMemo,
+        Head, ToolBar, SearchBar, ReportMenu,
+        StylePanel, StyleClose, ReverseDiscountSwitch, MultiTaxRateSwitch, BarcodeSwitch, QtyEnterSwitch,
+        WarehouseSwitch, BatchSwitch, MatchWarehouseSwitch,
+    };
+    virtual QWidget* part(NotePart which) const;
+    template <class T>
+    T* part(NotePart which) const
+    {
+        return qobject_cast<T*>(part(which));
+    }
+    // The line grid (row 0 the titles) and the totals row under it.
+    TImpStringgrid* lineGrid() const { return m_lineGrid; }
+    TImpStringgrid* totalsGrid() const { return m_totalsGrid; }
 
     // --- Actions
-    QToolBar* ToolBar1;
     QAction *Action_New, *Action_Edit, *Action_Del, *Action_Save, *Action_Undo, *Action_Copy;
     QAction *Action_Print, *Action_Preview, *Action_Design;
     QAction *Action_Top, *Action_Prior, *Action_Find, *Action_Next, *Action_Bottom, *Action_Exit;
     QAction *Action_AddLine, *Action_DelLine, *Action_Import, *Action_Outport, *Action_red, *Action_Invoice;
     QAction *Action_memo, *Action_Search, *Action_Attachment, *Action_Sort, *Action_MoveUp, *Action_MoveDown;
     QAction* Action_KeepAccount;
-    QMenu* PopupMenuReport;
-    QMenu* PopupMenuEdit;
 
-    // --- Controls
-    QWidget* PanelTitle;
-    QLabel* lbTitle;
-    QToolButton* btnOffSet;
-    QWidget* PanelHelp;
-    QToolButton *sbtnColumnProperty, *btnSearch, *btnAddLine, *btnDelLine, *btnAttachment, *btnImport, *btnSort,
-        *btnOutport, *sbtnUp, *sbtnDown;
-    QWidget* PanelHead;
-    QWidget* Panel1;
-    QLineEdit* EdtDjbh;
-    QToolButton* btnMoreAutoVoucherNO;
-    QWidget* Panel2;
-    QLineEdit* EdtBZ;
-    QToolButton* btnMemo;
-    QWidget* PanelReserved[5];
-    QLineEdit* edtReserved[5];
-    TImpStringgrid* sgVoucherDetail;
-    TImpStringgrid* sgTotal;
-    QWidget* PanelFoot;
-    QLabel *lbKAName, *LbKADate, *LbOperator, *LbOpDate;
-    QToolButton* btnKeepAccount;
-    QLineEdit *edtInvoiceDate, *edtInvoiceType, *edtInvoiceNO, *edtInvoiceAmount, *edtInvoiceMemo;
-    QToolButton* btnInvoce;
-    TGridSearchBar* PanelSerchGrid;  // the grid's search bar, hidden until Ctrl+F
-    // The quick style panel under the window and its switches.
-    QWidget* PanelVoucherStyle;
-    QToolButton* btnUpdVoucherStyle;
-    QCheckBox *CheckBoxDRAt, *CheckBoxMultWP, *CheckBoxMultBatch, *CheckBoxMultTaxRate, *CheckBoxBarCode, *chkqtyCRLF,
-        *CheckBoxAutoMatchWhse;
     QAction* MenuItem_ItemProperty;
 
     // --- Action handlers (public so the main window and tests reach them like the toolbar does)
@@ -184,28 +172,86 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     TDM* dm() const;
 
+    // The editing of the window's notes; the window only shows it.
+    VoucherSession session_;
+
+    // The number, memo, additional fields, foot (operator, audit) and registered invoice of a
+    // note, shown; and what of them the window holds, into a header for saving (an unaudited
+    // note's audit fields empty).
+    void showNoteFrame(const RecXSDHZ& header);
+    void collectNoteFrame(RecXSDHZ& header) const;
+
+    // --- Controls the concrete window fills and reads
+    QLabel* m_titleLabel;
+    TImpStringgrid* m_lineGrid;
+    TImpStringgrid* m_totalsGrid;
+    // The cell being edited and its text when it was entered.
+    int iCol = 1, iRow = 1;
+    QString OldCellValue;
+
     std::unique_ptr<VoucherLineRules> rules_;
     int FPartNumberColIndex = 1, FQtyColIndex = -1, FDRColIndex = -1, FDRDescColIndex = -1, FMemoColIndex = -1;
 
 private:
+    // The text the user sees in that part (editor, list, label, date); empty when there is none.
+    QString shownText(NotePart which) const;
+
+    // --- Controls
+    QLineEdit* m_noteNumberEdit;
+    QLineEdit* m_memoEdit;
+    QLineEdit* m_reservedEdits[5];
+    QLabel *m_auditorLabel, *m_auditDateLabel, *m_operatorLabel, *m_operatDateLabel;
+    QLineEdit *m_invoiceDateEdit, *m_invoiceTypeEdit, *m_invoiceNumberEdit, *m_invoiceAmountEdit, *m_invoiceMemoEdit;
+    QToolBar* m_toolBar;
+    QWidget* m_titlePanel;
+    QToolButton* m_offsetButton;
+    QWidget* m_lineToolsPanel;
+    QToolButton *m_columnPropertyButton, *m_searchButton, *m_addLineButton, *m_deleteLineButton, *m_attachmentButton, *m_importButton, *m_sortButton,
+        *m_exportButton, *m_moveUpButton, *m_moveDownButton;
+    QWidget* m_headPanel;
+    QWidget* m_noteNumberPanel;
+    QToolButton* m_numberingButton;
+    QWidget* m_memoPanel;
+    QToolButton* m_memoButton;
+    QWidget* m_reservedPanels[5];
+    QWidget* m_footPanel;
+    QToolButton* m_auditButton;
+    QToolButton* m_invoiceButton;
+    TGridSearchBar* m_gridSearchBar;  // the grid's search bar, hidden until Ctrl+F
+    QMenu* m_lineMenu;
+    // The quick style panel under the window and its switches.
+    QWidget* m_stylePanel;
+    QToolButton* m_styleCloseButton;
+    QCheckBox *m_reverseDiscountBox, *m_warehouseBox, *m_batchBox, *m_multiTaxRateBox, *m_barcodeBox, *m_qtyEnterBox,
+        *m_matchWarehouseBox;
+
+    CMD FCommand;
+    QString FVoucherNO;
+
     void buildActions();
     void buildLayout();
     void updateActions();
-    void setNavigation(bool first, bool prior, bool next, bool last);
     void enableNavigation(bool on);
-    void loadAt(qint64 recordNo);
+    // Shows what a load of the session brought: the note, its attachments, the actions, and what
+    // the storage reported.
+    void showLoaded(const VoucherSession::Loaded& loaded);
+    // A move of the session, shown.
+    void navigate(VoucherSession::Loaded (VoucherSession::*move)());
     void updateAttachmentCaption();
     void selectFirstEditableCell();
     void gridCurrentChanged(int row, int col, int prevRow, int prevCol);
     // `row` is the line the rule ran on.
     void applyRuleResult(const LineRuleResult& result, int row);
-    // An item was entered in `row`: the hidden attribute columns it fills are shown.
-    void showAttributeColumnsOf(int row);
+    // The item attribute columns (and their totals) show where the rows `from`..`to` fill them;
+    // with `hideEmpty` the others hide, otherwise they stay as they are.
+    void showAttributeColumns(int from, int to, bool hideEmpty);
     int attributeColumnWidth(int col, int width) const;
     bool quietLoad_ = false;  // a load on the way to another note: its warnings are only logged
     // Enter in the editor of (col, row): the conventions of fast entry; true when swallowed.
     bool gridEnter(QLineEdit* editor);
     void moveToNextRowPartNumber(int row);
+    // Swaps the current line with the one `step` rows below (above when negative).
+    void moveCurrentRow(int step);
     void startCopy(bool offset);
     void syncTotalColumns();
     void buildStylePanel();
@@ -215,7 +261,6 @@ private:
     void tellLoadMessage(const QString& message);
 
     QString lastBalloon_;
-    bool navFirst_ = false, navPrior_ = false, navNext_ = false, navLast_ = false;
     bool inCellChange_ = false;
     QPointer<QLineEdit> hookedEditor_;
     // Items chosen in one go for a typed text beyond the first: they fill the following rows.

@@ -14,7 +14,7 @@
 #include "shell/imp_stringgrid.h"
 #include "shell/main_window.h"
 #include "shell/ui_dialogs.h"
-#include "vouchers/frm_sort.h"
+#include "vouchers/sort_dialog.h"
 #include "vouchers/grid_search_bar.h"
 #include "vouchers/line_grid_tools.h"
 #include "vouchers/voucher_storage.h"
@@ -53,7 +53,7 @@ void TBaseVoucherForm::notAvailable()
 
 void TBaseVoucherForm::Action_SearchExecute()
 {
-    PanelSerchGrid->Start();
+    m_gridSearchBar->Start();
 }
 
 void TBaseVoucherForm::Action_SortExecute()
@@ -62,16 +62,16 @@ void TBaseVoucherForm::Action_SortExecute()
         return;
     finishCellEdit();
     QStringList captions;
-    const int first = sgVoucherDetail->fixedCols();
-    for (int c = first; c < sgVoucherDetail->colCount(); ++c)
-        captions.append(sgVoucherDetail->column(c).Title.Caption);
+    const int first = m_lineGrid->fixedCols();
+    for (int c = first; c < m_lineGrid->colCount(); ++c)
+        captions.append(m_lineGrid->column(c).Title.Caption);
     QList<SortKey> keys;
     if (!ChooseSortKeys(captions, first, &keys, this))
         return;
-    SortRows(*sgVoucherDetail, keys);
-    iCol = sgVoucherDetail->currentCol();
-    iRow = sgVoucherDetail->currentRow();
-    OldCellValue = sgVoucherDetail->cell(iCol, iRow).trimmed();
+    SortRows(*m_lineGrid, keys);
+    iCol = m_lineGrid->currentCol();
+    iRow = m_lineGrid->currentRow();
+    OldCellValue = m_lineGrid->cell(iCol, iRow).trimmed();
     RenumberRows();
     updateActions();
 }
@@ -92,7 +92,7 @@ void TBaseVoucherForm::Action_FindExecute()
     if (number.isEmpty())
         return;
     QString error;
-    const VoucherLookup found = FindVoucher(*dm(), nowVoucherType, number, &error);
+    const VoucherLookup found = FindVoucher(*dm(), session_.kind(), number, &error);
     if (found == VoucherLookup::Failed) {
         ui::Message(MessageKind::Warning, infoTitle(), error, this);
         return;
@@ -144,7 +144,7 @@ void TBaseVoucherForm::Action_AttachmentExecute()
 void TBaseVoucherForm::ColumnPropertyExecute()
 {
     TFrmColumnProperty dialog(this);
-    dialog.SetImpStringGrid(sgVoucherDetail);
+    dialog.SetImpStringGrid(m_lineGrid);
     if (dialog.exec() != QDialog::Accepted)
         return;
     dialog.ApplyChanges();
@@ -155,42 +155,42 @@ void TBaseVoucherForm::ColumnPropertyExecute()
 
 void TBaseVoucherForm::buildStylePanel()
 {
-    PanelVoucherStyle = new QWidget(this);
-    PanelVoucherStyle->setObjectName(QStringLiteral("PanelVoucherStyle"));
-    auto* row = new QHBoxLayout(PanelVoucherStyle);
+    m_stylePanel = new QWidget(this);
+    m_stylePanel->setObjectName(QStringLiteral("PanelVoucherStyle"));
+    auto* row = new QHBoxLayout(m_stylePanel);
     row->setContentsMargins(0, 2, 0, 0);
     row->setSpacing(8);
-    btnUpdVoucherStyle = new QToolButton(PanelVoucherStyle);
-    btnUpdVoucherStyle->setObjectName(QStringLiteral("btnUpdVoucherStyle"));
-    btnUpdVoucherStyle->setText(QStringLiteral("x"));
-    btnUpdVoucherStyle->setAutoRaise(true);
-    connect(btnUpdVoucherStyle, &QToolButton::clicked, PanelVoucherStyle, &QWidget::hide);
-    auto* caption = new QLabel(QStringLiteral("更改单据样式："), PanelVoucherStyle);
+    m_styleCloseButton = new QToolButton(m_stylePanel);
+    m_styleCloseButton->setObjectName(QStringLiteral("btnUpdVoucherStyle"));
+    m_styleCloseButton->setText(QStringLiteral("x"));
+    m_styleCloseButton->setAutoRaise(true);
+    connect(m_styleCloseButton, &QToolButton::clicked, m_stylePanel, &QWidget::hide);
+    auto* caption = new QLabel(QStringLiteral("更改单据样式："), m_stylePanel);
     caption->setObjectName(QStringLiteral("lbUpdVoucherStyle"));
     auto box = [this](const char* name, const QString& text) {
-        auto* b = new QCheckBox(text, PanelVoucherStyle);
+        auto* b = new QCheckBox(text, m_stylePanel);
         b->setObjectName(QLatin1String(name));
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QCheckBox::toggled, this, [this, b](bool on) { styleBoxToggled(b, on); });
         return b;
     };
-    CheckBoxDRAt = box("CheckBoxDRAt", QStringLiteral("使用反向折扣"));
-    CheckBoxMultWP = box("CheckBoxMultWP", QStringLiteral("多库房货位"));
-    CheckBoxMultBatch = box("CheckBoxMultBatch", QStringLiteral("多批次"));
-    CheckBoxMultTaxRate = box("CheckBoxMultTaxRate", QStringLiteral("多税率"));
-    CheckBoxBarCode = box("CheckBoxBarCode", QStringLiteral("条码扫描时自动换行"));
-    chkqtyCRLF = box("chkqtyCRLF", QStringLiteral("数量回车后换行"));
-    CheckBoxAutoMatchWhse = box("CheckBoxAutoMatchWhse", QStringLiteral("自动匹配库房货位"));
+    m_reverseDiscountBox = box("CheckBoxDRAt", QStringLiteral("使用反向折扣"));
+    m_warehouseBox = box("CheckBoxMultWP", QStringLiteral("多库房货位"));
+    m_batchBox = box("CheckBoxMultBatch", QStringLiteral("多批次"));
+    m_multiTaxRateBox = box("CheckBoxMultTaxRate", QStringLiteral("多税率"));
+    m_barcodeBox = box("CheckBoxBarCode", QStringLiteral("条码扫描时自动换行"));
+    m_qtyEnterBox = box("chkqtyCRLF", QStringLiteral("数量回车后换行"));
+    m_matchWarehouseBox = box("CheckBoxAutoMatchWhse", QStringLiteral("自动匹配库房货位"));
     // The delivery note has neither warehouses nor batches.
-    for (QCheckBox* b : {CheckBoxMultWP, CheckBoxMultBatch, CheckBoxAutoMatchWhse})
+    for (QCheckBox* b : {m_warehouseBox, m_batchBox, m_matchWarehouseBox})
         b->hide();
-    row->addWidget(btnUpdVoucherStyle);
+    row->addWidget(m_styleCloseButton);
     row->addWidget(caption);
-    for (QCheckBox* b : {CheckBoxMultTaxRate, CheckBoxDRAt, CheckBoxBarCode, chkqtyCRLF, CheckBoxMultWP, CheckBoxMultBatch,
-                         CheckBoxAutoMatchWhse})
+    for (QCheckBox* b : {m_multiTaxRateBox, m_reverseDiscountBox, m_barcodeBox, m_qtyEnterBox, m_warehouseBox, m_batchBox,
+                         m_matchWarehouseBox})
         row->addWidget(b);
     row->addStretch(1);
-    PanelVoucherStyle->hide();
+    m_stylePanel->hide();
 }
 
 void TBaseVoucherForm::styleBoxToggled(QCheckBox* box, bool on)
@@ -202,10 +202,10 @@ void TBaseVoucherForm::styleBoxToggled(QCheckBox* box, bool on)
         const char* key;
         bool reopen;  // the window takes the style only when it is opened again
     } switches[] = {
-        {CheckBoxMultTaxRate, &o.bmulttaxrate, "bmulttaxrate", true},
-        {CheckBoxDRAt, &o.bdrat, "bdrat", true},
-        {CheckBoxBarCode, &o.bbarcode, "bbarcode", false},
-        {chkqtyCRLF, &o.bqtyCRLF, "bqtyCRLF", false},
+        {m_multiTaxRateBox, &o.bmulttaxrate, "bmulttaxrate", true},
+        {m_reverseDiscountBox, &o.bdrat, "bdrat", true},
+        {m_barcodeBox, &o.bbarcode, "bbarcode", false},
+        {m_qtyEnterBox, &o.bqtyCRLF, "bqtyCRLF", false},
     };
     for (const auto& s : switches) {
         if (s.box != box || *s.option == on)

@@ -21,13 +21,10 @@
 #include "vouchers/voucher_storage.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHash>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -117,66 +114,11 @@ QString groupText(const QStringList& groups, Group g)
 
 // ---- the window, copied -----------------------------------------------------------------------
 
-struct GridCopy {
-    QStringList fields, captions;
-    QList<bool> masked;
-    QList<QStringList> rows;  // data rows
-
-    // A column by field name, else by caption (letter case ignored); -1 when none.
-    int col(const QString& name) const
-    {
-        if (name.isEmpty())
-            return -1;
-        for (int c = 0; c < fields.size(); ++c)
-            if (!fields[c].isEmpty() && fields[c].compare(name, Qt::CaseInsensitive) == 0)
-                return c;
-        for (int c = 0; c < captions.size(); ++c)
-            if (!captions[c].isEmpty() && captions[c].compare(name, Qt::CaseInsensitive) == 0)
-                return c;
-        return -1;
-    }
-    QString text(int c, int row) const { return rows.value(row).value(c); }
-    double number(const QString& field, int row) const
-    {
-        const int c = col(field);
-        return c < 0 ? 0.0 : ParseNumberLenient(text(c, row));
-    }
-};
-
-GridCopy copyGrid(const TImpStringgrid& g)
+// A number in a shown table's cell; 0 when the column is absent.
+double numberIn(const ShownTable& table, const QString& field, int row)
 {
-    GridCopy copy;
-    for (int c = 0; c < g.colCount(); ++c) {
-        const TImpColumn& column = g.column(c);
-        copy.fields.append(column.FieldName);
-        copy.captions.append(column.Title.Caption.isEmpty() ? g.cell(c, 0) : column.Title.Caption);
-        copy.masked.append(!column.PasswordChar.isNull());
-    }
-    for (int r = 1; r < g.rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < g.colCount(); ++c)
-            row.append(g.cell(c, r));
-        copy.rows.append(row);
-    }
-    return copy;
-}
-
-// The text of the window's editor of that name: edits, combo boxes, labels; nothing when the
-// window has no such editor.
-std::optional<QString> editorText(const QWidget& window, const char* name)
-{
-    const QWidget* w = window.findChild<QWidget*>(QLatin1String(name));
-    if (!w)
-        return std::nullopt;
-    if (auto* e = qobject_cast<const QLineEdit*>(w))
-        return e->text();
-    if (auto* c = qobject_cast<const QComboBox*>(w))
-        return c->currentText();
-    if (auto* l = qobject_cast<const QLabel*>(w))
-        return l->text();
-    if (auto* d = qobject_cast<const QDateTimeEdit*>(w))
-        return d->text();
-    return std::nullopt;
+    const int c = table.col(field);
+    return c < 0 ? 0.0 : ParseNumberLenient(table.text(c, row));
 }
 
 QString keyOf(const QString& text)
@@ -207,7 +149,7 @@ QString keyOfName(const QString& name)
 // ---- the data sources -------------------------------------------------------------------------
 
 struct VoucherReportSource::Impl {
-    GridCopy lines, totals;
+    ShownTable lines, totals;
     int partCol = 1;
     bool deliveryNote = false;
     QHash<QString, QVariant> sale;   // the delivery note's header variables: they come first
@@ -432,10 +374,10 @@ std::optional<QVariant> VoucherReportSource::Impl::quantityValue(const QString& 
         const QString priceField =
             lines.col(QStringLiteral("FCNoTaxCostPrice")) >= 0 ? QStringLiteral("FCNoTaxCostPrice") : QStringLiteral("FCNoTaxSalePrice");
         if (key == QLatin1String("fcnotaxamount"))
-            return QVariant(lines.number(priceField, current) * lines.number(QStringLiteral("Quantity"), current));
+            return QVariant(numberIn(lines, priceField, current) * numberIn(lines, QStringLiteral("Quantity"), current));
         double total = 0;
         for (int r = 0; r < lines.rows.size(); ++r)
-            total += lines.number(priceField, r) * lines.number(QStringLiteral("Quantity"), r);
+            total += numberIn(lines, priceField, r) * numberIn(lines, QStringLiteral("Quantity"), r);
         return QVariant(total);
     }
     if (record < 0 || record >= quantityRecords.size())
@@ -475,14 +417,16 @@ VoucherReportSource::VoucherReportSource(TBaseVoucherForm& window) : d(std::make
     const RecUSER& user = CurrentUser();
     d->hideSellingPrice = user.HideSellingPrice;
     d->hidePrice = user.HidePrice;
-    d->lines = copyGrid(*window.sgVoucherDetail);
-    d->totals = copyGrid(*window.sgTotal);
-    d->totals.captions = QStringList();  // the totals row has no titles of its own
+    // The lines and totals as the window shows them; the header is the stored note's.
+    const ShownNote shown = window.snapshot();
+    d->lines = shown.lines;
+    d->totals = shown.totals;
     d->partCol = d->lines.col(QStringLiteral("PartNumber"));
     if (d->partCol < 0)
         d->partCol = 1;
-    d->storedLines = window.xsckd.XSDS;
-    d->deliveryNote = window.nowVoucherType == kDeliveryNote;
+    const AXSCKD& stored = window.session().note();
+    d->storedLines = stored.XSDS;
+    d->deliveryNote = window.session().kind() == kDeliveryNote;
 
     QStringList aliasList;
     window.LoadReportAliases(aliasList);
@@ -502,7 +446,7 @@ VoucherReportSource::VoucherReportSource(TBaseVoucherForm& window) : d(std::make
 
     // The header printed is the stored note's (printing runs in browse, where the window shows
     // it), never what a header editor happens to hold.
-    const RecXSDHZ& header = window.xsckd.XSDHZ;
+    const RecXSDHZ& header = stored.XSDHZ;
 
     // The customer of the note (and the supplier of a note that has one).
     RecCustomer customer;
@@ -520,7 +464,7 @@ VoucherReportSource::VoucherReportSource(TBaseVoucherForm& window) : d(std::make
                                       customer.ZIPCode, customer.TaxNo, customer.BankOfDeposit, customer.AccountNO,
                                       customer.Contact, customer.Contact_Tel, customer.QQSKYPE, customer.Email, customer.Memo};
     RecSupplier supplier;
-    const QString supplierNo = keyOf(editorText(window, "edtGfdw").value_or(QString()));
+    const QString supplierNo = keyOf(shown.supplier);
     if (!dm || supplierNo.isEmpty() || !dm->GetSupplier(supplierNo, &supplier))
         supplier = RecSupplier{};
     put(QStringLiteral("SupplierNo"), supplier.SupplierNo.isEmpty() ? QString() : QString(supplier.SupplierNo + QStringLiteral(" - ") + supplier.CropName));
@@ -580,7 +524,7 @@ VoucherReportSource::VoucherReportSource(TBaseVoucherForm& window) : d(std::make
         sale("DeliveryDate", delivered.isValid() ? QVariant(delivered) : QVariant(QString()));
         // One tax rate for the whole note only where the lines have none of their own.
         if (d->lines.col(QStringLiteral("TaxRate")) < 0)
-            sale("TaxRate", window.xsckd.XSDS.isEmpty() ? QString() : ShortestNumberText(window.xsckd.XSDS.first().TaxRate));
+            sale("TaxRate", stored.XSDS.isEmpty() ? QString() : ShortestNumberText(stored.XSDS.first().TaxRate));
         sale("Currency", header.Currency);
         sale("ExchangeRate", FormatNumber(header.ExchangeRate, NumberKind::ExchangeRate));
         QString eeName, eeDepartment;
@@ -692,9 +636,10 @@ QStringList DesignerVariables(TBaseVoucherForm& window)
         if (!out.contains(entry))
             out.append(entry);
     };
-    for (const TImpStringgrid* grid : {window.sgVoucherDetail, window.sgTotal}) {
-        for (int c = 0; c < grid->colCount(); ++c)
-            add(grid->column(c).FieldName, grid == window.sgVoucherDetail ? grid->column(c).Title.Caption : QString());
+    const ShownNote shown = window.snapshot();
+    for (const ShownTable* table : {&shown.lines, &shown.totals}) {
+        for (int c = 0; c < table->fields.size(); ++c)
+            add(table->fields.at(c), table->captions.value(c));
     }
     QStringList aliases;
     window.LoadReportAliases(aliases);
@@ -769,11 +714,7 @@ void OutputVoucherReport(TBaseVoucherForm& window, int mode, const QString& temp
     // One report of a window at a time.
     if (window.reportTag == 1)
         return;
-    struct Running {
-        TBaseVoucherForm& w;
-        explicit Running(TBaseVoucherForm& window) : w(window) { w.reportTag = 1; }
-        ~Running() { w.reportTag = 0; }
-    } running(window);
+    const QScopedValueRollback running(window.reportTag, 1);
 
     const reports::LoadResult loaded = reports::loadTemplate(file);
     if (!loaded.report) {
@@ -786,7 +727,7 @@ void OutputVoucherReport(TBaseVoucherForm& window, int mode, const QString& temp
         return;
     }
 
-    const int kind = window.nowVoucherType;
+    const int kind = window.session().kind();
     const QString voucherNo = window.currentVoucherNo();
     QPointer<TBaseVoucherForm> guard(&window);
     reports::PrintHooks hooks;
@@ -838,7 +779,7 @@ void ConnectVoucherReports(TBaseVoucherForm& window)
         ShowReportSetup(w, w->Section(), [w](int mode, const QString& file) { w->OutputReport(mode, file); }, -1,
                         w->objectName());
     });
-    QObject::connect(w->PopupMenuReport, &QMenu::aboutToShow, w, &TBaseForm::buildReportMenu);
+    QObject::connect(w->part<QMenu>(TBaseVoucherForm::NotePart::ReportMenu), &QMenu::aboutToShow, w, &TBaseForm::buildReportMenu);
 }
 
 // The window's own report operations.
@@ -849,7 +790,7 @@ void TBaseVoucherForm::OutputReport(int mode, const QString& templateFile)
 
 void TBaseVoucherForm::LoadReportAliases(QStringList& aliases)
 {
-    aliases.append(VoucherReportAliases(nowVoucherType == kDeliveryNote));
+    aliases.append(VoucherReportAliases(session_.kind() == kDeliveryNote));
 }
 
 void SetVoucherReportOutputHook(VoucherReportOutputHook hook)

@@ -13,6 +13,7 @@
 #include "support/widget_checks.h"
 #include "users/login_dialog.h"
 #include "users/operator_window.h"
+#include "vouchers/base_voucher_form.h"
 #include "vouchers/voucher_storage.h"
 #include "users/operator_store.h"
 #include "users/rights.h"
@@ -249,7 +250,8 @@ TEST_P(WorkstationLook, LoginDialogAndMainWindowRender)
             if (QWidget* noteWindow = window->OpenChild(QStringLiteral("xsckd"))) {
                 QApplication::processEvents();
                 note = noteWindow->grab().toImage();
-                if (QWidget* head = noteWindow->findChild<QWidget*>(QStringLiteral("PanelHead")))
+                auto* form = qobject_cast<TBaseVoucherForm*>(noteWindow);
+                if (QWidget* head = form ? form->part(TBaseVoucherForm::NotePart::Head) : nullptr)
                     cut << testenv::TextsCutShort(head);
                 else
                     cut << QStringLiteral("no PanelHead");

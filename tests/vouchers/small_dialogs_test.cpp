@@ -10,8 +10,8 @@
 #include "shell/imp_stringgrid.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
-#include "vouchers/frm_auto_voucher_no.h"
-#include "vouchers/frm_qty_list_input.h"
+#include "vouchers/numbering_dialog.h"
+#include "vouchers/quantity_list_dialog.h"
 
 #include <QApplication>
 #include <QFile>

@@ -21,7 +21,7 @@
 #include "shell/selector_edit.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
-#include "vouchers/frm_sale.h"
+#include "vouchers/delivery_note_window.h"
 #include "vouchers/voucher_report.h"
 
 #include <QLabel>
@@ -48,6 +48,8 @@
 using reports::RenderedReport;
 
 namespace {
+
+using Part = TBaseVoucherForm::NotePart;
 
 const QString kDemoNote = QStringLiteral("202612010001");  // audited, three lines, customer 000001
 
@@ -269,9 +271,9 @@ TEST_F(VoucherReportTest, VariablesByNameDisplayNameAndColumn)
         {"Item_CropName", 0, supplierOfFirstItem},            // the supplier of the row's item
         {"PYCode", 2, QStringLiteral("TXDX")},
         {"Classification", 0, dm.GetItemClassInfo(QStringLiteral("0202000000002"))},
-        {"Goods_QTY_List", 0, w->sgVoucherDetail->value(QStringLiteral("Name"), 1) + QStringLiteral("×60.00\n")
-                                  + w->sgVoucherDetail->value(QStringLiteral("Name"), 2) + QStringLiteral("×40.00\n")
-                                  + w->sgVoucherDetail->value(QStringLiteral("Name"), 3) + QStringLiteral("×5.00\n")},
+        {"Goods_QTY_List", 0, w->lineGrid()->value(QStringLiteral("Name"), 1) + QStringLiteral("×60.00\n")
+                                  + w->lineGrid()->value(QStringLiteral("Name"), 2) + QStringLiteral("×40.00\n")
+                                  + w->lineGrid()->value(QStringLiteral("Name"), 3) + QStringLiteral("×5.00\n")},
         {"NoSuchName", 0, QStringLiteral("<unknown>")},
     };
     for (const auto& c : cases)
@@ -376,7 +378,7 @@ TEST_F(VoucherReportTest, PageSubtotalsAcrossPages)
             EXPECT_EQ(rows, p == 0 ? 26 : 4);
             double noTax = 0;
             for (int i = 0; i < rows; ++i)
-                noTax += w->xsckd.XSDS[(p == 0 ? 0 : 26) + i].NoTaxAmount;
+                noTax += w->session().note().XSDS[(p == 0 ? 0 : 26) + i].NoTaxAmount;
             const QStringList texts = r.pages[p].texts();
             EXPECT_TRUE(texts.contains(QStringLiteral("Q=%1").arg(qty, 0, 'f', 2))) << texts.join(u' ').toStdString();
             EXPECT_TRUE(texts.contains(QStringLiteral("A=%1").arg(amount, 0, 'f', 2))) << texts.join(u' ').toStdString();
@@ -453,17 +455,17 @@ TEST_F(VoucherReportTest, TemplateChoiceAndTheTemplateDialog)
     ASSERT_TRUE(QFile::copy(label, userFolder + QStringLiteral("/A4.fr3")));
 
     // The menu opens with the files of the moment; the checked item prints.
-    Q_EMIT w->PopupMenuReport->aboutToShow();
+    Q_EMIT w->part<QMenu>(Part::ReportMenu)->aboutToShow();
     QStringList names;
-    for (QAction* a : w->PopupMenuReport->actions())
+    for (QAction* a : w->part<QMenu>(Part::ReportMenu)->actions())
         names.append(a->objectName());
     EXPECT_EQ(names, (QStringList{"StdReport", "CustmizeReport0", "CustmizeReport1", "devider", "SetReport"}));
-    EXPECT_TRUE(w->PopupMenuReport->actions().at(2)->isChecked());
+    EXPECT_TRUE(w->part<QMenu>(Part::ReportMenu)->actions().at(2)->isChecked());
     outputs.clear();
     w->Action_Preview->trigger();
     ASSERT_EQ(outputs.size(), 1);
     EXPECT_EQ(outputs[0].file, label);
-    w->PopupMenuReport->actions().at(0)->trigger();
+    w->part<QMenu>(Part::ReportMenu)->actions().at(0)->trigger();
     EXPECT_EQ(ReadDefaultReport(QStringLiteral("FrmSale")), TextByKey(QStringLiteral("standartReport")));
     outputs.clear();
     w->Action_Preview->trigger();
@@ -489,14 +491,14 @@ TEST_F(VoucherReportTest, TemplateChoiceAndTheTemplateDialog)
     EXPECT_EQ(printed, 1);
     // The dialog made A4 the default and the menu was rebuilt with it checked.
     EXPECT_EQ(ReadDefaultReport(QStringLiteral("FrmSale")), QStringLiteral("A4"));
-    EXPECT_TRUE(w->PopupMenuReport->actions().at(1)->isChecked());
-    EXPECT_EQ(w->PopupMenuReport->actions().at(1)->text(), QStringLiteral("A4"));
+    EXPECT_TRUE(w->part<QMenu>(Part::ReportMenu)->actions().at(1)->isChecked());
+    EXPECT_EQ(w->part<QMenu>(Part::ReportMenu)->actions().at(1)->text(), QStringLiteral("A4"));
 
     // "SetReport" opens the dialog without an action.
     action = -99;
     SetReportSetupHook([&](TFrmRepSetup& dialog) { action = dialog.FAction; });
-    Q_EMIT w->PopupMenuReport->aboutToShow();
-    w->PopupMenuReport->findChild<QAction*>(QStringLiteral("SetReport"))->trigger();
+    Q_EMIT w->part<QMenu>(Part::ReportMenu)->aboutToShow();
+    w->part<QMenu>(Part::ReportMenu)->findChild<QAction*>(QStringLiteral("SetReport"))->trigger();
     EXPECT_EQ(action, -1);
 
     // The window with a tax rate per line has templates of its own.
@@ -715,9 +717,9 @@ TEST_F(VoucherReportTest, DemoNotePrintedToPdfReadsBack)
                                 chinese ? QStringLiteral("第 1 页 共 1 页") : QStringLiteral("Page 1 of 1")};
         if (chinese)
             expected.append(AmountInWords(2228));
-        for (int row = 1; row < w->sgVoucherDetail->rowCount(); ++row)
+        for (int row = 1; row < w->lineGrid()->rowCount(); ++row)
             for (const char* field : {"PartNumber", "Name", "Specification", "Quantity", "SalePrice", "ActualAmount"})
-                expected.append(w->sgVoucherDetail->value(QLatin1String(field), row));
+                expected.append(w->lineGrid()->value(QLatin1String(field), row));
         // Compared without blanks: the text extraction places them by the gaps it sees.
         const QString compact = QString(text).remove(u' ');
         for (const QString& e : expected)
@@ -743,31 +745,31 @@ TEST_F(VoucherReportTest, PrintedHeaderComesFromTheStoredNoteNotFromTheEditors)
     EXPECT_EQ(value(before, QStringLiteral("CustomerNo")), QStringLiteral("000001 - 上海宏达建材有限公司"));
     EXPECT_EQ(value(before, QStringLiteral("WagonNo")), QStringLiteral("沪A·D3058"));
 
-    w->EdtDjbh->setText(QStringLiteral("FAKE-1"));
-    w->EdtBZ->setText(QStringLiteral("changed memo"));
-    w->edtReserved[0]->setText(QStringLiteral("changed"));
-    w->edtCustomer->setText(QStringLiteral("000002 - 其他客户"));
-    w->edtContractNO->setText(QStringLiteral("HT-X"));
-    w->EdtDhdz->setEditText(QStringLiteral("X - 别处 - 1"));
-    w->cboWagonNO->setEditText(QStringLiteral("X"));
-    w->cboContact->setEditText(QStringLiteral("X"));
-    w->cboContact_Tel->setEditText(QStringLiteral("X"));
-    w->dtpDate->setDate(QDate(2001, 1, 1));
-    w->edtTaxRate->setText(QStringLiteral("0.5"));
-    w->edtCurrency->setText(QStringLiteral("X"));
-    w->edtExchangeRate->setText(QStringLiteral("9"));
-    w->edtEE->setText(QStringLiteral("X - Y - Z"));
-    w->edtXsfs->setText(QStringLiteral("X"));
-    w->edtFyfs->setText(QStringLiteral("X"));
-    w->LbOperator->setText(QStringLiteral("X"));
-    w->LbOpDate->setText(QStringLiteral("2001-01-01 00:00:00"));
-    w->lbKAName->setText(QStringLiteral("X"));
-    w->LbKADate->setText(QStringLiteral("2001-01-01 00:00:00"));
-    w->edtInvoiceDate->setText(QStringLiteral("2001-01-01"));
-    w->edtInvoiceType->setText(QStringLiteral("X"));
-    w->edtInvoiceNO->setText(QStringLiteral("X"));
-    w->edtInvoiceAmount->setText(QStringLiteral("9.99"));
-    w->edtInvoiceMemo->setText(QStringLiteral("X"));
+    w->part<QLineEdit>(Part::NoteNumber)->setText(QStringLiteral("FAKE-1"));
+    w->part<QLineEdit>(Part::Memo)->setText(QStringLiteral("changed memo"));
+    w->part<QLineEdit>(Part::Reserved0)->setText(QStringLiteral("changed"));
+    w->part<TSelectorEdit>(Part::Customer)->setText(QStringLiteral("000002 - 其他客户"));
+    w->part<QLineEdit>(Part::ContractNo)->setText(QStringLiteral("HT-X"));
+    w->part<QComboBox>(Part::Address)->setEditText(QStringLiteral("X - 别处 - 1"));
+    w->part<QComboBox>(Part::WagonNo)->setEditText(QStringLiteral("X"));
+    w->part<QComboBox>(Part::Contact)->setEditText(QStringLiteral("X"));
+    w->part<QComboBox>(Part::ContactTel)->setEditText(QStringLiteral("X"));
+    w->part<QDateEdit>(Part::DeliveryDate)->setDate(QDate(2001, 1, 1));
+    w->part<TSelectorEdit>(Part::TaxRate)->setText(QStringLiteral("0.5"));
+    w->part<TSelectorEdit>(Part::Currency)->setText(QStringLiteral("X"));
+    w->part<QLineEdit>(Part::ExchangeRate)->setText(QStringLiteral("9"));
+    w->part<TSelectorEdit>(Part::Salesman)->setText(QStringLiteral("X - Y - Z"));
+    w->part<TSelectorEdit>(Part::WayOfSale)->setText(QStringLiteral("X"));
+    w->part<TSelectorEdit>(Part::ShipType)->setText(QStringLiteral("X"));
+    w->part<QLabel>(Part::Operator)->setText(QStringLiteral("X"));
+    w->part<QLabel>(Part::OperatDate)->setText(QStringLiteral("2001-01-01 00:00:00"));
+    w->part<QLabel>(Part::Auditor)->setText(QStringLiteral("X"));
+    w->part<QLabel>(Part::AuditDate)->setText(QStringLiteral("2001-01-01 00:00:00"));
+    w->part<QLineEdit>(Part::InvoiceDate)->setText(QStringLiteral("2001-01-01"));
+    w->part<QLineEdit>(Part::InvoiceType)->setText(QStringLiteral("X"));
+    w->part<QLineEdit>(Part::InvoiceNo)->setText(QStringLiteral("X"));
+    w->part<QLineEdit>(Part::InvoiceAmount)->setText(QStringLiteral("9.99"));
+    w->part<QLineEdit>(Part::InvoiceMemo)->setText(QStringLiteral("X"));
     VoucherReportSource after(*w);
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(value(after, names.at(i)), stored.at(i)) << names.at(i).toStdString();
@@ -779,12 +781,12 @@ TEST_F(VoucherReportTest, PrintedHeaderComesFromTheStoredNoteNotFromTheEditors)
                           " KeepingAccountDate='2026-12-11 09:00:00', InvoiceDate='2026-12-12', InvoiceType='VAT',"
                           " InvoiceNO='INV-7', InvoiceAmount=123.4, InvoiceMemo='paid', SaleDate=NULL"
                           " where VoucherNO='%1'")
-               .arg(w->xsckd.XSDHZ.VoucherNo));
-    w->LoadVoucher(w->xsckd.XSDHZ.VoucherNo);
-    w->LbOperator->setText(QStringLiteral("X"));
-    w->lbKAName->setText(QStringLiteral("X"));
-    w->edtInvoiceNO->setText(QStringLiteral("X"));
-    w->dtpDate->setDate(QDate(2001, 1, 1));
+               .arg(w->session().note().XSDHZ.VoucherNo));
+    w->LoadVoucher(w->session().note().XSDHZ.VoucherNo);
+    w->part<QLabel>(Part::Operator)->setText(QStringLiteral("X"));
+    w->part<QLabel>(Part::Auditor)->setText(QStringLiteral("X"));
+    w->part<QLineEdit>(Part::InvoiceNo)->setText(QStringLiteral("X"));
+    w->part<QDateEdit>(Part::DeliveryDate)->setDate(QDate(2001, 1, 1));
     VoucherReportSource reloaded(*w);
     EXPECT_EQ(value(reloaded, QStringLiteral("Operator")), QStringLiteral("Zhang"));
     EXPECT_EQ(value(reloaded, QStringLiteral("KAName")), QStringLiteral("Li"));

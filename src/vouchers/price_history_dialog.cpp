@@ -1,4 +1,4 @@
-#include "vouchers/frm_price_history.h"
+#include "vouchers/price_history_dialog.h"
 
 #include "core/data_module.h"
 #include "core/number_text.h"

@@ -15,23 +15,12 @@ class TFrmSale : public TBaseVoucherForm {
 public:
     TFrmSale(QWidget* parent = nullptr, CMD command = CMD::cmdNONE, const QString& voucherNo = QString());
 
-    TSelectorEdit* edtCustomer;
-    QLineEdit* edtContractNO;
-    TSelectorEdit* edtEE;
-    TSelectorEdit* edtFyfs;
-    QComboBox* EdtDhdz;
-    QComboBox* cboContact_Tel;
-    QComboBox* cboContact;
-    QComboBox* cboWagonNO;
-    QDateEdit* dtpDate;
-    QTimeEdit* dtpTime;
-    TSelectorEdit* edtXsfs;
-    TSelectorEdit* edtCurrency;
-    QLineEdit* edtExchangeRate;
-    TSelectorEdit* edtTaxRate;  // hidden in the window with a tax rate per line
-
-    // The window's content as a note for the storage.
+    // The window's content as a note, its rates in the window's discount mode; the session adds what
+    // the storage needs to recognise the note it replaces.
     AXSCKD CollectVoucher() const;
+
+    using TBaseVoucherForm::part;
+    QWidget* part(NotePart which) const override;
 
     void ShowVoucher() override;
     bool SaveVoucher() override;
@@ -56,6 +45,21 @@ private:
     void taxRateEdited();
     void exchangeRateEdited();
     void editButtonClicked();
+
+    TSelectorEdit* m_customerEdit;
+    QLineEdit* m_contractNumberEdit;
+    TSelectorEdit* m_salesmanEdit;
+    TSelectorEdit* m_shipTypeEdit;
+    QComboBox* m_addressBox;
+    QComboBox* m_contactTelBox;
+    QComboBox* m_contactBox;
+    QComboBox* m_wagonNumberBox;
+    QDateEdit* m_dateEdit;
+    QTimeEdit* m_timeEdit;
+    TSelectorEdit* m_wayOfSaleEdit;
+    TSelectorEdit* m_currencyEdit;
+    QLineEdit* m_exchangeRateEdit;
+    TSelectorEdit* m_taxRateEdit;  // hidden in the window with a tax rate per line
 
     TaxRateLayout layout_;
     int taxRateCol_ = -1;  // the per-line tax rate; -1 in the window with one rate

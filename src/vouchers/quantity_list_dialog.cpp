@@ -1,4 +1,4 @@
-#include "vouchers/frm_qty_list_input.h"
+#include "vouchers/quantity_list_dialog.h"
 
 #include "core/texts.h"
 #include "shell/imp_stringgrid.h"

@@ -11,7 +11,7 @@
 #include "shell/paged_query_model.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
-#include "vouchers/frm_pick_items.h"
+#include "vouchers/item_picker.h"
 #include "vouchers/item_search.h"
 
 #include <QApplication>

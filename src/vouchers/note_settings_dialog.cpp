@@ -1,4 +1,4 @@
-#include "vouchers/frm_setup.h"
+#include "vouchers/note_settings_dialog.h"
 
 #include "core/app_paths.h"
 #include "core/ini_file.h"

@@ -1,4 +1,4 @@
-#include "vouchers/frm_sort.h"
+#include "vouchers/sort_dialog.h"
 
 #include <QComboBox>
 #include <QGroupBox>

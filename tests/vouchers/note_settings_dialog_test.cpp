@@ -13,9 +13,9 @@
 #include "shell/imp_stringgrid.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
-#include "vouchers/frm_dr_input.h"
-#include "vouchers/frm_price_history.h"
-#include "vouchers/frm_setup.h"
+#include "vouchers/discount_chain_dialog.h"
+#include "vouchers/price_history_dialog.h"
+#include "vouchers/note_settings_dialog.h"
 #include "vouchers/voucher_pricing.h"
 
 #include <QApplication>

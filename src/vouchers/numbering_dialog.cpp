@@ -1,4 +1,4 @@
-#include "vouchers/frm_auto_voucher_no.h"
+#include "vouchers/numbering_dialog.h"
 
 #include "core/texts.h"
 #include "shell/ui_dialogs.h"

@@ -20,11 +20,11 @@
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
 #include "vouchers/frame_selector.h"
-#include "vouchers/frm_auto_voucher_no.h"
-#include "vouchers/frm_dr_input.h"
-#include "vouchers/frm_pick_items.h"
-#include "vouchers/frm_sale.h"
-#include "vouchers/frm_sort.h"
+#include "vouchers/numbering_dialog.h"
+#include "vouchers/discount_chain_dialog.h"
+#include "vouchers/item_picker.h"
+#include "vouchers/delivery_note_window.h"
+#include "vouchers/sort_dialog.h"
 #include "vouchers/grid_search_bar.h"
 #include "vouchers/voucher_pricing.h"
 
@@ -59,6 +59,8 @@
 #include <functional>
 
 namespace {
+
+using Part = TBaseVoucherForm::NotePart;
 
 const QString kScrew = QStringLiteral("0101000000001");
 const QString kBolt = QStringLiteral("0101000000002");
@@ -158,7 +160,7 @@ protected:
             if (b->defaultAction() == action)
                 button = b;
         if (!button)
-            button = window->ToolBar1->widgetForAction(action);
+            button = window->part<QToolBar>(Part::ToolBar)->widgetForAction(action);
         ASSERT_NE(button, nullptr) << action->objectName().toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -169,7 +171,7 @@ protected:
         box->insert(typed);
         QTest::keyClick(box, Qt::Key_Return);
     }
-    QLineEdit* editor() const { return window->sgVoucherDetail->inplaceEditor(); }
+    QLineEdit* editor() const { return window->lineGrid()->inplaceEditor(); }
     // After a dialog closed the window manager activates the window again; offscreen there is none.
     void reactivate()
     {
@@ -188,7 +190,7 @@ protected:
     // A click on a cell of the line grid, as the operator makes it.
     void clickCell(const char* field, int row)
     {
-        TImpStringgrid* g = window->sgVoucherDetail;
+        TImpStringgrid* g = window->lineGrid();
         const QModelIndex index = g->model()->index(row - 1, col(field));
         g->scrollTo(index);
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(index).center());
@@ -207,11 +209,11 @@ protected:
     }
     QString cell(const char* field, int row) const
     {
-        return window->sgVoucherDetail->value(QLatin1String(field), row);
+        return window->lineGrid()->value(QLatin1String(field), row);
     }
     QString total(const char* lineField) const
     {
-        return window->sgTotal->cell(window->colOf(QLatin1String(lineField)), 1);
+        return window->totalsGrid()->cell(window->colOf(QLatin1String(lineField)), 1);
     }
     int col(const char* field) const { return window->colOf(QLatin1String(field)); }
     QString text(const QString& sql) { auto rs = company.connection().query(sql); return rs.next() ? rs.text(0) : QStringLiteral("<none>"); }
@@ -226,10 +228,10 @@ protected:
     void startNote()
     {
         shortcut(Qt::Key_N);
-        ASSERT_EQ(window->nowStatus, TEditStatus::desAdd);
-        choose(window->edtCustomer, QStringLiteral("000001"));
-        choose(window->edtTaxRate, QStringLiteral("0.13"));
-        window->sgVoucherDetail->setFocus();
+        ASSERT_EQ(window->session().status(), TEditStatus::desAdd);
+        choose(window->part<TSelectorEdit>(Part::Customer), QStringLiteral("000001"));
+        choose(window->part<TSelectorEdit>(Part::TaxRate), QStringLiteral("0.13"));
+        window->lineGrid()->setFocus();
     }
 
     std::unique_ptr<TFrmSale> window;
@@ -241,45 +243,47 @@ protected:
 
 }  // namespace
 
-TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
+// The end-to-end path: a new note typed by keys, saved, and what the database holds compared with
+// what the window showed.
+TEST_F(FrmSaleTest, NewNoteTypedSavedAndStoredAsShown)
 {
     Options().bqtyCRLF = true;
     TFrmSale* w = open();
     // The window opens on the last stored note.
-    EXPECT_EQ(w->FRecordNO, 4);
-    EXPECT_EQ(w->EdtDjbh->text(), QStringLiteral("202612100001"));
+    EXPECT_EQ(w->session().recordNo(), 4);
+    EXPECT_EQ(w->snapshot().voucherNo, QStringLiteral("202612100001"));
     EXPECT_FALSE(w->Action_Next->isEnabled());
     EXPECT_TRUE(w->Action_Prior->isEnabled());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("送货单编制"));
 
     shortcut(Qt::Key_N);
-    ASSERT_EQ(w->nowStatus, TEditStatus::desAdd);
-    EXPECT_EQ(w->EdtDjbh->text(), QStringLiteral("202612130001"));
-    EXPECT_TRUE(w->EdtDjbh->hasFocus());
-    EXPECT_EQ(w->edtCustomer->text(), QString());
-    EXPECT_EQ(w->LbKADate->text(), StorageTextOf(QStringLiteral("notka")));
+    ASSERT_EQ(w->session().status(), TEditStatus::desAdd);
+    EXPECT_EQ(w->snapshot().voucherNo, QStringLiteral("202612130001"));
+    EXPECT_TRUE(w->part<QLineEdit>(Part::NoteNumber)->hasFocus());
+    EXPECT_EQ(w->snapshot().customer, QString());
+    EXPECT_EQ(w->snapshot().auditDate, StorageTextOf(QStringLiteral("notka")));
     EXPECT_FALSE(w->Action_Top->isEnabled());
     EXPECT_FALSE(w->Action_New->isEnabled());
     EXPECT_TRUE(w->Action_Save->isEnabled());
 
-    choose(w->edtCustomer, QStringLiteral("000001"));
-    EXPECT_EQ(w->edtCustomer->text(), QStringLiteral("000001 - 上海宏达建材有限公司"));
-    EXPECT_FALSE(w->EdtDhdz->currentText().isEmpty());
-    choose(w->edtEE, QStringLiteral("0002"));
-    EXPECT_TRUE(w->edtEE->text().startsWith(QStringLiteral("0002 - 王芳")));
-    choose(w->edtFyfs, QStringLiteral("快递"));
-    choose(w->edtXsfs, QStringLiteral("批发"));
-    choose(w->edtCurrency, QStringLiteral("人民币"));
-    w->edtExchangeRate->setFocus();
-    QTest::keyClicks(w->edtExchangeRate, QStringLiteral("1"));
-    QTest::keyClick(w->edtExchangeRate, Qt::Key_Return);
-    choose(w->edtTaxRate, QStringLiteral("0.13"));
-    EXPECT_DOUBLE_EQ(ParseNumberLenient(w->edtTaxRate->text()), 0.13);
+    choose(w->part<TSelectorEdit>(Part::Customer), QStringLiteral("000001"));
+    EXPECT_EQ(w->snapshot().customer, QStringLiteral("000001 - 上海宏达建材有限公司"));
+    EXPECT_FALSE(w->snapshot().address.isEmpty());
+    choose(w->part<TSelectorEdit>(Part::Salesman), QStringLiteral("0002"));
+    EXPECT_TRUE(w->snapshot().salesman.startsWith(QStringLiteral("0002 - 王芳")));
+    choose(w->part<TSelectorEdit>(Part::ShipType), QStringLiteral("快递"));
+    choose(w->part<TSelectorEdit>(Part::WayOfSale), QStringLiteral("批发"));
+    choose(w->part<TSelectorEdit>(Part::Currency), QStringLiteral("人民币"));
+    w->part<QLineEdit>(Part::ExchangeRate)->setFocus();
+    QTest::keyClicks(w->part<QLineEdit>(Part::ExchangeRate), QStringLiteral("1"));
+    QTest::keyClick(w->part<QLineEdit>(Part::ExchangeRate), Qt::Key_Return);
+    choose(w->part<TSelectorEdit>(Part::TaxRate), QStringLiteral("0.13"));
+    EXPECT_DOUBLE_EQ(ParseNumberLenient(w->snapshot().taxRate), 0.13);
 
-    w->sgVoucherDetail->setFocus();
+    w->lineGrid()->setFocus();
     // Line 1: a part of a name that several items have opens the picker with it; the second
     // item of the list is chosen with the keyboard.
-    ASSERT_EQ(w->sgVoucherDetail->currentCol(), col("PartNumber"));
+    ASSERT_EQ(w->lineGrid()->currentCol(), col("PartNumber"));
     QString pickerSearch;
     int pickerRows = -1;
     whenModal([&](QWidget* modal) {
@@ -297,10 +301,10 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
     EXPECT_EQ(pickerRows, 3);
     EXPECT_EQ(cell("PartNumber", 1), kTapping);
     EXPECT_EQ(cell("Name", 1), QStringLiteral("自攻螺丝"));
-    EXPECT_EQ(w->sgVoucherDetail->currentCol(), col("Quantity"));
+    EXPECT_EQ(w->lineGrid()->currentCol(), col("Quantity"));
     typeCell(QStringLiteral("100"));
     // Line 2, then a chain of discounts on it from the discount cell's button (Ctrl+Enter).
-    ASSERT_EQ(w->sgVoucherDetail->currentRow(), 2);
+    ASSERT_EQ(w->lineGrid()->currentRow(), 2);
     typeCell(kBolt);
     typeCell(QStringLiteral("50"));
     clickCell("DR", 2);
@@ -328,25 +332,25 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
     clickCell("PartNumber", 3);
     typeCell(kSocket);
     EXPECT_EQ(cell("SalePrice", 3), QStringLiteral("10.80"));
-    EXPECT_FALSE(w->sgVoucherDetail->cell(0, 3).startsWith(u'*'));
+    EXPECT_FALSE(w->lineGrid()->cell(0, 3).startsWith(u'*'));
     typeCell(QStringLiteral("120"));
     EXPECT_EQ(cell("SalePrice", 3), QStringLiteral("9.80"));
-    EXPECT_EQ(w->sgVoucherDetail->cell(0, 3), QStringLiteral("*3"));
+    EXPECT_EQ(w->lineGrid()->cell(0, 3), QStringLiteral("*3"));
     EXPECT_EQ(cell("ActualAmount", 3), QStringLiteral("1,176.00"));
-    EXPECT_EQ(w->sgVoucherDetail->currentRow(), 4);
+    EXPECT_EQ(w->lineGrid()->currentRow(), 4);
 
     EXPECT_EQ(cell("ActualAmount", 1), QStringLiteral("12.00"));
     EXPECT_EQ(total("Quantity"), QStringLiteral("270.00"));
     EXPECT_EQ(total("DA"), QStringLiteral("8.40"));
     EXPECT_EQ(total("ActualAmount"), QStringLiteral("1,209.60"));
-    EXPECT_EQ(w->sgTotal->cell(col("PartNumber"), 1), QStringLiteral("合计(4)"));
+    EXPECT_EQ(w->totalsGrid()->cell(col("PartNumber"), 1), QStringLiteral("合计(4)"));
 
     // What the window shows, header and lines, before saving.
     const char* lineFields[] = {"PartNumber", "Quantity", "SalePrice", "NoTaxSalePrice", "DR", "DRDesc",
                                 "DA",         "NoTaxAmount", "Tax",   "ActualAmount"};
     QStringList shownLines;
     for (int r = 1; r <= 3; ++r) {
-        QStringList cells{w->sgVoucherDetail->cell(0, r)};
+        QStringList cells{w->lineGrid()->cell(0, r)};
         // A new line's rate reads "100" until the rate cell is edited; the storage keeps the number.
         for (const char* f : lineFields)
             cells << (qstrcmp(f, "DR") == 0 ? FormatNumber(ParseNumberLenient(cell(f, r)), NumberKind::DiscountRate)
@@ -358,9 +362,8 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
                                     .join(u'|');
 
     shortcut(Qt::Key_S);
-    ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
-    EXPECT_EQ(w->sgVoucherDetail->rowCount(), 4);  // the trailing blank row is gone
-    const QString no = QStringLiteral("202612130001");
+    ASSERT_EQ(w->session().status(), TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+    EXPECT_EQ(w->lineGrid()->rowCount(), 4);  // the trailing blank row is gone
     EXPECT_EQ(text(QStringLiteral("select concat_ws('|',CustomerNO,Saler,ShipType,WayOfSale,Currency,Operator,TaxRate)"
                                   " from xsdhz h join (select VoucherNO, trim(trailing '0' from max(TaxRate)) TaxRate from xsd group by VoucherNO) l"
                                   " using (VoucherNO) where VoucherNO='202612130001'")),
@@ -390,17 +393,34 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
         EXPECT_EQ(stored, shownLines);
     }
 
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(folder.path() + QStringLiteral("frmsale.png")));
+}
+
+TEST_F(FrmSaleTest, AuditShowsWhoAndWhenAndRefusesEditingAfterwards)
+{
+    TFrmSale* w = open();
+    const QString no = QStringLiteral("202612100001");  // not audited yet
+    ASSERT_EQ(w->snapshot().voucherNo, no);
+    ASSERT_EQ(w->snapshot().auditDate, StorageTextOf(QStringLiteral("notka")));
     // Audit: the foot shows who and when; editing is refused afterwards.
     click(w->Action_KeepAccount);
-    EXPECT_EQ(w->lbKAName->text(), QStringLiteral("Administrator"));
-    EXPECT_NE(w->LbKADate->text(), StorageTextOf(QStringLiteral("notka")));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from xsdhz where VoucherNO='202612130001' and KAName is not null")), 1);
-    w->sgVoucherDetail->setFocus();
+    EXPECT_EQ(w->snapshot().auditor, QStringLiteral("Administrator"));
+    EXPECT_NE(w->snapshot().auditDate, StorageTextOf(QStringLiteral("notka")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from xsdhz where VoucherNO='%1' and KAName is not null").arg(no)), 1);
+    w->lineGrid()->setFocus();
     shortcut(Qt::Key_E);
-    EXPECT_EQ(w->nowStatus, TEditStatus::desBrow);
+    EXPECT_EQ(w->session().status(), TEditStatus::desBrow);
     EXPECT_TRUE(ui::TestAnswers().shown.contains(shown(QStringLiteral("VoucherCannotBeModify"))));
+}
 
-    // The memo of the audited note changes.
+TEST_F(FrmSaleTest, MemoOfAnAuditedNoteChanges)
+{
+    TFrmSale* w = open();
+    click(w->Action_Top);
+    const QString no = QStringLiteral("202612010001");  // audited
+    ASSERT_EQ(w->snapshot().voucherNo, no);
+    ASSERT_TRUE(w->isKept());
     SetInputQueryAnswer([](QDialog* dialog) {
         auto* memo = dialog->findChild<QPlainTextEdit*>();
         EXPECT_NE(memo, nullptr);
@@ -409,23 +429,34 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
         return int(QDialog::Accepted);
     });
     click(w->Action_memo);
-    EXPECT_EQ(w->EdtBZ->text(), QStringLiteral("改过的备注 \"引号\""));
-    EXPECT_EQ(text(QStringLiteral("select Memo from xsdhz where VoucherNO='202612130001'")), QStringLiteral("改过的备注 \"引号\""));
+    EXPECT_EQ(w->snapshot().memo, QStringLiteral("改过的备注 \"引号\""));
+    EXPECT_EQ(text(QStringLiteral("select Memo from xsdhz where VoucherNO='%1'").arg(no)), QStringLiteral("改过的备注 \"引号\""));
+}
 
+TEST_F(FrmSaleTest, OffsetOfAnAuditedNoteIsANewNoteWithTheSameLines)
+{
+    TFrmSale* w = open();
+    click(w->Action_Top);
+    const QString no = QStringLiteral("202612010001");  // audited, customer 000001
+    ASSERT_EQ(w->snapshot().voucherNo, no);
     // Offset: a new note with the same lines.
     click(w->Action_red);
-    ASSERT_EQ(w->nowStatus, TEditStatus::desAdd);
-    EXPECT_EQ(w->EdtDjbh->text(), QStringLiteral("202612130002"));
-    EXPECT_EQ(w->LbKADate->text(), StorageTextOf(QStringLiteral("notka")));
-    w->sgVoucherDetail->setFocus();
+    ASSERT_EQ(w->session().status(), TEditStatus::desAdd);
+    EXPECT_EQ(w->snapshot().voucherNo, QStringLiteral("202612130001"));
+    EXPECT_EQ(w->snapshot().auditDate, StorageTextOf(QStringLiteral("notka")));
+    w->lineGrid()->setFocus();
     shortcut(Qt::Key_S);
-    ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+    ASSERT_EQ(w->session().status(), TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
     const QString linesOf = QStringLiteral(
         "select group_concat(concat_ws('|',No,PartNumber,Quantity,SalePrice,ActualAmount) order by No) from xsd where VoucherNO='%1'");
-    EXPECT_EQ(text(linesOf.arg(QStringLiteral("202612130002"))), text(linesOf.arg(no)));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from xsdhz where VoucherNO='202612130002' and KAName is null and CustomerNO='000001'")), 1);
+    EXPECT_EQ(text(linesOf.arg(QStringLiteral("202612130001"))), text(linesOf.arg(no)));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from xsdhz where VoucherNO='202612130001' and KAName is null and CustomerNO='000001'")), 1);
+}
 
-    // Navigation over the seven stored notes.
+TEST_F(FrmSaleTest, NavigationStepsThroughTheStoredNotes)
+{
+    TFrmSale* w = open();
+    // Navigation over the five stored notes.
     const struct {
         QAction* action;
         qint64 position;
@@ -435,28 +466,25 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAuditedMemoOffsetAndNavigated)
         {w->Action_Top, 0, "202612010001", false, true},
         {w->Action_Next, 1, "202612030001", true, true},
         {w->Action_Prior, 0, "202612010001", false, true},
-        {w->Action_Bottom, 6, "202612130002", true, false},
-        {w->Action_Prior, 5, "202612130001", true, true},
-        {w->Action_Next, 6, "202612130002", true, false},
+        {w->Action_Bottom, 4, "202612100001", true, false},
+        {w->Action_Prior, 3, "202612080001", true, true},
+        {w->Action_Next, 4, "202612100001", true, false},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.number);
         click(s.action);
-        EXPECT_EQ(w->FRecordNO, s.position);
-        EXPECT_EQ(w->EdtDjbh->text(), QLatin1String(s.number));
+        EXPECT_EQ(w->session().recordNo(), s.position);
+        EXPECT_EQ(w->snapshot().voucherNo, QLatin1String(s.number));
         EXPECT_EQ(w->Action_Top->isEnabled(), s.firstPrior);
         EXPECT_EQ(w->Action_Prior->isEnabled(), s.firstPrior);
         EXPECT_EQ(w->Action_Next->isEnabled(), s.nextLast);
         EXPECT_EQ(w->Action_Bottom->isEnabled(), s.nextLast);
     }
     click(w->Action_Top);
-    EXPECT_EQ(w->edtCustomer->text(), QStringLiteral("000001 - 上海宏达建材有限公司"));
-    EXPECT_EQ(w->sgVoucherDetail->rowCount(), 4);
+    EXPECT_EQ(w->snapshot().customer, QStringLiteral("000001 - 上海宏达建材有限公司"));
+    EXPECT_EQ(w->lineGrid()->rowCount(), 4);
     EXPECT_EQ(total("ActualAmount"), QStringLiteral("2,228.00"));
-    EXPECT_EQ(w->lbKAName->text(), QStringLiteral("Administrator"));
-
-    QApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(folder.path() + QStringLiteral("frmsale.png")));
+    EXPECT_EQ(w->snapshot().auditor, QStringLiteral("Administrator"));
 }
 
 TEST_F(FrmSaleTest, EnterConventionsOfFastEntry)
@@ -483,13 +511,13 @@ TEST_F(FrmSaleTest, EnterConventionsOfFastEntry)
         startNote();
         typeCell(kScrew);
         EXPECT_EQ(cell("Name", 1), QStringLiteral("螺丝钉"));
-        EXPECT_EQ(w->sgVoucherDetail->currentCol(), col(c.afterPart));
-        EXPECT_EQ(w->sgVoucherDetail->currentRow(), c.afterPartRow);
+        EXPECT_EQ(w->lineGrid()->currentCol(), col(c.afterPart));
+        EXPECT_EQ(w->lineGrid()->currentRow(), c.afterPartRow);
         if (c.afterQty) {
             typeCell(QStringLiteral("12"));
             EXPECT_EQ(cell("Quantity", 1), QStringLiteral("12.00"));
-            EXPECT_EQ(w->sgVoucherDetail->currentCol(), col(c.afterQty));
-            EXPECT_EQ(w->sgVoucherDetail->currentRow(), c.afterQtyRow);
+            EXPECT_EQ(w->lineGrid()->currentCol(), col(c.afterQty));
+            EXPECT_EQ(w->lineGrid()->currentRow(), c.afterQtyRow);
         }
     }
 
@@ -498,11 +526,11 @@ TEST_F(FrmSaleTest, EnterConventionsOfFastEntry)
     TFrmSale* w = open();
     startNote();
     typeCell(kScrew);
-    w->sgVoucherDetail->setCurrentCell(col("PartNumber"), 1);
+    w->lineGrid()->setCurrentCell(col("PartNumber"), 1);
     typeCell(kBolt);
     EXPECT_EQ(cell("Name", 1), QStringLiteral("六角螺栓"));
-    EXPECT_EQ(w->sgVoucherDetail->currentCol(), col("Quantity"));
-    EXPECT_EQ(w->sgVoucherDetail->currentRow(), 1);
+    EXPECT_EQ(w->lineGrid()->currentCol(), col("Quantity"));
+    EXPECT_EQ(w->lineGrid()->currentRow(), 1);
     // Number columns take number keys only.
     QTest::keyClicks(editor(), QStringLiteral("7x"));
     EXPECT_EQ(editor()->text(), QStringLiteral("7"));
@@ -526,15 +554,15 @@ TEST_F(FrmSaleTest, EnterOnAnEmptyPartNumberPicksSeveralItems)
         EXPECT_EQ(cell("PartNumber", 2), kBolt);
         EXPECT_EQ(cell("PartNumber", 3), kWasher);
         EXPECT_EQ(cell("Name", 2), QStringLiteral("六角螺栓"));
-        EXPECT_EQ(w->sgVoucherDetail->currentCol(), col(c.endField));
-        EXPECT_EQ(w->sgVoucherDetail->currentRow(), c.endRow);
+        EXPECT_EQ(w->lineGrid()->currentCol(), col(c.endField));
+        EXPECT_EQ(w->lineGrid()->currentRow(), c.endRow);
     }
     // Nothing picked: Enter moves on as in any cell.
     TBaseVoucherForm::SetItemsPicker([](QWidget*, const QString&) { return QStringList{}; });
     TFrmSale* w = open();
     startNote();
     QTest::keyClick(editor(), Qt::Key_Return);
-    EXPECT_EQ(w->sgVoucherDetail->currentCol(), col("Quantity"));
+    EXPECT_EQ(w->lineGrid()->currentCol(), col("Quantity"));
     EXPECT_EQ(cell("PartNumber", 1), QString());
 }
 
@@ -556,16 +584,16 @@ TEST_F(FrmSaleTest, SaveRefusalsKeepTheInputAndStoreNothing)
         TFrmSale* w = open();
         shortcut(Qt::Key_N);
         if (c.customer)
-            choose(w->edtCustomer, QStringLiteral("000001"));
+            choose(w->part<TSelectorEdit>(Part::Customer), QStringLiteral("000001"));
         if (!c.number)
-            w->EdtDjbh->clear();
-        w->sgVoucherDetail->setFocus();
+            w->part<QLineEdit>(Part::NoteNumber)->clear();
+        w->lineGrid()->setFocus();
         if (c.line) {
             typeCell(kScrew);
             typeCell(QStringLiteral("3"));
         }
         shortcut(Qt::Key_S);
-        EXPECT_EQ(w->nowStatus, TEditStatus::desAdd);
+        EXPECT_EQ(w->session().status(), TEditStatus::desAdd);
         if (c.balloon) {
             EXPECT_EQ(w->lastBalloon(), StorageTextOf(QLatin1String(c.key)));
         } else {
@@ -583,34 +611,34 @@ TEST_F(FrmSaleTest, EditSavesOverTheStoredNoteAndUndoShowsItAgain)
 {
     TFrmSale* w = open();
     click(w->Action_Prior);  // 202612080001, not audited
-    ASSERT_EQ(w->EdtDjbh->text(), QStringLiteral("202612080001"));
-    const int lines = w->sgVoucherDetail->rowCount() - 1;
-    w->sgVoucherDetail->setFocus();
+    ASSERT_EQ(w->snapshot().voucherNo, QStringLiteral("202612080001"));
+    const int lines = w->lineGrid()->rowCount() - 1;
+    w->lineGrid()->setFocus();
     shortcut(Qt::Key_E);
-    ASSERT_EQ(w->nowStatus, TEditStatus::desEdit);
-    EXPECT_EQ(w->sgVoucherDetail->rowCount() - 1, lines + 1);  // a blank row to add lines
+    ASSERT_EQ(w->session().status(), TEditStatus::desEdit);
+    EXPECT_EQ(w->lineGrid()->rowCount() - 1, lines + 1);  // a blank row to add lines
     const QString before = cell("Quantity", 1);
-    w->sgVoucherDetail->setFocus();
-    w->sgVoucherDetail->setCurrentCell(col("Quantity"), 1);
+    w->lineGrid()->setFocus();
+    w->lineGrid()->setCurrentCell(col("Quantity"), 1);
     typeCell(QStringLiteral("7"));
     EXPECT_EQ(cell("Quantity", 1), QStringLiteral("7.00"));
     w->Action_UndoExecute();
-    EXPECT_EQ(w->nowStatus, TEditStatus::desBrow);
+    EXPECT_EQ(w->session().status(), TEditStatus::desBrow);
     EXPECT_EQ(cell("Quantity", 1), before);
 
     shortcut(Qt::Key_E);
-    w->sgVoucherDetail->setFocus();
-    w->sgVoucherDetail->setCurrentCell(col("Quantity"), 1);
+    w->lineGrid()->setFocus();
+    w->lineGrid()->setCurrentCell(col("Quantity"), 1);
     typeCell(QStringLiteral("7"));
     shortcut(Qt::Key_S);
-    ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+    ASSERT_EQ(w->session().status(), TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
     EXPECT_EQ(text(QStringLiteral("select Quantity from xsd where VoucherNO='202612080001' and No=1")).toDouble(), 7);
     EXPECT_EQ(count(QStringLiteral("select count(*) from xsd where VoucherNO='202612080001'")), lines);
     // The saved record can be edited and saved again.
     shortcut(Qt::Key_E);
-    ASSERT_EQ(w->nowStatus, TEditStatus::desEdit);
+    ASSERT_EQ(w->session().status(), TEditStatus::desEdit);
     shortcut(Qt::Key_S);
-    EXPECT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+    EXPECT_EQ(w->session().status(), TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
 }
 
 TEST_F(FrmSaleTest, CloseAsksWhileEditing)
@@ -648,7 +676,7 @@ TEST_F(FrmSaleTest, CloseAsksWhileEditing)
 TEST_F(FrmSaleTest, DeleteAsksAndStepsToThePriorNote)
 {
     TFrmSale* w = open();
-    ASSERT_EQ(w->EdtDjbh->text(), QStringLiteral("202612100001"));
+    ASSERT_EQ(w->snapshot().voucherNo, QStringLiteral("202612100001"));
     ui::TestAnswers().messages = {false};
     w->Action_DelExecute();
     EXPECT_EQ(count(QStringLiteral("select count(*) from xsdhz")), 5);
@@ -656,8 +684,8 @@ TEST_F(FrmSaleTest, DeleteAsksAndStepsToThePriorNote)
     w->Action_DelExecute();
     EXPECT_EQ(count(QStringLiteral("select count(*) from xsdhz where VoucherNO='202612100001'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from xsd where VoucherNO='202612100001'")), 0);
-    EXPECT_EQ(w->FRecordNO, 3);
-    EXPECT_EQ(w->EdtDjbh->text(), QStringLiteral("202612080001"));
+    EXPECT_EQ(w->session().recordNo(), 3);
+    EXPECT_EQ(w->snapshot().voucherNo, QStringLiteral("202612080001"));
     // An audited note is refused with the storage's reason.
     click(w->Action_Top);
     ui::TestAnswers().messages = {true};
@@ -673,13 +701,13 @@ TEST_F(FrmSaleTest, NoStoredNotesNavigationStaysAtTheStart)
     for (QAction* a : {w->Action_Top, w->Action_Bottom, w->Action_Prior, w->Action_Next}) {
         a->setEnabled(true);
         a->trigger();
-        EXPECT_EQ(w->FRecordNO, 0);
-        EXPECT_EQ(w->EdtDjbh->text(), QString());
-        EXPECT_EQ(w->sgVoucherDetail->rowCount(), 2);
+        EXPECT_EQ(w->session().recordNo(), 0);
+        EXPECT_EQ(w->snapshot().voucherNo, QString());
+        EXPECT_EQ(w->lineGrid()->rowCount(), 2);
     }
     // Edit without a shown note starts a new one.
     w->Action_EditExecute();
-    EXPECT_EQ(w->nowStatus, TEditStatus::desAdd);
+    EXPECT_EQ(w->session().status(), TEditStatus::desAdd);
 }
 
 TEST_F(FrmSaleTest, ColumnsOfBothWindowsAndPriceMasking)
@@ -700,25 +728,25 @@ TEST_F(FrmSaleTest, ColumnsOfBothWindowsAndPriceMasking)
         SCOPED_TRACE(c.columns);
         TFrmSale* w = open(c.perLine);
         EXPECT_EQ(w->Section(), c.section);
-        ASSERT_EQ(w->sgVoucherDetail->colCount(), c.columns);
-        EXPECT_EQ(w->sgTotal->colCount(), c.columns);
-        EXPECT_EQ(w->sgVoucherDetail->column(col("PartNumber")).FieldName, QStringLiteral("PartNumber"));
+        ASSERT_EQ(w->lineGrid()->colCount(), c.columns);
+        EXPECT_EQ(w->totalsGrid()->colCount(), c.columns);
+        EXPECT_EQ(w->lineGrid()->column(col("PartNumber")).FieldName, QStringLiteral("PartNumber"));
         for (int i : c.readOnly)
-            EXPECT_TRUE(w->sgVoucherDetail->column(i).ReadOnly) << i;
+            EXPECT_TRUE(w->lineGrid()->column(i).ReadOnly) << i;
         for (int i : c.masked)
-            EXPECT_EQ(w->sgVoucherDetail->column(i).PasswordChar, QChar(u'*')) << i;
-        EXPECT_FALSE(w->sgVoucherDetail->isColumnEditable(col("DR")));
-        EXPECT_FALSE(w->sgVoucherDetail->isColumnEditable(col("DA")));
-        EXPECT_TRUE(w->sgVoucherDetail->isColumnEditable(col("Quantity")));
-        EXPECT_EQ(w->edtInvoiceAmount->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("PanelTaxRate"))->isHidden(), c.perLine);
+            EXPECT_EQ(w->lineGrid()->column(i).PasswordChar, QChar(u'*')) << i;
+        EXPECT_FALSE(w->lineGrid()->isColumnEditable(col("DR")));
+        EXPECT_FALSE(w->lineGrid()->isColumnEditable(col("DA")));
+        EXPECT_TRUE(w->lineGrid()->isColumnEditable(col("Quantity")));
+        EXPECT_EQ(w->part<QLineEdit>(Part::InvoiceAmount)->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(w->part(Part::TaxRate)->parentWidget()->isHidden(), c.perLine);
         // The totals of the masked amounts are masked too; the quantity total is not.
         for (const char* f : {"NoTaxAmount", "Tax", "ActualAmount"}) {
-            EXPECT_EQ(w->sgTotal->column(col(f)).PasswordChar, QChar(u'*')) << f;
-            EXPECT_FALSE(w->sgTotal->cell(col(f), 1).isEmpty()) << f;
-            EXPECT_EQ(w->sgTotal->shownText(col(f), 1), QString(w->sgTotal->cell(col(f), 1).size(), u'*')) << f;
+            EXPECT_EQ(w->totalsGrid()->column(col(f)).PasswordChar, QChar(u'*')) << f;
+            EXPECT_FALSE(w->totalsGrid()->cell(col(f), 1).isEmpty()) << f;
+            EXPECT_EQ(w->totalsGrid()->shownText(col(f), 1), QString(w->totalsGrid()->cell(col(f), 1).size(), u'*')) << f;
         }
-        EXPECT_EQ(w->sgTotal->shownText(col("Quantity"), 1), total("Quantity"));
+        EXPECT_EQ(w->totalsGrid()->shownText(col("Quantity"), 1), total("Quantity"));
     }
 
     // The price and amount cells cannot be entered with NoEditSalePrice, the discount cells with
@@ -737,10 +765,10 @@ TEST_F(FrmSaleTest, ColumnsOfBothWindowsAndPriceMasking)
         CurrentUser().NoEditDR = r.noEditDR;
         TFrmSale* w = open();
         for (const QString& f : r.closed)
-            EXPECT_FALSE(w->sgVoucherDetail->isColumnEditable(w->colOf(f))) << f.toStdString();
+            EXPECT_FALSE(w->lineGrid()->isColumnEditable(w->colOf(f))) << f.toStdString();
         for (const QString& f : r.open)
-            EXPECT_TRUE(w->sgVoucherDetail->isColumnEditable(w->colOf(f))) << f.toStdString();
-        EXPECT_TRUE(w->sgVoucherDetail->column(w->colOf(QStringLiteral("SalePrice"))).PasswordChar.isNull());
+            EXPECT_TRUE(w->lineGrid()->isColumnEditable(w->colOf(f))) << f.toStdString();
+        EXPECT_TRUE(w->lineGrid()->column(w->colOf(QStringLiteral("SalePrice"))).PasswordChar.isNull());
     }
 }
 
@@ -748,18 +776,18 @@ TEST_F(FrmSaleTest, GridTitlesAndTotalsFollowALanguageSwitch)
 {
     TFrmSale* w = open();
     const int part = col("PartNumber");
-    EXPECT_EQ(w->sgVoucherDetail->cell(part, 0), QStringLiteral("物品编号"));
-    EXPECT_TRUE(w->sgTotal->cell(1, 1).startsWith(QStringLiteral("合计"))) << w->sgTotal->cell(1, 1).toStdString();
+    EXPECT_EQ(w->lineGrid()->cell(part, 0), QStringLiteral("物品编号"));
+    EXPECT_TRUE(w->totalsGrid()->cell(1, 1).startsWith(QStringLiteral("合计"))) << w->totalsGrid()->cell(1, 1).toStdString();
     SetCurrentLanguage(QStringLiteral("ENGLISH"));
     InitLanguage();
     LanguageNotifier::instance().notify();
-    EXPECT_EQ(w->sgVoucherDetail->cell(part, 0), QStringLiteral("Part number"));
-    EXPECT_EQ(w->sgVoucherDetail->horizontalHeaderItem(part)->text(), QStringLiteral("Part number"));
-    EXPECT_TRUE(w->sgTotal->cell(1, 1).startsWith(QStringLiteral("Total"))) << w->sgTotal->cell(1, 1).toStdString();
+    EXPECT_EQ(w->lineGrid()->cell(part, 0), QStringLiteral("Part number"));
+    EXPECT_EQ(w->lineGrid()->horizontalHeaderItem(part)->text(), QStringLiteral("Part number"));
+    EXPECT_TRUE(w->totalsGrid()->cell(1, 1).startsWith(QStringLiteral("Total"))) << w->totalsGrid()->cell(1, 1).toStdString();
     SetCurrentLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
     InitLanguage();
     LanguageNotifier::instance().notify();
-    EXPECT_EQ(w->sgVoucherDetail->cell(part, 0), QStringLiteral("物品编号"));
+    EXPECT_EQ(w->lineGrid()->cell(part, 0), QStringLiteral("物品编号"));
 }
 
 TEST_F(FrmSaleTest, PerLineTaxRateComesFromTheItemAndIsSaved)
@@ -767,17 +795,17 @@ TEST_F(FrmSaleTest, PerLineTaxRateComesFromTheItemAndIsSaved)
     company.connection().exec(QStringLiteral("update wz set TaxRate=0.09 where PartNumber='0101000000002'"));
     TFrmSale* w = open(true);
     shortcut(Qt::Key_N);
-    choose(w->edtCustomer, QStringLiteral("000001"));
-    w->sgVoucherDetail->setFocus();
+    choose(w->part<TSelectorEdit>(Part::Customer), QStringLiteral("000001"));
+    w->lineGrid()->setFocus();
     typeCell(kScrew);
     typeCell(QStringLiteral("10"));
-    w->sgVoucherDetail->setCurrentCell(col("PartNumber"), 2);
+    w->lineGrid()->setCurrentCell(col("PartNumber"), 2);
     typeCell(kBolt);
     typeCell(QStringLiteral("10"));
     EXPECT_EQ(cell("TaxRate", 1), QStringLiteral("0.13"));
     EXPECT_EQ(cell("TaxRate", 2), QStringLiteral("0.09"));
     shortcut(Qt::Key_S);
-    ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+    ASSERT_EQ(w->session().status(), TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
     EXPECT_EQ(text(QStringLiteral("select group_concat(trim(trailing '0' from TaxRate) order by No) from xsd where VoucherNO='202612130001'")),
               QStringLiteral("0.13,0.09"));
 }
@@ -787,17 +815,17 @@ TEST_F(FrmSaleTest, CopyStartsANewNoteFromTheShownOne)
     CurrentUser().UserName = QStringLiteral("operator2");
     TFrmSale* w = open();
     click(w->Action_Top);  // 202612010001: audited, with an invoice
-    ASSERT_FALSE(w->edtInvoiceNO->text().isEmpty());
+    ASSERT_FALSE(w->snapshot().invoiceNo.isEmpty());
     click(w->Action_Copy);
-    ASSERT_EQ(w->nowStatus, TEditStatus::desAdd);
-    EXPECT_EQ(w->EdtDjbh->text(), QStringLiteral("202612130001"));
-    EXPECT_EQ(w->LbOperator->text(), QStringLiteral("operator2"));
-    EXPECT_EQ(w->LbOpDate->text(), QStringLiteral("2026-12-13 10:15:00"));
-    EXPECT_EQ(w->lbKAName->text(), StorageTextOf(QStringLiteral("notka")));
-    EXPECT_EQ(w->edtInvoiceNO->text(), QString());
-    w->sgVoucherDetail->setFocus();
+    ASSERT_EQ(w->session().status(), TEditStatus::desAdd);
+    EXPECT_EQ(w->snapshot().voucherNo, QStringLiteral("202612130001"));
+    EXPECT_EQ(w->snapshot().operatorName, QStringLiteral("operator2"));
+    EXPECT_EQ(w->snapshot().operatDate, QStringLiteral("2026-12-13 10:15:00"));
+    EXPECT_EQ(w->snapshot().auditor, StorageTextOf(QStringLiteral("notka")));
+    EXPECT_EQ(w->snapshot().invoiceNo, QString());
+    w->lineGrid()->setFocus();
     shortcut(Qt::Key_S);
-    ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+    ASSERT_EQ(w->session().status(), TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
     const QString linesOf = QStringLiteral(
         "select group_concat(concat_ws('|',No,PartNumber,Quantity,SalePrice,ActualAmount) order by No) from xsd where VoucherNO='%1'");
     EXPECT_EQ(text(linesOf.arg(QStringLiteral("202612130001"))), text(linesOf.arg(QStringLiteral("202612010001"))));
@@ -809,9 +837,9 @@ TEST_F(FrmSaleTest, GridSearchBarFindsNextAndPriorAndSaysWhenNothingIsFound)
 {
     CurrentUser().HideSellingPrice = true;
     TFrmSale* w = open();  // 202612100001: 安全帽, 反光背心, 劳保手套
-    TGridSearchBar* bar = w->PanelSerchGrid;
+    TGridSearchBar* bar = w->part<TGridSearchBar>(Part::SearchBar);
     EXPECT_TRUE(bar->isHidden());
-    w->sgVoucherDetail->setFocus();
+    w->lineGrid()->setFocus();
     shortcut(Qt::Key_F);
     ASSERT_TRUE(bar->isVisible());
     ASSERT_TRUE(bar->edtSearchText->hasFocus());
@@ -844,7 +872,7 @@ TEST_F(FrmSaleTest, GridSearchBarFindsNextAndPriorAndSaysWhenNothingIsFound)
             QTest::keyClicks(bar->edtSearchText, s.typed);
         }
         EXPECT_TRUE(bar->btnNext->isEnabled());
-        const int row = w->sgVoucherDetail->currentRow(), column = w->sgVoucherDetail->currentCol();
+        const int row = w->lineGrid()->currentRow(), column = w->lineGrid()->currentCol();
         if (s.key == Qt::Key_Return)
             QTest::keyClick(bar->edtSearchText, Qt::Key_Return);
         else
@@ -853,13 +881,13 @@ TEST_F(FrmSaleTest, GridSearchBarFindsNextAndPriorAndSaysWhenNothingIsFound)
         EXPECT_EQ(bar->lbSearchResultDesc->text(), s.note);
         EXPECT_EQ(bar->notFoundShown(), !s.field);
         if (s.field) {
-            EXPECT_EQ(w->sgVoucherDetail->currentCol(), col(s.field));
-            EXPECT_EQ(w->sgVoucherDetail->currentRow(), s.row);
-            EXPECT_TRUE(w->sgVoucherDetail->hasFocus());
+            EXPECT_EQ(w->lineGrid()->currentCol(), col(s.field));
+            EXPECT_EQ(w->lineGrid()->currentRow(), s.row);
+            EXPECT_TRUE(w->lineGrid()->hasFocus());
         } else {
             // Nothing found: the cursor stays, the text is selected for another try.
-            EXPECT_EQ(w->sgVoucherDetail->currentRow(), row);
-            EXPECT_EQ(w->sgVoucherDetail->currentCol(), column);
+            EXPECT_EQ(w->lineGrid()->currentRow(), row);
+            EXPECT_EQ(w->lineGrid()->currentCol(), column);
             EXPECT_TRUE(bar->edtSearchText->hasFocus());
             EXPECT_EQ(bar->edtSearchText->selectedText(), bar->edtSearchText->text());
         }
@@ -879,13 +907,13 @@ TEST_F(FrmSaleTest, SortAndMoveRowsThenSaveInTheNewOrder)
     TFrmSale* w = open();
     click(w->Action_Prior);  // 202612080001: *0202000000002, 0202000000003, 0202000000004
     EXPECT_FALSE(w->Action_Sort->isEnabled());
-    w->sgVoucherDetail->setFocus();
+    w->lineGrid()->setFocus();
     shortcut(Qt::Key_E);
-    ASSERT_EQ(w->nowStatus, TEditStatus::desEdit);
+    ASSERT_EQ(w->session().status(), TEditStatus::desEdit);
     auto column0 = [&] {
         QStringList rows;
-        for (int r = 1; r < w->sgVoucherDetail->rowCount(); ++r)
-            rows << w->sgVoucherDetail->cell(0, r) + u' ' + cell("PartNumber", r);
+        for (int r = 1; r < w->lineGrid()->rowCount(); ++r)
+            rows << w->lineGrid()->cell(0, r) + u' ' + cell("PartNumber", r);
         return rows;
     };
     // Part number, descending; the blank row for new lines stays last.
@@ -921,7 +949,7 @@ TEST_F(FrmSaleTest, SortAndMoveRowsThenSaveInTheNewOrder)
     EXPECT_TRUE(w->Action_MoveUp->isEnabled());
     click(w->Action_MoveUp);
     EXPECT_EQ(column0(), (QStringList{"1 0202000000004", "*2 0202000000002", "3 0202000000003", "4 "}));
-    EXPECT_EQ(w->sgVoucherDetail->currentRow(), 2);
+    EXPECT_EQ(w->lineGrid()->currentRow(), 2);
     click(w->Action_MoveUp);
     EXPECT_EQ(column0(), (QStringList{"*1 0202000000002", "2 0202000000004", "3 0202000000003", "4 "}));
     EXPECT_FALSE(w->Action_MoveUp->isEnabled());
@@ -930,7 +958,7 @@ TEST_F(FrmSaleTest, SortAndMoveRowsThenSaveInTheNewOrder)
     EXPECT_EQ(cell("Quantity", 2), QStringLiteral("120.00"));  // the cursor went with its line
 
     shortcut(Qt::Key_S);
-    ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString()
+    ASSERT_EQ(w->session().status(), TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString()
                                                   << w->lastBalloon().toStdString();
     EXPECT_EQ(text(QStringLiteral("select group_concat(concat(ifnull(Promotioned,''),No,' ',PartNumber) order by No separator ',')"
                                   " from xsd where VoucherNO='202612080001'")),
@@ -940,7 +968,7 @@ TEST_F(FrmSaleTest, SortAndMoveRowsThenSaveInTheNewOrder)
 TEST_F(FrmSaleTest, FindShowsAStoredNoteByItsNumber)
 {
     TFrmSale* w = open();
-    const qint64 position = w->FRecordNO;
+    const qint64 position = w->session().recordNo();
     const struct {
         const char* name;
         QString typed;
@@ -964,16 +992,16 @@ TEST_F(FrmSaleTest, FindShowsAStoredNoteByItsNumber)
             return int(c.ok ? QDialog::Accepted : QDialog::Rejected);
         });
         click(w->Action_Find);
-        EXPECT_EQ(w->EdtDjbh->text(), c.shownAfter);
+        EXPECT_EQ(w->snapshot().voucherNo, c.shownAfter);
         EXPECT_EQ(ui::TestAnswers().shown, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
     }
-    EXPECT_EQ(w->FRecordNO, position);
+    EXPECT_EQ(w->session().recordNo(), position);
     EXPECT_EQ(cell("PartNumber", 4), QStringLiteral("0102000000006"));
     // The note picker, once there is one, chooses instead of the prompt.
     TBaseVoucherForm::SetVoucherPicker([](QWidget*) { return QStringLiteral("202612050001"); });
     click(w->Action_Find);
     TBaseVoucherForm::SetVoucherPicker(nullptr);
-    EXPECT_EQ(w->EdtDjbh->text(), QStringLiteral("202612050001"));
+    EXPECT_EQ(w->snapshot().voucherNo, QStringLiteral("202612050001"));
 }
 
 // A lookup that fails is no "not found": the operator must learn that the database did not answer,
@@ -981,7 +1009,7 @@ TEST_F(FrmSaleTest, FindShowsAStoredNoteByItsNumber)
 TEST_F(FrmSaleTest, FindShowsTheDatabaseErrorInsteadOfNotFoundWhenTheLookupFails)
 {
     TFrmSale* w = open();
-    const QString before = w->EdtDjbh->text();
+    const QString before = w->snapshot().voucherNo;
     company.connection().exec(QStringLiteral("rename table xsdhz to xsdhz_away"));
     ui::TestAnswers() = ui::Answers{};
     SetInputQueryAnswer([](QDialog* dialog) {
@@ -996,7 +1024,7 @@ TEST_F(FrmSaleTest, FindShowsTheDatabaseErrorInsteadOfNotFoundWhenTheLookupFails
     EXPECT_NE(shownTexts[0],
               shown(QStringLiteral("VoucherNumberNotFound")).replace(QStringLiteral("%s"), QStringLiteral("202612030001")));
     EXPECT_TRUE(shownTexts[0].contains(QStringLiteral("|ERROR 1146"))) << shownTexts[0].toStdString();
-    EXPECT_EQ(w->EdtDjbh->text(), before);
+    EXPECT_EQ(w->snapshot().voucherNo, before);
 }
 
 TEST_F(FrmSaleTest, EntriesWhoseWindowsAreMissingSaySo)
@@ -1040,10 +1068,10 @@ TEST_F(FrmSaleTest, EntriesWhoseWindowsAreMissingSaySo)
 TEST_F(FrmSaleTest, StylePanelSwitchesAreWrittenAndAStyleChangeOffersToReopen)
 {
     TFrmSale* w = open();
-    ASSERT_TRUE(w->PanelVoucherStyle->isVisible());
-    for (QCheckBox* b : {w->CheckBoxMultTaxRate, w->CheckBoxDRAt, w->CheckBoxBarCode, w->chkqtyCRLF})
+    ASSERT_TRUE(w->part<QWidget>(Part::StylePanel)->isVisible());
+    for (QCheckBox* b : {w->part<QCheckBox>(Part::MultiTaxRateSwitch), w->part<QCheckBox>(Part::ReverseDiscountSwitch), w->part<QCheckBox>(Part::BarcodeSwitch), w->part<QCheckBox>(Part::QtyEnterSwitch)})
         EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
-    for (QCheckBox* b : {w->CheckBoxMultWP, w->CheckBoxMultBatch, w->CheckBoxAutoMatchWhse})
+    for (QCheckBox* b : {w->part<QCheckBox>(Part::WarehouseSwitch), w->part<QCheckBox>(Part::BatchSwitch), w->part<QCheckBox>(Part::MatchWarehouseSwitch)})
         EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
     const struct {
         const char* name;
@@ -1053,10 +1081,10 @@ TEST_F(FrmSaleTest, StylePanelSwitchesAreWrittenAndAStyleChangeOffersToReopen)
         QList<bool> answers;  // the question of the window style
         bool asked, closed;
     } cases[] = {
-        {"bar codes", w->CheckBoxBarCode, "bbarcode", &Options().bbarcode, {}, false, false},
-        {"quantity Enter", w->chkqtyCRLF, "bqtyCRLF", &Options().bqtyCRLF, {}, false, false},
-        {"reverse discount, not now", w->CheckBoxDRAt, "bdrat", &Options().bdrat, {false}, true, false},
-        {"tax rate per line, reopen", w->CheckBoxMultTaxRate, "bmulttaxrate", &Options().bmulttaxrate, {true}, true, true},
+        {"bar codes", w->part<QCheckBox>(Part::BarcodeSwitch), "bbarcode", &Options().bbarcode, {}, false, false},
+        {"quantity Enter", w->part<QCheckBox>(Part::QtyEnterSwitch), "bqtyCRLF", &Options().bqtyCRLF, {}, false, false},
+        {"reverse discount, not now", w->part<QCheckBox>(Part::ReverseDiscountSwitch), "bdrat", &Options().bdrat, {false}, true, false},
+        {"tax rate per line, reopen", w->part<QCheckBox>(Part::MultiTaxRateSwitch), "bmulttaxrate", &Options().bmulttaxrate, {true}, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1071,12 +1099,12 @@ TEST_F(FrmSaleTest, StylePanelSwitchesAreWrittenAndAStyleChangeOffersToReopen)
     }
     // The option decides whether the panel is there; its close button hides it.
     Options().bShowUpdVoucherStylePanel = false;
-    EXPECT_FALSE(open()->PanelVoucherStyle->isVisible());
+    EXPECT_FALSE(open()->part(Part::StylePanel)->isVisible());
     Options().bShowUpdVoucherStylePanel = true;
     w = open();
-    EXPECT_TRUE(w->CheckBoxMultTaxRate->isChecked());
-    QTest::mouseClick(w->btnUpdVoucherStyle, Qt::LeftButton);
-    EXPECT_FALSE(w->PanelVoucherStyle->isVisible());
+    EXPECT_TRUE(w->part<QCheckBox>(Part::MultiTaxRateSwitch)->isChecked());
+    QTest::mouseClick(w->part<QToolButton>(Part::StyleClose), Qt::LeftButton);
+    EXPECT_FALSE(w->part<QWidget>(Part::StylePanel)->isVisible());
 }
 
 TEST_F(FrmSaleTest, DiscountChainInReverseModeAndThePartNumberButton)
@@ -1115,8 +1143,8 @@ TEST_F(FrmSaleTest, DiscountChainInReverseModeAndThePartNumberButton)
     EXPECT_EQ(cell("PartNumber", 2), kScrew);
     EXPECT_EQ(cell("PartNumber", 3), kWasher);
     EXPECT_EQ(cell("Name", 3), QStringLiteral("平垫圈"));
-    EXPECT_EQ(w->sgVoucherDetail->currentCol(), col("Quantity"));
-    EXPECT_EQ(w->sgVoucherDetail->currentRow(), 3);
+    EXPECT_EQ(w->lineGrid()->currentCol(), col("Quantity"));
+    EXPECT_EQ(w->lineGrid()->currentRow(), 3);
     // Tab after a text that is no part number: the first item takes the line, the others follow.
     clickCell("PartNumber", 4);
     editor()->insert(QStringLiteral("螺"));
@@ -1124,7 +1152,7 @@ TEST_F(FrmSaleTest, DiscountChainInReverseModeAndThePartNumberButton)
     EXPECT_EQ(searches.last(), QStringLiteral("螺"));
     EXPECT_EQ(cell("PartNumber", 4), kScrew);
     EXPECT_EQ(cell("PartNumber", 5), kWasher);
-    EXPECT_EQ(w->sgVoucherDetail->rowCount(), 7);  // and a blank row for the next line
+    EXPECT_EQ(w->lineGrid()->rowCount(), 7);  // and a blank row for the next line
     EXPECT_EQ(total("Quantity"), QStringLiteral("54.00"));
 }
 
@@ -1158,16 +1186,16 @@ TEST_F(FrmSaleTest, NewNotePricesItsLinesWithTheRatesItsHeaderShows)
         Options().bCopyVoucherTitle = k.copyTitle;
         TFrmSale* w = open(false, k.command);
         if (k.command == CMD::cmdNONE) {
-            ASSERT_EQ(w->EdtDjbh->text(), QStringLiteral("202612100001"));
-            ASSERT_DOUBLE_EQ(ParseNumberLenient(w->edtExchangeRate->text()), 6.5);
-            w->sgVoucherDetail->setFocus();
+            ASSERT_EQ(w->snapshot().voucherNo, QStringLiteral("202612100001"));
+            ASSERT_DOUBLE_EQ(ParseNumberLenient(w->snapshot().exchangeRate), 6.5);
+            w->lineGrid()->setFocus();
             shortcut(Qt::Key_N);
         }
-        ASSERT_EQ(w->nowStatus, TEditStatus::desAdd);
-        EXPECT_EQ(w->edtTaxRate->text(), QLatin1String(k.headerTaxRate));
-        w->edtCustomer->clear();
-        choose(w->edtCustomer, QStringLiteral("000001"));
-        w->sgVoucherDetail->setFocus();
+        ASSERT_EQ(w->session().status(), TEditStatus::desAdd);
+        EXPECT_EQ(w->snapshot().taxRate, QLatin1String(k.headerTaxRate));
+        w->part<TSelectorEdit>(Part::Customer)->clear();
+        choose(w->part<TSelectorEdit>(Part::Customer), QStringLiteral("000001"));
+        w->lineGrid()->setFocus();
         typeCell(kHelmet);
         typeCell(QStringLiteral("10"));
         clickCell("PartNumber", 2);
@@ -1176,9 +1204,9 @@ TEST_F(FrmSaleTest, NewNotePricesItsLinesWithTheRatesItsHeaderShows)
         EXPECT_EQ(cell("NoTaxAmount", 1), QLatin1String(k.noTaxAmount));
         EXPECT_EQ(cell("Tax", 1), QLatin1String(k.tax));
         EXPECT_EQ(cell("NoTaxSalePrice", 2), QLatin1String(k.washerNoTaxPrice));
-        const QString number = w->EdtDjbh->text();
+        const QString number = w->snapshot().voucherNo;
         shortcut(Qt::Key_S);
-        ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+        ASSERT_EQ(w->session().status(), TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
         auto rs = c.query(QStringLiteral("select TaxRate, Tax from xsd where VoucherNO='%1' and No=1").arg(number));
         ASSERT_TRUE(rs.next());
         EXPECT_DOUBLE_EQ(rs.toDouble(0), k.storedTaxRate);
@@ -1205,21 +1233,21 @@ TEST_F(FrmSaleTest, ANoteWindowKeepsTheDiscountModeItWasOpenedWith)
         SCOPED_TRACE(c.openedReverse);
         Options().bdrat = c.openedReverse;
         TFrmSale* w = open();
-        ASSERT_EQ(w->EdtDjbh->text(), QStringLiteral("202612100001"));
+        ASSERT_EQ(w->snapshot().voucherNo, QStringLiteral("202612100001"));
         EXPECT_EQ(cell("DR", 2), QLatin1String(c.shownRate));
         ui::TestAnswers() = ui::Answers{};
         ui::TestAnswers().messages = {false};
-        QTest::mouseClick(w->CheckBoxDRAt, Qt::LeftButton);
+        QTest::mouseClick(w->part<QCheckBox>(Part::ReverseDiscountSwitch), Qt::LeftButton);
         ASSERT_EQ(Options().bdrat, !c.openedReverse);
         ASSERT_TRUE(w->isVisible());
 
         click(w->Action_Prior);
         click(w->Action_Next);
-        ASSERT_EQ(w->EdtDjbh->text(), QStringLiteral("202612100001"));
+        ASSERT_EQ(w->snapshot().voucherNo, QStringLiteral("202612100001"));
         EXPECT_EQ(cell("DR", 2), QLatin1String(c.shownRate));
-        w->sgVoucherDetail->setFocus();
+        w->lineGrid()->setFocus();
         shortcut(Qt::Key_E);
-        ASSERT_EQ(w->nowStatus, TEditStatus::desEdit);
+        ASSERT_EQ(w->session().status(), TEditStatus::desEdit);
         clickCell("DR", 1);
         typeCell(QLatin1String(c.tenOff));
         EXPECT_EQ(cell("DA", 1), QStringLiteral("100.00"));  // ten per cent of 50 × 20.00
@@ -1241,7 +1269,7 @@ TEST_F(FrmSaleTest, ANoteWindowKeepsTheDiscountModeItWasOpenedWith)
         typeCell(kScrew);
         EXPECT_EQ(cell("DR", 4), QLatin1String(c.newLineRate));
         shortcut(Qt::Key_S);
-        ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+        ASSERT_EQ(w->session().status(), TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
         EXPECT_EQ(text(QStringLiteral("select group_concat(concat(No,':',round(DR)) order by No) from xsd"
                                       " where VoucherNO='202612100001'")),
                   QStringLiteral("1:90,2:95,3:90,4:100"));
@@ -1284,9 +1312,9 @@ TEST_F(FrmSaleTest, LeavingAnUnknownPartNumberWithNothingPickedPutsTheCodeBack)
         EXPECT_EQ(cell("Name", 1), QStringLiteral("螺丝钉"));
         EXPECT_EQ(cell("Quantity", 1), QStringLiteral("3.00"));
         EXPECT_EQ(cell("ActualAmount", 1), amount);
-        const QString number = w->EdtDjbh->text();
+        const QString number = w->snapshot().voucherNo;
         shortcut(Qt::Key_S);
-        ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+        ASSERT_EQ(w->session().status(), TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
         EXPECT_EQ(text(QStringLiteral("select group_concat(PartNumber) from xsd where VoucherNO='%1'").arg(number)), kScrew);
     }
 }
@@ -1323,15 +1351,15 @@ TEST_F(FrmSaleTest, AttributeColumnsShowAsSoonAsAnEnteredItemFillsThem)
     };
     QStringList shownAtStart;
     for (const char* a : attributes)
-        if (w->sgVoucherDetail->colWidth(col(a)) > 0)
+        if (w->lineGrid()->colWidth(col(a)) > 0)
             shownAtStart << QLatin1String(a);
     EXPECT_EQ(shownAtStart, QStringList{});
     int row = 1;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.part.toStdString());
         if (step.shownBefore) {
-            w->sgVoucherDetail->setColWidth(col(step.shownBefore), 70);
-            w->sgTotal->setColWidth(col(step.shownBefore), 70);
+            w->lineGrid()->setColWidth(col(step.shownBefore), 70);
+            w->totalsGrid()->setColWidth(col(step.shownBefore), 70);
         }
         clickCell("PartNumber", row++);
         if (step.picked) {
@@ -1344,9 +1372,9 @@ TEST_F(FrmSaleTest, AttributeColumnsShowAsSoonAsAnEnteredItemFillsThem)
         }
         QStringList shown;
         for (const char* a : attributes) {
-            if (w->sgVoucherDetail->colWidth(col(a)) > 0)
+            if (w->lineGrid()->colWidth(col(a)) > 0)
                 shown << QLatin1String(a);
-            EXPECT_EQ(w->sgTotal->colWidth(col(a)), w->sgVoucherDetail->colWidth(col(a))) << a;
+            EXPECT_EQ(w->totalsGrid()->colWidth(col(a)), w->lineGrid()->colWidth(col(a))) << a;
         }
         QStringList expected = step.shown;
         std::sort(expected.begin(), expected.end(), [&](const QString& x, const QString& y) {
@@ -1404,7 +1432,7 @@ TEST_F(FrmSaleTest, LeavingTheGridFinishesTheCellBeingEdited)
                 w->show();
                 QApplication::setActiveWindow(&host);
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-                w->sgVoucherDetail->setFocus();
+                w->lineGrid()->setFocus();
             }
             startNote();
             typeCell(kScrew);
@@ -1414,7 +1442,7 @@ TEST_F(FrmSaleTest, LeavingTheGridFinishesTheCellBeingEdited)
             QWidget* target = nullptr;
             switch (to) {
             case To::HeaderEditor:
-                target = w->edtContractNO;
+                target = w->part<QLineEdit>(Part::ContractNo);
                 QTest::mouseClick(target, Qt::LeftButton);
                 break;
             case To::BarOutsideTheWindow:
@@ -1503,10 +1531,10 @@ TEST_F(FrmSaleTest, HeaderEditorsOfAStoredNoteTakeNoInputInBrowse)
 {
     TFrmSale* w = open();
     click(w->Action_Prior);  // 202612080001, not audited
-    ASSERT_EQ(w->EdtDjbh->text(), QStringLiteral("202612080001"));
-    const QList<QWidget*> editors = {w->EdtDjbh, w->EdtBZ, w->edtCustomer, w->edtContractNO, w->edtEE, w->edtFyfs,
-                                     w->EdtDhdz, w->cboContact_Tel, w->cboContact, w->cboWagonNO, w->dtpDate,
-                                     w->dtpTime, w->edtXsfs, w->edtCurrency, w->edtExchangeRate, w->edtTaxRate};
+    ASSERT_EQ(w->snapshot().voucherNo, QStringLiteral("202612080001"));
+    const QList<QWidget*> editors = {w->part<QLineEdit>(Part::NoteNumber), w->part<QLineEdit>(Part::Memo), w->part<TSelectorEdit>(Part::Customer), w->part<QLineEdit>(Part::ContractNo), w->part<TSelectorEdit>(Part::Salesman), w->part<TSelectorEdit>(Part::ShipType),
+                                     w->part<QComboBox>(Part::Address), w->part<QComboBox>(Part::ContactTel), w->part<QComboBox>(Part::Contact), w->part<QComboBox>(Part::WagonNo), w->part<QDateEdit>(Part::DeliveryDate),
+                                     w->part<QTimeEdit>(Part::DeliveryTime), w->part<TSelectorEdit>(Part::WayOfSale), w->part<TSelectorEdit>(Part::Currency), w->part<QLineEdit>(Part::ExchangeRate), w->part<TSelectorEdit>(Part::TaxRate)};
     auto expectEnabled = [&](bool on) {
         for (QWidget* e : editors)
             EXPECT_EQ(e->isEnabled(), on) << e->objectName().toStdString();
@@ -1514,31 +1542,31 @@ TEST_F(FrmSaleTest, HeaderEditorsOfAStoredNoteTakeNoInputInBrowse)
     expectEnabled(false);
 
     // Neither a click nor the keys of a selector list reach the customer box.
-    const QString customer = w->edtCustomer->text();
+    const QString customer = w->snapshot().customer;
     TFrameSelector* list = nullptr;
     for (TFrameSelector* f : w->findChildren<TFrameSelector*>())
-        if (f->edit() == w->edtCustomer)
+        if (f->edit() == w->part<TSelectorEdit>(Part::Customer))
             list = f;
     ASSERT_NE(list, nullptr);
-    QTest::mouseClick(w->edtCustomer, Qt::LeftButton);
-    w->edtCustomer->setFocus();
-    EXPECT_FALSE(w->edtCustomer->hasFocus());
+    QTest::mouseClick(w->part<TSelectorEdit>(Part::Customer), Qt::LeftButton);
+    w->part<TSelectorEdit>(Part::Customer)->setFocus();
+    EXPECT_FALSE(w->part<TSelectorEdit>(Part::Customer)->hasFocus());
     EXPECT_TRUE(list->isHidden());
-    QTest::keyClick(w->edtCustomer, Qt::Key_Down);
-    QTest::keyClick(w->edtCustomer, Qt::Key_Down);
-    QTest::keyClick(w->edtCustomer, Qt::Key_Return);
-    QTest::keyClicks(w->edtContractNO, QStringLiteral("X1"));
-    EXPECT_EQ(w->edtCustomer->text(), customer);
-    EXPECT_EQ(w->edtContractNO->text(), w->xsckd.XSDHZ.ContractNo);
+    QTest::keyClick(w->part<TSelectorEdit>(Part::Customer), Qt::Key_Down);
+    QTest::keyClick(w->part<TSelectorEdit>(Part::Customer), Qt::Key_Down);
+    QTest::keyClick(w->part<TSelectorEdit>(Part::Customer), Qt::Key_Return);
+    QTest::keyClicks(w->part<QLineEdit>(Part::ContractNo), QStringLiteral("X1"));
+    EXPECT_EQ(w->snapshot().customer, customer);
+    EXPECT_EQ(w->snapshot().contractNo, w->session().note().XSDHZ.ContractNo);
 
-    w->sgVoucherDetail->setFocus();
+    w->lineGrid()->setFocus();
     shortcut(Qt::Key_E);
-    ASSERT_EQ(w->nowStatus, TEditStatus::desEdit);
+    ASSERT_EQ(w->session().status(), TEditStatus::desEdit);
     expectEnabled(true);
     shortcut(Qt::Key_S);
-    ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+    ASSERT_EQ(w->session().status(), TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
     expectEnabled(false);
-    EXPECT_FALSE(w->PanelHead->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_FALSE(w->part<QWidget>(Part::Head)->isAncestorOf(QApplication::focusWidget()));
 }
 
 // Del deletes the shown note wherever the focus is in the window, the line grid included, but a
@@ -1547,11 +1575,11 @@ TEST_F(FrmSaleTest, DelDeletesTheNoteFromTheGridButEditorsKeepTheKey)
 {
     TFrmSale* w = open();
     click(w->Action_Prior);  // 202612080001, not audited
-    w->sgVoucherDetail->setFocus();
-    ASSERT_TRUE(w->sgVoucherDetail->hasFocus());
+    w->lineGrid()->setFocus();
+    ASSERT_TRUE(w->lineGrid()->hasFocus());
     ui::TestAnswers() = ui::Answers{};
     ui::TestAnswers().messages = {false};
-    QTest::keyClick(w->sgVoucherDetail, Qt::Key_Delete);
+    QTest::keyClick(w->lineGrid(), Qt::Key_Delete);
     EXPECT_EQ(ui::TestAnswers().shown, QStringList{shown(QStringLiteral("SureDelete"))});
     EXPECT_EQ(count(QStringLiteral("select count(*) from xsdhz where VoucherNO='202612080001'")), 1);
 
@@ -1567,9 +1595,9 @@ TEST_F(FrmSaleTest, DelDeletesTheNoteFromTheGridButEditorsKeepTheKey)
     EXPECT_TRUE(ui::TestAnswers().shown.isEmpty()) << ui::TestAnswers().shown.join(u'\n').toStdString();
 
     // A cell editor while the note is edited.
-    w->sgVoucherDetail->setFocus();
+    w->lineGrid()->setFocus();
     shortcut(Qt::Key_E);
-    ASSERT_EQ(w->nowStatus, TEditStatus::desEdit);
+    ASSERT_EQ(w->session().status(), TEditStatus::desEdit);
     clickCell("Memo", 1);
     ASSERT_NE(editor(), nullptr);
     editor()->setText(QStringLiteral("xyz"));
@@ -1577,7 +1605,7 @@ TEST_F(FrmSaleTest, DelDeletesTheNoteFromTheGridButEditorsKeepTheKey)
     QTest::keyClick(editor(), Qt::Key_Delete);
     EXPECT_EQ(editor()->text(), QStringLiteral("yz"));
     EXPECT_TRUE(ui::TestAnswers().shown.isEmpty()) << ui::TestAnswers().shown.join(u'\n').toStdString();
-    EXPECT_EQ(w->nowStatus, TEditStatus::desEdit);
+    EXPECT_EQ(w->session().status(), TEditStatus::desEdit);
     w->Action_UndoExecute();
 }
 
@@ -1590,8 +1618,8 @@ TEST_F(FrmSaleTest, MemoPickListTakesTheMemosOfASavedNote)
     typeCell(kScrew);
     typeCell(QStringLiteral("10"));
     clickCell("Memo", 1);
-    w->sgVoucherDetail->openPickList();
-    const QStringList& list = w->sgVoucherDetail->column(col("Memo")).PickList;
+    w->lineGrid()->openPickList();
+    const QStringList& list = w->lineGrid()->column(col("Memo")).PickList;
     ASSERT_TRUE(list.contains(QStringLiteral("SAMPLE"))) << list.join(u',').toStdString();
     QTest::keyClick(editor(), Qt::Key_Escape);
     typeCell(QStringLiteral("RUSH"));
@@ -1601,7 +1629,7 @@ TEST_F(FrmSaleTest, MemoPickListTakesTheMemosOfASavedNote)
     clickCell("Memo", 2);
     typeCell(QStringLiteral("SAMPLE"));
     shortcut(Qt::Key_S);
-    ASSERT_EQ(w->nowStatus, TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+    ASSERT_EQ(w->session().status(), TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
     EXPECT_EQ(list.count(QStringLiteral("RUSH")), 1) << list.join(u',').toStdString();
     EXPECT_EQ(list.count(QStringLiteral("SAMPLE")), 1) << list.join(u',').toStdString();
 }
@@ -1625,8 +1653,8 @@ TEST_F(FrmSaleTest, TaxRatePickListEndsWithTheCustomEntry)
         InitLanguage();
         TFrmSale* w = open(true);
         shortcut(Qt::Key_N);
-        choose(w->edtCustomer, QStringLiteral("000001"));
-        w->sgVoucherDetail->setFocus();
+        choose(w->part<TSelectorEdit>(Part::Customer), QStringLiteral("000001"));
+        w->lineGrid()->setFocus();
         typeCell(kScrew);
         typeCell(QStringLiteral("10"));
         const int line = way == Way::IntoAnotherLine ? 2 : 1;
@@ -1638,8 +1666,8 @@ TEST_F(FrmSaleTest, TaxRatePickListEndsWithTheCustomEntry)
         clickCell("TaxRate", 1);
         ASSERT_EQ(cell("TaxRate", line), QStringLiteral("0.13"));
         const QString tax = cell("Tax", line);
-        w->sgVoucherDetail->openPickList();
-        TPopupListbox* list = w->sgVoucherDetail->pickListWidget();
+        w->lineGrid()->openPickList();
+        TPopupListbox* list = w->lineGrid()->pickListWidget();
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(list->isVisible());
         ASSERT_GE(list->count(), 2);
@@ -1649,7 +1677,7 @@ TEST_F(FrmSaleTest, TaxRatePickListEndsWithTheCustomEntry)
             SetCurrentLanguage(QStringLiteral("ENGLISH"));
             InitLanguage();
             LanguageNotifier::instance().notify();
-            w->sgVoucherDetail->openPickList();
+            w->lineGrid()->openPickList();
             ASSERT_TRUE(list->isVisible());
         }
         QListWidgetItem* custom = list->item(list->count() - 1);
@@ -1669,7 +1697,7 @@ TEST_F(FrmSaleTest, TaxRatePickListEndsWithTheCustomEntry)
         case Way::IntoAnotherLine:
             // As an editor's commit reaches a line the cursor has left.
             QTest::keyClick(editor(), Qt::Key_Escape);
-            w->sgVoucherDetail->item(1, col("TaxRate"))->setText(TextByKey(QStringLiteral("zdy")));
+            w->lineGrid()->item(1, col("TaxRate"))->setText(TextByKey(QStringLiteral("zdy")));
             break;
         }
         EXPECT_TRUE(QTest::qWaitFor([] { return !ui::TestAnswers().shown.isEmpty(); }, 2000));
@@ -1702,11 +1730,11 @@ TEST_F(FrmSaleTest, NumberingDialogKeepsATypedNumber)
         Options().AutoVoucherNO_XSCKD = 1;
         TFrmSale* w = open();
         shortcut(Qt::Key_N);
-        ASSERT_EQ(w->EdtDjbh->text(), QStringLiteral("202612130001"));
+        ASSERT_EQ(w->snapshot().voucherNo, QStringLiteral("202612130001"));
         if (!c.typed.isEmpty()) {
-            w->EdtDjbh->setFocus();
-            w->EdtDjbh->selectAll();
-            QTest::keyClicks(w->EdtDjbh, c.typed);
+            w->part<QLineEdit>(Part::NoteNumber)->setFocus();
+            w->part<QLineEdit>(Part::NoteNumber)->selectAll();
+            QTest::keyClicks(w->part<QLineEdit>(Part::NoteNumber), c.typed);
         }
         whenModal([](QWidget* modal) {
             auto* dialog = qobject_cast<TFrmAutoVoucherNO*>(modal);
@@ -1715,14 +1743,14 @@ TEST_F(FrmSaleTest, NumberingDialogKeepsATypedNumber)
             dialog->edtPrefix->setText(QStringLiteral("SH"));
             dialog->accept();
         });
-        QTest::mouseClick(w->btnMoreAutoVoucherNO, Qt::LeftButton);
+        QTest::mouseClick(w->part<QToolButton>(Part::NumberingButton), Qt::LeftButton);
         reactivate();
-        EXPECT_EQ(w->EdtDjbh->text(), c.expected);
+        EXPECT_EQ(w->snapshot().voucherNo, c.expected);
         w->Action_UndoExecute();
-        w->sgVoucherDetail->setFocus();
+        w->lineGrid()->setFocus();
         shortcut(Qt::Key_N);
-        ASSERT_EQ(w->nowStatus, TEditStatus::desAdd);
-        EXPECT_EQ(w->EdtDjbh->text(), QStringLiteral("SH0000000001"));
+        ASSERT_EQ(w->session().status(), TEditStatus::desAdd);
+        EXPECT_EQ(w->snapshot().voucherNo, QStringLiteral("SH0000000001"));
         w->Action_UndoExecute();
     }
 }
@@ -1746,7 +1774,7 @@ TEST_F(FrmSaleTest, LoadingANoteWhoseItemIsGoneTellsTheOperator)
         w->LoadVoucher(QStringLiteral("202612080001"));
         ui::TestAnswers() = ui::Answers{};
         c.load();
-        ASSERT_EQ(w->EdtDjbh->text(), QStringLiteral("202612010001"));
+        ASSERT_EQ(w->snapshot().voucherNo, QStringLiteral("202612010001"));
         EXPECT_EQ(cell("PartNumber", 1), kSocket);
         EXPECT_EQ(ui::TestAnswers().shown, QStringList{told});
     }
@@ -1760,7 +1788,7 @@ TEST_F(FrmSaleTest, LoadingANoteWhoseItemIsGoneTellsTheOperator)
         ui::TestAnswers() = ui::Answers{};
         window.reset(new TFrmSale(nullptr, command, QStringLiteral("202612010001")));
         window->show();
-        ASSERT_EQ(window->EdtDjbh->text(), QStringLiteral("202612010001"));
+        ASSERT_EQ(window->snapshot().voucherNo, QStringLiteral("202612010001"));
         EXPECT_EQ(ui::TestAnswers().shown, QStringList{told});
     }
 }
@@ -1777,11 +1805,11 @@ TEST_F(FrmSaleTest, BothWindowsTakeTheirColumnTitlesFromTheLanguageFile)
             const QString key = perLine ? QStringLiteral("xsdcolumn_multtaxrate") : QStringLiteral("xsdcolumn");
             const QStringList titles = ParseCommaText(TextByKey(key));
             const QStringList fields = DeliveryNoteLineFields(perLine ? TaxRateLayout::PerLine : TaxRateLayout::Header);
-            ASSERT_EQ(titles.size(), w->sgVoucherDetail->colCount());
+            ASSERT_EQ(titles.size(), w->lineGrid()->colCount());
             EXPECT_EQ(ParseCommaText(TextByKey(key + u'_')), fields);
             for (int c = 0; c < titles.size(); ++c) {
-                EXPECT_EQ(w->sgVoucherDetail->cell(c, 0), titles.at(c)) << c;
-                EXPECT_EQ(w->sgVoucherDetail->column(c).FieldName, fields.at(c)) << c;
+                EXPECT_EQ(w->lineGrid()->cell(c, 0), titles.at(c)) << c;
+                EXPECT_EQ(w->lineGrid()->column(c).FieldName, fields.at(c)) << c;
             }
         }
     }
@@ -1801,7 +1829,7 @@ TEST_F(FrmSaleTest, EscapeWhereTheFocusIsAsksToCloseTheWindow)
         std::function<QWidget*()> focus;
     } cases[] = {
         {"cell editor", [this] { clickCell("Memo", 1); return static_cast<QWidget*>(editor()); }},
-        {"header box", [w] { w->edtContractNO->setFocus(); return static_cast<QWidget*>(w->edtContractNO); }},
+        {"header box", [w] { w->part<QLineEdit>(Part::ContractNo)->setFocus(); return static_cast<QWidget*>(w->part<QLineEdit>(Part::ContractNo)); }},
     };
     for (const auto& c : cases) {
         QWidget* target = c.focus();
@@ -1828,7 +1856,7 @@ TEST_F(FrmSaleTest, AttributeColumnsShownWhileEnteringFitTheirTitles)
     TFrmSale* w = open();
     startNote();
     typeCell(kBolt);
-    TImpStringgrid* g = w->sgVoucherDetail;
+    TImpStringgrid* g = w->lineGrid();
     const QFontMetrics metrics = g->horizontalHeader()->fontMetrics();
     int checked = 0;
     for (const char* a : {"Description1", "ProducingArea", "CSize", "BSize", "GrossWeight", "NetWeight", "TCSize", "TBSize",

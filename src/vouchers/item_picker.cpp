@@ -1,4 +1,4 @@
-#include "vouchers/frm_pick_items.h"
+#include "vouchers/item_picker.h"
 
 #include "core/data_module.h"
 #include "core/number_text.h"

@@ -1,4 +1,4 @@
-#include "vouchers/frm_sale.h"
+#include "vouchers/delivery_note_window.h"
 
 #include "core/data_module.h"
 #include "core/number_text.h"
@@ -9,8 +9,8 @@
 #include "shell/selector_edit.h"
 #include "shell/ui_dialogs.h"
 #include "vouchers/frame_selector.h"
-#include "vouchers/frm_dr_input.h"
-#include "vouchers/frm_qty_list_input.h"
+#include "vouchers/discount_chain_dialog.h"
+#include "vouchers/quantity_list_dialog.h"
 #include "vouchers/voucher_storage.h"
 
 #include <QComboBox>
@@ -91,19 +91,18 @@ TFrmSale* TFrmSale::CreateSaleWindow(QWidget* parent, CMD command, const QString
 
 void TFrmSale::build(TaxRateLayout layout)
 {
-    nowVoucherType = kDeliveryNote;
     setWindowTitle(QStringLiteral("送货单编制"));
-    lbTitle->setText(QStringLiteral("送货单"));
+    m_titleLabel->setText(QStringLiteral("送货单"));
     setProperty("helpContext", 202);
 
-    edtCustomer = new TSelectorEdit(this);
-    edtCustomer->setObjectName(QStringLiteral("edtCustomer"));
-    edtContractNO = new QLineEdit(this);
-    edtContractNO->setObjectName(QStringLiteral("edtContractNO"));
-    edtEE = new TSelectorEdit(this);
-    edtEE->setObjectName(QStringLiteral("edtEE"));
-    edtFyfs = new TSelectorEdit(this);
-    edtFyfs->setObjectName(QStringLiteral("edtFyfs"));
+    m_customerEdit = new TSelectorEdit(this);
+    m_customerEdit->setObjectName(QStringLiteral("edtCustomer"));
+    m_contractNumberEdit = new QLineEdit(this);
+    m_contractNumberEdit->setObjectName(QStringLiteral("edtContractNO"));
+    m_salesmanEdit = new TSelectorEdit(this);
+    m_salesmanEdit->setObjectName(QStringLiteral("edtEE"));
+    m_shipTypeEdit = new TSelectorEdit(this);
+    m_shipTypeEdit->setObjectName(QStringLiteral("edtFyfs"));
     auto combo = [this](const char* name) {
         auto* c = new QComboBox(this);
         c->setObjectName(QLatin1String(name));
@@ -112,77 +111,77 @@ void TFrmSale::build(TaxRateLayout layout)
         c->setInsertPolicy(QComboBox::NoInsert);
         return c;
     };
-    EdtDhdz = combo("EdtDhdz");
-    EdtDhdz->setCompleter(nullptr);
-    cboContact_Tel = combo("cboContact_Tel");
-    cboContact = combo("cboContact");
-    cboWagonNO = combo("cboWagonNO");
-    dtpDate = new QDateEdit(this);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dtpTime = new QTimeEdit(this);
-    dtpTime->setObjectName(QStringLiteral("dtpTime"));
-    dtpTime->setDisplayFormat(QStringLiteral("H:mm:ss"));
-    edtXsfs = new TSelectorEdit(this);
-    edtXsfs->setObjectName(QStringLiteral("edtXsfs"));
-    edtCurrency = new TSelectorEdit(this);
-    edtCurrency->setObjectName(QStringLiteral("edtCurrency"));
-    edtExchangeRate = new QLineEdit(this);
-    edtExchangeRate->setObjectName(QStringLiteral("edtExchangeRate"));
-    edtExchangeRate->setMaximumWidth(70);
-    edtTaxRate = new TSelectorEdit(this);
-    edtTaxRate->setObjectName(QStringLiteral("edtTaxRate"));
+    m_addressBox = combo("EdtDhdz");
+    m_addressBox->setCompleter(nullptr);
+    m_contactTelBox = combo("cboContact_Tel");
+    m_contactBox = combo("cboContact");
+    m_wagonNumberBox = combo("cboWagonNO");
+    m_dateEdit = new QDateEdit(this);
+    m_dateEdit->setObjectName(QStringLiteral("dtpDate"));
+    m_dateEdit->setCalendarPopup(true);
+    m_dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_timeEdit = new QTimeEdit(this);
+    m_timeEdit->setObjectName(QStringLiteral("dtpTime"));
+    m_timeEdit->setDisplayFormat(QStringLiteral("H:mm:ss"));
+    m_wayOfSaleEdit = new TSelectorEdit(this);
+    m_wayOfSaleEdit->setObjectName(QStringLiteral("edtXsfs"));
+    m_currencyEdit = new TSelectorEdit(this);
+    m_currencyEdit->setObjectName(QStringLiteral("edtCurrency"));
+    m_exchangeRateEdit = new QLineEdit(this);
+    m_exchangeRateEdit->setObjectName(QStringLiteral("edtExchangeRate"));
+    m_exchangeRateEdit->setMaximumWidth(70);
+    m_taxRateEdit = new TSelectorEdit(this);
+    m_taxRateEdit->setObjectName(QStringLiteral("edtTaxRate"));
 
-    addHeadPanel(QStringLiteral("PanelCustomer"), QStringLiteral("客户"), {edtCustomer});
-    addHeadPanel(QStringLiteral("PanelContractNO"), QStringLiteral("合同号"), {edtContractNO});
-    addHeadPanel(QStringLiteral("PanelEE"), QStringLiteral("业务员"), {edtEE});
-    addHeadPanel(QStringLiteral("PanelFyfs"), QStringLiteral("运输方式"), {edtFyfs});
-    addHeadPanel(QStringLiteral("PanelDhdz"), QStringLiteral("到货地址"), {EdtDhdz});
-    addHeadPanel(QStringLiteral("PanelContact_Tel"), QStringLiteral("送货人电话"), {cboContact_Tel});
-    addHeadPanel(QStringLiteral("PanelContact"), QStringLiteral("送货人"), {cboContact});
-    addHeadPanel(QStringLiteral("PanelWagonNO"), QStringLiteral("送货车号"), {cboWagonNO});
-    addHeadPanel(QStringLiteral("PanelDate"), QStringLiteral("送货日期"), {dtpDate, dtpTime});
-    addHeadPanel(QStringLiteral("PanelXsfs"), QStringLiteral("销售方式"), {edtXsfs});
-    addHeadPanel(QStringLiteral("PanelCurrency"), QStringLiteral("币种"), {edtCurrency, edtExchangeRate});
-    QWidget* taxPanel = addHeadPanel(QStringLiteral("PanelTaxRate"), QStringLiteral("税率"), {edtTaxRate});
+    addHeadPanel(QStringLiteral("PanelCustomer"), QStringLiteral("客户"), {m_customerEdit});
+    addHeadPanel(QStringLiteral("PanelContractNO"), QStringLiteral("合同号"), {m_contractNumberEdit});
+    addHeadPanel(QStringLiteral("PanelEE"), QStringLiteral("业务员"), {m_salesmanEdit});
+    addHeadPanel(QStringLiteral("PanelFyfs"), QStringLiteral("运输方式"), {m_shipTypeEdit});
+    addHeadPanel(QStringLiteral("PanelDhdz"), QStringLiteral("到货地址"), {m_addressBox});
+    addHeadPanel(QStringLiteral("PanelContact_Tel"), QStringLiteral("送货人电话"), {m_contactTelBox});
+    addHeadPanel(QStringLiteral("PanelContact"), QStringLiteral("送货人"), {m_contactBox});
+    addHeadPanel(QStringLiteral("PanelWagonNO"), QStringLiteral("送货车号"), {m_wagonNumberBox});
+    addHeadPanel(QStringLiteral("PanelDate"), QStringLiteral("送货日期"), {m_dateEdit, m_timeEdit});
+    addHeadPanel(QStringLiteral("PanelXsfs"), QStringLiteral("销售方式"), {m_wayOfSaleEdit});
+    addHeadPanel(QStringLiteral("PanelCurrency"), QStringLiteral("币种"), {m_currencyEdit, m_exchangeRateEdit});
+    QWidget* taxPanel = addHeadPanel(QStringLiteral("PanelTaxRate"), QStringLiteral("税率"), {m_taxRateEdit});
     if (layout == TaxRateLayout::PerLine)
         taxPanel->hide();
-    if (QLabel* rateLabel = new QLabel(QStringLiteral("汇率"), edtExchangeRate->parentWidget())) {
+    if (QLabel* rateLabel = new QLabel(QStringLiteral("汇率"), m_exchangeRateEdit->parentWidget())) {
         rateLabel->setObjectName(QStringLiteral("lbExchangeRate"));
-        auto* row = edtExchangeRate->parentWidget()->layout();
-        row->removeWidget(edtExchangeRate);
+        auto* row = m_exchangeRateEdit->parentWidget()->layout();
+        row->removeWidget(m_exchangeRateEdit);
         row->addWidget(rateLabel);
-        row->addWidget(edtExchangeRate);
+        row->addWidget(m_exchangeRateEdit);
     }
 
-    for (QLineEdit* e : {static_cast<QLineEdit*>(edtCustomer), edtContractNO, static_cast<QLineEdit*>(edtEE),
-                         static_cast<QLineEdit*>(edtFyfs), static_cast<QLineEdit*>(edtXsfs),
-                         static_cast<QLineEdit*>(edtCurrency), edtExchangeRate, static_cast<QLineEdit*>(edtTaxRate)})
+    for (QLineEdit* e : {static_cast<QLineEdit*>(m_customerEdit), m_contractNumberEdit, static_cast<QLineEdit*>(m_salesmanEdit),
+                         static_cast<QLineEdit*>(m_shipTypeEdit), static_cast<QLineEdit*>(m_wayOfSaleEdit),
+                         static_cast<QLineEdit*>(m_currencyEdit), m_exchangeRateEdit, static_cast<QLineEdit*>(m_taxRateEdit)})
         enableEnterToNext(e);
-    enableNumberFilter(edtExchangeRate);
-    enableNumberFilter(edtTaxRate);
-    for (QComboBox* c : {EdtDhdz, cboContact_Tel, cboContact, cboWagonNO})
+    enableNumberFilter(m_exchangeRateEdit);
+    enableNumberFilter(m_taxRateEdit);
+    for (QComboBox* c : {m_addressBox, m_contactTelBox, m_contactBox, m_wagonNumberBox})
         enableComboHistory(c);
 
-    (new TFrameCustomerSelector(this))->Init(edtCustomer);
-    (new TFrameEESelector(this))->Init(edtEE);
-    (new TFrameFyfsSelector(this))->Init(edtFyfs);
-    (new TFrameXsfsSelector(this))->Init(edtXsfs);
-    (new TFrameCurrencySelector(this))->Init(edtCurrency);
+    (new TFrameCustomerSelector(this))->Init(m_customerEdit);
+    (new TFrameEESelector(this))->Init(m_salesmanEdit);
+    (new TFrameFyfsSelector(this))->Init(m_shipTypeEdit);
+    (new TFrameXsfsSelector(this))->Init(m_wayOfSaleEdit);
+    (new TFrameCurrencySelector(this))->Init(m_currencyEdit);
     if (layout == TaxRateLayout::Header)
-        (new TFrameTaxRateSelector(this))->Init(edtTaxRate);
+        (new TFrameTaxRateSelector(this))->Init(m_taxRateEdit);
 
-    connect(edtCustomer, &TSelectorEdit::OnSetValue, this, &TFrmSale::customerChosen);
-    connect(edtTaxRate, &TSelectorEdit::OnSetValue, this, &TFrmSale::taxRateEdited);
-    connect(edtTaxRate, &QLineEdit::editingFinished, this, &TFrmSale::taxRateEdited);
-    connect(edtExchangeRate, &QLineEdit::editingFinished, this, &TFrmSale::exchangeRateEdited);
+    connect(m_customerEdit, &TSelectorEdit::OnSetValue, this, &TFrmSale::customerChosen);
+    connect(m_taxRateEdit, &TSelectorEdit::OnSetValue, this, &TFrmSale::taxRateEdited);
+    connect(m_taxRateEdit, &QLineEdit::editingFinished, this, &TFrmSale::taxRateEdited);
+    connect(m_exchangeRateEdit, &QLineEdit::editingFinished, this, &TFrmSale::exchangeRateEdited);
 
     if (TDM* d = dm()) {
         const struct {
             QComboBox* box;
             const char* field;
-        } lists[] = {{cboWagonNO, "WagonNO"}, {cboContact, "Contact"}, {cboContact_Tel, "Contact_Tel"}};
+        } lists[] = {{m_wagonNumberBox, "WagonNO"}, {m_contactBox, "Contact"}, {m_contactTelBox, "Contact_Tel"}};
         for (const auto& l : lists) {
             QStringList values;
             d->GetDistinctFieldValueList(values, QStringLiteral("xsdhz"), QLatin1String(l.field));
@@ -196,14 +195,14 @@ void TFrmSale::build(TaxRateLayout layout)
     finishCreate(layout);
     // Columns the operator may not select are closed without the read-only colour.
     QList<int> closed;
-    for (int c = sgVoucherDetail->fixedCols(); c < sgVoucherDetail->colCount(); ++c)
+    for (int c = m_lineGrid->fixedCols(); c < m_lineGrid->colCount(); ++c)
         if (!rules_->canSelectColumn(c))
             closed << c;
-    sgVoucherDetail->SetColumnReadOnly(closed, false);
+    m_lineGrid->SetColumnReadOnly(closed, false);
 
-    connect(sgVoucherDetail, &TImpStringgrid::OnEditButtonClick, this, &TFrmSale::editButtonClicked);
+    connect(m_lineGrid, &TImpStringgrid::OnEditButtonClick, this, &TFrmSale::editButtonClicked);
     taxRateCol_ = colOf(QStringLiteral("TaxRate"));
-    connect(sgVoucherDetail, &TImpStringgrid::OnPicklistDropdown, this, [this](int col, int, QStringList& list) {
+    connect(m_lineGrid, &TImpStringgrid::OnPicklistDropdown, this, [this](int col, int, QStringList& list) {
         if (!list.isEmpty() || !dm())
             return;
         if (col == FMemoColIndex)
@@ -218,21 +217,21 @@ void TFrmSale::build(TaxRateLayout layout)
     // the entry was chosen or wherever its text arrived. The cell's editor is still committing when
     // the change is signalled, so the answer waits for it to finish. Every operator's edit passes
     // here: the column is compared before anything else.
-    connect(sgVoucherDetail, &QTableWidget::cellChanged, this, [this](int tableRow, int col) {
+    connect(m_lineGrid, &QTableWidget::cellChanged, this, [this](int tableRow, int col) {
         if (col != taxRateCol_)
             return;
         const int row = tableRow + 1;
         const QString custom = TextByKey(QStringLiteral("zdy"));
-        if (sgVoucherDetail->cell(col, row) != custom)
+        if (m_lineGrid->cell(col, row) != custom)
             return;
         const QString rate =
-            row == iRow && col == iCol ? OldCellValue : sgVoucherDetail->previousCell(col, row);
+            row == iRow && col == iCol ? OldCellValue : m_lineGrid->previousCell(col, row);
         QTimer::singleShot(0, this, [this, col, row, rate, custom] {
-            if (row >= sgVoucherDetail->rowCount() || sgVoucherDetail->cell(col, row) != custom)
+            if (row >= m_lineGrid->rowCount() || m_lineGrid->cell(col, row) != custom)
                 return;
-            sgVoucherDetail->setCell(col, row, rate);
-            QLineEdit* editor = sgVoucherDetail->inplaceEditor();
-            if (editor && sgVoucherDetail->currentCol() == col && sgVoucherDetail->currentRow() == row) {
+            m_lineGrid->setCell(col, row, rate);
+            QLineEdit* editor = m_lineGrid->inplaceEditor();
+            if (editor && m_lineGrid->currentCol() == col && m_lineGrid->currentRow() == row) {
                 editor->setText(rate);
                 editor->selectAll();
             }
@@ -247,12 +246,12 @@ void TFrmSale::LanguageChanged()
     // The tax-rate list ends with the custom entry in the language it was filled in: it is filled
     // again at its next opening, so that the entry is the one this language recognises.
     if (taxRateCol_ >= 0)
-        sgVoucherDetail->column(taxRateCol_).PickList.clear();
+        m_lineGrid->column(taxRateCol_).PickList.clear();
 }
 
 void TFrmSale::buildColumns(TaxRateLayout layout)
 {
-    TImpStringgrid* g = sgVoucherDetail;
+    TImpStringgrid* g = m_lineGrid;
     const QStringList fields = DeliveryNoteLineFields(layout);
     const int n = fields.size();
     g->setColCount(n);
@@ -325,36 +324,36 @@ void TFrmSale::buildColumns(TaxRateLayout layout)
 
 void TFrmSale::syncRuleHeader()
 {
-    rules_->setCustomerNo(edtCustomer->KeyText());
-    rules_->setWayOfSale(edtXsfs->text().trimmed());
+    rules_->setCustomerNo(m_customerEdit->KeyText());
+    rules_->setWayOfSale(m_wayOfSaleEdit->text().trimmed());
 }
 
 void TFrmSale::resetRuleRates()
 {
-    rules_->setTaxRate(ParseNumberLenient(edtTaxRate->text()));
-    rules_->setExchangeRate(ParseNumberLenient(edtExchangeRate->text()));
+    rules_->setTaxRate(ParseNumberLenient(m_taxRateEdit->text()));
+    rules_->setExchangeRate(ParseNumberLenient(m_exchangeRateEdit->text()));
 }
 
 void TFrmSale::loadAddressList(const QString& customerNo)
 {
-    EdtDhdz->clear();
+    m_addressBox->clear();
     if (dm() && !customerNo.isEmpty())
-        EdtDhdz->addItems(dm()->GetAddressList(customerNo));
+        m_addressBox->addItems(dm()->GetAddressList(customerNo));
 }
 
 void TFrmSale::customerChosen()
 {
-    loadAddressList(edtCustomer->KeyText());
-    if (EdtDhdz->count() > 0)
-        EdtDhdz->setCurrentIndex(0);
-    rules_->setCustomerNo(edtCustomer->KeyText());
+    loadAddressList(m_customerEdit->KeyText());
+    if (m_addressBox->count() > 0)
+        m_addressBox->setCurrentIndex(0);
+    rules_->setCustomerNo(m_customerEdit->KeyText());
 }
 
 void TFrmSale::taxRateEdited()
 {
     if (!isEditing() || layout_ != TaxRateLayout::Header)
         return;
-    const double rate = ParseNumberLenient(edtTaxRate->text());
+    const double rate = ParseNumberLenient(m_taxRateEdit->text());
     if (rate == rules_->taxRate())
         return;
     rules_->taxRateChanged(rate);
@@ -365,7 +364,7 @@ void TFrmSale::exchangeRateEdited()
 {
     if (!isEditing())
         return;
-    const double rate = ParseNumberLenient(edtExchangeRate->text());
+    const double rate = ParseNumberLenient(m_exchangeRateEdit->text());
     if (rate == rules_->exchangeRate())
         return;
     rules_->exchangeRateChanged(rate);
@@ -376,48 +375,48 @@ void TFrmSale::editButtonClicked()
 {
     if (!isEditing() || !dm())
         return;
-    const int col = sgVoucherDetail->currentCol();
-    const int row = sgVoucherDetail->currentRow();
+    const int col = m_lineGrid->currentCol();
+    const int row = m_lineGrid->currentRow();
     if (col == FPartNumberColIndex) {
         // The picker searches for what the cell holds unless that is already an item.
-        QLineEdit* editor = sgVoucherDetail->inplaceEditor();
-        const QString typed = (editor ? editor->text() : sgVoucherDetail->cell(col, row)).trimmed();
+        QLineEdit* editor = m_lineGrid->inplaceEditor();
+        const QString typed = (editor ? editor->text() : m_lineGrid->cell(col, row)).trimmed();
         pickItemsInto(dm()->IsValidPartNumber(typed) ? QString() : typed);
         return;
     }
     if (col == FDRColIndex) {
         // The discount chain of the line; the rate it gives is charged, or taken off with the
         // reverse discount. The line follows when the cell is left.
-        QString chain = sgVoucherDetail->cell(FDRDescColIndex, row);
+        QString chain = m_lineGrid->cell(FDRDescColIndex, row);
         double rate = 100;
         if (!InputDiscountChain(&chain, &rate, this))
             return;
         if (FDRDescColIndex >= 0) {
-            sgVoucherDetail->setCell(FDRDescColIndex, row, chain);
-            if (!chain.isEmpty() && sgVoucherDetail->colWidth(FDRDescColIndex) < 50)
-                sgVoucherDetail->setColWidth(FDRDescColIndex, 50);
+            m_lineGrid->setCell(FDRDescColIndex, row, chain);
+            if (!chain.isEmpty() && m_lineGrid->colWidth(FDRDescColIndex) < 50)
+                m_lineGrid->setColWidth(FDRDescColIndex, 50);
         }
         if (rules_->reverseDiscount())
             rate = 100 - rate;
         const QString text = QString::number(rate, 'f', DecimalsOf(NumberKind::DiscountRate));
-        sgVoucherDetail->setCell(col, row, text);
+        m_lineGrid->setCell(col, row, text);
         // The dialog took the focus: the cell's editor may be a new one by now.
-        if (QLineEdit* e = sgVoucherDetail->inplaceEditor()) {
+        if (QLineEdit* e = m_lineGrid->inplaceEditor()) {
             e->setText(text);
             e->setFocus();
         } else {
-            sgVoucherDetail->setFocus();
+            m_lineGrid->setFocus();
         }
         return;
     }
     if (col == FQtyColIndex) {
-        const QString part = sgVoucherDetail->cell(FPartNumberColIndex, row).trimmed();
+        const QString part = m_lineGrid->cell(FPartNumberColIndex, row).trimmed();
         double quantity = 0;
         QString description;
         if (!part.isEmpty() && InputQtyByUnits(*dm(), part, &quantity, &description, this)) {
             rules_->setQuantityByUnits(row, quantity, description);
-            if (QLineEdit* editor = sgVoucherDetail->inplaceEditor()) {
-                editor->setText(sgVoucherDetail->cell(col, row));
+            if (QLineEdit* editor = m_lineGrid->inplaceEditor()) {
+                editor->setText(m_lineGrid->cell(col, row));
                 editor->setFocus();
             }
         }
@@ -426,56 +425,40 @@ void TFrmSale::editButtonClicked()
 
 void TFrmSale::ShowVoucher()
 {
+    const AXSCKD& xsckd = session_.note();
     const RecXSDHZ& h = xsckd.XSDHZ;
-    EdtDjbh->setText(h.VoucherNo);
-    edtContractNO->setText(h.ContractNo);
+    m_contractNumberEdit->setText(h.ContractNo);
     QString name;
     if (dm() && !h.CustomerNo.isEmpty() && dm()->IsValidCustomer(h.CustomerNo, &name)) {
-        edtCustomer->setText(QString(h.CustomerNo + QStringLiteral(" - ") + name));
+        m_customerEdit->setText(QString(h.CustomerNo + QStringLiteral(" - ") + name));
         loadAddressList(h.CustomerNo);
     } else {
-        edtCustomer->clear();
-        EdtDhdz->clear();
+        m_customerEdit->clear();
+        m_addressBox->clear();
     }
-    EdtDhdz->setEditText(h.Address);
-    cboContact->setEditText(h.Contact);
-    cboContact_Tel->setEditText(h.Contact_Tel);
-    cboWagonNO->setEditText(h.WagonNo);
+    m_addressBox->setEditText(h.Address);
+    m_contactBox->setEditText(h.Contact);
+    m_contactTelBox->setEditText(h.Contact_Tel);
+    m_wagonNumberBox->setEditText(h.WagonNo);
     QString eeName, dept;
     if (dm() && !h.Saler.isEmpty() && dm()->IsValidEE(h.Saler, &eeName, &dept))
-        edtEE->setText(QString(h.Saler + QStringLiteral(" - ") + eeName + QStringLiteral(" - ") + dept));
+        m_salesmanEdit->setText(QString(h.Saler + QStringLiteral(" - ") + eeName + QStringLiteral(" - ") + dept));
     else
-        edtEE->clear();
-    edtXsfs->setText(h.WayOfSale);
-    edtFyfs->setText(h.ShipType);
-    edtCurrency->setText(h.Currency);
-    edtExchangeRate->setText(FormatNumber(h.ExchangeRate, NumberKind::ExchangeRate));
-    edtTaxRate->setText(xsckd.XSDS.isEmpty() ? QString() : ShortestNumberText(xsckd.XSDS.first().TaxRate));
+        m_salesmanEdit->clear();
+    m_wayOfSaleEdit->setText(h.WayOfSale);
+    m_shipTypeEdit->setText(h.ShipType);
+    m_currencyEdit->setText(h.Currency);
+    m_exchangeRateEdit->setText(FormatNumber(h.ExchangeRate, NumberKind::ExchangeRate));
+    m_taxRateEdit->setText(xsckd.XSDS.isEmpty() ? QString() : ShortestNumberText(xsckd.XSDS.first().TaxRate));
     if (!h.SaleDate.isEmpty()) {
         const QDateTime when = ParseSQLDateTime(h.SaleDate);
-        dtpDate->setDate(when.date());
-        dtpTime->setTime(when.time());
+        m_dateEdit->setDate(when.date());
+        m_timeEdit->setTime(when.time());
     }
-    EdtBZ->setText(h.Memo);
-    const QString reserved[5] = {h.Reserved0, h.Reserved1, h.Reserved2, h.Reserved3, h.Reserved4};
-    for (int i = 0; i < 5; ++i)
-        edtReserved[i]->setText(reserved[i]);
-    LbOperator->setText(h.Operator);
-    const QString notka = StorageText(QStringLiteral("notka"));
-    lbKAName->setText(h.KAName.isEmpty() ? notka : h.KAName);
-    LbKADate->setText(h.KeepingAccountDate.isEmpty() ? notka : h.KeepingAccountDate);
-    LbOpDate->setText(h.OperatDate);
-
-    edtInvoiceDate->setText(h.InvoiceDate);
-    edtInvoiceType->setText(h.InvoiceType);
-    edtInvoiceNO->setText(h.InvoiceNO);
-    edtInvoiceAmount->setText(h.InvoiceDate.isEmpty() && h.InvoiceAmount == 0
-                                  ? QString()
-                                  : FormatNumber(h.InvoiceAmount, NumberKind::Amount));
-    edtInvoiceMemo->setText(h.InvoiceMemo);
+    showNoteFrame(h);
 
     ClearLines();
-    TImpStringgrid* g = sgVoucherDetail;
+    TImpStringgrid* g = m_lineGrid;
     g->setRowCount(xsckd.XSDS.size() + 2);
     int row = 1;
     auto put = [&](const char* field, const QString& text) {
@@ -528,7 +511,7 @@ void TFrmSale::ShowVoucher()
     auto total = [this](const char* lineField, double value, NumberKind kind) {
         const int col = colOf(QLatin1String(lineField));
         if (col >= 0)
-            sgTotal->setCell(col, 1, FormatNumber(value, kind));
+            m_totalsGrid->setCell(col, 1, FormatNumber(value, kind));
     };
     total("Quantity", h.TotalQuantity, NumberKind::Quantity);
     total("DA", h.TotalDA, NumberKind::Amount);
@@ -540,7 +523,7 @@ void TFrmSale::ShowVoucher()
     total("TGrossWeight", h.TotalGrossWeight, NumberKind::Quantity);
     total("TNetWeight", h.TotalNetWeight, NumberKind::Quantity);
 
-    rules_->setTaxRate(ParseNumberLenient(edtTaxRate->text()));
+    rules_->setTaxRate(ParseNumberLenient(m_taxRateEdit->text()));
     rules_->setExchangeRate(h.ExchangeRate);
     syncRuleHeader();
     TBaseVoucherForm::ShowVoucher();
@@ -549,47 +532,33 @@ void TFrmSale::ShowVoucher()
 AXSCKD TFrmSale::CollectVoucher() const
 {
     AXSCKD note;
-    note.OldVoucherNO = xsckd.XSDHZ.VoucherNo;
-    if (nowStatus == TEditStatus::desEdit)
-        note.StoredFingerprint = xsckd.StoredFingerprint;
     RecXSDHZ& h = note.XSDHZ;
-    const QString number = EdtDjbh->text().trimmed();
-    h.VoucherNo = number;
-    h.ContractNo = edtContractNO->text().trimmed();
-    h.CustomerNo = edtCustomer->KeyText();
-    h.Address = EdtDhdz->currentText();
-    h.Contact = cboContact->currentText();
-    h.Contact_Tel = cboContact_Tel->currentText();
-    h.WagonNo = cboWagonNO->currentText();
-    h.Saler = edtEE->KeyText();
-    h.WayOfSale = edtXsfs->text();
-    h.ShipType = edtFyfs->text();
-    h.SaleDate = FormatSQLDateTime(QDateTime(dtpDate->date(), dtpTime->time()));
-    h.Currency = edtCurrency->text();
-    h.ExchangeRate = ParseNumberLenient(edtExchangeRate->text());
+    collectNoteFrame(h);
+    const QString number = h.VoucherNo;
+    h.ContractNo = m_contractNumberEdit->text().trimmed();
+    h.CustomerNo = m_customerEdit->KeyText();
+    h.Address = m_addressBox->currentText();
+    h.Contact = m_contactBox->currentText();
+    h.Contact_Tel = m_contactTelBox->currentText();
+    h.WagonNo = m_wagonNumberBox->currentText();
+    h.Saler = m_salesmanEdit->KeyText();
+    h.WayOfSale = m_wayOfSaleEdit->text();
+    h.ShipType = m_shipTypeEdit->text();
+    h.SaleDate = FormatSQLDateTime(QDateTime(m_dateEdit->date(), m_timeEdit->time()));
+    h.Currency = m_currencyEdit->text();
+    h.ExchangeRate = ParseNumberLenient(m_exchangeRateEdit->text());
     auto totalOf = [this](const char* lineField) {
         const int col = colOf(QLatin1String(lineField));
-        return col >= 0 ? ParseNumberLenient(sgTotal->cell(col, 1)) : 0.0;
+        return col >= 0 ? ParseNumberLenient(m_totalsGrid->cell(col, 1)) : 0.0;
     };
     h.TotalQuantity = totalOf("Quantity");
     h.TotalDA = totalOf("DA");
     h.NoTaxTotalAmount = totalOf("NoTaxAmount");
     h.TotalTax = totalOf("Tax");
     h.TotalAmount = totalOf("ActualAmount");
-    h.Operator = LbOperator->text();
-    const QString notka = StorageText(QStringLiteral("notka"));
-    h.KAName = lbKAName->text() == notka ? QString() : lbKAName->text();
-    h.KeepingAccountDate = LbKADate->text() == notka ? QString() : LbKADate->text();
-    h.OperatDate = LbOpDate->text();
-    h.Memo = EdtBZ->text();
-    h.Reserved0 = edtReserved[0]->text();
-    h.Reserved1 = edtReserved[1]->text();
-    h.Reserved2 = edtReserved[2]->text();
-    h.Reserved3 = edtReserved[3]->text();
-    h.Reserved4 = edtReserved[4]->text();
 
-    const TImpStringgrid* g = sgVoucherDetail;
-    const double headerRate = ParseNumberLenient(edtTaxRate->text());
+    const TImpStringgrid* g = m_lineGrid;
+    const double headerRate = ParseNumberLenient(m_taxRateEdit->text());
     for (int row = 1; row < g->rowCount(); ++row) {
         RecXSD l;
         l.VoucherNO = number;
@@ -630,18 +599,11 @@ bool TFrmSale::SaveVoucher()
 {
     if (!dm())
         return false;
-    AXSCKD note = CollectVoucher();
-    // The cells hold the rates in this window's discount mode; the storage takes them in the
-    // mode the setting has now.
-    ConvertDiscountRates(note, rules_->reverseDiscount(), Options().bdrat);
     QString error;
-    if (!SaveXSCKD(*dm(), note, nowStatus == TEditStatus::desAdd, &error, false)) {
+    if (!session_.save(CollectVoucher(), &error)) {
         ui::Message(MessageKind::Warning, infoTitle(), error, this);
         return false;
     }
-    ConvertDiscountRates(note, Options().bdrat, rules_->reverseDiscount());
-    xsckd = note;
-    xsckd.OldVoucherNO = note.XSDHZ.VoucherNo;
     return true;
 }
 
@@ -650,10 +612,31 @@ void TFrmSale::Action_SaveExecute()
     if (!isEditing())
         return;
     // A text whose key is no customer code (a beginning typed and left unchosen) is no customer.
-    const QString customer = edtCustomer->KeyText();
+    const QString customer = m_customerEdit->KeyText();
     if (customer.isEmpty() || (dm() && !dm()->IsValidCustomer(customer))) {
-        showBalloon(edtCustomer, QStringLiteral("CustomerCodeEmpty"));
+        showBalloon(m_customerEdit, QStringLiteral("CustomerCodeEmpty"));
         return;
     }
     TBaseVoucherForm::Action_SaveExecute();
+}
+
+QWidget* TFrmSale::part(NotePart which) const
+{
+    switch (which) {
+    case NotePart::Customer: return m_customerEdit;
+    case NotePart::ContractNo: return m_contractNumberEdit;
+    case NotePart::Salesman: return m_salesmanEdit;
+    case NotePart::ShipType: return m_shipTypeEdit;
+    case NotePart::Address: return m_addressBox;
+    case NotePart::ContactTel: return m_contactTelBox;
+    case NotePart::Contact: return m_contactBox;
+    case NotePart::WagonNo: return m_wagonNumberBox;
+    case NotePart::DeliveryDate: return m_dateEdit;
+    case NotePart::DeliveryTime: return m_timeEdit;
+    case NotePart::WayOfSale: return m_wayOfSaleEdit;
+    case NotePart::Currency: return m_currencyEdit;
+    case NotePart::ExchangeRate: return m_exchangeRateEdit;
+    case NotePart::TaxRate: return m_taxRateEdit;
+    default: return TBaseVoucherForm::part(which);
+    }
 }

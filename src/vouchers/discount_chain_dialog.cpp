@@ -1,4 +1,4 @@
-#include "vouchers/frm_dr_input.h"
+#include "vouchers/discount_chain_dialog.h"
 
 #include "core/number_text.h"
 #include "core/texts.h"
