@@ -206,7 +206,7 @@ void TFrmSale::build(TaxRateLayout layout)
         if (!list.isEmpty() || !dm())
             return;
         if (col == FMemoColIndex)
-            dm()->GetFieldValueList(list, QStringLiteral("xsd"), QStringLiteral("distinct memo"));
+            dm()->GetDistinctFieldValueList(list, QStringLiteral("xsd"), QStringLiteral("memo"));
         else if (col == taxRateCol_) {
             list = dm()->GetTaxRateList();
             list.append(TextByKey(QStringLiteral("zdy")));
