@@ -42,7 +42,5 @@ QString EscapeJSON(const QString& text)
 
 QString HexLiteral(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return QStringLiteral("''");
-    return QLatin1String("0x") + QString::fromLatin1(bytes.toHex());
+    return db::sql::blob(bytes);
 }

@@ -134,7 +134,7 @@ void EnsureThumbnail(const QString& table, const QString& keyColumn, const QStri
         if (!picture.scaledToWidth(kThumbnailWidth, Qt::SmoothTransformation).save(&buffer, "JPEG"))
             return;
         dm->dmglobal.exec(QString(QLatin1String("update ") + table + QLatin1String(" set ") + thumbColumn + u'='
-                                  + HexLiteral(jpeg) + KeyCondition(dm->dmglobal, keyColumn, key)));
+                                  + db::sql::blob(jpeg) + KeyCondition(dm->dmglobal, keyColumn, key)));
     } catch (const std::exception& e) {
         WriteLog(QLatin1String("EnsureThumbnail ") + table + u' ' + key + QLatin1String(": ")
                  + QString::fromUtf8(e.what()));
