@@ -459,11 +459,11 @@ unsigned long Connection::serverVersionNumber() const
     return mysql_ ? mysql_get_server_version(mysql_) : 0;
 }
 
-void Connection::begin()
+void Connection::begin(bool consistentSnapshot)
 {
     if (inTransaction())
         throw DbError(0, QStringLiteral("A transaction is already in progress on this connection"));
-    exec(QStringLiteral("START TRANSACTION"));
+    exec(consistentSnapshot ? QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT") : QStringLiteral("START TRANSACTION"));
     inTransaction_ = true;
 }
 
@@ -501,7 +501,8 @@ void Connection::rollback()
 }
 
 Transaction::Transaction(Connection& connection, int options)
-    : connection_(connection), own_(!(options & Join) || !connection.inTransaction())
+    : connection_(connection), own_(!(options & Join) || !connection.inTransaction()),
+      snapshot_(options & ConsistentSnapshot)
 {
     if (!(options & Deferred))
         begin();
@@ -515,7 +516,7 @@ Transaction::~Transaction()
 void Transaction::begin()
 {
     if (own_ && !active_) {
-        connection_.begin();
+        connection_.begin(snapshot_);
         active_ = true;
     }
 }

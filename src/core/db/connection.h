@@ -97,7 +97,8 @@ public:
     unsigned long serverVersionNumber() const;
 
     // Transactions: begin/commit/rollback with an in-transaction flag. Prefer db::Transaction.
-    void begin();
+    // consistentSnapshot: every read of the transaction sees the database as at its start.
+    void begin(bool consistentSnapshot = false);
     void commit();
     void rollback();
     // Also true after the connection was lost inside a transaction, until commit or rollback
@@ -138,7 +139,9 @@ private:
 // Deferred nothing happens until begin(), so that a failing begin is caught with the statements.
 class Transaction {
 public:
-    enum Option { Join = 1, Deferred = 2 };
+    // Join: inside the caller's transaction when there is one. Deferred: begun by begin().
+    // ConsistentSnapshot: its reads see one state of the database (a backup).
+    enum Option { Join = 1, Deferred = 2, ConsistentSnapshot = 4 };
     explicit Transaction(Connection& connection, int options = 0);
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -153,6 +156,7 @@ public:
 private:
     Connection& connection_;
     bool own_;
+    bool snapshot_;
     bool active_ = false;
 };
 

@@ -235,10 +235,12 @@ void Dumper::dump(QIODevice& device)
 
     // Timestamps are read and written in UTC so a restore on another server gives the same instants.
     connection_.execRaw("SET SESSION time_zone = '+00:00'");
-    const bool ownSnapshot = !connection_.inTransaction();
-    if (ownSnapshot) {
+    // One snapshot for every table, unless the caller's transaction already is one. It only
+    // reads, so ending it by rollback after a failure loses nothing.
+    Transaction snapshot(connection_, Transaction::Join | Transaction::Deferred | Transaction::ConsistentSnapshot);
+    if (snapshot.own()) {
         connection_.execRaw("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ");
-        connection_.execRaw("START TRANSACTION WITH CONSISTENT SNAPSHOT");
+        snapshot.begin();
     }
 
     QByteArray& b = out.buffer();
@@ -253,7 +255,7 @@ void Dumper::dump(QIODevice& device)
     b += "SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO';\n";
     b += "SET @OLD_AUTOCOMMIT=@@AUTOCOMMIT, AUTOCOMMIT=0;\n";
 
-    try {
+    {
         for (const QByteArray& table : tables) {
             progress(table);
             dumpTable(out, table);
@@ -268,17 +270,8 @@ void Dumper::dump(QIODevice& device)
             progress(name);
             dumpRoutine(out, kind, name);
         }
-    } catch (...) {
-        if (ownSnapshot && connection_.isOpen()) {
-            try {
-                connection_.execRaw("COMMIT");
-            } catch (const DbError&) {
-            }
-        }
-        throw;
     }
-    if (ownSnapshot)
-        connection_.execRaw("COMMIT");
+    snapshot.commit();
 
     b += "\nSET AUTOCOMMIT=@OLD_AUTOCOMMIT;\n";
     b += "SET SQL_MODE=@OLD_SQL_MODE;\n";
