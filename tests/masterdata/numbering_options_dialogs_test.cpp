@@ -32,6 +32,11 @@ protected:
         ui::SetTestMode(false);
         Options() = ProcessOptions{};
     }
+    // A click on the button's indicator, where the user aims (a wide button ignores its empty right part).
+    static void clickRadio(QRadioButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    }
     QString stockIniText() const
     {
         QFile f(StockIniPath());
@@ -55,11 +60,11 @@ TEST_F(NumberingOptionsDialogs, SeedChoiceFollowsTheRuleAndOkWritesStockIni)
 
     const bool seedEnabled[] = {false, false, false, true, true};  // items 0..4 = rules -1..3
     for (int item = 0; item < 5; ++item) {
-        QTest::mouseClick(dialog.ruleButtons().at(item), Qt::LeftButton);
+        clickRadio(dialog.ruleButtons().at(item));
         EXPECT_TRUE(dialog.ruleButtons().at(item)->isChecked()) << item;
         EXPECT_EQ(dialog.RGIncBy->isEnabled(), seedEnabled[item]) << item;
     }
-    QTest::mouseClick(dialog.seedButtons().at(0), Qt::LeftButton);
+    clickRadio(dialog.seedButtons().at(0));
     QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
 
@@ -77,7 +82,7 @@ TEST_F(NumberingOptionsDialogs, CancelChangesNothing)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_TRUE(dialog.ruleButtons().at(2)->isChecked());  // default rule 1
-    QTest::mouseClick(dialog.ruleButtons().at(0), Qt::LeftButton);
+    clickRadio(dialog.ruleButtons().at(0));
     QTest::mouseClick(dialog.m_cancelButton, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
     EXPECT_EQ(stockIniText(), before);
@@ -85,7 +90,7 @@ TEST_F(NumberingOptionsDialogs, CancelChangesNothing)
 
     TFrmAutoSupplierNO supplier;
     supplier.show();
-    QTest::mouseClick(supplier.ruleButtons().at(0), Qt::LeftButton);
+    clickRadio(supplier.ruleButtons().at(0));
     QTest::mouseClick(supplier.m_okButton, Qt::LeftButton);
     EXPECT_EQ(Options().AutoSupplierNOMode, -1);
     EXPECT_EQ(IniFile(StockIniPath()).readInteger(ini::Switch, QStringLiteral("AutoSupplierNOMode"), 99), -1);
