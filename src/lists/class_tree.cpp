@@ -582,7 +582,8 @@ ClassResult ClassTree::moveClass(const QString& classCode, const QString& target
             QStringLiteral("update ") + db::sql::identifier(params_.memberTable) + QStringLiteral(" set ") + memberColumn
             + QStringLiteral(" = case ") + memberColumn + cases + QStringLiteral(" else ") + db::sql::text(connection_, newCode)
             + QStringLiteral(" end where ") + memberColumn + QStringLiteral(" like ")
-            + db::sql::text(connection_, classcode::Prefix(classCode) + u'%')));
+            + db::sql::like(&connection_, classcode::Prefix(classCode), db::sql::LikeShape::StartsWith,
+                            db::sql::Wildcards::Literal)));
         tx.commit();
 
         ClassResult r;
@@ -631,7 +632,9 @@ QString ClassFilterCondition(const db::Connection& connection, ClassListKind kin
     if (!includeSubclasses || level < 0 || level == classcode::kLevels)
         condition = p.filterColumn + u'=' + db::sql::text(connection, classCode);
     else if (level > 0)
-        condition = p.filterColumn + QStringLiteral(" like ") + db::sql::text(connection, classcode::Prefix(classCode) + u'%');
+        condition = p.filterColumn + QStringLiteral(" like ")
+                    + db::sql::like(&connection, classcode::Prefix(classCode), db::sql::LikeShape::StartsWith,
+                                    db::sql::Wildcards::Literal);
     if (!ownerName.isEmpty()) {
         const QString owner = QStringLiteral("Owner=") + db::sql::text(connection, ownerName);
         condition = condition.isEmpty() ? owner : QString(condition + QStringLiteral(" and ") + owner);

@@ -753,8 +753,8 @@ bool GetAXSCKD(TDM& dm, const QString& voucherNo, AXSCKD& note, QString* message
     db::Transaction snapshot(c, db::Transaction::Join | db::Transaction::Deferred);
     try {
         snapshot.begin();
-        const QString number = c.escape(voucherNo);
-        db::ResultSet h = c.query(QStringLiteral("select * from `xsdhz` where VoucherNO='") + number + u'\'');
+        const QString number = db::sql::text(c, voucherNo);
+        db::ResultSet h = c.query(QStringLiteral("select * from `xsdhz` where VoucherNO=") + number);
         if (!h.next())
             return false;
         const RecUSER& user = CurrentUser();
@@ -813,8 +813,8 @@ bool GetAXSCKD(TDM& dm, const QString& voucherNo, AXSCKD& note, QString* message
                            "wz.encrypt,wz.PartNumber as ItemPartNumber,"
                            "exists(select 1 from uomtrans where uomtrans.PartNumber=`xsd`.PartNumber) as HasUnits,")
             + lineDigest(QStringLiteral("`xsd`."))
-            + QStringLiteral(" as LineDigest from `xsd` left join wz on `xsd`.PartNumber=wz.PartNumber where `xsd`.VoucherNO='")
-            + number + QStringLiteral("' order by `xsd`.No"));
+            + QStringLiteral(" as LineDigest from `xsd` left join wz on `xsd`.PartNumber=wz.PartNumber where `xsd`.VoucherNO=")
+            + number + QStringLiteral(" order by `xsd`.No"));
         auto col = [&l](const char* f) { return l.fieldIndex(QLatin1String(f)); };
         const int cNo = col("No"), cPart = col("PartNumber"), cMode = col("QtyDescMode"), cName = col("Name"),
                   cSpec = col("Specification"), cD1 = col("description1"), cD2 = col("description2"),
@@ -1196,11 +1196,11 @@ bool DeleteVoucher(TDM& dm, int kind, const QString& voucherNo, QString* errorMe
             fail(errorMessage, StorageText(QStringLiteral("NoRightPlsContactAdmin")));
             return false;
         }
-        const QString number = c.escape(voucherNo);
-        c.exec(QStringLiteral("delete from `") + lines + QStringLiteral("` where VoucherNO='") + number + u'\'');
-        c.exec(QStringLiteral("delete from `") + header + QStringLiteral("` where VoucherNO='") + number + u'\'');
-        c.exec(QStringLiteral("delete from attachments_voucher where TableName=\"") + header + QStringLiteral("\" and VoucherNO=\"")
-               + number + u'"');
+        const QString number = db::sql::text(c, voucherNo);
+        c.exec(QStringLiteral("delete from `") + lines + QStringLiteral("` where VoucherNO=") + number);
+        c.exec(QStringLiteral("delete from `") + header + QStringLiteral("` where VoucherNO=") + number);
+        c.exec(QStringLiteral("delete from attachments_voucher where TableName=") + db::sql::text(c, header)
+               + QStringLiteral(" and VoucherNO=") + number);
         tx.commit();
         return true;
     } catch (const db::DbError& e) {
@@ -1261,14 +1261,14 @@ bool KeepingAccount_XSCKD(TDM& dm, const QString& voucherNo, QString* errorMessa
             return refuse(quotedNumber(voucherNo) + StorageText(QStringLiteral("VoucherKeepedAccount")));
         if (othersNoteForbidden(stored.operatorName))
             return refuse(StorageText(QStringLiteral("NoRightPlsContactAdmin")));
-        const QString number = c.escape(voucherNo);
+        const QString number = db::sql::text(c, voucherNo);
         const ProcessOptions& o = Options();
 
         if (o.bAutoCusPrice && !stored.customerNo.isEmpty()) {
             // The customer's remembered price of each item becomes this note's price; of an item on
             // several lines the last line's price, as if the lines were remembered one by one.
-            db::ResultSet rs = c.query(QStringLiteral("select PartNumber,SalePrice from xsd where VoucherNO='") + number
-                                       + QStringLiteral("' order by NO"));
+            db::ResultSet rs = c.query(QStringLiteral("select PartNumber,SalePrice from xsd where VoucherNO=") + number
+                                       + QStringLiteral(" order by NO"));
             const QString customer = s.text(stored.customerNo);
             QStringList parts;
             QStringList values;

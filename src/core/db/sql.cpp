@@ -36,6 +36,22 @@ QString textOrNull(const Connection& connection, const QString& value)
     return value.isEmpty() ? QStringLiteral("NULL") : text(connection, value);
 }
 
+QString like(const Connection* connection, const QString& value, LikeShape shape, Wildcards wildcards)
+{
+    QString pattern;
+    pattern.reserve(value.size() + 4);
+    for (const QChar c : value) {
+        if (c == u'\\' || (wildcards == Wildcards::Literal && (c == u'%' || c == u'_')))
+            pattern += u'\\';
+        pattern += c;
+    }
+    if (shape == LikeShape::Contains)
+        pattern.prepend(u'%');
+    if (shape != LikeShape::Exactly)
+        pattern += u'%';
+    return u'"' + escape(connection, pattern) + u'"';
+}
+
 QString number(qint64 value)
 {
     return QString::number(value);

@@ -25,6 +25,15 @@ QString text(const Connection& connection, const QString& value);
 // NULL for an empty value, otherwise text().
 QString textOrNull(const Connection& connection, const QString& value);
 
+// A like pattern, quoted: "%value%" for Contains, "value%" for StartsWith, "value" for Exactly.
+// The value's backslash is always a character (like would take it as its escape); "%" and "_"
+// stay wildcards only with Wildcards::Kept (the operator's keyword box), otherwise they are
+// characters too (a code prefix).
+enum class Wildcards { Kept, Literal };
+enum class LikeShape { Exactly, StartsWith, Contains };
+// Escaped as escape() does: with the connection, or connection-less for nullptr.
+QString like(const Connection* connection, const QString& value, LikeShape shape, Wildcards wildcards);
+
 // Numbers in the C locale, whatever the program's locale.
 QString number(qint64 value);
 inline QString number(int value) { return number(qint64(value)); }
