@@ -385,6 +385,17 @@ TEST_F(ClassTreeTest, MovingAClassRenumbersItsSubtreeAndItsRecordsFollow)
                                     QStringLiteral("P31@0102020100"), QStringLiteral("P3@0102020000"),
                                     QStringLiteral("PX@0102000000"), QStringLiteral("Q@0300000000"),
                                     QStringLiteral("R@0101000000")}));
+
+    // Regions move the same way, their customers with them.
+    exec(QStringLiteral("insert into dqfl_cus values ('0100000000','华北'),('0200000000','华东'),('0201000000','上海')"));
+    exec(QStringLiteral("insert into customer (CustomerNO, RegionalCode) values ('K1','0200000000'),('K2','0201000000'),"
+                        "('K3','0100000000')"));
+    const ClassResult regions =
+        ClassTree(c(), ClassListKind::Customers).moveClass(QStringLiteral("0200000000"), QStringLiteral("0100000000"));
+    ASSERT_TRUE(regions.ok()) << regions.message.toStdString();
+    EXPECT_EQ(regions.code, QStringLiteral("0101000000"));
+    EXPECT_EQ(column(QStringLiteral("select concat(CustomerNO,'@',RegionalCode) from customer order by 1")),
+              (QStringList{QStringLiteral("K1@0101000000"), QStringLiteral("K2@0101010000"), QStringLiteral("K3@0100000000")}));
 }
 
 TEST_F(ClassTreeTest, RefusedOrFailedMovesChangeNothing)

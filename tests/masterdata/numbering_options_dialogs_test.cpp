@@ -130,6 +130,9 @@ TEST_F(NumberingOptionsDialogs, TextsComeFromTheLanguageFile)
                 EXPECT_FALSE(b->text().isEmpty());
             const QStringList cut = testenv::TextsCutShort(form);
             EXPECT_TRUE(cut.isEmpty()) << cut.join(u' ').toStdString();
+            const QString out = qEnvironmentVariable("SONGDA_RENDER_DIR");
+            if (!out.isEmpty())
+                form->grab().save(out + u'/' + form->Section() + u'_' + QLatin1String(c.language) + QStringLiteral(".png"));
         }
     }
 }
