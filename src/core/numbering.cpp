@@ -2,6 +2,7 @@
 // number and the next free class code.
 #include "core/data_module.h"
 
+#include "core/class_codes.h"
 #include "core/db/sql.h"
 #include "core/log.h"
 #include "core/session.h"
@@ -130,37 +131,28 @@ QString TDM::GetNewDJBH(int kind, int mode)
 // The first free child code below `parentCode` in a class table (fl, dqfl, dqfl_cus): codes have
 // five levels of two digits, "0000000000" is the root. Empty when the parent is on the fifth
 // level, when the table is not a class table, after a database error (logged) and when all 99
-// children are taken (the user is told).
+// children are taken (the user is told). Only the 99 possible child codes are looked up (by the
+// primary key), so a big class table is not read to find one free code.
 QString TDM::GetNewChildCode(const QString& table, const QString& parentCode)
 {
     const QString name = table.toLower();
-    QString sql;
+    QString column;
     if (name == QLatin1String("fl"))
-        sql = QStringLiteral("select ClassificationCode from fl");
+        column = QStringLiteral("ClassificationCode");
     else if (name == QLatin1String("dqfl") || name == QLatin1String("dqfl_cus"))
-        sql = QStringLiteral("select RegionalCode as ClassificationCode from ") + name;
+        column = QStringLiteral("RegionalCode");
     else
         return QString();
 
-    if (parentCode.size() != 10)
-        return QString();
-    int level = 0;
-    if (parentCode == QLatin1String("0000000000"))
-        level = 1;
-    else if (parentCode.mid(2) == QLatin1String("00000000"))
-        level = 2;
-    else if (parentCode.mid(4) == QLatin1String("000000"))
-        level = 3;
-    else if (parentCode.mid(6) == QLatin1String("0000"))
-        level = 4;
-    else if (parentCode.mid(8) == QLatin1String("00"))
-        level = 5;
-    else
+    const QStringList candidates = classcode::ChildCandidates(parentCode);
+    if (candidates.isEmpty())
         return QString();
 
     QSet<QString> used;
     try {
-        db::ResultSet rs = dmglobal.query(sql);
+        db::ResultSet rs = dmglobal.query(QStringLiteral("select ") + db::sql::identifier(column) + QStringLiteral(" from ")
+                                          + db::sql::identifier(name) + QStringLiteral(" where ") + db::sql::identifier(column)
+                                          + QStringLiteral(" in ") + db::sql::list(dmglobal, candidates));
         while (rs.next())
             used.insert(rs.text(0));
     } catch (const db::DbError& e) {
@@ -168,13 +160,9 @@ QString TDM::GetNewChildCode(const QString& table, const QString& parentCode)
         return QString();
     }
 
-    const QString parentPart = parentCode.left(2 * level - 2);
-    const QString zeros(10 - 2 * level, u'0');
-    for (int i = 1; i <= 99; ++i) {
-        const QString candidate = parentPart + QString::number(i).rightJustified(2, u'0') + zeros;
+    for (const QString& candidate : candidates)
         if (!used.contains(candidate))
             return candidate;
-    }
     ShowUserMessage(MessageKind::Information, InformationTitle(),
                     TextByKey(QStringLiteral("MaxClassIs99")));
     return QString();

@@ -24,6 +24,26 @@ DatabaseSettings ReadDatabaseSettings(const QString& section, const QString& def
     return s;
 }
 
+namespace {
+
+void readNumberingOptions(const IniFile& f, ProcessOptions& o)
+{
+    o.AutoPartNumber = f.readBool(ini::Switch, QStringLiteral("AutoPartNumber"), true);
+    o.AutoPartNumberMode = f.readInteger(ini::Switch, QStringLiteral("AutoPartNumberMode"), 2);
+    o.AutoPartNumberIncBy = f.readInteger(ini::Switch, QStringLiteral("AutoPartNumberIncBy"), 0);
+    o.AutoSupplierNO = f.readBool(ini::Switch, QStringLiteral("AutoSupplierNO"), true);
+    o.AutoSupplierNOMode = f.readInteger(ini::Switch, QStringLiteral("AutoSupplierNOMode"), 1);
+    o.AutoCustomerNO = f.readBool(ini::Switch, QStringLiteral("AutoCustomerNO"), true);
+    o.AutoCustomerNOMode = f.readInteger(ini::Switch, QStringLiteral("AutoCustomerNOMode"), 1);
+}
+
+}  // namespace
+
+void LoadNumberingOptions()
+{
+    readNumberingOptions(IniFile(StockIniPath()), Options());
+}
+
 void LoadSettings(const QString& languageName)
 {
     const IniFile f(StockIniPath());
@@ -42,14 +62,8 @@ void LoadSettings(const QString& languageName)
     o.DatabaseName = f.readString(ini::Database, QStringLiteral("DatabaseName"), QString());
 
     o.bAskExit = flag(ini::Switch, "bAskExit", true);
-    o.AutoPartNumber = flag(ini::Switch, "AutoPartNumber", true);
-    o.AutoPartNumberMode = number(ini::Switch, "AutoPartNumberMode", 2);
-    o.AutoPartNumberIncBy = number(ini::Switch, "AutoPartNumberIncBy", 0);
+    readNumberingOptions(f, o);
     o.AutoCopyItem = flag(ini::Switch, "AutoCopyItem", true);
-    o.AutoSupplierNO = flag(ini::Switch, "AutoSupplierNO", true);
-    o.AutoSupplierNOMode = number(ini::Switch, "AutoSupplierNOMode", 1);
-    o.AutoCustomerNO = flag(ini::Switch, "AutoCustomerNO", true);
-    o.AutoCustomerNOMode = number(ini::Switch, "AutoCustomerNOMode", 1);
     o.windowcaption = f.readString(ini::Style, QStringLiteral("windowcaption"), QString());
     o.HideNavToolBar = flag(ini::Switch, "HideNavToolBar", false);
     o.HideMenuBar = flag(ini::Switch, "HideMenuBar", false);

@@ -62,6 +62,10 @@ ProcessOptions& Options();
 // Reads every option of stock.ini into Options(). `languageName` is the current interface
 // language: the reverse-discount switch bdrat defaults to on for "ENGLISH".
 void LoadSettings(const QString& languageName);
+// Reads only the code numbering options of [switch] (AutoPartNumber…, AutoCustomerNO…,
+// AutoSupplierNO…) into Options(): what the numbering dialogs changed, without resolving the
+// database host again as a full reload would.
+void LoadNumberingOptions();
 
 // The one writer of options into stock.ini for dialogs that change several at once: the values
 // are collected and the file is written once, so a failure leaves it as it was instead of half
