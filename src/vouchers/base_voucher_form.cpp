@@ -58,11 +58,6 @@ QString notKept()
     return StorageText(QStringLiteral("notka"));
 }
 
-QString titleText()
-{
-    return StorageText(QStringLiteral("MTInformation"));
-}
-
 bool isEnter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -575,7 +570,7 @@ void TBaseVoucherForm::tellLoadMessage(const QString& message)
     // Lines whose item is gone, or the database error that stopped the load: the operator sees
     // the note as it was loaded and is told why it looks so.
     if (!message.isEmpty() && !quietLoad_)
-        ui::Message(MessageKind::Warning, titleText(), message, this);
+        ui::Message(MessageKind::Warning, InformationTitle(), message, this);
 }
 
 void TBaseVoucherForm::enableNavigation(bool on)
@@ -783,7 +778,7 @@ void TBaseVoucherForm::applyRuleResult(const LineRuleResult& result, int row)
     if (result.beep)
         QApplication::beep();
     if (!result.error.isEmpty())
-        ui::Message(MessageKind::Warning, titleText(), result.error, this);
+        ui::Message(MessageKind::Warning, InformationTitle(), result.error, this);
 }
 
 // A shown attribute column is at least as wide as its title in the interface language.
@@ -1064,7 +1059,7 @@ void TBaseVoucherForm::showBalloon(QWidget* editor, const QString& key)
     lastBalloon_ = StorageText(key);
     editor->setFocus();
     QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())),
-                       QString(QStringLiteral("<b>") + titleText().toHtmlEscaped() + QStringLiteral("</b><br>")
+                       QString(QStringLiteral("<b>") + InformationTitle().toHtmlEscaped() + QStringLiteral("</b><br>")
                                + lastBalloon_.toHtmlEscaped()),
                        editor);
 }
@@ -1112,7 +1107,7 @@ void TBaseVoucherForm::Action_EditExecute()
         Action_NewExecute();
         return;
     case VoucherSession::EditStart::Refused:
-        ui::Message(MessageKind::Information, titleText(), StorageText(QStringLiteral("VoucherCannotBeModify")), this);
+        ui::Message(MessageKind::Information, InformationTitle(), StorageText(QStringLiteral("VoucherCannotBeModify")), this);
         return;
     case VoucherSession::EditStart::Started:
         break;
@@ -1169,7 +1164,7 @@ void TBaseVoucherForm::Action_SaveExecute()
         return;
     }
     if (m_lineGrid->IsAllRowEmpty({FPartNumberColIndex})) {
-        ui::Message(MessageKind::Information, titleText(), StorageText(QStringLiteral("RowEmpty")), this);
+        ui::Message(MessageKind::Information, InformationTitle(), StorageText(QStringLiteral("RowEmpty")), this);
         return;
     }
     {
@@ -1214,19 +1209,19 @@ void TBaseVoucherForm::Action_DelExecute()
 {
     if (isEditing() || currentVoucherNo().isEmpty() || !dm())
         return;
-    if (!ui::Message(MessageKind::Question, titleText(), StorageText(QStringLiteral("SureDelete")), this))
+    if (!ui::Message(MessageKind::Question, InformationTitle(), StorageText(QStringLiteral("SureDelete")), this))
         return;
     QString error;
     if (session_.deleteNote(&error))
         Action_PriorExecute();
     else
-        ui::Message(MessageKind::Warning, titleText(), error, this);
+        ui::Message(MessageKind::Warning, InformationTitle(), error, this);
 }
 
 void TBaseVoucherForm::Action_KeepAccountExecute()
 {
     if (isEditing()) {
-        ui::Message(MessageKind::Information, titleText(), StorageText(QStringLiteral("xbczjz")), this);
+        ui::Message(MessageKind::Information, InformationTitle(), StorageText(QStringLiteral("xbczjz")), this);
         return;
     }
     if (!dm() || currentVoucherNo().isEmpty())
@@ -1235,7 +1230,7 @@ void TBaseVoucherForm::Action_KeepAccountExecute()
     if (session_.keepAccount(&error))
         LoadVoucher(currentVoucherNo());
     else if (!error.isEmpty())
-        ui::Message(MessageKind::Warning, titleText(), error, this);
+        ui::Message(MessageKind::Warning, InformationTitle(), error, this);
 }
 
 void TBaseVoucherForm::Action_memoExecute()
@@ -1251,7 +1246,7 @@ void TBaseVoucherForm::Action_memoExecute()
     if (session_.updateMemo(memo, &error)) {
         m_memoEdit->setText(memo);
     } else {
-        ui::Message(MessageKind::Warning, titleText(), error, this);
+        ui::Message(MessageKind::Warning, InformationTitle(), error, this);
     }
 }
 
@@ -1266,7 +1261,7 @@ bool TBaseVoucherForm::FormCloseQuery()
             Action_SaveExecute();
             return !isEditing();
         },
-        titleText(), StorageText(QStringLiteral("AskSave")));
+        InformationTitle(), StorageText(QStringLiteral("AskSave")));
 }
 
 // --- The frame of a note: number, memo, additional fields, foot, invoice ----------------------------

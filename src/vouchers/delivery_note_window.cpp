@@ -34,11 +34,6 @@ bool in(const QString& field, std::initializer_list<const char*> names)
     return false;
 }
 
-QString infoTitle()
-{
-    return StorageText(QStringLiteral("MTInformation"));
-}
-
 }  // namespace
 
 TFrmSale::TFrmSale(QWidget* parent, CMD command, const QString& voucherNo)
@@ -61,7 +56,7 @@ TFrmSale_multtaxrate::TFrmSale_multtaxrate(QWidget* parent, CMD command, const Q
 TFrmSale* TFrmSale::CreateSaleWindow(QWidget* parent, CMD command, const QString& voucherNo)
 {
     if (!CurrentUser().DraftSellingBill) {
-        ui::Message(MessageKind::Information, infoTitle(), StorageText(QStringLiteral("NoRightPlsContactAdmin")), parent);
+        ui::Message(MessageKind::Information, InformationTitle(), StorageText(QStringLiteral("NoRightPlsContactAdmin")), parent);
         return nullptr;
     }
     TFrmSale* window = Options().bmulttaxrate ? new TFrmSale_multtaxrate(parent, command, voucherNo)
@@ -216,7 +211,7 @@ void TFrmSale::build(TaxRateLayout layout)
                 editor->setText(rate);
                 editor->selectAll();
             }
-            ui::Message(MessageKind::Information, infoTitle(), TextByKey(QStringLiteral("ModeNotAvailable")), this);
+            ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("ModeNotAvailable")), this);
         });
     });
 }
@@ -585,7 +580,7 @@ bool TFrmSale::SaveVoucher()
         return false;
     QString error;
     if (!session_.save(CollectVoucher(), &error)) {
-        ui::Message(MessageKind::Warning, infoTitle(), error, this);
+        ui::Message(MessageKind::Warning, InformationTitle(), error, this);
         return false;
     }
     return true;
