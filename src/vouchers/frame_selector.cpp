@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QTimer>
 #include <QWheelEvent>
@@ -285,9 +286,10 @@ void TFrameSelector::editEnter()
 
 void TFrameSelector::editExit()
 {
-    leaving_ = true;
-    CloseUp(false);
-    leaving_ = false;
+    {
+        const QScopedValueRollback leavingGuard(leaving_, true);
+        CloseUp(false);
+    }
     DoEditExit();
     if (std::exchange(reopenPending_, false))
         QTimer::singleShot(0, this, &TFrameSelector::reopenOnCandidates);
@@ -603,21 +605,22 @@ void TFrameSelector::CloseUp(bool accept)
     if (isHidden())
         return;
     qApp->removeEventFilter(cancelWatcher_);
-    closing_ = true;
-    if (accept && FEdit && highlight_) {
-        const int entry = currentEntry();
-        if (entry >= 0) {
-            const QString text = data().names.value(entry);
-            if (FEdit->text() != text) {
-                FEdit->setText(text);
-                if (selectorEdit_)
-                    Q_EMIT selectorEdit_->OnSetValue();
+    {
+        const QScopedValueRollback closingGuard(closing_, true);
+        if (accept && FEdit && highlight_) {
+            const int entry = currentEntry();
+            if (entry >= 0) {
+                const QString text = data().names.value(entry);
+                if (FEdit->text() != text) {
+                    FEdit->setText(text);
+                    if (selectorEdit_)
+                        Q_EMIT selectorEdit_->OnSetValue();
+                }
             }
         }
+        if (FEdit)
+            DoCloseUp();
     }
-    if (FEdit)
-        DoCloseUp();
-    closing_ = false;
     hide();
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 TFrmAutoVoucherNO::TFrmAutoVoucherNO(TDM& dm, QWidget* parent) : TBaseModalForm(parent), logic_(dm)
 {
@@ -46,12 +47,13 @@ TFrmAutoVoucherNO::TFrmAutoVoucherNO(TDM& dm, QWidget* parent) : TBaseModalForm(
     FormCreate();
     examplePrefix_ = lbeg->text();
 
-    loading_ = true;
-    const VoucherNumberingChoice& c = logic_.choice();
-    setItemIndex(c.rule);
-    edtPrefix->setText(c.prefix);
-    edtPrefix1->setText(c.prefix1);
-    loading_ = false;
+    {
+        const QScopedValueRollback loadingGuard(loading_, true);
+        const VoucherNumberingChoice& c = logic_.choice();
+        setItemIndex(c.rule);
+        edtPrefix->setText(c.prefix);
+        edtPrefix1->setText(c.prefix1);
+    }
     changed();
 
     connect(ruleGroup, &QButtonGroup::idToggled, this, [this](int, bool on) {
