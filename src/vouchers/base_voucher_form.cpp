@@ -99,6 +99,9 @@ TBaseVoucherForm::TBaseVoucherForm(QWidget* parent, CMD command, const QString& 
       FCommand(command),
       FVoucherNO(voucherNo)
 {
+    // A plain Escape closes the window as the close box does (with the save question); a cell
+    // with typed text takes its Escape first to drop the text.
+    setEscapeCloses(EscapeCloses::WithoutModifiers);
     buildActions();
     buildLayout();
     ConnectVoucherReports(*this);  // print, preview, design and the template menu
@@ -958,15 +961,6 @@ bool TBaseVoucherForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return TBaseMDIChildForm::eventFilter(watched, event);
-}
-
-void TBaseVoucherForm::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    TBaseMDIChildForm::keyPressEvent(event);
 }
 
 void TBaseVoucherForm::Action_AddLineExecute()

@@ -168,7 +168,6 @@ protected:
     bool pickItemsInto(const QString& search);
     bool FormCloseQuery() override;
     void FormShow() override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     TDM* dm() const;
 
