@@ -23,14 +23,13 @@
 
 namespace {
 
-class SelectorFrames : public ::testing::Test {
+class SelectorFrames : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
         SetCurrentLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
         InitLanguage();
-        dm.dmglobal.open(database.params());
-        SetDM(&dm);
+        ASSERT_TRUE(connectCompany());
         ui::SetTestMode(true);
         exec(QStringLiteral("insert into customer (CustomerNO,CropName,RegionalCode) values "
                             "('C0001','中国贸易','0100'),('C0002','Zgmax Ltd','0200'),"
@@ -52,16 +51,13 @@ protected:
         ui::SetTestMode(false);
         SetDM(nullptr);
     }
-    void exec(const QString& sql) { database.connection().exec(sql); }
+    void exec(const QString& sql) { company.connection().exec(sql); }
     void enter(QLineEdit* edit)
     {
         edit->setFocus();
         ASSERT_TRUE(edit->hasFocus());
     }
 
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase database;
-    TDM dm;
     QWidget host;
     TSelectorEdit* box = nullptr;
     QLineEdit* other = nullptr;

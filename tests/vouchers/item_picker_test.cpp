@@ -23,16 +23,15 @@
 
 namespace {
 
-class ItemPicker : public ::testing::Test {
+class ItemPicker : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
-        db::ScriptRunner(company.connection()).runFile(testenv::ResourcesDir() + QStringLiteral("demo/demo_data.sql"));
+        loadDemoData();
         SetCurrentLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
         InitLanguage();
         Options() = ProcessOptions{};
-        dm.dmglobal.open(company.params());
-        SetDM(&dm);
+        ASSERT_TRUE(connectCompany());
         ui::SetTestMode(true);
         ui::TestAnswers() = ui::Answers{};
         CurrentUser() = RecUSER{};
@@ -40,7 +39,6 @@ protected:
     void TearDown() override
     {
         ui::SetTestMode(false);
-        SetDM(nullptr);
         CurrentUser() = RecUSER{};
     }
     std::unique_ptr<TFrmPickItems> open(bool multi)
@@ -59,10 +57,6 @@ protected:
             parts << d.model()->value(r, col).toString();
         return parts;
     }
-
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase company;
-    TDM dm;
 };
 
 const QString kScrew = QStringLiteral("0101000000001");
