@@ -19,6 +19,7 @@
 #include "shell/selector_edit.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_checks.h"
 #include "vouchers/frame_selector.h"
 #include "vouchers/numbering_dialog.h"
 #include "vouchers/discount_chain_dialog.h"
@@ -394,6 +395,7 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAndStoredAsShown)
     }
 
     QApplication::processEvents();
+    EXPECT_EQ(testenv::TextsCutShort(w), QStringList());
     EXPECT_TRUE(w->grab().save(folder.path() + QStringLiteral("frmsale.png")));
 }
 

@@ -13,6 +13,7 @@
 #include "shell/imp_stringgrid.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_checks.h"
 #include "vouchers/discount_chain_dialog.h"
 #include "vouchers/price_history_dialog.h"
 #include "vouchers/note_settings_dialog.h"
@@ -337,11 +338,13 @@ TEST_F(FrmSetup, RendersBothPages)
     EXPECT_EQ(dialog.rbNoTaxPrice->text(), QStringLiteral("按“非含税单价”为基准进行计算。"));
     EXPECT_EQ(dialog.lbedtWindowCaptionLabel->text(), QStringLiteral("窗口标题："));
     const QString out = qEnvironmentVariable("SONGDA_RENDER_DIR");
-    if (!out.isEmpty()) {
+    EXPECT_EQ(testenv::TextsCutShort(&dialog), QStringList()) << "general page";
+    if (!out.isEmpty())
         dialog.grab().save(out + QStringLiteral("/frm_setup_general.png"));
-        dialog.PageControl1->setCurrentIndex(1);
+    dialog.PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(testenv::TextsCutShort(&dialog), QStringList()) << "tax page";
+    if (!out.isEmpty())
         dialog.grab().save(out + QStringLiteral("/frm_setup_tax.png"));
-    }
 }
 
 // ---- The discount-chain dialog of a note line ----
@@ -406,11 +409,11 @@ TEST_F(FrmDRInput, GridHasTenEditableColumnsWithoutFixedColumn)
         EXPECT_EQ(dialog.sgDR->colWidth(col), 60) << col;
         EXPECT_TRUE(dialog.sgDR->isColumnEditable(col)) << col;
     }
+    dialog.setDRS(QStringLiteral(" -10% -20%"));
+    EXPECT_EQ(testenv::TextsCutShort(&dialog), QStringList());
     const QString out = qEnvironmentVariable("SONGDA_RENDER_DIR");
-    if (!out.isEmpty()) {
-        dialog.setDRS(QStringLiteral(" -10% -20%"));
+    if (!out.isEmpty())
         dialog.grab().save(out + QStringLiteral("/frm_dr_input.png"));
-    }
 }
 
 TEST_F(FrmDRInput, TypedChainGivesRateAndTextAndReopensTheSame)
@@ -586,11 +589,11 @@ TEST_F(FrmPriceHistory, ShowPriceHistoryNamesTheItemInTheCaption)
     ShowPriceHistory(dm, false, QStringLiteral("P1"), QStringLiteral("螺丝"));
     EXPECT_EQ(shownTitle, QStringLiteral("销售价修改历史 P1-螺丝"));
     EXPECT_EQ(shownRows, 2);
+    TFrmSalePriceHis window(dm);
+    window.Open(QStringLiteral("P1"));
+    window.show();
+    EXPECT_EQ(testenv::TextsCutShort(&window), QStringList());
     const QString out = qEnvironmentVariable("SONGDA_RENDER_DIR");
-    if (!out.isEmpty()) {
-        TFrmSalePriceHis window(dm);
-        window.Open(QStringLiteral("P1"));
-        window.show();
+    if (!out.isEmpty())
         window.grab().save(out + QStringLiteral("/frm_sale_price_his.png"));
-    }
 }
