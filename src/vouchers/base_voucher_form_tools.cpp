@@ -64,9 +64,9 @@ void TBaseVoucherForm::Action_SortExecute()
     if (!ChooseSortKeys(captions, first, &keys, this))
         return;
     SortRows(*m_lineGrid, keys);
-    iCol = m_lineGrid->currentCol();
-    iRow = m_lineGrid->currentRow();
-    OldCellValue = m_lineGrid->cell(iCol, iRow).trimmed();
+    m_editCol = m_lineGrid->currentCol();
+    m_editRow = m_lineGrid->currentRow();
+    m_cellTextOnEntry = m_lineGrid->cell(m_editCol, m_editRow).trimmed();
     RenumberRows();
     updateActions();
 }
