@@ -178,7 +178,7 @@ bool TDM::IsStockDB()
     }
     if (missing.isEmpty())
         return true;
-    ShowUserMessage(MessageKind::Information, TextByKey(QStringLiteral("MTInformation")),
+    ShowUserMessage(MessageKind::Information, InformationTitle(),
                     TextByKey(QStringLiteral("InvalidDB")) + QStringLiteral(" (") + missing + u')');
     return false;
 }

@@ -41,16 +41,16 @@ void drawScreenText(QPainter* p, const QRectF& rect, const QString& text, const 
 
 } // namespace
 
-DesignScene::DesignScene(TFrmReportDesigner* form) : QGraphicsScene(form), form(form) {}
+DesignScene::DesignScene(TFrmReportDesigner* form) : QGraphicsScene(form), m_form(form) {}
 
 double DesignScene::handleMm() const
 {
-    return kHandlePx / pxPerMm;
+    return kHandlePx / m_pxPerMm;
 }
 
 BandItem* DesignScene::bandItem(int band) const
 {
-    for (BandItem* b : bands) {
+    for (BandItem* b : m_bands) {
         if (b->band() == band)
             return b;
     }
@@ -69,7 +69,7 @@ ObjectItem* DesignScene::objectItem(int band, int object) const
 QList<ObjectItem*> DesignScene::objectItems() const
 {
     QList<ObjectItem*> out;
-    for (BandItem* b : bands) {
+    for (BandItem* b : m_bands) {
         for (QGraphicsItem* child : b->childItems())
             out.append(static_cast<ObjectItem*>(child));
     }
@@ -78,14 +78,14 @@ QList<ObjectItem*> DesignScene::objectItems() const
 
 void DesignScene::layoutBands()
 {
-    const PageSetup& page = form->currentTemplate().page;
+    const PageSetup& page = m_form->currentTemplate().page;
     double y = page.marginTop;
-    for (BandItem* b : bands) {
+    for (BandItem* b : m_bands) {
         b->setPos(page.marginLeft, y + kBandTitle);
         y += kBandTitle + b->height();
     }
     const double paperHeight = std::max(page.pageHeight(), y + page.marginBottom);
-    paper->setRect(0, 0, page.pageWidth(), paperHeight);
+    m_paper->setRect(0, 0, page.pageWidth(), paperHeight);
     setSceneRect(-kDesk, -kDesk, page.pageWidth() + 2 * kDesk, paperHeight + 2 * kDesk);
 }
 
@@ -99,13 +99,13 @@ void DesignScene::commitMoves()
     }
     if (moved.isEmpty())
         return;
-    form->beginChange();
+    m_form->beginChange();
     for (ObjectItem* o : moved) {
-        ReportObject& m = form->model().bands[o->band()].objects[o->object()];
+        ReportObject& m = m_form->model().bands[o->band()].objects[o->object()];
         m.x = o->pos().x();
         m.y = o->pos().y();
     }
-    form->objectsChanged();
+    m_form->objectsChanged();
 }
 
 namespace designer {
@@ -152,7 +152,7 @@ BandItem::BandItem(DesignScene* scene, int band, double width) : m_scene(scene),
 
 const ReportBand& BandItem::model() const
 {
-    return m_scene->form->currentTemplate().bands[m_band];
+    return m_scene->form()->currentTemplate().bands[m_band];
 }
 
 QRectF BandItem::boundingRect() const
@@ -172,13 +172,13 @@ void BandItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
     const bool selected = isSelected();
     const QRectF strip(0, -kBandTitle, m_width, kBandTitle);
     p->fillRect(strip, selected ? kAccent : QColor(0xe3, 0xea, 0xf3));
-    drawScreenText(p, strip, m_scene->form->bandTitle(model()), selected ? Qt::white : QColor(0x2b, 0x4a, 0x6f), true,
+    drawScreenText(p, strip, m_scene->form()->bandTitle(model()), selected ? Qt::white : QColor(0x2b, 0x4a, 0x6f), true,
                    Qt::AlignLeft);
     drawScreenText(p, strip, QStringLiteral("%1 mm").arg(numberText(m_height)),
                    selected ? QColor(0xdd, 0xe8, 0xf5) : QColor(0x6a, 0x7a, 0x8e), false, Qt::AlignRight);
     const QRectF area(0, 0, m_width, m_height);
     // A light 5 mm grid where it does not crowd the view.
-    if (m_scene->pxPerMm * 5 >= 9) {
+    if (m_scene->pxPerMm() * 5 >= 9) {
         QPen grid(QColor(0xee, 0xf1, 0xf5), 0);
         grid.setCosmetic(true);
         p->setPen(grid);
@@ -196,7 +196,7 @@ void BandItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
 
 double BandItem::edgeTolerance() const
 {
-    return 4 / m_scene->pxPerMm;
+    return 4 / m_scene->pxPerMm();
 }
 
 bool BandItem::onBottomEdge(const QPointF& at) const
@@ -244,7 +244,7 @@ void BandItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* e)
     m_resizing = false;
     if (m_height != model().height) {
         // The bands below already moved while dragging; the canvas stays as it is.
-        TFrmReportDesigner* form = m_scene->form;
+        TFrmReportDesigner* form = m_scene->form();
         form->beginChange();
         form->model().bands[m_band].height = m_height;
         form->objectsChanged();
@@ -264,7 +264,7 @@ ObjectItem::ObjectItem(DesignScene* scene, BandItem* band, int object)
 
 const ReportObject& ObjectItem::model() const
 {
-    return m_scene->form->currentTemplate().bands[band()].objects[m_object];
+    return m_scene->form()->currentTemplate().bands[band()].objects[m_object];
 }
 
 void ObjectItem::syncFromModel()
@@ -296,7 +296,7 @@ QPainterPath ObjectItem::shape() const
         line.moveTo(0, 0);
         line.lineTo(m_w, m_h);
         QPainterPathStroker stroker;
-        stroker.setWidth(std::max(6 / m_scene->pxPerMm, model().lineWidth));
+        stroker.setWidth(std::max(6 / m_scene->pxPerMm(), model().lineWidth));
         path = stroker.createStroke(line);
         path.setFillRule(Qt::WindingFill);
     } else {
@@ -314,7 +314,7 @@ void ObjectItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
 {
     const ReportObject& o = model();
     RenderedReport one;
-    one.page = m_scene->form->currentTemplate().page;
+    one.page = m_scene->form()->currentTemplate().page;
     PageItem item;
     item.kind = o.kind;
     item.rect = QRectF(0, 0, m_w, m_h);
@@ -367,7 +367,7 @@ QVariant ObjectItem::itemChange(GraphicsItemChange change, const QVariant& value
         // Dragged: on the 1 mm grid, and kept inside its band and on the paper.
         QPointF p = value.toPointF();
         double x = snap(p.x()), y = snap(p.y());
-        const PageSetup& page = m_scene->form->currentTemplate().page;
+        const PageSetup& page = m_scene->form()->currentTemplate().page;
         const double left = std::min(0.0, m_w), right = std::max(0.0, m_w);
         const double top = std::min(0.0, m_h), bottom = std::max(0.0, m_h);
         x = std::clamp(x, -page.marginLeft - left, std::max(-page.marginLeft - left, page.pageWidth() - page.marginLeft - right));
@@ -440,7 +440,7 @@ void ObjectItem::mouseMoveEvent(QGraphicsSceneMouseEvent* e)
     m_syncing = false;
     m_w = x2 - x1;
     m_h = y2 - y1;
-    m_scene->form->objectsChanging(band(), m_object, geometry());
+    m_scene->form()->objectsChanging(band(), m_object, geometry());
 }
 
 void ObjectItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* e)
@@ -455,7 +455,7 @@ void ObjectItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* e)
     if (QRectF(o.x, o.y, o.width, o.height) != geometry()) {
         const QRectF g = geometry();
         const int b = band(), i = m_object;
-        TFrmReportDesigner* form = m_scene->form;
+        TFrmReportDesigner* form = m_scene->form();
         form->beginChange();
         ReportObject& target = form->model().bands[b].objects[i];
         target.x = g.x();
@@ -469,7 +469,7 @@ void ObjectItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* e)
 void ObjectItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e)
 {
     QGraphicsItem::mouseDoubleClickEvent(e);
-    m_scene->form->editSelectedText();
+    m_scene->form()->editSelectedText();
 }
 
 QList<QPointF> ObjectItem::handles() const
@@ -498,7 +498,7 @@ QImage ObjectItem::picture(const ReportObject& o)
 {
     if (o.file.isEmpty())
         return {};
-    const QString path = templateLocalFile(m_scene->form->currentTemplate().folder, o.file);
+    const QString path = templateLocalFile(m_scene->form()->currentTemplate().folder, o.file);
     if (path != m_pictureFile) {
         m_pictureFile = path;
         m_picture = path.isEmpty() ? QImage() : QImage(path);

@@ -27,10 +27,16 @@ class DesignScene : public QGraphicsScene {
 public:
     explicit DesignScene(TFrmReportDesigner* form);
 
-    TFrmReportDesigner* form;
-    double pxPerMm = 96 / 25.4;             // of the view, for sizes that stay the same on screen
-    QGraphicsRectItem* paper = nullptr;
-    QList<designer::BandItem*> bands;       // in display order
+    TFrmReportDesigner* form() const { return m_form; }
+    // Pixels per millimetre of the view, for sizes that stay the same on screen.
+    double pxPerMm() const { return m_pxPerMm; }
+    void setPxPerMm(double pxPerMm) { m_pxPerMm = pxPerMm; }
+    // The paper item; the scene owns it once added.
+    void setPaper(QGraphicsRectItem* paper) { m_paper = paper; }
+    // The band items in display order.
+    const QList<designer::BandItem*>& bands() const { return m_bands; }
+    void appendBand(designer::BandItem* band) { m_bands.append(band); }
+    void clearBands() { m_bands.clear(); }
 
     designer::BandItem* bandItem(int band) const;
     designer::ObjectItem* objectItem(int band, int object) const;
@@ -40,6 +46,12 @@ public:
     void commitMoves();
     // The size of a resize handle in millimetres at the current zoom.
     double handleMm() const;
+
+private:
+    TFrmReportDesigner* m_form;
+    double m_pxPerMm = 96 / 25.4;
+    QGraphicsRectItem* m_paper = nullptr;
+    QList<designer::BandItem*> m_bands;
 };
 
 namespace designer {

@@ -296,35 +296,35 @@ PropertyPanel::PropertyPanel(TFrmReportDesigner* owner) : QScrollArea(owner), m_
     // How values print.
     m_formatGroup = group(body, "grpFormat");
     {
-        formatForm = form(m_formatGroup);
+        m_formatForm = form(m_formatGroup);
         m_formatCombo = combo(m_formatGroup, "cbFormat");
         m_formatCombo->addItems({QStringLiteral("General"), QStringLiteral("Number"), QStringLiteral("Date"), QStringLiteral("Date and time")});
-        formatForm->addRow(label(m_formatGroup, "lblFormat"), m_formatCombo);
+        m_formatForm->addRow(label(m_formatGroup, "lblFormat"), m_formatCombo);
         m_decimalsSpin = new QSpinBox(m_formatGroup);
         m_decimalsSpin->setObjectName(QStringLiteral("spnDecimals"));
         m_decimalsSpin->setRange(0, 10);
-        formatForm->addRow(label(m_formatGroup, "lblDecimals"), m_decimalsSpin);
+        m_formatForm->addRow(label(m_formatGroup, "lblDecimals"), m_decimalsSpin);
         m_thousandsCheck = check(m_formatGroup, "chkThousands");
-        formatForm->addRow(QString(), m_thousandsCheck);
+        m_formatForm->addRow(QString(), m_thousandsCheck);
         m_hideZeroCheck = check(m_formatGroup, "chkHideZero");
-        formatForm->addRow(QString(), m_hideZeroCheck);
+        m_formatForm->addRow(QString(), m_hideZeroCheck);
         m_patternEdit = new QLineEdit(m_formatGroup);
         m_patternEdit->setObjectName(QStringLiteral("edtPattern"));
         m_patternEdit->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
-        formatForm->addRow(label(m_formatGroup, "lblPattern"), m_patternEdit);
+        m_formatForm->addRow(label(m_formatGroup, "lblPattern"), m_patternEdit);
     }
     v->addWidget(m_formatGroup);
 
     // Lines and rectangles.
     m_lineGroup = group(body, "grpLine");
     {
-        lineForm = form(m_lineGroup);
+        m_lineForm = form(m_lineGroup);
         m_lineWidthSpin = mmBox(m_lineGroup, "spnLineWidth", 0, 50, 0.1);
-        lineForm->addRow(label(m_lineGroup, "lblLineWidth"), m_lineWidthSpin);
+        m_lineForm->addRow(label(m_lineGroup, "lblLineWidth"), m_lineWidthSpin);
         m_lineColorButton = new ColorButton("btnLineColor", true, m_lineGroup);
-        lineForm->addRow(label(m_lineGroup, "lblLineColor"), m_lineColorButton);
+        m_lineForm->addRow(label(m_lineGroup, "lblLineColor"), m_lineColorButton);
         m_rectFillButton = new ColorButton("btnRectFill", true, m_lineGroup);
-        lineForm->addRow(label(m_lineGroup, "lblFill"), m_rectFillButton);
+        m_lineForm->addRow(label(m_lineGroup, "lblFill"), m_rectFillButton);
     }
     v->addWidget(m_lineGroup);
 
@@ -345,11 +345,11 @@ PropertyPanel::PropertyPanel(TFrmReportDesigner* owner) : QScrollArea(owner), m_
     // Bands.
     m_bandGroup = group(body, "grpBand");
     {
-        bandForm = form(m_bandGroup);
+        m_bandForm = form(m_bandGroup);
         m_bandHeightSpin = mmBox(m_bandGroup, "spnBandHeight", 0, 2000);
-        bandForm->addRow(label(m_bandGroup, "lblBandHeight"), m_bandHeightSpin);
+        m_bandForm->addRow(label(m_bandGroup, "lblBandHeight"), m_bandHeightSpin);
         m_dataSetCombo = combo(m_bandGroup, "cbDataSet", true);
-        bandForm->addRow(label(m_bandGroup, "lblDataSet"), m_dataSetCombo);
+        m_bandForm->addRow(label(m_bandGroup, "lblDataSet"), m_dataSetCombo);
     }
     v->addWidget(m_bandGroup);
 
@@ -585,10 +585,10 @@ void PropertyPanel::showGeometry(const QRectF& g)
 void PropertyPanel::showFormatRows()
 {
     const int kind = m_formatCombo->currentIndex();
-    formatForm->setRowVisible(m_decimalsSpin, kind == 1);
-    formatForm->setRowVisible(m_thousandsCheck, kind == 1);
-    formatForm->setRowVisible(m_hideZeroCheck, kind == 1);
-    formatForm->setRowVisible(m_patternEdit, kind == 2 || kind == 3);
+    m_formatForm->setRowVisible(m_decimalsSpin, kind == 1);
+    m_formatForm->setRowVisible(m_thousandsCheck, kind == 1);
+    m_formatForm->setRowVisible(m_hideZeroCheck, kind == 1);
+    m_formatForm->setRowVisible(m_patternEdit, kind == 2 || kind == 3);
 }
 
 void PropertyPanel::showPaper()
@@ -734,7 +734,7 @@ void PropertyPanel::showSelection()
         m_lineWidthSpin->setValue(o->lineWidth);
         m_lineColorButton->setColor(o->lineColor);
         m_rectFillButton->setColor(o->fillColor);
-        lineForm->setRowVisible(m_rectFillButton, isRect);
+        m_lineForm->setRowVisible(m_rectFillButton, isRect);
     }
     if (isPicture) {
         m_pictureVariableCombo->setEditText(o->variable);
@@ -744,7 +744,7 @@ void PropertyPanel::showSelection()
     if (b && !o) {
         m_bandHeightSpin->setValue(b->height);
         const bool master = b->kind == ReportBand::Kind::MasterData;
-        bandForm->setRowVisible(m_dataSetCombo, master);
+        m_bandForm->setRowVisible(m_dataSetCombo, master);
         if (master) {
             QStringList sets = m_form->options().dataSets;
             for (const ReportBand& other : r.bands) {

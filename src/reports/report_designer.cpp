@@ -259,10 +259,11 @@ void TFrmReportDesigner::rebuildCanvas()
 {
     m_rebuilding = true;
     m_scene->clear();
-    m_scene->bands.clear();
+    m_scene->clearBands();
     const PageSetup& page = m_report.page;
-    m_scene->paper = new PaperItem(page);
-    m_scene->addItem(m_scene->paper);
+    auto* paper = new PaperItem(page);
+    m_scene->setPaper(paper);
+    m_scene->addItem(paper);
     QList<int> order;
     for (int i = 0; i < m_report.bands.size(); ++i)
         order.append(i);
@@ -274,9 +275,9 @@ void TFrmReportDesigner::rebuildCanvas()
         auto* band = new BandItem(m_scene, i, width);
         // Each band lies above the next one: its bottom edge and the handles of its lowest
         // objects reach into the next band's name strip.
-        band->setZValue(1000 - m_scene->bands.size());
+        band->setZValue(1000 - m_scene->bands().size());
         m_scene->addItem(band);
-        m_scene->bands.append(band);
+        m_scene->appendBand(band);
         for (int o = 0; o < m_report.bands[i].objects.size(); ++o)
             new ObjectItem(m_scene, band, o);
     }
@@ -289,8 +290,8 @@ void TFrmReportDesigner::setZoom(double percent)
     m_zoom = std::clamp(percent, 25.0, 400.0);
     const double s = m_zoom / 100.0 * canvas->logicalDpiX() / 25.4;
     canvas->setTransform(QTransform::fromScale(s, s));
-    m_scene->pxPerMm = s;
-    for (BandItem* b : m_scene->bands)
+    m_scene->setPxPerMm(s);
+    for (BandItem* b : m_scene->bands())
         b->zoomChanged();
     for (ObjectItem* o : m_scene->objectItems())
         o->zoomChanged();

@@ -371,10 +371,10 @@ void TFrmRepSetup::ExportReport()
 void TFrmRepSetup::accept()
 {
     QTreeWidgetItem* item = selected();
-    if (FAction >= 0 && FAction <= 2) {
+    if (m_action >= 0 && m_action <= 2) {
         if (!selectedOrSay())
             return;
-        output(FAction);
+        output(m_action);
     }
     if (item && m_asDefaultCheck->isChecked())
         WriteDefaultReport(defaultKey_, item->text(1));
@@ -385,7 +385,7 @@ void ShowReportSetup(QWidget* parent, const QString& section, const TFrmRepSetup
                      const QString& defaultKey)
 {
     TFrmRepSetup dialog(parent, section, output, defaultKey);
-    dialog.FAction = action;
+    dialog.setAction(action);
     if (setupHook())
         setupHook()(dialog);
     else

@@ -29,7 +29,8 @@ public:
     TFrmRepSetup(QWidget* parent, const QString& section, OutputFunction output, const QString& defaultKey = QString());
 
     // The action OK runs on the selected template: 0, 1 or 2; -1 (the default) for none.
-    int FAction = -1;
+    int action() const { return m_action; }
+    void setAction(int action) { m_action = action; }
 
     QTreeWidget* m_templateList;
     QPushButton *m_designButton, *m_printButton, *m_previewButton, *m_renameButton, *m_deleteButton, *m_copyButton, *m_importButton, *m_exportButton;
@@ -73,12 +74,13 @@ private:
     // Asks for a template name (the prompt of copy and rename); false when cancelled or invalid.
     bool askName(QString* name);
 
+    int m_action = -1;
     QString section_;
     QString defaultKey_;
     OutputFunction output_;
 };
 
-// Opens the dialog modally; `action` is FAction. Returns when it closes.
+// Opens the dialog modally; `action` is the dialog's action(). Returns when it closes.
 void ShowReportSetup(QWidget* parent, const QString& section, const TFrmRepSetup::OutputFunction& output, int action = -1,
                      const QString& defaultKey = QString());
 

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -230,10 +231,11 @@ void TFrmColumnProperty::moveCurrent(QListWidget* list, int step)
         cols_.swapItemsAt(row, target);
         currentColumn_ = -1;
     }
-    loading_ = true;
-    QListWidgetItem* item = list->takeItem(row);
-    list->insertItem(target, item);
-    loading_ = false;
+    {
+        const QScopedValueRollback loadingGuard(loading_, true);
+        QListWidgetItem* item = list->takeItem(row);
+        list->insertItem(target, item);
+    }
     list->setCurrentRow(target);
     markDirty();
 }
@@ -243,13 +245,12 @@ void TFrmColumnProperty::loadColumn(int row)
     currentColumn_ = row;
     if (row < 0 || row >= cols_.size())
         return;
-    loading_ = true;
+    const QScopedValueRollback loadingGuard(loading_, true);
     const TCol& c = cols_[row];
     m_captionEdit->setText(c.Caption);
     m_widthSpin->setValue(c.Width);
     m_titleAlignCombo->setCurrentIndex(c.TitleAlign);
     m_dataAlignCombo->setCurrentIndex(c.DataAlign);
-    loading_ = false;
 }
 
 void TFrmColumnProperty::storeColumn(int row)
@@ -261,9 +262,8 @@ void TFrmColumnProperty::storeColumn(int row)
     c.Width = m_widthSpin->value();
     c.TitleAlign = m_titleAlignCombo->currentIndex();
     c.DataAlign = m_dataAlignCombo->currentIndex();
-    loading_ = true;
+    const QScopedValueRollback loadingGuard(loading_, true);
     m_columnList->item(row)->setText(c.Caption);
-    loading_ = false;
 }
 
 void TFrmColumnProperty::SetDBGrid(TDBGridH* grid)
@@ -296,17 +296,18 @@ void TFrmColumnProperty::SetDBGrid(TDBGridH* grid)
         c.SourceIndex = i;
         cols_.append(c);
     }
-    loading_ = true;
-    m_autoWidthCheck->setChecked(grid->AutoColumnWidth);
-    const int pageSize = grid->queryModel() ? grid->queryModel()->pageSize() : 0;
-    m_pagingCheck->setChecked(pageSize > 0);
-    m_pageRowsSpin->setValue(pageSize > 0 ? pageSize : 100);
-    for (const TCol& c : cols_) {
-        auto* item = new QListWidgetItem(c.Caption, m_columnList);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(c.Visible ? Qt::Checked : Qt::Unchecked);
+    {
+        const QScopedValueRollback loadingGuard(loading_, true);
+        m_autoWidthCheck->setChecked(grid->AutoColumnWidth);
+        const int pageSize = grid->queryModel() ? grid->queryModel()->pageSize() : 0;
+        m_pagingCheck->setChecked(pageSize > 0);
+        m_pageRowsSpin->setValue(pageSize > 0 ? pageSize : 100);
+        for (const TCol& c : cols_) {
+            auto* item = new QListWidgetItem(c.Caption, m_columnList);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(c.Visible ? Qt::Checked : Qt::Unchecked);
+        }
     }
-    loading_ = false;
     if (form)
         loadActions(form);
     m_columnList->setCurrentRow(0);
@@ -335,15 +336,16 @@ void TFrmColumnProperty::SetImpStringGrid(TImpStringgrid* grid)
         c.SourceIndex = i;
         cols_.append(c);
     }
-    loading_ = true;
-    m_autoWidthCheck->setChecked(grid->autoColumnWidth());
-    m_rowHeightSpin->setValue(std::max(10, grid->defaultRowHeight()));
-    for (const TCol& c : cols_) {
-        auto* item = new QListWidgetItem(c.Caption, m_columnList);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(c.Visible ? Qt::Checked : Qt::Unchecked);
+    {
+        const QScopedValueRollback loadingGuard(loading_, true);
+        m_autoWidthCheck->setChecked(grid->autoColumnWidth());
+        m_rowHeightSpin->setValue(std::max(10, grid->defaultRowHeight()));
+        for (const TCol& c : cols_) {
+            auto* item = new QListWidgetItem(c.Caption, m_columnList);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(c.Visible ? Qt::Checked : Qt::Unchecked);
+        }
     }
-    loading_ = false;
     if (TBaseForm* form = formOf(grid))
         loadActions(form);
     m_columnList->setCurrentRow(0);
@@ -353,7 +355,7 @@ void TFrmColumnProperty::SetFlowPanel(QWidget* flowPanel)
 {
     flowPanel_ = flowPanel;
     m_panelGroup->show();
-    loading_ = true;
+    const QScopedValueRollback loadingGuard(loading_, true);
     if (auto* box = qobject_cast<QBoxLayout*>(flowPanel->layout())) {
         for (int i = 0; i < box->count(); ++i) {
             QWidget* panel = box->itemAt(i)->widget();
@@ -365,12 +367,11 @@ void TFrmColumnProperty::SetFlowPanel(QWidget* flowPanel)
             item->setCheckState(panel->isHidden() ? Qt::Unchecked : Qt::Checked);
         }
     }
-    loading_ = false;
 }
 
 void TFrmColumnProperty::loadActions(QWidget* form)
 {
-    loading_ = true;
+    const QScopedValueRollback loadingGuard(loading_, true);
     for (QAction* action : form->findChildren<QAction*>()) {
         if (action->objectName().isEmpty() || action->text().isEmpty() || action->isSeparator())
             continue;
@@ -382,7 +383,6 @@ void TFrmColumnProperty::loadActions(QWidget* form)
         m_shortCutGrid->setItem(row, 0, name);
         m_shortCutGrid->setItem(row, 1, new QTableWidgetItem(action->shortcut().toString(QKeySequence::PortableText)));
     }
-    loading_ = false;
 }
 
 void TFrmColumnProperty::ApplyChanges()

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 namespace {
@@ -263,7 +264,7 @@ void TFrmUser::reload(int keepId)
 
 void TFrmUser::showRow()
 {
-    showing_ = true;
+    const QScopedValueRollback showingGuard(showing_, true);
     const OperatorRow* row = shownRow();
     const OperatorRow empty;
     if (!row)
@@ -272,7 +273,6 @@ void TFrmUser::showRow()
     for (auto it = rightBoxes.constBegin(); it != rightBoxes.constEnd(); ++it)
         it.value()->setChecked(row->flag(it.key()));
     m_hideProhibitedCheck->setChecked(row->flag(QStringLiteral("HideProhibited")));
-    showing_ = false;
 }
 
 void TFrmUser::setEditing(bool on)

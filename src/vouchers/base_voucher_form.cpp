@@ -58,11 +58,6 @@ QString notKept()
     return StorageText(QStringLiteral("notka"));
 }
 
-QString titleText()
-{
-    return StorageText(QStringLiteral("MTInformation"));
-}
-
 bool isEnter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -101,9 +96,12 @@ TBaseVoucherForm::TBaseVoucherForm(QWidget* parent, CMD command, const QString& 
     : TBaseMDIChildForm(parent),
       // The window keeps the discount mode it is opened with (its line rules read it too).
       session_(DM(), kind, Options().bdrat),
-      FCommand(command),
-      FVoucherNO(voucherNo)
+      m_startCommand(command),
+      m_startVoucherNo(voucherNo)
 {
+    // A plain Escape closes the window as the close box does (with the save question); a cell
+    // with typed text takes its Escape first to drop the text.
+    setEscapeCloses(EscapeCloses::WithoutModifiers);
     buildActions();
     buildLayout();
     ConnectVoucherReports(*this);  // print, preview, design and the template menu
@@ -483,13 +481,13 @@ void TBaseVoucherForm::finishCreate(TaxRateLayout layout)
             pendingPicks_ = picked.mid(1);
         return picked.value(0);
     });
-    FPartNumberColIndex = colOf(QStringLiteral("PartNumber"));
-    if (FPartNumberColIndex < 0)
-        FPartNumberColIndex = 1;
-    FQtyColIndex = colOf(QStringLiteral("Quantity"));
-    FDRColIndex = colOf(QStringLiteral("DR"));
-    FDRDescColIndex = colOf(QStringLiteral("DRDesc"));
-    FMemoColIndex = colOf(QStringLiteral("Memo"));
+    m_partNumberCol = colOf(QStringLiteral("PartNumber"));
+    if (m_partNumberCol < 0)
+        m_partNumberCol = 1;
+    m_quantityCol = colOf(QStringLiteral("Quantity"));
+    m_discountRateCol = colOf(QStringLiteral("DR"));
+    m_discountTextCol = colOf(QStringLiteral("DRDesc"));
+    m_memoCol = colOf(QStringLiteral("Memo"));
     SetupTotalGrid();
     ClearLines();
     SetEditing(false);
@@ -530,20 +528,20 @@ void TBaseVoucherForm::InitVoucher()
     // The last stored note is passed on the way to the note the command asks for: what its load
     // found goes to the log only, the operator hears about the note he is shown.
     {
-        const QScopedValueRollback quiet(quietLoad_, FCommand != CMD::cmdNONE);
+        const QScopedValueRollback quiet(quietLoad_, m_startCommand != CMD::cmdNONE);
         Action_BottomExecute();
     }
-    switch (FCommand) {
+    switch (m_startCommand) {
     case CMD::cmdADD:
         Action_NewExecute();
         break;
     case CMD::cmdEDIT:
-        LoadVoucher(FVoucherNO);
+        LoadVoucher(m_startVoucherNo);
         if (!isKept())
             Action_EditExecute();
         break;
     case CMD::cmdVIEW:
-        LoadVoucher(FVoucherNO);
+        LoadVoucher(m_startVoucherNo);
         break;
     case CMD::cmdNONE:
         break;
@@ -565,6 +563,11 @@ void TBaseVoucherForm::showLoaded(const VoucherSession::Loaded& loaded)
     enableNavigation(!isEditing());
 }
 
+void TBaseVoucherForm::setTitleText(const QString& text)
+{
+    m_titleLabel->setText(text);
+}
+
 void TBaseVoucherForm::LoadVoucher(const QString& voucherNo)
 {
     showLoaded(session_.load(voucherNo));
@@ -575,7 +578,7 @@ void TBaseVoucherForm::tellLoadMessage(const QString& message)
     // Lines whose item is gone, or the database error that stopped the load: the operator sees
     // the note as it was loaded and is told why it looks so.
     if (!message.isEmpty() && !quietLoad_)
-        ui::Message(MessageKind::Warning, titleText(), message, this);
+        ui::Message(MessageKind::Warning, InformationTitle(), message, this);
 }
 
 void TBaseVoucherForm::enableNavigation(bool on)
@@ -693,8 +696,8 @@ void TBaseVoucherForm::ClearLines()
         m_lineGrid->setRowCount(1);
         m_lineGrid->setRowCount(2);
     }
-    iCol = iRow = 1;
-    OldCellValue.clear();
+    m_editCol = m_editRow = 1;
+    m_cellTextOnEntry.clear();
 }
 
 void TBaseVoucherForm::SetEditing(bool on)
@@ -744,9 +747,9 @@ void TBaseVoucherForm::selectFirstEditableCell()
         const QScopedValueRollback guard(inCellChange_, true);
         m_lineGrid->setCurrentCell(col, 1);
     }
-    iCol = col;
-    iRow = 1;
-    OldCellValue = m_lineGrid->cell(col, 1).trimmed();
+    m_editCol = col;
+    m_editRow = 1;
+    m_cellTextOnEntry = m_lineGrid->cell(col, 1).trimmed();
 }
 
 void TBaseVoucherForm::gridCurrentChanged(int row, int col, int prevRow, int prevCol)
@@ -757,17 +760,17 @@ void TBaseVoucherForm::gridCurrentChanged(int row, int col, int prevRow, int pre
         const QScopedValueRollback guard(inCellChange_, true);
         // Table rows count from the first data row; grid rows count the title row.
         const int gRow = row + 1, gPrevRow = prevRow + 1;
-        if (prevRow >= 0 && prevCol >= 0 && gPrevRow == iRow && prevCol == iCol) {
+        if (prevRow >= 0 && prevCol >= 0 && gPrevRow == m_editRow && prevCol == m_editCol) {
             syncRuleHeader();
-            const LineRuleResult result = rules_->cellLeft(prevCol, gPrevRow, OldCellValue);
+            const LineRuleResult result = rules_->cellLeft(prevCol, gPrevRow, m_cellTextOnEntry);
             applyRuleResult(result, gPrevRow);
             if (!pendingPicks_.isEmpty())
                 fillPendingPicks(gPrevRow);
         }
         if (row >= 0 && col >= 0) {
-            iCol = col;
-            iRow = gRow;
-            OldCellValue = m_lineGrid->cell(col, gRow).trimmed();
+            m_editCol = col;
+            m_editRow = gRow;
+            m_cellTextOnEntry = m_lineGrid->cell(col, gRow).trimmed();
             rules_->cellEntered(col, gRow);
         }
     }
@@ -783,7 +786,7 @@ void TBaseVoucherForm::applyRuleResult(const LineRuleResult& result, int row)
     if (result.beep)
         QApplication::beep();
     if (!result.error.isEmpty())
-        ui::Message(MessageKind::Warning, titleText(), result.error, this);
+        ui::Message(MessageKind::Warning, InformationTitle(), result.error, this);
 }
 
 // A shown attribute column is at least as wide as its title in the interface language.
@@ -831,21 +834,21 @@ void TBaseVoucherForm::showAttributeColumns(int from, int to, bool hideEmpty)
 
 void TBaseVoucherForm::finishCellEdit()
 {
-    if (!isEditing() || !rules_ || iRow < 1 || iRow >= m_lineGrid->rowCount())
+    if (!isEditing() || !rules_ || m_editRow < 1 || m_editRow >= m_lineGrid->rowCount())
         return;
     if (QLineEdit* editor = m_lineGrid->inplaceEditor())
-        m_lineGrid->setCell(iCol, iRow, editor->text());
+        m_lineGrid->setCell(m_editCol, m_editRow, editor->text());
     {
         const QScopedValueRollback guard(inCellChange_, true);
         syncRuleHeader();
-        applyRuleResult(rules_->cellLeft(iCol, iRow, OldCellValue), iRow);
+        applyRuleResult(rules_->cellLeft(m_editCol, m_editRow, m_cellTextOnEntry), m_editRow);
     }
     if (!pendingPicks_.isEmpty())
-        fillPendingPicks(iRow);
-    if (iRow < m_lineGrid->rowCount())
-        OldCellValue = m_lineGrid->cell(iCol, iRow).trimmed();
+        fillPendingPicks(m_editRow);
+    if (m_editRow < m_lineGrid->rowCount())
+        m_cellTextOnEntry = m_lineGrid->cell(m_editCol, m_editRow).trimmed();
     if (QLineEdit* editor = m_lineGrid->inplaceEditor())
-        editor->setText(m_lineGrid->cell(iCol, iRow));
+        editor->setText(m_lineGrid->cell(m_editCol, m_editRow));
 }
 
 void TBaseVoucherForm::moveToNextRowPartNumber(int row)
@@ -854,7 +857,7 @@ void TBaseVoucherForm::moveToNextRowPartNumber(int row)
         m_lineGrid->AppendRow();
         RenumberRows();
     }
-    m_lineGrid->setCurrentCell(FPartNumberColIndex, row + 1);
+    m_lineGrid->setCurrentCell(m_partNumberCol, row + 1);
 }
 
 bool TBaseVoucherForm::pickItemsInto(const QString& search)
@@ -866,19 +869,19 @@ bool TBaseVoucherForm::pickItemsInto(const QString& search)
         return false;
     const bool barcode = Options().bbarcode;
     int r = m_lineGrid->currentRow();
-    if (m_lineGrid->currentCol() != FPartNumberColIndex)
-        m_lineGrid->setCurrentCell(FPartNumberColIndex, r);
+    if (m_lineGrid->currentCol() != m_partNumberCol)
+        m_lineGrid->setCurrentCell(m_partNumberCol, r);
     // Each move leaves the filled cell, which enters the item as if it had been typed. The picker
     // took the focus, so the cell's editor may have been closed (and its text stored) meanwhile:
     // the cell and an open editor both get the part number.
     for (int i = 0; i < picked.size(); ++i) {
-        m_lineGrid->setCell(FPartNumberColIndex, r, picked.at(i));
+        m_lineGrid->setCell(m_partNumberCol, r, picked.at(i));
         if (QLineEdit* e = m_lineGrid->inplaceEditor())
             e->setText(picked.at(i));
         if (i + 1 < picked.size() || barcode)
             moveToNextRowPartNumber(r);
-        else if (FQtyColIndex >= 0)
-            m_lineGrid->setCurrentCell(FQtyColIndex, r);
+        else if (m_quantityCol >= 0)
+            m_lineGrid->setCurrentCell(m_quantityCol, r);
         ++r;
     }
     // Typing goes on in the cell where the cursor stands now.
@@ -901,7 +904,7 @@ void TBaseVoucherForm::fillPendingPicks(int afterRow)
             ++r;
             while (r >= m_lineGrid->rowCount())
                 m_lineGrid->AppendRow();
-            m_lineGrid->setCell(FPartNumberColIndex, r, part);
+            m_lineGrid->setCell(m_partNumberCol, r, part);
             syncRuleHeader();
             applyRuleResult(rules_->itemEntered(r), r);
         }
@@ -915,18 +918,18 @@ bool TBaseVoucherForm::gridEnter(QLineEdit* editor)
     const int col = m_lineGrid->currentCol();
     const int row = m_lineGrid->currentRow();
     const ProcessOptions& o = Options();
-    if (col == FPartNumberColIndex) {
+    if (col == m_partNumberCol) {
         const QString typed = editor->text().trimmed();
         if (typed.isEmpty())
             return pickItemsInto(QString());
-        if (o.bbarcode && OldCellValue.isEmpty()) {
+        if (o.bbarcode && m_cellTextOnEntry.isEmpty()) {
             moveToNextRowPartNumber(row);
             return true;
         }
         // A changed text that is no part number is searched for; the chosen items fill the lines.
-        if (typed != OldCellValue && dm() && !dm()->IsValidPartNumber(typed)) {
+        if (typed != m_cellTextOnEntry && dm() && !dm()->IsValidPartNumber(typed)) {
             if (!pickItemsInto(typed)) {
-                editor->setText(OldCellValue);
+                editor->setText(m_cellTextOnEntry);
                 editor->selectAll();
                 QApplication::beep();
             }
@@ -934,7 +937,7 @@ bool TBaseVoucherForm::gridEnter(QLineEdit* editor)
         }
         return false;
     }
-    if (col == FQtyColIndex && o.bqtyCRLF) {
+    if (col == m_quantityCol && o.bqtyCRLF) {
         moveToNextRowPartNumber(row);
         return true;
     }
@@ -965,15 +968,6 @@ bool TBaseVoucherForm::eventFilter(QObject* watched, QEvent* event)
     return TBaseMDIChildForm::eventFilter(watched, event);
 }
 
-void TBaseVoucherForm::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    TBaseMDIChildForm::keyPressEvent(event);
-}
-
 void TBaseVoucherForm::Action_AddLineExecute()
 {
     if (!isEditing())
@@ -994,9 +988,9 @@ void TBaseVoucherForm::Action_DelLineExecute()
             for (int c = 0; c < m_lineGrid->colCount(); ++c)
                 m_lineGrid->setCell(c, 1, QString());
     }
-    iRow = std::max(1, m_lineGrid->currentRow());
-    iCol = std::max(m_lineGrid->fixedCols(), m_lineGrid->currentCol());
-    OldCellValue = m_lineGrid->cell(iCol, iRow).trimmed();
+    m_editRow = std::max(1, m_lineGrid->currentRow());
+    m_editCol = std::max(m_lineGrid->fixedCols(), m_lineGrid->currentCol());
+    m_cellTextOnEntry = m_lineGrid->cell(m_editCol, m_editRow).trimmed();
     RenumberRows();
     RecalcTotals();
 }
@@ -1029,8 +1023,8 @@ void TBaseVoucherForm::moveCurrentRow(int step)
         }
         m_lineGrid->setCurrentCell(m_lineGrid->currentCol(), to);
     }
-    iRow = to;
-    OldCellValue = m_lineGrid->cell(iCol, iRow).trimmed();
+    m_editRow = to;
+    m_cellTextOnEntry = m_lineGrid->cell(m_editCol, m_editRow).trimmed();
     RenumberRows();
     updateActions();
 }
@@ -1042,7 +1036,7 @@ void TBaseVoucherForm::ShowVoucher()
     {
         // The stored totals stay as shown; the line count and the description total follow the grid.
         const int qtyDesc = colOf(QStringLiteral("QtyDesc"));
-        const int part = FPartNumberColIndex;
+        const int part = m_partNumberCol;
         double sum = 0;
         for (int r = 1; r < m_lineGrid->rowCount(); ++r)
             if (qtyDesc >= 0)
@@ -1064,7 +1058,7 @@ void TBaseVoucherForm::showBalloon(QWidget* editor, const QString& key)
     lastBalloon_ = StorageText(key);
     editor->setFocus();
     QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())),
-                       QString(QStringLiteral("<b>") + titleText().toHtmlEscaped() + QStringLiteral("</b><br>")
+                       QString(QStringLiteral("<b>") + InformationTitle().toHtmlEscaped() + QStringLiteral("</b><br>")
                                + lastBalloon_.toHtmlEscaped()),
                        editor);
 }
@@ -1112,7 +1106,7 @@ void TBaseVoucherForm::Action_EditExecute()
         Action_NewExecute();
         return;
     case VoucherSession::EditStart::Refused:
-        ui::Message(MessageKind::Information, titleText(), StorageText(QStringLiteral("VoucherCannotBeModify")), this);
+        ui::Message(MessageKind::Information, InformationTitle(), StorageText(QStringLiteral("VoucherCannotBeModify")), this);
         return;
     case VoucherSession::EditStart::Started:
         break;
@@ -1168,13 +1162,13 @@ void TBaseVoucherForm::Action_SaveExecute()
         showBalloon(m_noteNumberEdit, QStringLiteral("VoucherNOEmpty"));
         return;
     }
-    if (m_lineGrid->IsAllRowEmpty({FPartNumberColIndex})) {
-        ui::Message(MessageKind::Information, titleText(), StorageText(QStringLiteral("RowEmpty")), this);
+    if (m_lineGrid->IsAllRowEmpty({m_partNumberCol})) {
+        ui::Message(MessageKind::Information, InformationTitle(), StorageText(QStringLiteral("RowEmpty")), this);
         return;
     }
     {
         const QScopedValueRollback guard(inCellChange_, true);
-        m_lineGrid->DeleteEmptyRow({FPartNumberColIndex});
+        m_lineGrid->DeleteEmptyRow({m_partNumberCol});
     }
     RecalcTotals();
     RenumberRows();
@@ -1182,10 +1176,10 @@ void TBaseVoucherForm::Action_SaveExecute()
         SetEditing(false);
         updateActions();
         // A memo pick list already filled from the stored lines takes the memos just saved.
-        if (FMemoColIndex >= 0 && !m_lineGrid->column(FMemoColIndex).PickList.isEmpty()) {
-            QStringList& memos = m_lineGrid->column(FMemoColIndex).PickList;
+        if (m_memoCol >= 0 && !m_lineGrid->column(m_memoCol).PickList.isEmpty()) {
+            QStringList& memos = m_lineGrid->column(m_memoCol).PickList;
             for (int r = 1; r < m_lineGrid->rowCount(); ++r) {
-                const QString memo = m_lineGrid->cell(FMemoColIndex, r).trimmed();
+                const QString memo = m_lineGrid->cell(m_memoCol, r).trimmed();
                 if (!memo.isEmpty() && !memos.contains(memo))
                     memos.append(memo);
             }
@@ -1214,19 +1208,19 @@ void TBaseVoucherForm::Action_DelExecute()
 {
     if (isEditing() || currentVoucherNo().isEmpty() || !dm())
         return;
-    if (!ui::Message(MessageKind::Question, titleText(), StorageText(QStringLiteral("SureDelete")), this))
+    if (!ui::Message(MessageKind::Question, InformationTitle(), StorageText(QStringLiteral("SureDelete")), this))
         return;
     QString error;
     if (session_.deleteNote(&error))
         Action_PriorExecute();
     else
-        ui::Message(MessageKind::Warning, titleText(), error, this);
+        ui::Message(MessageKind::Warning, InformationTitle(), error, this);
 }
 
 void TBaseVoucherForm::Action_KeepAccountExecute()
 {
     if (isEditing()) {
-        ui::Message(MessageKind::Information, titleText(), StorageText(QStringLiteral("xbczjz")), this);
+        ui::Message(MessageKind::Information, InformationTitle(), StorageText(QStringLiteral("xbczjz")), this);
         return;
     }
     if (!dm() || currentVoucherNo().isEmpty())
@@ -1235,14 +1229,15 @@ void TBaseVoucherForm::Action_KeepAccountExecute()
     if (session_.keepAccount(&error))
         LoadVoucher(currentVoucherNo());
     else if (!error.isEmpty())
-        ui::Message(MessageKind::Warning, titleText(), error, this);
+        ui::Message(MessageKind::Warning, InformationTitle(), error, this);
 }
 
 void TBaseVoucherForm::Action_memoExecute()
 {
     if (isEditing() || currentVoucherNo().isEmpty() || !dm())
         return;
-    QString memo = m_memoEdit->text();
+    // The stored note's memo, not the editor's text: the memo is changed on the stored note.
+    QString memo = session_.note().XSDHZ.Memo;
     const QString caption =
         QString(Action_memo->text() + QStringLiteral(" - ") + StorageText(QStringLiteral("inputvouchermemo")));
     if (!InputQueryBox(caption, caption, &memo, false, true))
@@ -1251,7 +1246,7 @@ void TBaseVoucherForm::Action_memoExecute()
     if (session_.updateMemo(memo, &error)) {
         m_memoEdit->setText(memo);
     } else {
-        ui::Message(MessageKind::Warning, titleText(), error, this);
+        ui::Message(MessageKind::Warning, InformationTitle(), error, this);
     }
 }
 
@@ -1266,7 +1261,7 @@ bool TBaseVoucherForm::FormCloseQuery()
             Action_SaveExecute();
             return !isEditing();
         },
-        titleText(), StorageText(QStringLiteral("AskSave")));
+        InformationTitle(), StorageText(QStringLiteral("AskSave")));
 }
 
 // --- The frame of a note: number, memo, additional fields, foot, invoice ----------------------------

@@ -123,7 +123,8 @@ public:
     void Action_AttachmentExecute();
     void ColumnPropertyExecute();
 
-    // Loads note `voucherNo` (FRecordNO unchanged) and shows it; an unknown number shows an empty note.
+    // Loads note `voucherNo` and shows it, without moving the session's record position; an
+    // unknown number shows an empty note.
     void LoadVoucher(const QString& voucherNo);
 
     // --- Virtual operations
@@ -168,7 +169,6 @@ protected:
     bool pickItemsInto(const QString& search);
     bool FormCloseQuery() override;
     void FormShow() override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     TDM* dm() const;
 
@@ -183,22 +183,24 @@ protected:
     void showStamp();
     void collectNoteFrame(RecXSDHZ& header) const;
 
-    // --- Controls the concrete window fills and reads
-    QLabel* m_titleLabel;
-    TImpStringgrid* m_lineGrid;
-    TImpStringgrid* m_totalsGrid;
-    // The cell being edited and its text when it was entered.
-    int iCol = 1, iRow = 1;
-    QString OldCellValue;
+    // The caption over the head panel.
+    void setTitleText(const QString& text);
 
-    std::unique_ptr<VoucherLineRules> rules_;
-    int FPartNumberColIndex = 1, FQtyColIndex = -1, FDRColIndex = -1, FDRDescColIndex = -1, FMemoColIndex = -1;
+    // The cell being edited and its text when it was entered.
+    int m_editCol = 1, m_editRow = 1;
+    QString m_cellTextOnEntry;
+    // Columns of the line grid the window's keys act on; -1 when the grid has none.
+    int m_partNumberCol = 1, m_quantityCol = -1, m_discountRateCol = -1, m_discountTextCol = -1, m_memoCol = -1;
 
 private:
     // The text the user sees in that part (editor, list, label, date); empty when there is none.
     QString shownText(NotePart which) const;
 
     // --- Controls
+    QLabel* m_titleLabel;
+    TImpStringgrid* m_lineGrid;
+    TImpStringgrid* m_totalsGrid;
+    std::unique_ptr<VoucherLineRules> rules_;
     QLineEdit* m_noteNumberEdit;
     QLineEdit* m_memoEdit;
     QLineEdit* m_reservedEdits[5];
@@ -227,8 +229,8 @@ private:
     QCheckBox *m_reverseDiscountBox, *m_warehouseBox, *m_batchBox, *m_multiTaxRateBox, *m_barcodeBox, *m_qtyEnterBox,
         *m_matchWarehouseBox;
 
-    CMD FCommand;
-    QString FVoucherNO;
+    CMD m_startCommand;
+    QString m_startVoucherNo;
 
     void buildActions();
     void buildLayout();

@@ -34,11 +34,6 @@ TBaseVoucherForm::VoucherPicker& voucherPicker()
     return picker;
 }
 
-QString infoTitle()
-{
-    return TextByKey(QStringLiteral("MTInformation"));
-}
-
 }  // namespace
 
 void TBaseVoucherForm::SetVoucherPicker(VoucherPicker picker)
@@ -48,7 +43,7 @@ void TBaseVoucherForm::SetVoucherPicker(VoucherPicker picker)
 
 void TBaseVoucherForm::notAvailable()
 {
-    ui::Message(MessageKind::Information, infoTitle(), TextByKey(QStringLiteral("ModeNotAvailable")), this);
+    ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("ModeNotAvailable")), this);
 }
 
 void TBaseVoucherForm::Action_SearchExecute()
@@ -69,9 +64,9 @@ void TBaseVoucherForm::Action_SortExecute()
     if (!ChooseSortKeys(captions, first, &keys, this))
         return;
     SortRows(*m_lineGrid, keys);
-    iCol = m_lineGrid->currentCol();
-    iRow = m_lineGrid->currentRow();
-    OldCellValue = m_lineGrid->cell(iCol, iRow).trimmed();
+    m_editCol = m_lineGrid->currentCol();
+    m_editRow = m_lineGrid->currentRow();
+    m_cellTextOnEntry = m_lineGrid->cell(m_editCol, m_editRow).trimmed();
     RenumberRows();
     updateActions();
 }
@@ -94,11 +89,11 @@ void TBaseVoucherForm::Action_FindExecute()
     QString error;
     const VoucherLookup found = FindVoucher(*dm(), session_.kind(), number, &error);
     if (found == VoucherLookup::Failed) {
-        ui::Message(MessageKind::Warning, infoTitle(), error, this);
+        ui::Message(MessageKind::Warning, InformationTitle(), error, this);
         return;
     }
     if (found == VoucherLookup::NotFound) {
-        ui::Message(MessageKind::Information, infoTitle(),
+        ui::Message(MessageKind::Information, InformationTitle(),
                     FormatText(TextByKey(QStringLiteral("VoucherNumberNotFound")), {number}), this);
         return;
     }
@@ -110,7 +105,7 @@ void TBaseVoucherForm::Action_ImportExecute()
     if (!isEditing())
         return;
     if (CurrentUser().NoImporting) {
-        ui::Message(MessageKind::Information, infoTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
         return;
     }
     notAvailable();
@@ -119,7 +114,7 @@ void TBaseVoucherForm::Action_ImportExecute()
 void TBaseVoucherForm::Action_OutportExecute()
 {
     if (CurrentUser().NoExporting) {
-        ui::Message(MessageKind::Information, infoTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
         return;
     }
     notAvailable();
@@ -135,7 +130,7 @@ void TBaseVoucherForm::Action_InvoiceExecute()
 void TBaseVoucherForm::Action_AttachmentExecute()
 {
     if (isEditing()) {
-        ui::Message(MessageKind::Information, infoTitle(), TextByKey(QStringLiteral("qxbc")), this);
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("qxbc")), this);
         return;
     }
     notAvailable();
@@ -213,12 +208,12 @@ void TBaseVoucherForm::styleBoxToggled(QCheckBox* box, bool on)
         *s.option = on;
         if (!IniWriteBoolIfChanged(StockIniPath(), ini::Switch, QLatin1String(s.key), on)) {
             WriteLog(QStringLiteral("Writing %1 into %2 failed").arg(QLatin1String(s.key), StockIniPath()));
-            ui::Message(MessageKind::Warning, infoTitle(),
+            ui::Message(MessageKind::Warning, InformationTitle(),
                         FormatText(TextByKey(QStringLiteral("CannotWriteFile")), {StockIniPath()}), this);
         }
         if (!s.reopen)
             return;
-        if (!ui::Message(MessageKind::Question, infoTitle(), TextByKey(QStringLiteral("SureUpdateVoucherStyle")), this))
+        if (!ui::Message(MessageKind::Question, InformationTitle(), TextByKey(QStringLiteral("SureUpdateVoucherStyle")), this))
             return;
         // The main window opens the note window again once this one is gone.
         QPointer<TFrmMain> main = MainWindow();

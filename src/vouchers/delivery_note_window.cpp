@@ -34,11 +34,6 @@ bool in(const QString& field, std::initializer_list<const char*> names)
     return false;
 }
 
-QString infoTitle()
-{
-    return StorageText(QStringLiteral("MTInformation"));
-}
-
 }  // namespace
 
 TFrmSale::TFrmSale(QWidget* parent, CMD command, const QString& voucherNo)
@@ -61,7 +56,7 @@ TFrmSale_multtaxrate::TFrmSale_multtaxrate(QWidget* parent, CMD command, const Q
 TFrmSale* TFrmSale::CreateSaleWindow(QWidget* parent, CMD command, const QString& voucherNo)
 {
     if (!CurrentUser().DraftSellingBill) {
-        ui::Message(MessageKind::Information, infoTitle(), StorageText(QStringLiteral("NoRightPlsContactAdmin")), parent);
+        ui::Message(MessageKind::Information, InformationTitle(), StorageText(QStringLiteral("NoRightPlsContactAdmin")), parent);
         return nullptr;
     }
     TFrmSale* window = Options().bmulttaxrate ? new TFrmSale_multtaxrate(parent, command, voucherNo)
@@ -73,7 +68,7 @@ TFrmSale* TFrmSale::CreateSaleWindow(QWidget* parent, CMD command, const QString
 void TFrmSale::build(TaxRateLayout layout)
 {
     setWindowTitle(QStringLiteral("送货单编制"));
-    m_titleLabel->setText(QStringLiteral("送货单"));
+    setTitleText(QStringLiteral("送货单"));
     setProperty("helpContext", 202);
 
     m_customerEdit = new TSelectorEdit(this);
@@ -176,17 +171,17 @@ void TFrmSale::build(TaxRateLayout layout)
     finishCreate(layout);
     // Columns the operator may not select are closed without the read-only colour.
     QList<int> closed;
-    for (int c = m_lineGrid->fixedCols(); c < m_lineGrid->colCount(); ++c)
-        if (!rules_->canSelectColumn(c))
+    for (int c = lineGrid()->fixedCols(); c < lineGrid()->colCount(); ++c)
+        if (!lineRules()->canSelectColumn(c))
             closed << c;
-    m_lineGrid->SetColumnReadOnly(closed, false);
+    lineGrid()->SetColumnReadOnly(closed, false);
 
-    connect(m_lineGrid, &TImpStringgrid::OnEditButtonClick, this, &TFrmSale::editButtonClicked);
+    connect(lineGrid(), &TImpStringgrid::OnEditButtonClick, this, &TFrmSale::editButtonClicked);
     taxRateCol_ = colOf(QStringLiteral("TaxRate"));
-    connect(m_lineGrid, &TImpStringgrid::OnPicklistDropdown, this, [this](int col, int, QStringList& list) {
+    connect(lineGrid(), &TImpStringgrid::OnPicklistDropdown, this, [this](int col, int, QStringList& list) {
         if (!list.isEmpty() || !dm())
             return;
-        if (col == FMemoColIndex)
+        if (col == m_memoCol)
             dm()->GetDistinctFieldValueList(list, QStringLiteral("xsd"), QStringLiteral("memo"));
         else if (col == taxRateCol_) {
             list = dm()->GetTaxRateList();
@@ -198,25 +193,25 @@ void TFrmSale::build(TaxRateLayout layout)
     // the entry was chosen or wherever its text arrived. The cell's editor is still committing when
     // the change is signalled, so the answer waits for it to finish. Every operator's edit passes
     // here: the column is compared before anything else.
-    connect(m_lineGrid, &QTableWidget::cellChanged, this, [this](int tableRow, int col) {
+    connect(lineGrid(), &QTableWidget::cellChanged, this, [this](int tableRow, int col) {
         if (col != taxRateCol_)
             return;
         const int row = tableRow + 1;
         const QString custom = TextByKey(QStringLiteral("zdy"));
-        if (m_lineGrid->cell(col, row) != custom)
+        if (lineGrid()->cell(col, row) != custom)
             return;
         const QString rate =
-            row == iRow && col == iCol ? OldCellValue : m_lineGrid->previousCell(col, row);
+            row == m_editRow && col == m_editCol ? m_cellTextOnEntry : lineGrid()->previousCell(col, row);
         QTimer::singleShot(0, this, [this, col, row, rate, custom] {
-            if (row >= m_lineGrid->rowCount() || m_lineGrid->cell(col, row) != custom)
+            if (row >= lineGrid()->rowCount() || lineGrid()->cell(col, row) != custom)
                 return;
-            m_lineGrid->setCell(col, row, rate);
-            QLineEdit* editor = m_lineGrid->inplaceEditor();
-            if (editor && m_lineGrid->currentCol() == col && m_lineGrid->currentRow() == row) {
+            lineGrid()->setCell(col, row, rate);
+            QLineEdit* editor = lineGrid()->inplaceEditor();
+            if (editor && lineGrid()->currentCol() == col && lineGrid()->currentRow() == row) {
                 editor->setText(rate);
                 editor->selectAll();
             }
-            ui::Message(MessageKind::Information, infoTitle(), TextByKey(QStringLiteral("ModeNotAvailable")), this);
+            ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("ModeNotAvailable")), this);
         });
     });
 }
@@ -227,12 +222,12 @@ void TFrmSale::LanguageChanged()
     // The tax-rate list ends with the custom entry in the language it was filled in: it is filled
     // again at its next opening, so that the entry is the one this language recognises.
     if (taxRateCol_ >= 0)
-        m_lineGrid->column(taxRateCol_).PickList.clear();
+        lineGrid()->column(taxRateCol_).PickList.clear();
 }
 
 void TFrmSale::buildColumns(TaxRateLayout layout)
 {
-    TImpStringgrid* g = m_lineGrid;
+    TImpStringgrid* g = lineGrid();
     const QStringList fields = DeliveryNoteLineFields(layout);
     const int n = fields.size();
     g->setColCount(n);
@@ -308,14 +303,14 @@ void TFrmSale::buildColumns(TaxRateLayout layout)
 
 void TFrmSale::syncRuleHeader()
 {
-    rules_->setCustomerNo(m_customerEdit->KeyText());
-    rules_->setWayOfSale(m_wayOfSaleEdit->text().trimmed());
+    lineRules()->setCustomerNo(m_customerEdit->KeyText());
+    lineRules()->setWayOfSale(m_wayOfSaleEdit->text().trimmed());
 }
 
 void TFrmSale::resetRuleRates()
 {
-    rules_->setTaxRate(ParseNumberLenient(m_taxRateEdit->text()));
-    rules_->setExchangeRate(ParseNumberLenient(m_exchangeRateEdit->text()));
+    lineRules()->setTaxRate(ParseNumberLenient(m_taxRateEdit->text()));
+    lineRules()->setExchangeRate(ParseNumberLenient(m_exchangeRateEdit->text()));
 }
 
 void TFrmSale::loadAddressList(const QString& customerNo)
@@ -330,7 +325,7 @@ void TFrmSale::customerChosen()
     loadAddressList(m_customerEdit->KeyText());
     if (m_addressBox->count() > 0)
         m_addressBox->setCurrentIndex(0);
-    rules_->setCustomerNo(m_customerEdit->KeyText());
+    lineRules()->setCustomerNo(m_customerEdit->KeyText());
 }
 
 void TFrmSale::taxRateEdited()
@@ -338,9 +333,9 @@ void TFrmSale::taxRateEdited()
     if (!isEditing() || layout_ != TaxRateLayout::Header)
         return;
     const double rate = ParseNumberLenient(m_taxRateEdit->text());
-    if (rate == rules_->taxRate())
+    if (rate == lineRules()->taxRate())
         return;
-    rules_->taxRateChanged(rate);
+    lineRules()->taxRateChanged(rate);
     RecalcTotals();
 }
 
@@ -349,9 +344,9 @@ void TFrmSale::exchangeRateEdited()
     if (!isEditing())
         return;
     const double rate = ParseNumberLenient(m_exchangeRateEdit->text());
-    if (rate == rules_->exchangeRate())
+    if (rate == lineRules()->exchangeRate())
         return;
-    rules_->exchangeRateChanged(rate);
+    lineRules()->exchangeRateChanged(rate);
     RecalcTotals();
 }
 
@@ -359,48 +354,48 @@ void TFrmSale::editButtonClicked()
 {
     if (!isEditing() || !dm())
         return;
-    const int col = m_lineGrid->currentCol();
-    const int row = m_lineGrid->currentRow();
-    if (col == FPartNumberColIndex) {
+    const int col = lineGrid()->currentCol();
+    const int row = lineGrid()->currentRow();
+    if (col == m_partNumberCol) {
         // The picker searches for what the cell holds unless that is already an item.
-        QLineEdit* editor = m_lineGrid->inplaceEditor();
-        const QString typed = (editor ? editor->text() : m_lineGrid->cell(col, row)).trimmed();
+        QLineEdit* editor = lineGrid()->inplaceEditor();
+        const QString typed = (editor ? editor->text() : lineGrid()->cell(col, row)).trimmed();
         pickItemsInto(dm()->IsValidPartNumber(typed) ? QString() : typed);
         return;
     }
-    if (col == FDRColIndex) {
+    if (col == m_discountRateCol) {
         // The discount chain of the line; the rate it gives is charged, or taken off with the
         // reverse discount. The line follows when the cell is left.
-        QString chain = m_lineGrid->cell(FDRDescColIndex, row);
+        QString chain = lineGrid()->cell(m_discountTextCol, row);
         double rate = 100;
         if (!InputDiscountChain(&chain, &rate, this))
             return;
-        if (FDRDescColIndex >= 0) {
-            m_lineGrid->setCell(FDRDescColIndex, row, chain);
-            if (!chain.isEmpty() && m_lineGrid->colWidth(FDRDescColIndex) < 50)
-                m_lineGrid->setColWidth(FDRDescColIndex, 50);
+        if (m_discountTextCol >= 0) {
+            lineGrid()->setCell(m_discountTextCol, row, chain);
+            if (!chain.isEmpty() && lineGrid()->colWidth(m_discountTextCol) < 50)
+                lineGrid()->setColWidth(m_discountTextCol, 50);
         }
-        if (rules_->reverseDiscount())
+        if (lineRules()->reverseDiscount())
             rate = 100 - rate;
         const QString text = QString::number(rate, 'f', DecimalsOf(NumberKind::DiscountRate));
-        m_lineGrid->setCell(col, row, text);
+        lineGrid()->setCell(col, row, text);
         // The dialog took the focus: the cell's editor may be a new one by now.
-        if (QLineEdit* e = m_lineGrid->inplaceEditor()) {
+        if (QLineEdit* e = lineGrid()->inplaceEditor()) {
             e->setText(text);
             e->setFocus();
         } else {
-            m_lineGrid->setFocus();
+            lineGrid()->setFocus();
         }
         return;
     }
-    if (col == FQtyColIndex) {
-        const QString part = m_lineGrid->cell(FPartNumberColIndex, row).trimmed();
+    if (col == m_quantityCol) {
+        const QString part = lineGrid()->cell(m_partNumberCol, row).trimmed();
         double quantity = 0;
         QString description;
         if (!part.isEmpty() && InputQtyByUnits(*dm(), part, &quantity, &description, this)) {
-            rules_->setQuantityByUnits(row, quantity, description);
-            if (QLineEdit* editor = m_lineGrid->inplaceEditor()) {
-                editor->setText(m_lineGrid->cell(col, row));
+            lineRules()->setQuantityByUnits(row, quantity, description);
+            if (QLineEdit* editor = lineGrid()->inplaceEditor()) {
+                editor->setText(lineGrid()->cell(col, row));
                 editor->setFocus();
             }
         }
@@ -442,7 +437,7 @@ void TFrmSale::ShowVoucher()
     showNoteFrame(h);
 
     ClearLines();
-    TImpStringgrid* g = m_lineGrid;
+    TImpStringgrid* g = lineGrid();
     g->setRowCount(xsckd.XSDS.size() + 2);
     int row = 1;
     auto put = [&](const char* field, const QString& text) {
@@ -495,7 +490,7 @@ void TFrmSale::ShowVoucher()
     auto total = [this](const char* lineField, double value, NumberKind kind) {
         const int col = colOf(QLatin1String(lineField));
         if (col >= 0)
-            m_totalsGrid->setCell(col, 1, FormatNumber(value, kind));
+            totalsGrid()->setCell(col, 1, FormatNumber(value, kind));
     };
     total("Quantity", h.TotalQuantity, NumberKind::Quantity);
     total("DA", h.TotalDA, NumberKind::Amount);
@@ -507,8 +502,8 @@ void TFrmSale::ShowVoucher()
     total("TGrossWeight", h.TotalGrossWeight, NumberKind::Quantity);
     total("TNetWeight", h.TotalNetWeight, NumberKind::Quantity);
 
-    rules_->setTaxRate(ParseNumberLenient(m_taxRateEdit->text()));
-    rules_->setExchangeRate(h.ExchangeRate);
+    lineRules()->setTaxRate(ParseNumberLenient(m_taxRateEdit->text()));
+    lineRules()->setExchangeRate(h.ExchangeRate);
     syncRuleHeader();
     TBaseVoucherForm::ShowVoucher();
 }
@@ -533,7 +528,7 @@ AXSCKD TFrmSale::CollectVoucher() const
     h.ExchangeRate = ParseNumberLenient(m_exchangeRateEdit->text());
     auto totalOf = [this](const char* lineField) {
         const int col = colOf(QLatin1String(lineField));
-        return col >= 0 ? ParseNumberLenient(m_totalsGrid->cell(col, 1)) : 0.0;
+        return col >= 0 ? ParseNumberLenient(totalsGrid()->cell(col, 1)) : 0.0;
     };
     h.TotalQuantity = totalOf("Quantity");
     h.TotalDA = totalOf("DA");
@@ -541,7 +536,7 @@ AXSCKD TFrmSale::CollectVoucher() const
     h.TotalTax = totalOf("Tax");
     h.TotalAmount = totalOf("ActualAmount");
 
-    const TImpStringgrid* g = m_lineGrid;
+    const TImpStringgrid* g = lineGrid();
     const double headerRate = ParseNumberLenient(m_taxRateEdit->text());
     for (int row = 1; row < g->rowCount(); ++row) {
         RecXSD l;
@@ -585,7 +580,7 @@ bool TFrmSale::SaveVoucher()
         return false;
     QString error;
     if (!session_.save(CollectVoucher(), &error)) {
-        ui::Message(MessageKind::Warning, infoTitle(), error, this);
+        ui::Message(MessageKind::Warning, InformationTitle(), error, this);
         return false;
     }
     return true;

@@ -53,30 +53,30 @@ double Rate(const QStringList& entries)
 TFrmDRInput::TFrmDRInput(QWidget* parent) : TBaseModalInputForm(parent)
 {
     setWindowTitle(QStringLiteral("折上折(如：9折 8折输入-10 -20)"));
-    sgDR = new TImpStringgrid(m_clientPanel);
-    sgDR->setObjectName(QStringLiteral("sgDR"));
-    sgDR->setColCount(drchain::kSteps);
-    sgDR->setRowCount(2);
-    sgDR->setFixedCols(0);
-    sgDR->SGColumnCommaTextIdent = QStringLiteral("drcolumn");
+    m_stepGrid = new TImpStringgrid(m_clientPanel);
+    m_stepGrid->setObjectName(QStringLiteral("sgDR"));
+    m_stepGrid->setColCount(drchain::kSteps);
+    m_stepGrid->setRowCount(2);
+    m_stepGrid->setFixedCols(0);
+    m_stepGrid->SGColumnCommaTextIdent = QStringLiteral("drcolumn");
     QStringList captions = ParseCommaText(TextByKey(QStringLiteral("drcolumn")));
     if (captions.size() != drchain::kSteps) {
         captions.clear();
         for (int i = 1; i <= drchain::kSteps; ++i)
             captions.append(QStringLiteral("折扣%1").arg(i));
     }
-    sgDR->InitGrid(captions, {}, {});
+    m_stepGrid->InitGrid(captions, {}, {});
     for (int col = 0; col < drchain::kSteps; ++col) {
-        sgDR->column(col).Alignment = Qt::AlignRight;
-        sgDR->columnChanged(col);
-        sgDR->setColWidth(col, 60);
+        m_stepGrid->column(col).Alignment = Qt::AlignRight;
+        m_stepGrid->columnChanged(col);
+        m_stepGrid->setColWidth(col, 60);
     }
-    sgDR->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    sgDR->setCurrentCell(0, 1);
+    m_stepGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_stepGrid->setCurrentCell(0, 1);
 
     auto* column = new QVBoxLayout(m_clientPanel);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(sgDR);
+    column->addWidget(m_stepGrid);
     resize(660, 150);
     FormCreate();
 }
@@ -85,7 +85,7 @@ QStringList TFrmDRInput::entries() const
 {
     QStringList list;
     for (int col = 0; col < drchain::kSteps; ++col)
-        list.append(sgDR->cell(col, 1));
+        list.append(m_stepGrid->cell(col, 1));
     return list;
 }
 
@@ -100,7 +100,7 @@ void TFrmDRInput::setDRS(const QString& chain)
         return;
     const QStringList parts = drchain::Split(chain);
     for (int col = 0; col < parts.size(); ++col)
-        sgDR->setCell(col, 1, parts.at(col));
+        m_stepGrid->setCell(col, 1, parts.at(col));
 }
 
 double TFrmDRInput::GetDR() const
@@ -110,8 +110,8 @@ double TFrmDRInput::GetDR() const
 
 void TFrmDRInput::commitEditor()
 {
-    if (QLineEdit* editor = sgDR->inplaceEditor())
-        sgDR->setCell(sgDR->currentCol(), sgDR->currentRow(), editor->text());
+    if (QLineEdit* editor = m_stepGrid->inplaceEditor())
+        m_stepGrid->setCell(m_stepGrid->currentCol(), m_stepGrid->currentRow(), editor->text());
 }
 
 void TFrmDRInput::accept()

@@ -25,7 +25,7 @@ class TFrmDRInput : public TBaseModalInputForm {
 public:
     explicit TFrmDRInput(QWidget* parent = nullptr);
 
-    TImpStringgrid* sgDR;
+    TImpStringgrid* stepGrid() const { return m_stepGrid; }
 
     // Writing fills the entries from a chain text (an empty text changes nothing); reading gives
     // the chain text of the entries.
@@ -43,6 +43,8 @@ public Q_SLOTS:
 
 private:
     void commitEditor();
+
+    TImpStringgrid* m_stepGrid;  // one discount step per column
 };
 
 // Runs the dialog on a line's chain text. True on OK, with the new chain text and the rate.

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QTimer>
 #include <QWheelEvent>
@@ -70,49 +71,49 @@ TFrameSelector::TFrameSelector(QWidget* host, Dictionary which, int frameWidth)
     setFocusPolicy(Qt::NoFocus);
 
     // The list never takes the focus: typing goes on in the box while the list follows it.
-    DBGrid1 = new QTableWidget(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setFocusPolicy(Qt::NoFocus);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setShowGrid(false);
-    DBGrid1->horizontalHeader()->hide();
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    DBGrid1->setWordWrap(false);
-    DBGrid1->viewport()->installEventFilter(this);
+    m_entryTable = new QTableWidget(this);
+    m_entryTable->setObjectName(QStringLiteral("DBGrid1"));
+    m_entryTable->setFocusPolicy(Qt::NoFocus);
+    m_entryTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_entryTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_entryTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_entryTable->setShowGrid(false);
+    m_entryTable->horizontalHeader()->hide();
+    m_entryTable->verticalHeader()->hide();
+    m_entryTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_entryTable->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_entryTable->setWordWrap(false);
+    m_entryTable->viewport()->installEventFilter(this);
 
-    GridPanel1 = new QWidget(this);
-    GridPanel1->setObjectName(QStringLiteral("GridPanel1"));
-    GridPanel1->setFixedHeight(kButtonStripHeight);
-    btnRefresh = new QPushButton(QStringLiteral("刷新"), GridPanel1);
-    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
-    btnEdit = new QPushButton(QStringLiteral("编辑"), GridPanel1);
-    btnEdit->setObjectName(QStringLiteral("btnEdit"));
-    for (QPushButton* b : {btnRefresh, btnEdit})
+    m_buttonStrip = new QWidget(this);
+    m_buttonStrip->setObjectName(QStringLiteral("GridPanel1"));
+    m_buttonStrip->setFixedHeight(kButtonStripHeight);
+    m_refreshButton = new QPushButton(QStringLiteral("刷新"), m_buttonStrip);
+    m_refreshButton->setObjectName(QStringLiteral("btnRefresh"));
+    m_editButton = new QPushButton(QStringLiteral("编辑"), m_buttonStrip);
+    m_editButton->setObjectName(QStringLiteral("btnEdit"));
+    for (QPushButton* b : {m_refreshButton, m_editButton})
         b->setFocusPolicy(Qt::NoFocus);
-    auto* strip = new QGridLayout(GridPanel1);
+    auto* strip = new QGridLayout(m_buttonStrip);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(0);
-    strip->addWidget(btnRefresh, 0, 0);
-    strip->addWidget(btnEdit, 0, 1);
+    strip->addWidget(m_refreshButton, 0, 0);
+    strip->addWidget(m_editButton, 0, 1);
     strip->setColumnStretch(0, 1);
     strip->setColumnStretch(1, 1);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
-    column->addWidget(DBGrid1, 1);
-    column->addWidget(GridPanel1);
+    column->addWidget(m_entryTable, 1);
+    column->addWidget(m_buttonStrip);
 
-    connect(btnRefresh, &QPushButton::clicked, this, &TFrameSelector::Refresh);
-    connect(btnEdit, &QPushButton::clicked, this, &TFrameSelector::Edit);
+    connect(m_refreshButton, &QPushButton::clicked, this, &TFrameSelector::Refresh);
+    connect(m_editButton, &QPushButton::clicked, this, &TFrameSelector::Edit);
 
     cancelWatcher_ = new CancelWatcher(this);
-    FMatchTypes = {MatchContains};
-    FLogic = {LogicOr};
+    m_matchTypes = {MatchContains};
+    m_logic = {LogicOr};
     resize(designWidth_, kFrameHeight);
     hide();
 }
@@ -125,6 +126,15 @@ TFrameSelector::~TFrameSelector()
 void TFrameSelector::SetPicker(Dictionary which, Picker picker)
 {
     pickers().insert(int(which), std::move(picker));
+}
+
+void TFrameSelector::setConditions(const QString& keyFields, const QVariant& keyValues, const QList<int>& matchTypes,
+                                   const QList<int>& logic)
+{
+    m_keyFields = keyFields;
+    m_keyValues = keyValues;
+    m_matchTypes = matchTypes;
+    m_logic = logic;
 }
 
 QString TFrameSelector::KeyText(const QString& text)
@@ -164,16 +174,16 @@ void TFrameSelector::ReloadData()
 bool TFrameSelector::OpenPicker()
 {
     const auto it = pickers().constFind(int(which_));
-    if (it == pickers().constEnd() || !*it || !FEdit)
+    if (it == pickers().constEnd() || !*it || !m_edit)
         return false;
-    return (*it)(FEdit);
+    return (*it)(m_edit);
 }
 
 int TFrameSelector::fieldColumn(const QString& field) const
 {
     if (field.trimmed().compare(QStringLiteral("name"), Qt::CaseInsensitive) == 0)
         return 0;
-    if (!secondFieldName.isEmpty() && field.trimmed().compare(secondFieldName, Qt::CaseInsensitive) == 0)
+    if (!m_secondFieldName.isEmpty() && field.trimmed().compare(m_secondFieldName, Qt::CaseInsensitive) == 0)
         return 1;
     return -1;
 }
@@ -182,19 +192,19 @@ int TFrameSelector::fieldColumn(const QString& field) const
 
 void TFrameSelector::Init(QLineEdit* edit)
 {
-    if (FEdit)
-        FEdit->removeEventFilter(this);
-    FEdit = edit;
+    if (m_edit)
+        m_edit->removeEventFilter(this);
+    m_edit = edit;
     selectorEdit_ = qobject_cast<TSelectorEdit*>(edit);
     const QString hint = TextByKey(QStringLiteral("SelectorHint"));
     if (!hint.isEmpty())
         edit->setToolTip(hint);
     const QString refresh = TextByKey(QStringLiteral("refresh"));
     if (!refresh.isEmpty())
-        btnRefresh->setText(refresh);
+        m_refreshButton->setText(refresh);
     const QString editText = TextByKey(QStringLiteral("edit"));
     if (!editText.isEmpty())
-        btnEdit->setText(editText);
+        m_editButton->setText(editText);
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textChanged, this, [this] { editChange(); });
     if (edit->hasFocus())
@@ -203,7 +213,7 @@ void TFrameSelector::Init(QLineEdit* edit)
 
 bool TFrameSelector::eventFilter(QObject* watched, QEvent* event)
 {
-    if (FEdit && watched == FEdit) {
+    if (m_edit && watched == m_edit) {
         switch (event->type()) {
         case QEvent::FocusIn:
             editEnter();
@@ -215,11 +225,11 @@ bool TFrameSelector::eventFilter(QObject* watched, QEvent* event)
             return editKeyDown(static_cast<QKeyEvent*>(event)->key());
         case QEvent::MouseButtonRelease:
             // A click into the box selects all of its text (a disabled box takes no click).
-            if (FEdit->isEnabled())
-                QMetaObject::invokeMethod(FEdit, &QLineEdit::selectAll, Qt::QueuedConnection);
+            if (m_edit->isEnabled())
+                QMetaObject::invokeMethod(m_edit, &QLineEdit::selectAll, Qt::QueuedConnection);
             break;
         case QEvent::Wheel:
-            if (!isHidden() && FEdit->hasFocus()) {
+            if (!isHidden() && m_edit->hasFocus()) {
                 const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
                 if (delta != 0) {
                     setHighlight(true);
@@ -233,9 +243,9 @@ bool TFrameSelector::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched == DBGrid1->viewport()) {
+    if (watched == m_entryTable->viewport()) {
         if (event->type() == QEvent::Wheel && !isHidden()) {
-            if (FEdit && FEdit->hasFocus()) {
+            if (m_edit && m_edit->hasFocus()) {
                 const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
                 if (delta != 0) {
                     setHighlight(true);
@@ -246,7 +256,7 @@ bool TFrameSelector::eventFilter(QObject* watched, QEvent* event)
         }
         if (event->type() == QEvent::MouseButtonPress) {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            const int row = DBGrid1->rowAt(mouse->position().toPoint().y());
+            const int row = m_entryTable->rowAt(mouse->position().toPoint().y());
             if (row >= 0) {
                 setHighlight(true);
                 setCurrentRow(row);
@@ -256,7 +266,7 @@ bool TFrameSelector::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonRelease) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton) {
-                const int row = DBGrid1->rowAt(mouse->position().toPoint().y());
+                const int row = m_entryTable->rowAt(mouse->position().toPoint().y());
                 if (row >= 0) {
                     setHighlight(true);
                     setCurrentRow(row);
@@ -275,7 +285,7 @@ bool TFrameSelector::eventFilter(QObject* watched, QEvent* event)
 void TFrameSelector::editEnter()
 {
     // A box that takes no input opens no list: the list would write its choice into it.
-    if (!FEdit || FEdit->isReadOnly() || !FEdit->isEnabled())
+    if (!m_edit || m_edit->isReadOnly() || !m_edit->isEnabled())
         return;
     EnsureData();
     Place();
@@ -285,9 +295,10 @@ void TFrameSelector::editEnter()
 
 void TFrameSelector::editExit()
 {
-    leaving_ = true;
-    CloseUp(false);
-    leaving_ = false;
+    {
+        const QScopedValueRollback leavingGuard(leaving_, true);
+        CloseUp(false);
+    }
     DoEditExit();
     if (std::exchange(reopenPending_, false))
         QTimer::singleShot(0, this, &TFrameSelector::reopenOnCandidates);
@@ -295,10 +306,10 @@ void TFrameSelector::editExit()
 
 void TFrameSelector::reopenOnCandidates()
 {
-    if (!FEdit || !FEdit->isVisible() || !FEdit->isEnabled() || FEdit->isReadOnly())
+    if (!m_edit || !m_edit->isVisible() || !m_edit->isEnabled() || m_edit->isReadOnly())
         return;
-    FEdit->setFocus();
-    if (!FEdit->hasFocus())
+    m_edit->setFocus();
+    if (!m_edit->hasFocus())
         return;
     // The list shows the entries the typed beginning fits, the first one marked.
     ApplyFilter();
@@ -316,13 +327,13 @@ void TFrameSelector::editChange()
 
 void TFrameSelector::DoFilter()
 {
-    if (FEdit && FEdit->hasFocus())
+    if (m_edit && m_edit->hasFocus())
         ApplyFilter();
 }
 
 bool TFrameSelector::editKeyDown(int key)
 {
-    if (!isOpen() || !FEdit || FEdit->isReadOnly() || !FEdit->isEnabled())
+    if (!isOpen() || !m_edit || m_edit->isReadOnly() || !m_edit->isEnabled())
         return false;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (!isHidden()) {
@@ -351,7 +362,7 @@ bool TFrameSelector::editKeyDown(int key)
         if (key == Qt::Key_Up || key == Qt::Key_Down)
             return true;
     }
-    const int rows = DBGrid1->rowCount();
+    const int rows = m_entryTable->rowCount();
     switch (key) {
     case Qt::Key_PageUp:
         setCurrentRow(std::max(0, currentRow() - pageRows()));
@@ -391,11 +402,11 @@ void TFrameSelector::showList()
 
 QString TFrameSelector::keyValue(int k) const
 {
-    if (FKeyValues.typeId() == QMetaType::QVariantList || FKeyValues.typeId() == QMetaType::QStringList) {
-        const QVariantList list = FKeyValues.toList();
+    if (m_keyValues.typeId() == QMetaType::QVariantList || m_keyValues.typeId() == QMetaType::QStringList) {
+        const QVariantList list = m_keyValues.toList();
         return k < list.size() ? list.at(k).toString() : QString();
     }
-    return k == 0 ? FKeyValues.toString() : QString();
+    return k == 0 ? m_keyValues.toString() : QString();
 }
 
 void TFrameSelector::refreshPinyin() const
@@ -439,7 +450,7 @@ bool TFrameSelector::FilterRecord(int index) const
     const DictionaryCache& c = data();
     if (index < 0 || index >= c.names.size())
         return false;
-    const QStringList fields = FKeyFields.split(u';');
+    const QStringList fields = m_keyFields.split(u';');
     auto columnText = [&](int k, bool* isName) -> QString {
         const int col = fieldColumn(fields.at(k));
         *isName = col == 0;
@@ -452,14 +463,14 @@ bool TFrameSelector::FilterRecord(int index) const
     if (fields.size() <= 1) {
         bool isName = false;
         const QString text = columnText(0, &isName);
-        return matches(text, keyValue(0), FMatchTypes.value(0, MatchContains), index, isName);
+        return matches(text, keyValue(0), m_matchTypes.value(0, MatchContains), index, isName);
     }
     bool result = true;
     for (int k = 0; k < fields.size(); ++k) {
         bool isName = false;
         const QString text = columnText(k, &isName);
-        const bool m = matches(text, keyValue(k), FMatchTypes.value(k, MatchContains), index, isName);
-        const int logic = FLogic.value(k, -1);
+        const bool m = matches(text, keyValue(k), m_matchTypes.value(k, MatchContains), index, isName);
+        const int logic = m_logic.value(k, -1);
         if (logic == LogicOr)
             result = result || m;
         else if (logic == LogicAnd)
@@ -475,31 +486,31 @@ void TFrameSelector::rebuild()
     for (int i = 0; i < c.names.size(); ++i)
         if (!filterOn_ || FilterRecord(i))
             shown_.append(i);
-    const int columns = showSecondColumn ? 2 : 1;
-    DBGrid1->clearContents();
-    DBGrid1->setColumnCount(columns);
-    DBGrid1->setRowCount(int(shown_.size()));
+    const int columns = m_showSecondColumn ? 2 : 1;
+    m_entryTable->clearContents();
+    m_entryTable->setColumnCount(columns);
+    m_entryTable->setRowCount(int(shown_.size()));
     for (int r = 0; r < shown_.size(); ++r) {
-        DBGrid1->setItem(r, 0, new QTableWidgetItem(c.names.at(shown_.at(r))));
+        m_entryTable->setItem(r, 0, new QTableWidgetItem(c.names.at(shown_.at(r))));
         if (columns > 1)
-            DBGrid1->setItem(r, 1, new QTableWidgetItem(c.second.value(shown_.at(r))));
+            m_entryTable->setItem(r, 1, new QTableWidgetItem(c.second.value(shown_.at(r))));
     }
     resetColumnWidth();
 }
 
 void TFrameSelector::setCurrentRow(int row)
 {
-    if (DBGrid1->rowCount() == 0)
+    if (m_entryTable->rowCount() == 0)
         return;
-    row = std::clamp(row, 0, DBGrid1->rowCount() - 1);
-    DBGrid1->setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
+    row = std::clamp(row, 0, m_entryTable->rowCount() - 1);
+    m_entryTable->setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
     setHighlight(highlight_);
-    DBGrid1->scrollToItem(DBGrid1->item(row, 0));
+    m_entryTable->scrollToItem(m_entryTable->item(row, 0));
 }
 
 int TFrameSelector::currentRow() const
 {
-    return DBGrid1->currentRow();
+    return m_entryTable->currentRow();
 }
 
 void TFrameSelector::setHighlight(bool on)
@@ -507,15 +518,15 @@ void TFrameSelector::setHighlight(bool on)
     highlight_ = on;
     const int row = currentRow();
     if (on && row >= 0)
-        DBGrid1->selectionModel()->select(DBGrid1->model()->index(row, 0),
+        m_entryTable->selectionModel()->select(m_entryTable->model()->index(row, 0),
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     else
-        DBGrid1->clearSelection();
+        m_entryTable->clearSelection();
 }
 
 int TFrameSelector::pageRows() const
 {
-    return std::max(1, DBGrid1->viewport()->height() / kRowHeight);
+    return std::max(1, m_entryTable->viewport()->height() / kRowHeight);
 }
 
 QStringList TFrameSelector::shownTexts() const
@@ -540,22 +551,22 @@ QString TFrameSelector::currentText() const
 
 void TFrameSelector::LocateCurrent()
 {
-    if (!isOpen() || !FEdit)
+    if (!isOpen() || !m_edit)
         return;
     filterOn_ = false;
-    FKeyFields = QStringLiteral("name");
-    FKeyValues = FEdit->text().trimmed();
-    if (FMatchTypes.isEmpty())
-        FMatchTypes.append(MatchContains);
-    FMatchTypes[0] = MatchContains;
-    if (FLogic.isEmpty())
-        FLogic.append(LogicOr);
-    FLogic[0] = LogicOr;
+    m_keyFields = QStringLiteral("name");
+    m_keyValues = m_edit->text().trimmed();
+    if (m_matchTypes.isEmpty())
+        m_matchTypes.append(MatchContains);
+    m_matchTypes[0] = MatchContains;
+    if (m_logic.isEmpty())
+        m_logic.append(LogicOr);
+    m_logic[0] = LogicOr;
     if (selectorEdit_)
-        Q_EMIT selectorEdit_->OnPrepareLocate(FKeyFields, FKeyValues, FMatchTypes, FLogic);
-    const QStringList fields = FKeyFields.split(u';');
+        Q_EMIT selectorEdit_->OnPrepareLocate(m_keyFields, m_keyValues, m_matchTypes, m_logic);
+    const QStringList fields = m_keyFields.split(u';');
     for (int k = 0; k < fields.size(); ++k)
-        if (FLogic.value(k, -1) == LogicAnd)
+        if (m_logic.value(k, -1) == LogicAnd)
             filterOn_ = true;
     rebuild();
     highlight_ = !keyValue(0).isEmpty();
@@ -577,19 +588,19 @@ void TFrameSelector::LocateCurrent()
 
 void TFrameSelector::ApplyFilter()
 {
-    if (!isOpen() || !FEdit)
+    if (!isOpen() || !m_edit)
         return;
     filterOn_ = false;
-    FKeyFields = QStringLiteral("name");
-    FKeyValues = FEdit->text();
-    if (FMatchTypes.isEmpty())
-        FMatchTypes.append(MatchContains);
-    FMatchTypes[0] = MatchContains;
-    if (FLogic.isEmpty())
-        FLogic.append(LogicOr);
-    FLogic[0] = LogicOr;
+    m_keyFields = QStringLiteral("name");
+    m_keyValues = m_edit->text();
+    if (m_matchTypes.isEmpty())
+        m_matchTypes.append(MatchContains);
+    m_matchTypes[0] = MatchContains;
+    if (m_logic.isEmpty())
+        m_logic.append(LogicOr);
+    m_logic[0] = LogicOr;
     if (selectorEdit_)
-        Q_EMIT selectorEdit_->OnPrepareFilter(FKeyFields, FKeyValues, FMatchTypes, FLogic);
+        Q_EMIT selectorEdit_->OnPrepareFilter(m_keyFields, m_keyValues, m_matchTypes, m_logic);
     highlight_ = !keyValue(0).isEmpty();
     filterOn_ = true;
     rebuild();
@@ -603,45 +614,46 @@ void TFrameSelector::CloseUp(bool accept)
     if (isHidden())
         return;
     qApp->removeEventFilter(cancelWatcher_);
-    closing_ = true;
-    if (accept && FEdit && highlight_) {
-        const int entry = currentEntry();
-        if (entry >= 0) {
-            const QString text = data().names.value(entry);
-            if (FEdit->text() != text) {
-                FEdit->setText(text);
-                if (selectorEdit_)
-                    Q_EMIT selectorEdit_->OnSetValue();
+    {
+        const QScopedValueRollback closingGuard(closing_, true);
+        if (accept && m_edit && highlight_) {
+            const int entry = currentEntry();
+            if (entry >= 0) {
+                const QString text = data().names.value(entry);
+                if (m_edit->text() != text) {
+                    m_edit->setText(text);
+                    if (selectorEdit_)
+                        Q_EMIT selectorEdit_->OnSetValue();
+                }
             }
         }
+        if (m_edit)
+            DoCloseUp();
     }
-    if (FEdit)
-        DoCloseUp();
-    closing_ = false;
     hide();
 }
 
 void TFrameSelector::Place()
 {
     QWidget* host = parentWidget();
-    if (!host || !FEdit)
+    if (!host || !m_edit)
         return;
-    const QPoint at = host->mapFromGlobal(FEdit->mapToGlobal(QPoint(0, 0)));
+    const QPoint at = host->mapFromGlobal(m_edit->mapToGlobal(QPoint(0, 0)));
     const int x = at.x();
     const int y = at.y();
-    int w = std::max(designWidth_, FEdit->width());
+    int w = std::max(designWidth_, m_edit->width());
     w = std::max(0, std::min(w, host->width() - x));
-    const int below = host->height() - (y + FEdit->height());
+    const int below = host->height() - (y + m_edit->height());
     const int above = y;
     int h = kFrameHeight;
     int top;
     if (below >= h) {
-        top = y + FEdit->height();
+        top = y + m_edit->height();
     } else if (above >= h) {
         top = y - h;
     } else if (above < below) {
         h = below;
-        top = y + FEdit->height();
+        top = y + m_edit->height();
     } else {
         h = above;
         top = 0;
@@ -652,7 +664,7 @@ void TFrameSelector::Place()
 
 void TFrameSelector::resetColumnWidth()
 {
-    DBGrid1->setColumnWidth(0, std::max(20, width() - 30));
+    m_entryTable->setColumnWidth(0, std::max(20, width() - 30));
 }
 
 void TFrameSelector::Refresh()
@@ -742,7 +754,7 @@ void TFrameSelector::normaliseNamedCode(bool (TDM::*isValid)(const QString& code
 TFrameCustomerSelector::TFrameCustomerSelector(QWidget* host) : TFrameSelector(host, Dictionary::Customer, 418)
 {
     setObjectName(QStringLiteral("FrameCustomerSelector"));
-    secondFieldName = QStringLiteral("RegionalCode");
+    m_secondFieldName = QStringLiteral("RegionalCode");
 }
 
 void TFrameCustomerSelector::DoCloseUp()
@@ -753,7 +765,7 @@ void TFrameCustomerSelector::DoCloseUp()
 TFrameSupplierSelector::TFrameSupplierSelector(QWidget* host) : TFrameSelector(host, Dictionary::Supplier, 418)
 {
     setObjectName(QStringLiteral("FrameSupplierSelector"));
-    secondFieldName = QStringLiteral("RegionalCode");
+    m_secondFieldName = QStringLiteral("RegionalCode");
 }
 
 void TFrameSupplierSelector::DoCloseUp()
@@ -764,8 +776,8 @@ void TFrameSupplierSelector::DoCloseUp()
 TFrameEESelector::TFrameEESelector(QWidget* host) : TFrameSelector(host, Dictionary::Employee, 418)
 {
     setObjectName(QStringLiteral("FrameEESelector"));
-    secondFieldName = QStringLiteral("DepartmentNO");
-    showSecondColumn = true;
+    m_secondFieldName = QStringLiteral("DepartmentNO");
+    m_showSecondColumn = true;
 }
 
 void TFrameEESelector::DoCloseUp()

@@ -39,24 +39,21 @@ public:
 
     // Binds the frame to `edit` (a TSelectorEdit or a plain line edit).
     void Init(QLineEdit* edit);
-    QLineEdit* edit() const { return FEdit; }
+    QLineEdit* edit() const { return m_edit; }
     Dictionary dictionary() const { return which_; }
 
     // The key of a box's text: the part before the first " - ", trimmed; the whole trimmed text
     // when there is no " - ".
     static QString KeyText(const QString& text);
 
-    // Conditions of the record filter and of locating.
-    QString FKeyFields = QStringLiteral("name");
-    QVariant FKeyValues;
-    QList<int> FMatchTypes;
-    QList<int> FLogic;
+    // Sets the conditions of the record filter and of locating: the key fields (";" between
+    // them), a value per field (one value, or a list), a MatchType and a LogicCode per field.
+    void setConditions(const QString& keyFields, const QVariant& keyValues, const QList<int>& matchTypes,
+                       const QList<int>& logic);
 
-    // Components.
-    QTableWidget* DBGrid1;
-    QWidget* GridPanel1;
-    QPushButton* btnRefresh;
-    QPushButton* btnEdit;
+    QTableWidget* entryTable() const { return m_entryTable; }
+    QPushButton* refreshButton() const { return m_refreshButton; }
+    QPushButton* editButton() const { return m_editButton; }
 
     // The entries the list shows, as cache indices in cache order.
     const QList<int>& shownEntries() const { return shown_; }
@@ -120,8 +117,8 @@ protected:
     // -1 for any other name.
     virtual int fieldColumn(const QString& field) const;
     // Whether the list shows the cache's second column too.
-    bool showSecondColumn = false;
-    QString secondFieldName;
+    bool m_showSecondColumn = false;
+    QString m_secondFieldName;
 
     TDM* dm() const;
     const DictionaryCache& data() const;
@@ -147,9 +144,20 @@ private:
     QString keyValue(int k) const;
     bool matches(const QString& column, const QString& value, int matchType, int index, bool isName) const;
 
+    // Conditions of the record filter and of locating.
+    QString m_keyFields = QStringLiteral("name");
+    QVariant m_keyValues;
+    QList<int> m_matchTypes;
+    QList<int> m_logic;
+
+    QTableWidget* m_entryTable;
+    QWidget* m_buttonStrip;  // Refresh and Edit under the list
+    QPushButton* m_refreshButton;
+    QPushButton* m_editButton;
+
     Dictionary which_;
     int designWidth_;
-    QPointer<QLineEdit> FEdit;
+    QPointer<QLineEdit> m_edit;
     TSelectorEdit* selectorEdit_ = nullptr;
     CancelWatcher* cancelWatcher_ = nullptr;
     QList<int> shown_;

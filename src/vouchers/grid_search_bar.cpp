@@ -20,61 +20,61 @@ TGridSearchBar::TGridSearchBar(TImpStringgrid* grid, QWidget* parent) : QWidget(
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(4);
-    lbSearch = new QLabel(QStringLiteral("查找："), this);
-    lbSearch->setObjectName(QStringLiteral("lbSearch"));
-    edtSearchText = new QLineEdit(this);
-    edtSearchText->setObjectName(QStringLiteral("edtSearchText"));
-    edtSearchText->setMinimumWidth(160);
-    lbSearch->setBuddy(edtSearchText);
-    btnNext = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("下一个(&N)"), this);
-    btnNext->setObjectName(QStringLiteral("btnNext"));
-    btnPrior = new QPushButton(style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("上一个(&P)"), this);
-    btnPrior->setObjectName(QStringLiteral("btnPrior"));
-    for (QPushButton* b : {btnNext, btnPrior}) {
+    m_searchLabel = new QLabel(QStringLiteral("查找："), this);
+    m_searchLabel->setObjectName(QStringLiteral("lbSearch"));
+    m_searchTextEdit = new QLineEdit(this);
+    m_searchTextEdit->setObjectName(QStringLiteral("edtSearchText"));
+    m_searchTextEdit->setMinimumWidth(160);
+    m_searchLabel->setBuddy(m_searchTextEdit);
+    m_nextButton = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("下一个(&N)"), this);
+    m_nextButton->setObjectName(QStringLiteral("btnNext"));
+    m_priorButton = new QPushButton(style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("上一个(&P)"), this);
+    m_priorButton->setObjectName(QStringLiteral("btnPrior"));
+    for (QPushButton* b : {m_nextButton, m_priorButton}) {
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         b->setEnabled(false);
     }
-    chkCaseSensetive = new QCheckBox(QStringLiteral("区分大小写"), this);
-    chkCaseSensetive->setObjectName(QStringLiteral("chkCaseSensetive"));
-    chkCaseSensetive->setFocusPolicy(Qt::NoFocus);
-    imgSearchResult = new QLabel(this);
-    imgSearchResult->setObjectName(QStringLiteral("imgSearchResult"));
+    m_caseSensitiveCheck = new QCheckBox(QStringLiteral("区分大小写"), this);
+    m_caseSensitiveCheck->setObjectName(QStringLiteral("chkCaseSensetive"));
+    m_caseSensitiveCheck->setFocusPolicy(Qt::NoFocus);
+    m_resultIcon = new QLabel(this);
+    m_resultIcon->setObjectName(QStringLiteral("imgSearchResult"));
     const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-    imgSearchResult->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(icon, icon));
-    lbSearchResultDesc = new QLabel(this);
-    lbSearchResultDesc->setObjectName(QStringLiteral("lbSearchResultDesc"));
-    imgSearchResult->hide();
-    lbSearchResultDesc->hide();
-    btnHideSearch = new QToolButton(this);
-    btnHideSearch->setObjectName(QStringLiteral("btnHideSearch"));
-    btnHideSearch->setText(QStringLiteral("x"));
-    btnHideSearch->setAutoRaise(true);
-    btnHideSearch->setFocusPolicy(Qt::NoFocus);
+    m_resultIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(icon, icon));
+    m_resultNote = new QLabel(this);
+    m_resultNote->setObjectName(QStringLiteral("lbSearchResultDesc"));
+    m_resultIcon->hide();
+    m_resultNote->hide();
+    m_hideButton = new QToolButton(this);
+    m_hideButton->setObjectName(QStringLiteral("btnHideSearch"));
+    m_hideButton->setText(QStringLiteral("x"));
+    m_hideButton->setAutoRaise(true);
+    m_hideButton->setFocusPolicy(Qt::NoFocus);
 
-    row->addWidget(lbSearch);
-    row->addWidget(edtSearchText);
-    row->addWidget(btnNext);
-    row->addWidget(btnPrior);
-    row->addWidget(chkCaseSensetive);
-    row->addWidget(imgSearchResult);
-    row->addWidget(lbSearchResultDesc);
+    row->addWidget(m_searchLabel);
+    row->addWidget(m_searchTextEdit);
+    row->addWidget(m_nextButton);
+    row->addWidget(m_priorButton);
+    row->addWidget(m_caseSensitiveCheck);
+    row->addWidget(m_resultIcon);
+    row->addWidget(m_resultNote);
     row->addStretch(1);
-    row->addWidget(btnHideSearch);
+    row->addWidget(m_hideButton);
 
-    connect(edtSearchText, &QLineEdit::textChanged, this, &TGridSearchBar::textChanged);
-    connect(btnNext, &QPushButton::clicked, this, &TGridSearchBar::FindNext);
-    connect(btnPrior, &QPushButton::clicked, this, &TGridSearchBar::FindPrior);
-    connect(btnHideSearch, &QToolButton::clicked, this, &QWidget::hide);
-    edtSearchText->installEventFilter(this);
+    connect(m_searchTextEdit, &QLineEdit::textChanged, this, &TGridSearchBar::textChanged);
+    connect(m_nextButton, &QPushButton::clicked, this, &TGridSearchBar::FindNext);
+    connect(m_priorButton, &QPushButton::clicked, this, &TGridSearchBar::FindPrior);
+    connect(m_hideButton, &QToolButton::clicked, this, &QWidget::hide);
+    m_searchTextEdit->installEventFilter(this);
     hide();
 }
 
 void TGridSearchBar::Start()
 {
     show();
-    edtSearchText->setFocus();
-    edtSearchText->selectAll();
+    m_searchTextEdit->setFocus();
+    m_searchTextEdit->selectAll();
 }
 
 bool TGridSearchBar::FindNext()
@@ -89,7 +89,7 @@ bool TGridSearchBar::FindPrior()
 
 bool TGridSearchBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edtSearchText && event->type() == QEvent::KeyPress) {
+    if (watched == m_searchTextEdit && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
@@ -108,33 +108,33 @@ bool TGridSearchBar::eventFilter(QObject* watched, QEvent* event)
 
 void TGridSearchBar::textChanged()
 {
-    const bool any = !edtSearchText->text().isEmpty();
-    btnNext->setEnabled(any);
-    btnPrior->setEnabled(any);
+    const bool any = !m_searchTextEdit->text().isEmpty();
+    m_nextButton->setEnabled(any);
+    m_priorButton->setEnabled(any);
     if (!any) {
         setNotFound(false);
-        imgSearchResult->hide();
-        lbSearchResultDesc->hide();
+        m_resultIcon->hide();
+        m_resultNote->hide();
     }
 }
 
 void TGridSearchBar::showNote(const QString& text)
 {
-    lbSearchResultDesc->setText(text);
-    imgSearchResult->setVisible(!text.isEmpty());
-    lbSearchResultDesc->setVisible(!text.isEmpty());
+    m_resultNote->setText(text);
+    m_resultIcon->setVisible(!text.isEmpty());
+    m_resultNote->setVisible(!text.isEmpty());
 }
 
 void TGridSearchBar::setNotFound(bool on)
 {
     notFound_ = on;
     // Red with white text while nothing is found; the edit's own colours otherwise.
-    edtSearchText->setStyleSheet(on ? QStringLiteral("QLineEdit { background: #d00000; color: white; }") : QString());
+    m_searchTextEdit->setStyleSheet(on ? QStringLiteral("QLineEdit { background: #d00000; color: white; }") : QString());
 }
 
 bool TGridSearchBar::find(bool forward)
 {
-    const QString text = edtSearchText->text();
+    const QString text = m_searchTextEdit->text();
     if (text.isEmpty())
         return false;
     // What the operator cannot see is not searched: hidden columns and masked prices.
@@ -143,12 +143,12 @@ bool TGridSearchBar::find(bool forward)
         if (grid_->colWidth(c) < 0 || !grid_->column(c).PasswordChar.isNull())
             skip.append(c);
     const GridSearchResult r = FindInGrid(*grid_, grid_->currentCol(), grid_->currentRow(), text, forward,
-                                          chkCaseSensetive->isChecked(), skip);
+                                          m_caseSensitiveCheck->isChecked(), skip);
     if (!r.found) {
         setNotFound(true);
         showNote(TextByKey(QStringLiteral("NotFound")));
-        edtSearchText->setFocus();
-        edtSearchText->selectAll();
+        m_searchTextEdit->setFocus();
+        m_searchTextEdit->selectAll();
         QApplication::beep();
         return false;
     }

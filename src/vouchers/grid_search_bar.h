@@ -16,14 +16,11 @@ class TGridSearchBar : public QWidget {
 public:
     TGridSearchBar(TImpStringgrid* grid, QWidget* parent);
 
-    QLabel* lbSearch;
-    QLineEdit* edtSearchText;
-    QPushButton* btnNext;
-    QPushButton* btnPrior;
-    QCheckBox* chkCaseSensetive;
-    QToolButton* btnHideSearch;
-    QLabel* imgSearchResult;
-    QLabel* lbSearchResultDesc;
+    QLineEdit* searchTextEdit() const { return m_searchTextEdit; }
+    QPushButton* nextButton() const { return m_nextButton; }
+    QPushButton* priorButton() const { return m_priorButton; }
+    QCheckBox* caseSensitiveCheck() const { return m_caseSensitiveCheck; }
+    QLabel* resultNote() const { return m_resultNote; }
 
     // Shows the bar and puts the focus into its text, all selected.
     void Start();
@@ -42,6 +39,14 @@ private:
     void showNote(const QString& key);
     void setNotFound(bool on);
 
+    QLabel* m_searchLabel;
+    QLineEdit* m_searchTextEdit;
+    QPushButton* m_nextButton;
+    QPushButton* m_priorButton;
+    QCheckBox* m_caseSensitiveCheck;
+    QToolButton* m_hideButton;
+    QLabel* m_resultIcon;
+    QLabel* m_resultNote;  // a short note of the result
     TImpStringgrid* grid_;
     bool notFound_ = false;
 };

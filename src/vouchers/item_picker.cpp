@@ -82,43 +82,43 @@ TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
     : TBaseModalInputForm(parent), dm_(dm), multiSelect_(multiSelect)
 {
     setWindowTitle(QStringLiteral("选择物品"));
-    lbSearch = new QLabel(QStringLiteral("查找："), m_clientPanel);
-    lbSearch->setObjectName(QStringLiteral("lbSearch"));
-    edtSearch = new QLineEdit(m_clientPanel);
-    edtSearch->setObjectName(QStringLiteral("edtSearch"));
-    edtSearch->setClearButtonEnabled(true);
-    lbSearch->setBuddy(edtSearch);
+    m_searchLabel = new QLabel(QStringLiteral("查找："), m_clientPanel);
+    m_searchLabel->setObjectName(QStringLiteral("lbSearch"));
+    m_searchEdit = new QLineEdit(m_clientPanel);
+    m_searchEdit->setObjectName(QStringLiteral("edtSearch"));
+    m_searchEdit->setClearButtonEnabled(true);
+    m_searchLabel->setBuddy(m_searchEdit);
     const QString hint = TextByKey(QStringLiteral("SelectorHint"));
     if (!hint.isEmpty())
-        edtSearch->setPlaceholderText(hint);
+        m_searchEdit->setPlaceholderText(hint);
 
     model_ = new PagedQueryModel(dm.dmglobal, this);
     connect(model_, &PagedQueryModel::queryFailed, this, [this](const QString& message) {
         ui::Message(MessageKind::Error, ErrorTitle(), message, this);
     });
-    DBGrid1 = new TDBGridH(m_clientPanel);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setQueryModel(model_);
+    m_itemGrid = new TDBGridH(m_clientPanel);
+    m_itemGrid->setObjectName(QStringLiteral("DBGrid1"));
+    m_itemGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_itemGrid->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    m_itemGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_itemGrid->setQueryModel(model_);
 
     auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(lbSearch);
-    searchRow->addWidget(edtSearch, 1);
+    searchRow->addWidget(m_searchLabel);
+    searchRow->addWidget(m_searchEdit, 1);
     auto* column = new QVBoxLayout(m_clientPanel);
     column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(searchRow);
-    column->addWidget(DBGrid1, 1);
+    column->addWidget(m_itemGrid, 1);
 
     filterTimer_ = new QTimer(this);
     filterTimer_->setSingleShot(true);
     filterTimer_->setInterval(kFilterPauseMs);
     connect(filterTimer_, &QTimer::timeout, this, &TFrmPickItems::applyFilter);
-    connect(edtSearch, &QLineEdit::textChanged, filterTimer_, qOverload<>(&QTimer::start));
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TFrmPickItems::accept);
-    edtSearch->installEventFilter(this);
-    DBGrid1->installEventFilter(this);
+    connect(m_searchEdit, &QLineEdit::textChanged, filterTimer_, qOverload<>(&QTimer::start));
+    connect(m_itemGrid, &QAbstractItemView::doubleClicked, this, &TFrmPickItems::accept);
+    m_searchEdit->installEventFilter(this);
+    m_itemGrid->installEventFilter(this);
 
     resize(960, 480);
     FormCreate();
@@ -129,19 +129,19 @@ TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
         if (!more.isEmpty())
             setWindowTitle(QString(windowTitle() + QStringLiteral("  ") + more));
     }
-    edtSearch->setFocus();
+    m_searchEdit->setFocus();
 }
 
 void TFrmPickItems::setSearchText(const QString& text)
 {
-    edtSearch->setText(text);
+    m_searchEdit->setText(text);
     applyFilter();
 }
 
 void TFrmPickItems::applyFilter()
 {
     filterTimer_->stop();
-    const QString text = edtSearch->text();
+    const QString text = m_searchEdit->text();
     if (columnsSet_ && text == appliedText_)
         return;
     appliedText_ = text;
@@ -179,16 +179,16 @@ void TFrmPickItems::setupColumns()
         const int col = model_->fieldIndex(QLatin1String(c.field));
         if (col < 0)
             continue;
-        DBGrid1->setColumnTitle(col, QString::fromUtf8(c.title));
-        DBGrid1->setColumnWidthOrHidden(col, c.width);
+        m_itemGrid->setColumnTitle(col, QString::fromUtf8(c.title));
+        m_itemGrid->setColumnWidthOrHidden(col, c.width);
         // The part number stays readable for confidential items.
         const bool code = qstrcmp(c.field, "PartNumber") == 0;
-        DBGrid1->setItemDelegateForColumn(col, new PickDelegate(DBGrid1, c.kind, code ? -1 : encrypt));
+        m_itemGrid->setItemDelegateForColumn(col, new PickDelegate(m_itemGrid, c.kind, code ? -1 : encrypt));
         if (c.kind != PickDelegate::Kind::Text)
-            DBGrid1->setTitleAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
+            m_itemGrid->setTitleAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
     }
     if (encrypt >= 0)
-        DBGrid1->setColumnWidthOrHidden(encrypt, -1);
+        m_itemGrid->setColumnWidthOrHidden(encrypt, -1);
     // The titles of the language file apply to the columns that exist now.
     multilanguage()->UpdateLanguage();
 }
@@ -197,8 +197,8 @@ void TFrmPickItems::selectFirstRow()
 {
     if (model_->rowCount() == 0)
         return;
-    DBGrid1->setCurrentIndex(model_->index(0, 0));
-    DBGrid1->selectionModel()->select(model_->index(0, 0),
+    m_itemGrid->setCurrentIndex(model_->index(0, 0));
+    m_itemGrid->selectionModel()->select(model_->index(0, 0),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -210,10 +210,10 @@ QStringList TFrmPickItems::chosen() const
         return parts;
     QList<int> rows;
     if (multiSelect_)
-        for (const QModelIndex& index : DBGrid1->selectionModel()->selectedRows())
+        for (const QModelIndex& index : m_itemGrid->selectionModel()->selectedRows())
             rows.append(index.row());
-    if (rows.isEmpty() && DBGrid1->currentIndex().isValid())
-        rows.append(DBGrid1->currentIndex().row());
+    if (rows.isEmpty() && m_itemGrid->currentIndex().isValid())
+        rows.append(m_itemGrid->currentIndex().row());
     std::sort(rows.begin(), rows.end());
     for (int row : rows)
         parts.append(model_->value(row, partCol).toString().trimmed());
@@ -222,8 +222,8 @@ QStringList TFrmPickItems::chosen() const
 
 QString TFrmPickItems::shownText(int row, int col) const
 {
-    const QModelIndex index = DBGrid1->model()->index(row, col);
-    if (auto* delegate = dynamic_cast<PickDelegate*>(DBGrid1->itemDelegateForIndex(index)))
+    const QModelIndex index = m_itemGrid->model()->index(row, col);
+    if (auto* delegate = dynamic_cast<PickDelegate*>(m_itemGrid->itemDelegateForIndex(index)))
         return delegate->textOf(index);
     return index.data(Qt::DisplayRole).toString();
 }
@@ -242,14 +242,14 @@ void TFrmPickItems::accept()
 
 bool TFrmPickItems::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && (watched == edtSearch || watched == DBGrid1)) {
+    if (event->type() == QEvent::KeyPress && (watched == m_searchEdit || watched == m_itemGrid)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (isEnter(key)) {
             accept();
             return true;
         }
         // The list's keys work from the search box too, so the hands can stay on the keyboard.
-        if (watched == edtSearch) {
+        if (watched == m_searchEdit) {
             switch (key->key()) {
             case Qt::Key_Up:
             case Qt::Key_Down:
@@ -257,7 +257,7 @@ bool TFrmPickItems::eventFilter(QObject* watched, QEvent* event)
             case Qt::Key_PageDown:
                 if (filterTimer_->isActive())
                     applyFilter();
-                QApplication::sendEvent(DBGrid1, event);
+                QApplication::sendEvent(m_itemGrid, event);
                 return true;
             default:
                 break;

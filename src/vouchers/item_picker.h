@@ -19,9 +19,8 @@ class TFrmPickItems : public TBaseModalInputForm {
 public:
     TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent = nullptr);
 
-    QLabel* lbSearch;
-    QLineEdit* edtSearch;
-    TDBGridH* DBGrid1;
+    QLineEdit* searchEdit() const { return m_searchEdit; }
+    TDBGridH* itemGrid() const { return m_itemGrid; }
 
     // Puts `text` into the search box and narrows the list at once.
     void setSearchText(const QString& text);
@@ -44,6 +43,9 @@ private:
     void setupColumns();
     void selectFirstRow();
 
+    QLabel* m_searchLabel;
+    QLineEdit* m_searchEdit;
+    TDBGridH* m_itemGrid;
     TDM& dm_;
     bool multiSelect_;
     PagedQueryModel* model_;

@@ -47,62 +47,62 @@ TFrmSetup::TFrmSetup(QWidget* parent) : TBaseModalInputForm(parent)
 {
     setWindowTitle(QStringLiteral("系统设置"));
 
-    PageControl1 = new QTabWidget(m_clientPanel);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TabSheet1 = new QWidget(PageControl1);
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    TabSheet2 = new QWidget(PageControl1);
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet1, QStringLiteral("常规设置"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("价税计算方案设置"));
+    m_pages = new QTabWidget(m_clientPanel);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_generalPage = new QWidget(m_pages);
+    m_generalPage->setObjectName(QStringLiteral("TabSheet1"));
+    m_taxPage = new QWidget(m_pages);
+    m_taxPage->setObjectName(QStringLiteral("TabSheet2"));
+    m_pages->addTab(m_generalPage, QStringLiteral("常规设置"));
+    m_pages->addTab(m_taxPage, QStringLiteral("价税计算方案设置"));
 
     // General page: caption, switches, decimals.
-    lbedtWindowCaptionLabel = new QLabel(QStringLiteral("窗口标题："), TabSheet1);
-    lbedtWindowCaptionLabel->setObjectName(QStringLiteral("lbedtWindowCaption.EditLabel"));
-    lbedtWindowCaption = new QLineEdit(TabSheet1);
-    lbedtWindowCaption->setObjectName(QStringLiteral("lbedtWindowCaption"));
-    lbedtWindowCaptionLabel->setBuddy(lbedtWindowCaption);
-    enableEnterToNext(lbedtWindowCaption);
+    m_windowCaptionLabel = new QLabel(QStringLiteral("窗口标题："), m_generalPage);
+    m_windowCaptionLabel->setObjectName(QStringLiteral("lbedtWindowCaption.EditLabel"));
+    m_windowCaptionEdit = new QLineEdit(m_generalPage);
+    m_windowCaptionEdit->setObjectName(QStringLiteral("lbedtWindowCaption"));
+    m_windowCaptionLabel->setBuddy(m_windowCaptionEdit);
+    enableEnterToNext(m_windowCaptionEdit);
 
-    chkAskExit = makeCheck(TabSheet1, "chkAskExit", QStringLiteral("退出系统时警告我"));
-    CheckBoxCopyVoucherTitle =
-        makeCheck(TabSheet1, "CheckBoxCopyVoucherTitle", QStringLiteral("录入单据时自动记忆上一张单据的标头"));
-    CheckBoxBarCode = makeCheck(TabSheet1, "CheckBoxBarCode",
+    m_askExitCheck = makeCheck(m_generalPage, "chkAskExit", QStringLiteral("退出系统时警告我"));
+    m_copyNoteHeadCheck =
+        makeCheck(m_generalPage, "CheckBoxCopyVoucherTitle", QStringLiteral("录入单据时自动记忆上一张单据的标头"));
+    m_barcodeCheck = makeCheck(m_generalPage, "CheckBoxBarCode",
                                 QStringLiteral("使用条码扫描输入(使用时请将光标停靠于物资代码框中然后扫描)"));
-    CheckBoxMultTaxRate = makeCheck(TabSheet1, "CheckBoxMultTaxRate", QStringLiteral("允许一张单多个税率"));
-    CheckBoxShowUpdVoucherStylePanel = makeCheck(TabSheet1, "CheckBoxShowUpdVoucherStylePanel",
+    m_multiTaxRateCheck = makeCheck(m_generalPage, "CheckBoxMultTaxRate", QStringLiteral("允许一张单多个税率"));
+    m_noteStylePanelCheck = makeCheck(m_generalPage, "CheckBoxShowUpdVoucherStylePanel",
                                                  QStringLiteral("在单据中显示快速切换面板（用于切换多税率）。"));
-    chkAutoNewVoucher = makeCheck(TabSheet1, "chkAutoNewVoucher", QStringLiteral("进入单据编制时自动开始新单"));
-    chkqtyCRLF = makeCheck(TabSheet1, "chkqtyCRLF", QStringLiteral("数量单元格回车后自动换行。"));
-    CheckBoxAutoCusPrice = makeCheck(TabSheet1, "CheckBoxAutoCusPrice", QStringLiteral("自动记忆客户售价"));
-    CheckBoxReprint = makeCheck(TabSheet1, "CheckBoxReprint", QStringLiteral("重复打印单据时，请提示我。"));
-    CheckBoxAutoShowHideByItem =
-        makeCheck(TabSheet1, "CheckBoxAutoShowHideByItem", QStringLiteral("单据上自动显示/隐藏物品属性列。"));
-    CheckBoxDRAt = makeCheck(TabSheet1, "CheckBoxDRAt", QStringLiteral("使用反向折扣"));
+    m_autoNewNoteCheck = makeCheck(m_generalPage, "chkAutoNewVoucher", QStringLiteral("进入单据编制时自动开始新单"));
+    m_quantityEnterCheck = makeCheck(m_generalPage, "chkqtyCRLF", QStringLiteral("数量单元格回车后自动换行。"));
+    m_rememberCustomerPriceCheck = makeCheck(m_generalPage, "CheckBoxAutoCusPrice", QStringLiteral("自动记忆客户售价"));
+    m_reprintWarningCheck = makeCheck(m_generalPage, "CheckBoxReprint", QStringLiteral("重复打印单据时，请提示我。"));
+    m_autoItemColumnsCheck =
+        makeCheck(m_generalPage, "CheckBoxAutoShowHideByItem", QStringLiteral("单据上自动显示/隐藏物品属性列。"));
+    m_reverseDiscountCheck = makeCheck(m_generalPage, "CheckBoxDRAt", QStringLiteral("使用反向折扣"));
 
-    auto* general = new QVBoxLayout(TabSheet1);
+    auto* general = new QVBoxLayout(m_generalPage);
     auto* captionRow = new QHBoxLayout;
-    captionRow->addWidget(lbedtWindowCaptionLabel);
-    captionRow->addWidget(lbedtWindowCaption, 1);
+    captionRow->addWidget(m_windowCaptionLabel);
+    captionRow->addWidget(m_windowCaptionEdit, 1);
     general->addLayout(captionRow);
-    for (QCheckBox* box : {chkAskExit, CheckBoxCopyVoucherTitle, CheckBoxBarCode, CheckBoxMultTaxRate,
-                           CheckBoxShowUpdVoucherStylePanel, chkAutoNewVoucher, chkqtyCRLF, CheckBoxAutoCusPrice,
-                           CheckBoxReprint, CheckBoxAutoShowHideByItem, CheckBoxDRAt})
+    for (QCheckBox* box : {m_askExitCheck, m_copyNoteHeadCheck, m_barcodeCheck, m_multiTaxRateCheck,
+                           m_noteStylePanelCheck, m_autoNewNoteCheck, m_quantityEnterCheck, m_rememberCustomerPriceCheck,
+                           m_reprintWarningCheck, m_autoItemColumnsCheck, m_reverseDiscountCheck})
         general->addWidget(box);
 
-    edtFormatPriceFloat = addDecimal(QStringLiteral("FormatPriceFloat"), QStringLiteral("单价小数位数"));
-    edtFormatQtyFloat = addDecimal(QStringLiteral("FormatQtyFloat"), QStringLiteral("数量小数位数"));
-    edtFormatQTYDESCFloat = addDecimal(QStringLiteral("FormatQTYDESCFloat"), QStringLiteral("数量描述小数位数"));
-    edtFormatAmountFloat = addDecimal(QStringLiteral("FormatAmountFloat"), QStringLiteral("金额小数位数"));
-    edtFormatSizeFloat = addDecimal(QStringLiteral("FormatSizeFloat"), QStringLiteral("体积小数位数"));
-    edtFormatWeightFloat = addDecimal(QStringLiteral("FormatWeightFloat"), QStringLiteral("重量小数位数"));
-    edtFormatDRFloat = addDecimal(QStringLiteral("FormatDRFloat"), QStringLiteral("折扣率小数位数"));
-    edtFormatExchangeRateFloat =
+    m_priceDecimalsEdit = addDecimal(QStringLiteral("FormatPriceFloat"), QStringLiteral("单价小数位数"));
+    m_quantityDecimalsEdit = addDecimal(QStringLiteral("FormatQtyFloat"), QStringLiteral("数量小数位数"));
+    m_quantityTextDecimalsEdit = addDecimal(QStringLiteral("FormatQTYDESCFloat"), QStringLiteral("数量描述小数位数"));
+    m_amountDecimalsEdit = addDecimal(QStringLiteral("FormatAmountFloat"), QStringLiteral("金额小数位数"));
+    m_sizeDecimalsEdit = addDecimal(QStringLiteral("FormatSizeFloat"), QStringLiteral("体积小数位数"));
+    m_weightDecimalsEdit = addDecimal(QStringLiteral("FormatWeightFloat"), QStringLiteral("重量小数位数"));
+    m_discountRateDecimalsEdit = addDecimal(QStringLiteral("FormatDRFloat"), QStringLiteral("折扣率小数位数"));
+    m_exchangeRateDecimalsEdit =
         addDecimal(QStringLiteral("FormatExchangeRateFloat"), QStringLiteral("汇率小数位数"));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
-    for (int i = 0; i < decimals.size(); ++i) {
-        const DecimalEditor& d = decimals.at(i);
+    for (int i = 0; i < m_decimalEditors.size(); ++i) {
+        const DecimalEditor& d = m_decimalEditors.at(i);
         auto* arrows = new QVBoxLayout;
         arrows->setSpacing(0);
         arrows->addWidget(d.up);
@@ -121,35 +121,35 @@ TFrmSetup::TFrmSetup(QWidget* parent) : TBaseModalInputForm(parent)
     general->addStretch(1);
 
     // Tax page: the basis of the line arithmetic.
-    Label1 = new QLabel(QStringLiteral("单据明细的计算以用户录入的单价为准：录入含税单价时由它推算非含税单价，"
+    m_taxArithmeticNote = new QLabel(QStringLiteral("单据明细的计算以用户录入的单价为准：录入含税单价时由它推算非含税单价，"
                                        "录入非含税单价时由它推算含税单价。"),
-                        TabSheet2);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    Label2 = new QLabel(QStringLiteral("明细录入之后再修改税率时，可以选择以下列两种单价之一为基准重新计算，"
+                        m_taxPage);
+    m_taxArithmeticNote->setObjectName(QStringLiteral("Label1"));
+    m_taxArithmeticNote->setWordWrap(true);
+    m_taxChangeNote = new QLabel(QStringLiteral("明细录入之后再修改税率时，可以选择以下列两种单价之一为基准重新计算，"
                                        "两种方案的结果可能略有不同（送货单、报价单等单据均适用）："),
-                        TabSheet2);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setWordWrap(true);
-    rbTaxPrice = new QRadioButton(QStringLiteral("按“含税单价”为基准进行计算。"), TabSheet2);
-    rbTaxPrice->setObjectName(QStringLiteral("rbTaxPrice"));
-    rbNoTaxPrice = new QRadioButton(QStringLiteral("按“非含税单价”为基准进行计算。"), TabSheet2);
-    rbNoTaxPrice->setObjectName(QStringLiteral("rbNoTaxPrice"));
-    rbTaxPrice->setChecked(true);
-    auto* tax = new QVBoxLayout(TabSheet2);
-    tax->addWidget(Label1);
+                        m_taxPage);
+    m_taxChangeNote->setObjectName(QStringLiteral("Label2"));
+    m_taxChangeNote->setWordWrap(true);
+    m_taxIncludedBasisRadio = new QRadioButton(QStringLiteral("按“含税单价”为基准进行计算。"), m_taxPage);
+    m_taxIncludedBasisRadio->setObjectName(QStringLiteral("rbTaxPrice"));
+    m_taxExcludedBasisRadio = new QRadioButton(QStringLiteral("按“非含税单价”为基准进行计算。"), m_taxPage);
+    m_taxExcludedBasisRadio->setObjectName(QStringLiteral("rbNoTaxPrice"));
+    m_taxIncludedBasisRadio->setChecked(true);
+    auto* tax = new QVBoxLayout(m_taxPage);
+    tax->addWidget(m_taxArithmeticNote);
     tax->addSpacing(8);
-    tax->addWidget(Label2);
-    tax->addWidget(rbTaxPrice);
-    tax->addWidget(rbNoTaxPrice);
+    tax->addWidget(m_taxChangeNote);
+    tax->addWidget(m_taxIncludedBasisRadio);
+    tax->addWidget(m_taxExcludedBasisRadio);
     tax->addStretch(1);
 
     auto* client = new QVBoxLayout(m_clientPanel);
     client->setContentsMargins(0, 0, 0, 0);
-    client->addWidget(PageControl1);
+    client->addWidget(m_pages);
 
-    chkAutoRemindUpdate = makeCheck(m_bottomPanel, "chkAutoRemindUpdate", QStringLiteral("有升级版本时，请通知我。"));
-    static_cast<QBoxLayout*>(m_bottomPanel->layout())->insertWidget(0, chkAutoRemindUpdate);
+    m_updateReminderCheck = makeCheck(m_bottomPanel, "chkAutoRemindUpdate", QStringLiteral("有升级版本时，请通知我。"));
+    static_cast<QBoxLayout*>(m_bottomPanel->layout())->insertWidget(0, m_updateReminderCheck);
 
     resize(560, 500);
     FormCreate();
@@ -161,19 +161,19 @@ QLineEdit* TFrmSetup::addDecimal(const QString& key, const QString& caption)
     DecimalEditor d;
     d.key = key;
     const QString name = QStringLiteral("edt") + key;
-    d.label = new QLabel(caption, TabSheet1);
+    d.label = new QLabel(caption, m_generalPage);
     d.label->setObjectName(QString(QStringLiteral("lbl") + key));
-    d.edit = new QLineEdit(TabSheet1);
+    d.edit = new QLineEdit(m_generalPage);
     d.edit->setObjectName(name);
     d.edit->setFixedWidth(48);
     d.label->setBuddy(d.edit);
     enableNumberFilter(d.edit);
-    d.up = makeArrow(TabSheet1, QString(QStringLiteral("ud") + key + QStringLiteral("Up")), Qt::UpArrow);
-    d.down = makeArrow(TabSheet1, QString(QStringLiteral("ud") + key + QStringLiteral("Down")), Qt::DownArrow);
+    d.up = makeArrow(m_generalPage, QString(QStringLiteral("ud") + key + QStringLiteral("Up")), Qt::UpArrow);
+    d.down = makeArrow(m_generalPage, QString(QStringLiteral("ud") + key + QStringLiteral("Down")), Qt::DownArrow);
     QLineEdit* edit = d.edit;
     connect(d.up, &QToolButton::clicked, this, [this, edit] { stepDecimal(edit, 1); });
     connect(d.down, &QToolButton::clicked, this, [this, edit] { stepDecimal(edit, -1); });
-    decimals.append(d);
+    m_decimalEditors.append(d);
     return edit;
 }
 
@@ -190,30 +190,30 @@ void TFrmSetup::stepDecimal(QLineEdit* edit, int step)
 void TFrmSetup::LoadControls()
 {
     const ProcessOptions& o = Options();
-    lbedtWindowCaption->setText(o.windowcaption);
-    chkAskExit->setChecked(o.bAskExit);
-    CheckBoxCopyVoucherTitle->setChecked(o.bCopyVoucherTitle);
-    CheckBoxBarCode->setChecked(o.bbarcode);
-    CheckBoxMultTaxRate->setChecked(o.bmulttaxrate);
-    CheckBoxShowUpdVoucherStylePanel->setChecked(o.bShowUpdVoucherStylePanel);
-    chkAutoNewVoucher->setChecked(o.bAutoNewVoucher);
-    chkqtyCRLF->setChecked(o.bqtyCRLF);
+    m_windowCaptionEdit->setText(o.windowcaption);
+    m_askExitCheck->setChecked(o.bAskExit);
+    m_copyNoteHeadCheck->setChecked(o.bCopyVoucherTitle);
+    m_barcodeCheck->setChecked(o.bbarcode);
+    m_multiTaxRateCheck->setChecked(o.bmulttaxrate);
+    m_noteStylePanelCheck->setChecked(o.bShowUpdVoucherStylePanel);
+    m_autoNewNoteCheck->setChecked(o.bAutoNewVoucher);
+    m_quantityEnterCheck->setChecked(o.bqtyCRLF);
     // An unknown basis checks neither button.
-    rbTaxPrice->setAutoExclusive(false);
-    rbNoTaxPrice->setAutoExclusive(false);
-    rbTaxPrice->setChecked(o.CalcTaxBy == 0);
-    rbNoTaxPrice->setChecked(o.CalcTaxBy == 1);
-    rbTaxPrice->setAutoExclusive(true);
-    rbNoTaxPrice->setAutoExclusive(true);
-    chkAutoRemindUpdate->setChecked(o.bAutoRemindUpdate);
-    CheckBoxAutoCusPrice->setChecked(o.bAutoCusPrice);
-    CheckBoxReprint->setChecked(o.bReprint);
-    CheckBoxAutoShowHideByItem->setChecked(o.bAutoShowHideByItem);
-    CheckBoxDRAt->setChecked(o.bdrat);
+    m_taxIncludedBasisRadio->setAutoExclusive(false);
+    m_taxExcludedBasisRadio->setAutoExclusive(false);
+    m_taxIncludedBasisRadio->setChecked(o.CalcTaxBy == 0);
+    m_taxExcludedBasisRadio->setChecked(o.CalcTaxBy == 1);
+    m_taxIncludedBasisRadio->setAutoExclusive(true);
+    m_taxExcludedBasisRadio->setAutoExclusive(true);
+    m_updateReminderCheck->setChecked(o.bAutoRemindUpdate);
+    m_rememberCustomerPriceCheck->setChecked(o.bAutoCusPrice);
+    m_reprintWarningCheck->setChecked(o.bReprint);
+    m_autoItemColumnsCheck->setChecked(o.bAutoShowHideByItem);
+    m_reverseDiscountCheck->setChecked(o.bdrat);
     const int values[] = {o.FormatPriceFloat, o.FormatQtyFloat,  o.FormatQTYDESCFloat, o.FormatAmountFloat,
                           o.FormatSizeFloat,  o.FormatWeightFloat, o.FormatDRFloat,    o.FormatExchangeRateFloat};
-    for (int i = 0; i < decimals.size(); ++i)
-        decimals[i].edit->setText(QString::number(values[i]));
+    for (int i = 0; i < m_decimalEditors.size(); ++i)
+        m_decimalEditors[i].edit->setText(QString::number(values[i]));
 }
 
 void TFrmSetup::showEvent(QShowEvent* event)
@@ -221,8 +221,8 @@ void TFrmSetup::showEvent(QShowEvent* event)
     TBaseModalInputForm::showEvent(event);
     // The file may have been changed by another dialog or by hand since the last load.
     LoadSettings(CurrentLanguageName());
-    if (PageControl1->isTabVisible(0))
-        PageControl1->setCurrentIndex(0);
+    if (m_pages->isTabVisible(0))
+        m_pages->setCurrentIndex(0);
     LoadControls();
 }
 
@@ -231,32 +231,32 @@ void TFrmSetup::accept()
     // All values go into the file in one write: a file that cannot be written keeps every old
     // value, and the dialog stays open with the user's entries so he can retry or cancel.
     SettingsWriter settings;
-    settings.setString(ini::Style, QStringLiteral("windowcaption"), lbedtWindowCaption->text());
+    settings.setString(ini::Style, QStringLiteral("windowcaption"), m_windowCaptionEdit->text());
     const QList<QPair<const char*, QCheckBox*>> switches = {
-        {"bAskExit", chkAskExit},
-        {"bCopyVoucherTitle", CheckBoxCopyVoucherTitle},
-        {"bbarcode", CheckBoxBarCode},
-        {"bmulttaxrate", CheckBoxMultTaxRate},
-        {"bShowUpdVoucherStylePanel", CheckBoxShowUpdVoucherStylePanel},
-        {"bAutoNewVoucher", chkAutoNewVoucher},
-        {"bqtyCRLF", chkqtyCRLF},
+        {"bAskExit", m_askExitCheck},
+        {"bCopyVoucherTitle", m_copyNoteHeadCheck},
+        {"bbarcode", m_barcodeCheck},
+        {"bmulttaxrate", m_multiTaxRateCheck},
+        {"bShowUpdVoucherStylePanel", m_noteStylePanelCheck},
+        {"bAutoNewVoucher", m_autoNewNoteCheck},
+        {"bqtyCRLF", m_quantityEnterCheck},
     };
     for (const auto& [key, box] : switches)
         settings.setBool(ini::Switch, QLatin1String(key), box->isChecked());
-    if (rbTaxPrice->isChecked())
+    if (m_taxIncludedBasisRadio->isChecked())
         settings.setInteger(ini::Switch, QStringLiteral("CalcTaxBy"), 0);
-    else if (rbNoTaxPrice->isChecked())
+    else if (m_taxExcludedBasisRadio->isChecked())
         settings.setInteger(ini::Switch, QStringLiteral("CalcTaxBy"), 1);
     const QList<QPair<const char*, QCheckBox*>> moreSwitches = {
-        {"bAutoRemindUpdate", chkAutoRemindUpdate},
-        {"bAutoCusPrice", CheckBoxAutoCusPrice},
-        {"bReprint", CheckBoxReprint},
-        {"bAutoShowHideByItem", CheckBoxAutoShowHideByItem},
-        {"bdrat", CheckBoxDRAt},
+        {"bAutoRemindUpdate", m_updateReminderCheck},
+        {"bAutoCusPrice", m_rememberCustomerPriceCheck},
+        {"bReprint", m_reprintWarningCheck},
+        {"bAutoShowHideByItem", m_autoItemColumnsCheck},
+        {"bdrat", m_reverseDiscountCheck},
     };
     for (const auto& [key, box] : moreSwitches)
         settings.setBool(ini::Switch, QLatin1String(key), box->isChecked());
-    for (const DecimalEditor& d : decimals) {
+    for (const DecimalEditor& d : m_decimalEditors) {
         int value = 2;
         if (!IniFile::parseInteger(d.edit->text(), &value))
             value = 2;

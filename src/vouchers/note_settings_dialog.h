@@ -19,28 +19,16 @@ class TFrmSetup : public TBaseModalInputForm {
 public:
     explicit TFrmSetup(QWidget* parent = nullptr);
 
-    QTabWidget* PageControl1;
-    QWidget* TabSheet1;  // general settings
-    QWidget* TabSheet2;  // the basis of the price and tax arithmetic
-
-    QLabel* lbedtWindowCaptionLabel;
-    QLineEdit* lbedtWindowCaption;
-    QCheckBox* chkAskExit;
-    QCheckBox* CheckBoxCopyVoucherTitle;
-    QCheckBox* CheckBoxBarCode;
-    QCheckBox* CheckBoxMultTaxRate;
-    QCheckBox* CheckBoxShowUpdVoucherStylePanel;
-    QCheckBox* chkAutoNewVoucher;
-    QCheckBox* chkqtyCRLF;
-    QCheckBox* CheckBoxAutoCusPrice;
-    QCheckBox* CheckBoxReprint;
-    QCheckBox* CheckBoxAutoShowHideByItem;
-    QCheckBox* CheckBoxDRAt;
-    QLabel* Label1;
-    QLabel* Label2;
-    QRadioButton* rbTaxPrice;
-    QRadioButton* rbNoTaxPrice;
-    QCheckBox* chkAutoRemindUpdate;  // in the bottom panel
+    // The parts the tests drive; the rest of the dialog is found by its object names.
+    QTabWidget* pages() const { return m_pages; }
+    QLabel* windowCaptionLabel() const { return m_windowCaptionLabel; }
+    QLineEdit* windowCaptionEdit() const { return m_windowCaptionEdit; }
+    QCheckBox* askExitCheck() const { return m_askExitCheck; }
+    QCheckBox* reverseDiscountCheck() const { return m_reverseDiscountCheck; }
+    QCheckBox* updateReminderCheck() const { return m_updateReminderCheck; }  // in the bottom panel
+    QRadioButton* taxIncludedBasisRadio() const { return m_taxIncludedBasisRadio; }
+    QRadioButton* taxExcludedBasisRadio() const { return m_taxExcludedBasisRadio; }
+    QLineEdit* priceDecimalsEdit() const { return m_priceDecimalsEdit; }
 
     // The decimal editors in stock.ini order of the [format] keys below, each with its caption
     // label and its up-down buttons (0 … 10).
@@ -51,15 +39,7 @@ public:
         QToolButton* up;
         QToolButton* down;
     };
-    QList<DecimalEditor> decimals;
-    QLineEdit* edtFormatPriceFloat;
-    QLineEdit* edtFormatQtyFloat;
-    QLineEdit* edtFormatQTYDESCFloat;
-    QLineEdit* edtFormatAmountFloat;
-    QLineEdit* edtFormatSizeFloat;
-    QLineEdit* edtFormatWeightFloat;
-    QLineEdit* edtFormatDRFloat;
-    QLineEdit* edtFormatExchangeRateFloat;
+    const QList<DecimalEditor>& decimalEditors() const { return m_decimalEditors; }
 
     // Puts the current process-wide values into the controls.
     void LoadControls();
@@ -74,6 +54,39 @@ protected:
 private:
     QLineEdit* addDecimal(const QString& key, const QString& caption);
     void stepDecimal(QLineEdit* edit, int step);
+
+    QTabWidget* m_pages;
+    QWidget* m_generalPage;
+    QWidget* m_taxPage;  // the basis of the price and tax arithmetic
+
+    QLabel* m_windowCaptionLabel;
+    QLineEdit* m_windowCaptionEdit;
+    QCheckBox* m_askExitCheck;
+    QCheckBox* m_copyNoteHeadCheck;
+    QCheckBox* m_barcodeCheck;
+    QCheckBox* m_multiTaxRateCheck;
+    QCheckBox* m_noteStylePanelCheck;
+    QCheckBox* m_autoNewNoteCheck;
+    QCheckBox* m_quantityEnterCheck;
+    QCheckBox* m_rememberCustomerPriceCheck;
+    QCheckBox* m_reprintWarningCheck;
+    QCheckBox* m_autoItemColumnsCheck;
+    QCheckBox* m_reverseDiscountCheck;
+    QLabel* m_taxArithmeticNote;
+    QLabel* m_taxChangeNote;
+    QRadioButton* m_taxIncludedBasisRadio;
+    QRadioButton* m_taxExcludedBasisRadio;
+    QCheckBox* m_updateReminderCheck;
+
+    QList<DecimalEditor> m_decimalEditors;
+    QLineEdit* m_priceDecimalsEdit;
+    QLineEdit* m_quantityDecimalsEdit;
+    QLineEdit* m_quantityTextDecimalsEdit;
+    QLineEdit* m_amountDecimalsEdit;
+    QLineEdit* m_sizeDecimalsEdit;
+    QLineEdit* m_weightDecimalsEdit;
+    QLineEdit* m_discountRateDecimalsEdit;
+    QLineEdit* m_exchangeRateDecimalsEdit;
 };
 
 // Shows the dialog modally; true when the user pressed OK.

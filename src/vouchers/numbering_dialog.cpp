@@ -10,72 +10,74 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 TFrmAutoVoucherNO::TFrmAutoVoucherNO(TDM& dm, QWidget* parent) : TBaseModalForm(parent), logic_(dm)
 {
     setWindowTitle(QStringLiteral("自动生成单据编号"));
-    RGAutoCode = new QGroupBox(QStringLiteral("新增单据时，单据编号："), clientArea());
-    RGAutoCode->setObjectName(QStringLiteral("RGAutoCode"));
-    ruleGroup = new QButtonGroup(this);
+    m_ruleBox = new QGroupBox(QStringLiteral("新增单据时，单据编号："), clientArea());
+    m_ruleBox->setObjectName(QStringLiteral("RGAutoCode"));
+    m_ruleGroup = new QButtonGroup(this);
     const QStringList captions = {QStringLiteral("不自动生成"), QStringLiteral("yyyymmdd+4位流水号"),
                                   QStringLiteral("按最后一个单据的编号以序列方式自增"),
                                   QStringLiteral("导前字符               +流水号"),
                                   QStringLiteral("导前字符               +yyyymmdd+流水号")};
-    auto* grid = new QGridLayout(RGAutoCode);
+    auto* grid = new QGridLayout(m_ruleBox);
     for (int i = 0; i < captions.size(); ++i) {
-        auto* button = new QRadioButton(captions.at(i), RGAutoCode);
+        auto* button = new QRadioButton(captions.at(i), m_ruleBox);
         button->setObjectName(QStringLiteral("RGAutoCode%1").arg(i));
-        ruleGroup->addButton(button, i);
-        ruleButtons.append(button);
+        m_ruleGroup->addButton(button, i);
+        m_ruleButtons.append(button);
         grid->addWidget(button, i, 0);
     }
-    edtPrefix = new QLineEdit(RGAutoCode);
-    edtPrefix->setObjectName(QStringLiteral("edtPrefix"));
-    edtPrefix1 = new QLineEdit(RGAutoCode);
-    edtPrefix1->setObjectName(QStringLiteral("edtPrefix1"));
-    grid->addWidget(edtPrefix, 3, 1);
-    grid->addWidget(edtPrefix1, 4, 1);
-    lbeg = new QLabel(QStringLiteral("例:"), clientArea());
-    lbeg->setObjectName(QStringLiteral("lbeg"));
+    m_prefixEdit = new QLineEdit(m_ruleBox);
+    m_prefixEdit->setObjectName(QStringLiteral("edtPrefix"));
+    m_secondPrefixEdit = new QLineEdit(m_ruleBox);
+    m_secondPrefixEdit->setObjectName(QStringLiteral("edtPrefix1"));
+    grid->addWidget(m_prefixEdit, 3, 1);
+    grid->addWidget(m_secondPrefixEdit, 4, 1);
+    m_exampleLabel = new QLabel(QStringLiteral("例:"), clientArea());
+    m_exampleLabel->setObjectName(QStringLiteral("lbeg"));
 
     auto* column = new QVBoxLayout(clientArea());
-    column->addWidget(RGAutoCode);
-    column->addWidget(lbeg);
+    column->addWidget(m_ruleBox);
+    column->addWidget(m_exampleLabel);
     column->addStretch(1);
     resize(460, 260);
     FormCreate();
-    examplePrefix_ = lbeg->text();
+    examplePrefix_ = m_exampleLabel->text();
 
-    loading_ = true;
-    const VoucherNumberingChoice& c = logic_.choice();
-    setItemIndex(c.rule);
-    edtPrefix->setText(c.prefix);
-    edtPrefix1->setText(c.prefix1);
-    loading_ = false;
+    {
+        const QScopedValueRollback loadingGuard(loading_, true);
+        const VoucherNumberingChoice& c = logic_.choice();
+        setItemIndex(c.rule);
+        m_prefixEdit->setText(c.prefix);
+        m_secondPrefixEdit->setText(c.prefix1);
+    }
     changed();
 
-    connect(ruleGroup, &QButtonGroup::idToggled, this, [this](int, bool on) {
+    connect(m_ruleGroup, &QButtonGroup::idToggled, this, [this](int, bool on) {
         if (on)
             changed();
     });
-    connect(edtPrefix, &QLineEdit::textChanged, this, [this] { changed(); });
-    connect(edtPrefix1, &QLineEdit::textChanged, this, [this] { changed(); });
+    connect(m_prefixEdit, &QLineEdit::textChanged, this, [this] { changed(); });
+    connect(m_secondPrefixEdit, &QLineEdit::textChanged, this, [this] { changed(); });
 }
 
 int TFrmAutoVoucherNO::itemIndex() const
 {
-    return ruleGroup->checkedId();
+    return m_ruleGroup->checkedId();
 }
 
 void TFrmAutoVoucherNO::setItemIndex(int index)
 {
-    if (QAbstractButton* b = ruleGroup->button(index)) {
+    if (QAbstractButton* b = m_ruleGroup->button(index)) {
         b->setChecked(true);
-    } else if (QAbstractButton* checked = ruleGroup->checkedButton()) {
+    } else if (QAbstractButton* checked = m_ruleGroup->checkedButton()) {
         // An unknown stored rule checks nothing.
-        ruleGroup->setExclusive(false);
+        m_ruleGroup->setExclusive(false);
         checked->setChecked(false);
-        ruleGroup->setExclusive(true);
+        m_ruleGroup->setExclusive(true);
     }
 }
 
@@ -84,9 +86,9 @@ void TFrmAutoVoucherNO::changed()
     if (loading_)
         return;
     logic_.setRule(itemIndex());
-    logic_.setPrefix(edtPrefix->text());
-    logic_.setPrefix1(edtPrefix1->text());
-    lbeg->setText(QString(examplePrefix_ + logic_.example()));
+    logic_.setPrefix(m_prefixEdit->text());
+    logic_.setPrefix1(m_secondPrefixEdit->text());
+    m_exampleLabel->setText(QString(examplePrefix_ + logic_.example()));
 }
 
 void TFrmAutoVoucherNO::accept()

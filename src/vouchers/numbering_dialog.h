@@ -15,12 +15,10 @@ class TFrmAutoVoucherNO : public TBaseModalForm {
 public:
     explicit TFrmAutoVoucherNO(TDM& dm, QWidget* parent = nullptr);
 
-    QGroupBox* RGAutoCode;
-    QButtonGroup* ruleGroup;
-    QList<QRadioButton*> ruleButtons;  // in rule order
-    QLineEdit* edtPrefix;   // beside rule 3
-    QLineEdit* edtPrefix1;  // beside rule 4
-    QLabel* lbeg;
+    const QList<QRadioButton*>& ruleButtons() const { return m_ruleButtons; }  // in rule order
+    QLineEdit* prefixEdit() const { return m_prefixEdit; }
+    QLineEdit* secondPrefixEdit() const { return m_secondPrefixEdit; }
+    QLabel* exampleLabel() const { return m_exampleLabel; }
 
     int itemIndex() const;
     void setItemIndex(int index);
@@ -34,6 +32,12 @@ public Q_SLOTS:
 private:
     void changed();
 
+    QGroupBox* m_ruleBox;
+    QButtonGroup* m_ruleGroup;
+    QList<QRadioButton*> m_ruleButtons;
+    QLineEdit* m_prefixEdit;        // beside rule 3
+    QLineEdit* m_secondPrefixEdit;  // beside rule 4
+    QLabel* m_exampleLabel;         // a number the chosen rule would give
     VoucherNumberingDialogLogic logic_;
     QString examplePrefix_;
     bool loading_ = false;

@@ -64,21 +64,21 @@ TFrmPriceHistory::TFrmPriceHistory(TDM& dm, PriceHistoryKind kind, const QString
     connect(model_, &PagedQueryModel::queryFailed, this, [this](const QString& message) {
         ui::Message(MessageKind::Error, ErrorTitle(), message, this);
     });
-    DBGridH1 = new TDBGridH(m_clientPanel);
-    DBGridH1->setObjectName(QStringLiteral("DBGridH1"));
-    DBGridH1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridH1->setQueryModel(model_);
+    m_historyGrid = new TDBGridH(m_clientPanel);
+    m_historyGrid->setObjectName(QStringLiteral("DBGridH1"));
+    m_historyGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_historyGrid->setQueryModel(model_);
     auto* column = new QVBoxLayout(m_clientPanel);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(DBGridH1);
+    column->addWidget(m_historyGrid);
 
-    btnExport = new QPushButton(QStringLiteral("Excel"), m_bottomPanel);
-    btnExport->setObjectName(QStringLiteral("btnExport"));
-    static_cast<QBoxLayout*>(m_bottomPanel->layout())->insertWidget(0, btnExport);
-    btnExport->setEnabled(bool(exportHandler()));
-    connect(btnExport, &QPushButton::clicked, this, [this] {
+    m_exportButton = new QPushButton(QStringLiteral("Excel"), m_bottomPanel);
+    m_exportButton->setObjectName(QStringLiteral("btnExport"));
+    static_cast<QBoxLayout*>(m_bottomPanel->layout())->insertWidget(0, m_exportButton);
+    m_exportButton->setEnabled(bool(exportHandler()));
+    connect(m_exportButton, &QPushButton::clicked, this, [this] {
         if (exportHandler())
-            exportHandler()(DBGridH1, this);
+            exportHandler()(m_historyGrid, this);
     });
     resize(480, 360);
 }
@@ -100,21 +100,21 @@ void TFrmPriceHistory::applyDisplayRules()
     const int price = model_->fieldIndex(priceField_);
     const int rate = model_->fieldIndex(QStringLiteral("rate"));
     if (date >= 0) {
-        DBGridH1->setColumnTitle(date, QStringLiteral("修改日期"));
-        DBGridH1->setColumnWidthOrHidden(date, 150);
+        m_historyGrid->setColumnTitle(date, QStringLiteral("修改日期"));
+        m_historyGrid->setColumnWidthOrHidden(date, 150);
     }
     if (price >= 0) {
-        DBGridH1->setColumnTitle(price, priceTitle_);
-        DBGridH1->setColumnWidthOrHidden(price, 110);
-        DBGridH1->setItemDelegateForColumn(price,
-                                           new NumberDelegate(DBGridH1, Options().FormatPriceFloat, priceHidden()));
+        m_historyGrid->setColumnTitle(price, priceTitle_);
+        m_historyGrid->setColumnWidthOrHidden(price, 110);
+        m_historyGrid->setItemDelegateForColumn(price,
+                                           new NumberDelegate(m_historyGrid, Options().FormatPriceFloat, priceHidden()));
     }
     if (rate >= 0) {
-        DBGridH1->setColumnTitle(rate, QStringLiteral("%"));
-        DBGridH1->setColumnWidthOrHidden(rate, 80);
-        DBGridH1->setColumnAlignment(rate, Qt::AlignRight | Qt::AlignVCenter);
-        DBGridH1->setTitleAlignment(rate, Qt::AlignRight | Qt::AlignVCenter);
-        DBGridH1->setItemDelegateForColumn(rate, new NumberDelegate(DBGridH1, 2, false));
+        m_historyGrid->setColumnTitle(rate, QStringLiteral("%"));
+        m_historyGrid->setColumnWidthOrHidden(rate, 80);
+        m_historyGrid->setColumnAlignment(rate, Qt::AlignRight | Qt::AlignVCenter);
+        m_historyGrid->setTitleAlignment(rate, Qt::AlignRight | Qt::AlignVCenter);
+        m_historyGrid->setItemDelegateForColumn(rate, new NumberDelegate(m_historyGrid, 2, false));
     }
     // The columns exist only now: their titles of the language file apply from here on.
     multilanguage()->UpdateLanguage();
@@ -122,10 +122,10 @@ void TFrmPriceHistory::applyDisplayRules()
 
 QString TFrmPriceHistory::shownText(int row, int col) const
 {
-    QAbstractItemModel* m = DBGridH1->model();
+    QAbstractItemModel* m = m_historyGrid->model();
     const QModelIndex index = m->index(row, col);
     const QVariant value = m->data(index, Qt::DisplayRole);
-    if (auto* delegate = qobject_cast<QStyledItemDelegate*>(DBGridH1->itemDelegateForIndex(index)))
+    if (auto* delegate = qobject_cast<QStyledItemDelegate*>(m_historyGrid->itemDelegateForIndex(index)))
         return delegate->displayText(value, locale());
     return value.toString();
 }

@@ -16,8 +16,8 @@ class TDM;
 class TFrmPriceHistory : public TBaseModalInputForm {
     Q_OBJECT
 public:
-    TDBGridH* DBGridH1;
-    QPushButton* btnExport;
+    TDBGridH* historyGrid() const { return m_historyGrid; }
+    QPushButton* exportButton() const { return m_exportButton; }
 
     // Reads the history of one item (the query's partnumber parameter). False with the reason
     // shown when the query fails.
@@ -38,6 +38,8 @@ protected:
 private:
     void applyDisplayRules();
 
+    TDBGridH* m_historyGrid;
+    QPushButton* m_exportButton;  // "Excel"
     TDM& dm_;
     PriceHistoryKind kind_;
     QString priceField_;

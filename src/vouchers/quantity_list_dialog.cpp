@@ -15,31 +15,31 @@
 TfrmQtyListInput::TfrmQtyListInput(QWidget* parent) : TBaseModalForm(parent)
 {
     setWindowTitle(QStringLiteral("数量录入"));
-    sgUOMTrans = new TImpStringgrid(clientArea());
-    sgUOMTrans->setObjectName(QStringLiteral("sgUOMTrans"));
-    sgUOMTrans->setColCount(qtylist::ColumnCount);
-    sgUOMTrans->setRowCount(2);
-    sgUOMTrans->SGColumnCommaTextIdent = QStringLiteral("QtyListInput");
+    m_unitGrid = new TImpStringgrid(clientArea());
+    m_unitGrid->setObjectName(QStringLiteral("sgUOMTrans"));
+    m_unitGrid->setColCount(qtylist::ColumnCount);
+    m_unitGrid->setRowCount(2);
+    m_unitGrid->SGColumnCommaTextIdent = QStringLiteral("QtyListInput");
     QStringList captions = ParseCommaText(TextByKey(QStringLiteral("QtyListInput")));
     if (captions.size() < qtylist::ColumnCount)
         captions = {QStringLiteral("ID"), QStringLiteral("数量"), QStringLiteral("单位"), QStringLiteral("换算率"),
                     QStringLiteral("主单位")};
-    sgUOMTrans->InitGrid(captions, {},
+    m_unitGrid->InitGrid(captions, {},
                          {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft});
     for (int col : {qtylist::ColID, qtylist::ColUnit, qtylist::ColMain}) {
-        sgUOMTrans->column(col).ReadOnly = true;
-        sgUOMTrans->columnChanged(col);
+        m_unitGrid->column(col).ReadOnly = true;
+        m_unitGrid->columnChanged(col);
     }
-    sgUOMTrans->setColWidth(qtylist::ColID, 30);
-    sgUOMTrans->setColWidth(qtylist::ColMain, 50);
-    sgUOMTrans->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_unitGrid->setColWidth(qtylist::ColID, 30);
+    m_unitGrid->setColWidth(qtylist::ColMain, 50);
+    m_unitGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     // The in-place editor is created by the grid on demand; its keys are filtered as it appears.
-    sgUOMTrans->installEventFilter(this);
-    sgUOMTrans->viewport()->installEventFilter(this);
+    m_unitGrid->installEventFilter(this);
+    m_unitGrid->viewport()->installEventFilter(this);
 
     auto* column = new QVBoxLayout(clientArea());
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(sgUOMTrans);
+    column->addWidget(m_unitGrid);
     resize(480, 240);
     FormCreate();
 }
@@ -47,9 +47,9 @@ TfrmQtyListInput::TfrmQtyListInput(QWidget* parent) : TBaseModalForm(parent)
 bool TfrmQtyListInput::LoadItem(TDM& dm, const QString& partNumber)
 {
     QString message;
-    switch (qtylist::Load(dm, partNumber, *sgUOMTrans, &message)) {
+    switch (qtylist::Load(dm, partNumber, *m_unitGrid, &message)) {
     case qtylist::LoadStatus::Loaded:
-        sgUOMTrans->setCurrentCell(qtylist::ColQuantity, 1);
+        m_unitGrid->setCurrentCell(qtylist::ColQuantity, 1);
         return true;
     case qtylist::LoadStatus::UnknownItem:
         return false;
@@ -77,15 +77,15 @@ bool TfrmQtyListInput::numericKey(QKeyEvent* key) const
 
 bool TfrmQtyListInput::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == sgUOMTrans->viewport() && event->type() == QEvent::ChildPolished) {
+    if (watched == m_unitGrid->viewport() && event->type() == QEvent::ChildPolished) {
         // (Polished, not added: only then is the child a complete line edit.)
         if (auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child())) {
             editor->removeEventFilter(this);
             editor->installEventFilter(this);
         }
     }
-    if (event->type() == QEvent::KeyPress && (watched == sgUOMTrans || qobject_cast<QLineEdit*>(watched))) {
-        const int col = sgUOMTrans->currentCol();
+    if (event->type() == QEvent::KeyPress && (watched == m_unitGrid || qobject_cast<QLineEdit*>(watched))) {
+        const int col = m_unitGrid->currentCol();
         if ((col == qtylist::ColQuantity || col == qtylist::ColRate) && !numericKey(static_cast<QKeyEvent*>(event))) {
             QApplication::beep();
             return true;
@@ -97,15 +97,15 @@ bool TfrmQtyListInput::eventFilter(QObject* watched, QEvent* event)
 void TfrmQtyListInput::accept()
 {
     // A cell still being edited counts as entered.
-    if (QLineEdit* editor = sgUOMTrans->inplaceEditor()) {
-        const int col = sgUOMTrans->currentCol();
-        const int row = sgUOMTrans->currentRow();
-        sgUOMTrans->setCell(col, row, editor->text());
+    if (QLineEdit* editor = m_unitGrid->inplaceEditor()) {
+        const int col = m_unitGrid->currentCol();
+        const int row = m_unitGrid->currentRow();
+        m_unitGrid->setCell(col, row, editor->text());
     }
-    const qtylist::Result result = qtylist::Accept(*sgUOMTrans);
+    const qtylist::Result result = qtylist::Accept(*m_unitGrid);
     if (!result.ok) {
         if (result.focusCol >= 0 && result.focusRow >= 0)
-            sgUOMTrans->setCurrentCell(result.focusCol, result.focusRow);
+            m_unitGrid->setCurrentCell(result.focusCol, result.focusRow);
         ui::Message(MessageKind::Information, InformationTitle(), result.message, this);
         return;
     }

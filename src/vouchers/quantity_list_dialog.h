@@ -11,7 +11,7 @@ class TfrmQtyListInput : public TBaseModalForm {
 public:
     explicit TfrmQtyListInput(QWidget* parent = nullptr);
 
-    TImpStringgrid* sgUOMTrans;
+    TImpStringgrid* unitGrid() const { return m_unitGrid; }
 
     // Fills the grid with the item's chain. False when there is nothing to enter: an unknown item
     // (silently) or an item without a chain, or a read error (the reason is shown).
@@ -29,6 +29,8 @@ protected:
 
 private:
     bool numericKey(QKeyEvent* key) const;
+
+    TImpStringgrid* m_unitGrid;  // a row per unit of the item's chain
 
     double total_ = 0;
     QString description_;

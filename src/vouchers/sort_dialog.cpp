@@ -14,24 +14,24 @@ TfrmSort::TfrmSort(const QStringList& captions, int firstCol, QWidget* parent)
     auto* column = new QVBoxLayout(clientArea());
     for (int k = 0; k < kKeys; ++k) {
         const QString n = QString::number(k + 1);
-        gbKey[k] = new QGroupBox(titles[k], clientArea());
-        gbKey[k]->setObjectName(QStringLiteral("gbKey") + n);
-        cboKey[k] = new QComboBox(gbKey[k]);
-        cboKey[k]->setObjectName(QStringLiteral("cboKey") + n);
-        cboKey[k]->addItem(QString());
-        cboKey[k]->addItems(captions);
-        cboKey[k]->setMinimumContentsLength(14);
-        cboKey[k]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        rbAsc[k] = new QRadioButton(QStringLiteral("升序(&A)"), gbKey[k]);
-        rbAsc[k]->setObjectName(QStringLiteral("rbAsc") + n);
-        rbAsc[k]->setChecked(true);
-        rbDesc[k] = new QRadioButton(QStringLiteral("降序(&D)"), gbKey[k]);
-        rbDesc[k]->setObjectName(QStringLiteral("rbDesc") + n);
-        auto* row = new QHBoxLayout(gbKey[k]);
-        row->addWidget(cboKey[k], 1);
-        row->addWidget(rbAsc[k]);
-        row->addWidget(rbDesc[k]);
-        column->addWidget(gbKey[k]);
+        m_keyBoxes[k] = new QGroupBox(titles[k], clientArea());
+        m_keyBoxes[k]->setObjectName(QStringLiteral("gbKey") + n);
+        m_keyCombos[k] = new QComboBox(m_keyBoxes[k]);
+        m_keyCombos[k]->setObjectName(QStringLiteral("cboKey") + n);
+        m_keyCombos[k]->addItem(QString());
+        m_keyCombos[k]->addItems(captions);
+        m_keyCombos[k]->setMinimumContentsLength(14);
+        m_keyCombos[k]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_ascendingRadios[k] = new QRadioButton(QStringLiteral("升序(&A)"), m_keyBoxes[k]);
+        m_ascendingRadios[k]->setObjectName(QStringLiteral("rbAsc") + n);
+        m_ascendingRadios[k]->setChecked(true);
+        m_descendingRadios[k] = new QRadioButton(QStringLiteral("降序(&D)"), m_keyBoxes[k]);
+        m_descendingRadios[k]->setObjectName(QStringLiteral("rbDesc") + n);
+        auto* row = new QHBoxLayout(m_keyBoxes[k]);
+        row->addWidget(m_keyCombos[k], 1);
+        row->addWidget(m_ascendingRadios[k]);
+        row->addWidget(m_descendingRadios[k]);
+        column->addWidget(m_keyBoxes[k]);
     }
     column->addStretch(1);
     resize(sizeHint().expandedTo(QSize(480, 0)));
@@ -41,13 +41,13 @@ TfrmSort::TfrmSort(const QStringList& captions, int firstCol, QWidget* parent)
 QList<SortKey> TfrmSort::keys() const
 {
     QList<SortKey> result;
-    if (cboKey[0]->currentIndex() <= 0)
+    if (m_keyCombos[0]->currentIndex() <= 0)
         return result;
     for (int k = 0; k < kKeys; ++k) {
-        const int index = cboKey[k]->currentIndex();
+        const int index = m_keyCombos[k]->currentIndex();
         if (index <= 0)
             continue;
-        result.append(SortKey{firstCol_ + index - 1, rbDesc[k]->isChecked()});
+        result.append(SortKey{firstCol_ + index - 1, m_descendingRadios[k]->isChecked()});
     }
     return result;
 }

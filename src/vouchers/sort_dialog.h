@@ -15,15 +15,17 @@ public:
     TfrmSort(const QStringList& captions, int firstCol, QWidget* parent = nullptr);
 
     static constexpr int kKeys = 3;
-    QGroupBox* gbKey[kKeys];
-    QComboBox* cboKey[kKeys];      // an empty first entry: no key
-    QRadioButton* rbAsc[kKeys];    // 升序(&A), the default
-    QRadioButton* rbDesc[kKeys];   // 降序(&D)
+    QComboBox* keyCombo(int key) const { return m_keyCombos[key]; }
+    QRadioButton* descendingRadio(int key) const { return m_descendingRadios[key]; }
 
     // The chosen keys in order (grid column indices); empty when the first key is not chosen.
     QList<SortKey> keys() const;
 
 private:
+    QGroupBox* m_keyBoxes[kKeys];
+    QComboBox* m_keyCombos[kKeys];              // an empty first entry: no key
+    QRadioButton* m_ascendingRadios[kKeys];     // 升序(&A), the default
+    QRadioButton* m_descendingRadios[kKeys];    // 降序(&D)
     int firstCol_;
 };
 

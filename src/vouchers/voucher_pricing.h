@@ -60,7 +60,7 @@ struct LineRuleResult {
     bool beep = false;          // no item could be found or chosen for the typed text
     bool promotion = false;     // the price came from a quantity promotion; the row is marked "*"
     bool rowAppended = false;   // an empty row was added after the last one
-    QString partNumber;         // the part-number cell after item entry (the window's OldCellValue)
+    QString partNumber;         // the part-number cell after item entry (the window's m_cellTextOnEntry)
     QString error;              // a database error to show the user; empty when none
 };
 

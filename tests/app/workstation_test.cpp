@@ -186,9 +186,9 @@ TEST_F(Workstation, WorkWindowsCloseWithTheirTabsAndBeforeTheProgramEnds)
 
         // A new note is being written when the operator cancels a re-login: the note asks first,
         // and Cancel keeps the program running; No ends it after the windows closed.
-        QWidget* note = main->OpenChild(QStringLiteral("xsckd"));
+        auto* note = qobject_cast<TBaseVoucherForm*>(main->OpenChild(QStringLiteral("xsckd")));
         ASSERT_NE(note, nullptr);
-        note->findChild<QAction*>(QStringLiteral("Action_New"))->trigger();
+        note->Action_New->trigger();
         // The first time the operator also tries the company switch: the note asks, Cancel.
         ui::TestAnswers().answers = {ui::Answer::Cancel, ui::Answer::Cancel};
         main->runAction(QStringLiteral("Logout"));

@@ -1,6 +1,7 @@
 #include "core/db/connection.h"
 #include "support/test_env.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <functional>
@@ -205,6 +206,25 @@ TEST(Connection, ADroppedConnectionIsReportedNotACrash)
     EXPECT_THROW(victim.exec(QStringLiteral("SELECT 1")), db::DbError);
 }
 
+namespace {
+
+// Kills the server side of `victim` and waits until the server has let it go (KILL only marks
+// the thread); false when it is still there after five seconds.
+::testing::AssertionResult killAndWaitUntilGone(db::Connection& victim, db::Connection& admin)
+{
+    const QString id = victim.scalar(QStringLiteral("SELECT CONNECTION_ID()"));
+    admin.exec(QStringLiteral("KILL %1").arg(id));
+    const QDeadlineTimer deadline(5000);
+    while (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=%1").arg(id)) != QStringLiteral("0")) {
+        if (deadline.hasExpired())
+            return ::testing::AssertionFailure() << "connection " << id.toStdString() << " still listed";
+        QThread::msleep(10);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
 // A connection that reopens itself by its next statement has no handle between the loss and that
 // statement, yet that statement must be written first: escaping then still gives the bytes of the
 // client library for the connection's character set. In GBK a backslash byte can end a Chinese
@@ -217,14 +237,12 @@ TEST(Connection, ALostConnectionThatReopensStillEscapesForItsCharacterSet)
         std::function<void(db::Connection& victim, db::Connection& admin)> lose;
     } ways[] = {
         {"ping finds it gone", [](db::Connection& victim, db::Connection& admin) {
-             admin.exec(QStringLiteral("KILL %1").arg(victim.scalar(QStringLiteral("SELECT CONNECTION_ID()"))));
-             QThread::msleep(200);
+             ASSERT_TRUE(killAndWaitUntilGone(victim, admin));
              EXPECT_FALSE(victim.ping());
          }},
         {"lost inside a transaction, then rolled back", [](db::Connection& victim, db::Connection& admin) {
              db::Transaction transaction(victim);
-             admin.exec(QStringLiteral("KILL %1").arg(victim.scalar(QStringLiteral("SELECT CONNECTION_ID()"))));
-             QThread::msleep(200);
+             ASSERT_TRUE(killAndWaitUntilGone(victim, admin));
              EXPECT_THROW(victim.exec(QStringLiteral("INSERT INTO t VALUES ('x')")), db::DbError);
          }},
     };

@@ -215,7 +215,7 @@ TEST_F(ReportTemplates, DialogListsPrintsAndKeepsTheDefault)
     // OK runs the dialog's action on the selection and, when asked, makes it the default.
     for (const bool asDefault : {false, true}) {
         TFrmRepSetup again(nullptr, QStringLiteral("FrmSale"), output);
-        again.FAction = 1;
+        again.setAction(1);
         again.selectDescription(QStringLiteral("A4"));
         again.m_asDefaultCheck->setChecked(asDefault);
         outputs.clear();
@@ -355,7 +355,7 @@ TEST_F(ReportTemplates, ShowReportSetupHandsTheDialogToTheHook)
     ASSERT_TRUE(writeFile(user(QStringLiteral("A4")), kTemplate));
     int seenAction = -99;
     SetReportSetupHook([&](TFrmRepSetup& d) {
-        seenAction = d.FAction;
+        seenAction = d.action();
         d.selectDescription(QStringLiteral("A4"));
         d.accept();
     });

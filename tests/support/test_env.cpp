@@ -98,17 +98,17 @@ void UseLanguage(const QString& name)
     InitLanguage();
 }
 
-CompanyDatabaseTest::~CompanyDatabaseTest()
+ConnectedCompany::~ConnectedCompany()
 {
     SetDM(nullptr);
 }
 
-void CompanyDatabaseTest::loadDemoData()
+void ConnectedCompany::loadDemoData()
 {
     db::ScriptRunner(company.connection()).runFile(ResourcesDir() + QStringLiteral("demo/demo_data.sql"));
 }
 
-::testing::AssertionResult CompanyDatabaseTest::connectCompany()
+::testing::AssertionResult ConnectedCompany::connectCompany()
 {
     folder.writeStockIni(company.params());
     QString error;

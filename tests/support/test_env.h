@@ -65,10 +65,16 @@ private:
 
 // A company database from the creation script, a scratch program folder whose stock.ini points at
 // it, and the data module connected through that stock.ini, as the program starts up. The data
-// module stays installed until the test ends.
-class CompanyDatabaseTest : public ::testing::Test {
+// module stays installed until the object goes. A fixture that already derives from another test
+// class adds it as a second base; the others use CompanyDatabaseTest.
+class ConnectedCompany {
+public:
+    ConnectedCompany() = default;
+    ConnectedCompany(const ConnectedCompany&) = delete;
+    ConnectedCompany& operator=(const ConnectedCompany&) = delete;
+    ~ConnectedCompany();
+
 protected:
-    ~CompanyDatabaseTest() override;
     // The demo company's master data and notes (resources/demo/demo_data.sql).
     void loadDemoData();
     // Writes stock.ini for the company, connects the data module through it and installs it.
@@ -78,6 +84,8 @@ protected:
     ScratchDatabase company;
     TDM dm;
 };
+
+class CompanyDatabaseTest : public ::testing::Test, public ConnectedCompany {};
 
 // Chooses the interface language of the current program folder (Lang/Lang.ini) and loads it.
 void UseLanguage(const QString& name);

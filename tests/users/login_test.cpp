@@ -113,14 +113,14 @@ TEST_F(LoginTest, FailedLoginsOfOneNameSlowItsNextAttempts)
 TEST_F(LoginTest, DatabaseErrorsAreReportedNotThrown)
 {
     loginAs(QStringLiteral("Administrator"));
-    database.connection().exec(QStringLiteral("drop table user"));
+    company.connection().exec(QStringLiteral("drop table user"));
     QString error;
     EXPECT_FALSE(Login(dm, QStringLiteral("Administrator"), QString(), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(error.contains(QStringLiteral("1146"))) << error.toStdString();
     EXPECT_EQ(CurrentUser().ID, 1);
 
-    database.connection().exec(QStringLiteral("create table user (ID int primary key, UserName varchar(50), PassWord varchar(255))"));
+    company.connection().exec(QStringLiteral("create table user (ID int primary key, UserName varchar(50), PassWord varchar(255))"));
     EXPECT_FALSE(Login(dm, QStringLiteral("Administrator"), QString(), &error)) << "an empty operator table";
     EXPECT_EQ(error, TextByKey(QStringLiteral("InvalidUserName")));
 }
@@ -133,10 +133,10 @@ TEST_F(LoginTest, OwnRecordsAreRecognisedWhateverCaseTheNameWasTypedIn)
 {
     addOperator(QStringLiteral("Zhang"), MakeStoredPassword(QStringLiteral("pw")),
                 {{"CustomerInfo", 1}, {"ViewSelfCustomer", 1}, {"SupplierInfo", 1}, {"ViewSelfSupplier", 1}});
-    database.connection().exec(QStringLiteral(
+    company.connection().exec(QStringLiteral(
         "insert into customer (CustomerNO, CropName, Owner) values (\"C1\", \"张的客户\", \"Zhang\"),"
         " (\"C2\", \"旧记录\", \"ZHANG\"), (\"C3\", \"别人的客户\", \"li\")"));
-    database.connection().exec(QStringLiteral(
+    company.connection().exec(QStringLiteral(
         "insert into gfdw (SupplierNo, CropName, Owner) values (\"S1\", \"张的供方\", \"zhang\"), (\"S2\", \"别人的供方\", \"li\")"));
     for (const char* typed : {"zhang", "ZHANG", "Zhang"}) {
         loginAs(QString::fromLatin1(typed), QStringLiteral("pw"));

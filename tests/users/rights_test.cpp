@@ -225,7 +225,7 @@ TEST_F(OperatorStore, OnlyTheAdministratorChangesOperators)
         SCOPED_TRACE(who.name);
         // The login keeps the name as stored, so the row itself holds the other letter case.
         if (QLatin1String(who.name) == QLatin1String("administrator"))
-            database.connection().exec(QStringLiteral("update user set UserName=\"administrator\" where ID=1"));
+            company.connection().exec(QStringLiteral("update user set UserName=\"administrator\" where ID=1"));
         if (*who.name)
             loginAs(QString::fromLatin1(who.name), QString::fromLatin1(who.password));
         QString error;

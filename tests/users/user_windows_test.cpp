@@ -168,7 +168,7 @@ TEST_F(OperatorWindow, NewOperatorNeedsNameAndPasswordThenIsStoredHashed)
     EXPECT_TRUE(window.m_operatorList->isEnabled());
     EXPECT_FALSE(window.rightBoxes.value(QStringLiteral("SellingDetail"))->isEnabled());
     EXPECT_EQ(window.m_operatorList->currentItem()->text(), QStringLiteral("张三"));
-    const int id = int(database.connection().scalar(QStringLiteral("select ID from user where UserName=\"张三\"")).toInt());
+    const int id = int(company.connection().scalar(QStringLiteral("select ID from user where UserName=\"张三\"")).toInt());
     ASSERT_GT(id, 0);
     EXPECT_EQ(KindOfStoredPassword(stored(QStringLiteral("PassWord"), id)), StoredPasswordKind::Hash);
     EXPECT_EQ(flagOf(QStringLiteral("SellingDetail"), id), 1);
@@ -205,7 +205,7 @@ TEST_F(OperatorWindow, SelectAllAndCopyPasteRights)
     answerPasswordDialog(QString(), QStringLiteral("c"), QStringLiteral("c"), &balloon);
     window.m_changePasswordButton->click();
     ASSERT_TRUE(window.Save());
-    const int copy = int(database.connection().scalar(QStringLiteral("select ID from user where UserName=\"copy\"")).toInt());
+    const int copy = int(company.connection().scalar(QStringLiteral("select ID from user where UserName=\"copy\"")).toInt());
     for (const QString& column : RightBoxColumns())
         EXPECT_EQ(flagOf(column, copy), flagOf(column, clerk)) << column.toStdString();
 }
@@ -328,7 +328,7 @@ TEST_F(OperatorWindow, OnlineUserListIsTheAdministrators)
     ShowUserManage(dm);
     EXPECT_EQ(shown(), QStringList{msg("MTInformation", "NoRightPlsContactAdmin")});
 
-    database.connection().exec(QStringLiteral("update user set Login=1,Version=\"2.0\" where ID=%1").arg(clerk));
+    company.connection().exec(QStringLiteral("update user set Login=1,Version=\"2.0\" where ID=%1").arg(clerk));
     loginAs(QStringLiteral("administrator"));  // any letter case will do here
     TFrmUserManage list(dm);
     list.show();
@@ -349,7 +349,7 @@ TEST_F(OperatorWindow, OnlineUserListThatCannotBeReadIsAnError)
 {
     loginAs(QStringLiteral("administrator"));
     ui::TestAnswers().shown.clear();
-    database.connection().exec(QStringLiteral("alter table user drop column Version"));
+    company.connection().exec(QStringLiteral("alter table user drop column Version"));
     TFrmUserManage list(dm);
     EXPECT_EQ(list.model()->rowCount(), 0);
     ASSERT_EQ(shown().size(), 1);

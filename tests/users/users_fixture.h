@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-class UsersDatabase : public ::testing::Test {
+class UsersDatabase : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
@@ -33,8 +33,7 @@ protected:
                                         QStringLiteral("text of ") + k);
         }
         ReloadStringTables();
-        dm.dmglobal.open(database.params());
-        SetDM(&dm);
+        ASSERT_TRUE(connectCompany());
         ResetRights();
         ResetLoginThrottle();
         ui::SetTestMode(true);
@@ -44,7 +43,6 @@ protected:
         ui::SetTestMode(false);
         ResetRights();
         ResetLoginThrottle();
-        SetDM(nullptr);
     }
 
     // A new operator row written directly (as another workstation or an old version would);
@@ -54,15 +52,15 @@ protected:
         QString sql = QStringLiteral("insert into user set UserName=\"%1\",PassWord=\"%2\"").arg(EscapeSQL(name), EscapeSQL(storedPassword));
         for (auto it = flags.constBegin(); it != flags.constEnd(); ++it)
             sql += QStringLiteral(",%1=%2").arg(it.key()).arg(it.value());
-        database.connection().exec(sql);
-        return int(database.connection().lastInsertId());
+        company.connection().exec(sql);
+        return int(company.connection().lastInsertId());
     }
     QString stored(const QString& column, int id)
     {
-        return database.connection().scalar(QStringLiteral("select %1 from user where ID=%2").arg(column).arg(id));
+        return company.connection().scalar(QStringLiteral("select %1 from user where ID=%2").arg(column).arg(id));
     }
     int flagOf(const QString& column, int id) { return stored(column, id).toInt(); }
-    qint64 operatorCount() { return database.connection().scalar(QStringLiteral("select count(*) from user")).toLongLong(); }
+    qint64 operatorCount() { return company.connection().scalar(QStringLiteral("select count(*) from user")).toLongLong(); }
 
     void loginAs(const QString& name, const QString& password = QString())
     {
@@ -75,8 +73,4 @@ protected:
     {
         return TextByKey(QLatin1String(titleKey)) + u'|' + TextByKey(QLatin1String(textKey));
     }
-
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase database;
-    TDM dm;
 };

@@ -19,6 +19,7 @@
 #include "shell/selector_edit.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_checks.h"
 #include "vouchers/frame_selector.h"
 #include "vouchers/numbering_dialog.h"
 #include "vouchers/discount_chain_dialog.h"
@@ -289,10 +290,10 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAndStoredAsShown)
     whenModal([&](QWidget* modal) {
         auto* picker = qobject_cast<TFrmPickItems*>(modal);
         ASSERT_NE(picker, nullptr);
-        pickerSearch = picker->edtSearch->text();
+        pickerSearch = picker->searchEdit()->text();
         pickerRows = picker->model()->rowCount();
-        QTest::keyClick(picker->edtSearch, Qt::Key_Down);
-        QTest::keyClick(picker->edtSearch, Qt::Key_Return);
+        QTest::keyClick(picker->searchEdit(), Qt::Key_Down);
+        QTest::keyClick(picker->searchEdit(), Qt::Key_Return);
     });
     editor()->insert(QStringLiteral("螺丝"));
     QTest::keyClick(editor(), Qt::Key_Return);
@@ -312,13 +313,13 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAndStoredAsShown)
         auto* chain = qobject_cast<TFrmDRInput*>(modal);
         ASSERT_NE(chain, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowActive(chain));
-        chain->sgDR->setFocus();
+        chain->stepGrid()->setFocus();
         // The cell editor opens as the grid takes the focus.
-        ASSERT_TRUE(QTest::qWaitFor([chain] { return chain->sgDR->inplaceEditor() != nullptr; }, 2000));
-        QTest::keyClicks(chain->sgDR->inplaceEditor(), QStringLiteral("-10"));
-        QTest::keyClick(chain->sgDR->inplaceEditor(), Qt::Key_Tab);
-        ASSERT_TRUE(QTest::qWaitFor([chain] { return chain->sgDR->inplaceEditor() && chain->sgDR->currentCol() == 1; }, 2000));
-        QTest::keyClicks(chain->sgDR->inplaceEditor(), QStringLiteral("-20"));
+        ASSERT_TRUE(QTest::qWaitFor([chain] { return chain->stepGrid()->inplaceEditor() != nullptr; }, 2000));
+        QTest::keyClicks(chain->stepGrid()->inplaceEditor(), QStringLiteral("-10"));
+        QTest::keyClick(chain->stepGrid()->inplaceEditor(), Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([chain] { return chain->stepGrid()->inplaceEditor() && chain->stepGrid()->currentCol() == 1; }, 2000));
+        QTest::keyClicks(chain->stepGrid()->inplaceEditor(), QStringLiteral("-20"));
         QTest::mouseClick(chain->m_okButton, Qt::LeftButton);
     });
     QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
@@ -394,6 +395,12 @@ TEST_F(FrmSaleTest, NewNoteTypedSavedAndStoredAsShown)
     }
 
     QApplication::processEvents();
+    // Known short: the delivery-address line (contact - address - telephones - e-mail) needs more
+    // than its cell of the head's four columns at this window width; a wider box needs the head
+    // laid out anew. Every other text of the window shows whole.
+    QStringList cut = testenv::TextsCutShort(w);
+    cut.removeIf([](const QString& entry) { return entry.startsWith(QLatin1String("EdtDhdz ")); });
+    EXPECT_EQ(cut, QStringList());
     EXPECT_TRUE(w->grab().save(folder.path() + QStringLiteral("frmsale.png")));
 }
 
@@ -842,8 +849,8 @@ TEST_F(FrmSaleTest, GridSearchBarFindsNextAndPriorAndSaysWhenNothingIsFound)
     w->lineGrid()->setFocus();
     shortcut(Qt::Key_F);
     ASSERT_TRUE(bar->isVisible());
-    ASSERT_TRUE(bar->edtSearchText->hasFocus());
-    EXPECT_FALSE(bar->btnNext->isEnabled());
+    ASSERT_TRUE(bar->searchTextEdit()->hasFocus());
+    EXPECT_FALSE(bar->nextButton()->isEnabled());
     const QString endOfGrid = TextByKey(QStringLiteral("EndOfGrid")), beginOfGrid = TextByKey(QStringLiteral("BeginOfGrid"));
     const QString notFound = TextByKey(QStringLiteral("NotFound"));
     const struct {
@@ -865,20 +872,20 @@ TEST_F(FrmSaleTest, GridSearchBarFindsNextAndPriorAndSaysWhenNothingIsFound)
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
-        bar->chkCaseSensetive->setChecked(s.caseSensitive);
+        bar->caseSensitiveCheck()->setChecked(s.caseSensitive);
         if (!s.typed.isEmpty()) {
-            bar->edtSearchText->setFocus();
-            bar->edtSearchText->selectAll();
-            QTest::keyClicks(bar->edtSearchText, s.typed);
+            bar->searchTextEdit()->setFocus();
+            bar->searchTextEdit()->selectAll();
+            QTest::keyClicks(bar->searchTextEdit(), s.typed);
         }
-        EXPECT_TRUE(bar->btnNext->isEnabled());
+        EXPECT_TRUE(bar->nextButton()->isEnabled());
         const int row = w->lineGrid()->currentRow(), column = w->lineGrid()->currentCol();
         if (s.key == Qt::Key_Return)
-            QTest::keyClick(bar->edtSearchText, Qt::Key_Return);
+            QTest::keyClick(bar->searchTextEdit(), Qt::Key_Return);
         else
-            QTest::mouseClick(bar->btnPrior, Qt::LeftButton);
-        EXPECT_EQ(bar->lbSearchResultDesc->isVisible(), !s.note.isEmpty());
-        EXPECT_EQ(bar->lbSearchResultDesc->text(), s.note);
+            QTest::mouseClick(bar->priorButton(), Qt::LeftButton);
+        EXPECT_EQ(bar->resultNote()->isVisible(), !s.note.isEmpty());
+        EXPECT_EQ(bar->resultNote()->text(), s.note);
         EXPECT_EQ(bar->notFoundShown(), !s.field);
         if (s.field) {
             EXPECT_EQ(w->lineGrid()->currentCol(), col(s.field));
@@ -888,16 +895,16 @@ TEST_F(FrmSaleTest, GridSearchBarFindsNextAndPriorAndSaysWhenNothingIsFound)
             // Nothing found: the cursor stays, the text is selected for another try.
             EXPECT_EQ(w->lineGrid()->currentRow(), row);
             EXPECT_EQ(w->lineGrid()->currentCol(), column);
-            EXPECT_TRUE(bar->edtSearchText->hasFocus());
-            EXPECT_EQ(bar->edtSearchText->selectedText(), bar->edtSearchText->text());
+            EXPECT_TRUE(bar->searchTextEdit()->hasFocus());
+            EXPECT_EQ(bar->searchTextEdit()->selectedText(), bar->searchTextEdit()->text());
         }
     }
     // Emptying the text restores it; Escape closes the bar and not the window.
-    bar->edtSearchText->clear();
+    bar->searchTextEdit()->clear();
     EXPECT_FALSE(bar->notFoundShown());
-    EXPECT_FALSE(bar->lbSearchResultDesc->isVisible());
-    EXPECT_FALSE(bar->btnPrior->isEnabled());
-    QTest::keyClick(bar->edtSearchText, Qt::Key_Escape);
+    EXPECT_FALSE(bar->resultNote()->isVisible());
+    EXPECT_FALSE(bar->priorButton()->isEnabled());
+    QTest::keyClick(bar->searchTextEdit(), Qt::Key_Escape);
     EXPECT_TRUE(bar->isHidden());
     EXPECT_TRUE(w->isVisible());
 }
@@ -920,8 +927,8 @@ TEST_F(FrmSaleTest, SortAndMoveRowsThenSaveInTheNewOrder)
     whenModal([](QWidget* modal) {
         auto* sort = qobject_cast<TfrmSort*>(modal);
         ASSERT_NE(sort, nullptr);
-        sort->cboKey[0]->setCurrentIndex(sort->cboKey[0]->findText(QStringLiteral("物品编号")));
-        QTest::mouseClick(sort->rbDesc[0], Qt::LeftButton);
+        sort->keyCombo(0)->setCurrentIndex(sort->keyCombo(0)->findText(QStringLiteral("物品编号")));
+        QTest::mouseClick(sort->descendingRadio(0), Qt::LeftButton);
         QTest::mouseClick(sort->m_okButton, Qt::LeftButton);
     });
     click(w->Action_Sort);
@@ -933,10 +940,10 @@ TEST_F(FrmSaleTest, SortAndMoveRowsThenSaveInTheNewOrder)
             auto* sort = qobject_cast<TfrmSort*>(modal);
             ASSERT_NE(sort, nullptr);
             if (chooseKey) {
-                sort->cboKey[0]->setCurrentIndex(1);
+                sort->keyCombo(0)->setCurrentIndex(1);
                 QTest::mouseClick(sort->m_cancelButton, Qt::LeftButton);
             } else {
-                sort->cboKey[1]->setCurrentIndex(1);
+                sort->keyCombo(1)->setCurrentIndex(1);
                 QTest::mouseClick(sort->m_okButton, Qt::LeftButton);
             }
         });
@@ -1739,8 +1746,8 @@ TEST_F(FrmSaleTest, NumberingDialogKeepsATypedNumber)
         whenModal([](QWidget* modal) {
             auto* dialog = qobject_cast<TFrmAutoVoucherNO*>(modal);
             ASSERT_NE(dialog, nullptr);
-            dialog->ruleButtons.at(3)->setChecked(true);
-            dialog->edtPrefix->setText(QStringLiteral("SH"));
+            dialog->ruleButtons().at(3)->setChecked(true);
+            dialog->prefixEdit()->setText(QStringLiteral("SH"));
             dialog->accept();
         });
         QTest::mouseClick(w->part<QToolButton>(Part::NumberingButton), Qt::LeftButton);

@@ -23,14 +23,13 @@
 
 namespace {
 
-class SelectorFrames : public ::testing::Test {
+class SelectorFrames : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
         SetCurrentLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
         InitLanguage();
-        dm.dmglobal.open(database.params());
-        SetDM(&dm);
+        ASSERT_TRUE(connectCompany());
         ui::SetTestMode(true);
         exec(QStringLiteral("insert into customer (CustomerNO,CropName,RegionalCode) values "
                             "('C0001','中国贸易','0100'),('C0002','Zgmax Ltd','0200'),"
@@ -52,16 +51,13 @@ protected:
         ui::SetTestMode(false);
         SetDM(nullptr);
     }
-    void exec(const QString& sql) { database.connection().exec(sql); }
+    void exec(const QString& sql) { company.connection().exec(sql); }
     void enter(QLineEdit* edit)
     {
         edit->setFocus();
         ASSERT_TRUE(edit->hasFocus());
     }
 
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase database;
-    TDM dm;
     QWidget host;
     TSelectorEdit* box = nullptr;
     QLineEdit* other = nullptr;
@@ -269,9 +265,9 @@ TEST_F(SelectorFrames, EmployeeAndDepartmentTextsAndPlainBoxes)
     enter(plain);
     plain->insert(QStringLiteral("ls"));  // pinyin of 李四
     EXPECT_EQ(ee.shownTexts(), QStringList{QStringLiteral("E02 - 李四 - 仓库")});
-    ASSERT_EQ(ee.DBGrid1->columnCount(), 2);
-    ASSERT_NE(ee.DBGrid1->item(0, 1), nullptr);
-    EXPECT_EQ(ee.DBGrid1->item(0, 1)->text(), QStringLiteral("02"));
+    ASSERT_EQ(ee.entryTable()->columnCount(), 2);
+    ASSERT_NE(ee.entryTable()->item(0, 1), nullptr);
+    EXPECT_EQ(ee.entryTable()->item(0, 1)->text(), QStringLiteral("02"));
     QTest::keyClick(plain, Qt::Key_Return);
     EXPECT_EQ(plain->text(), QStringLiteral("E02 - 李四 - 仓库"));
 
@@ -310,7 +306,7 @@ TEST_F(SelectorFrames, PlacingUnderOverOrShrunkToTheLargerSide)
         box->setGeometry(10, c.boxTop, 200, 22);
         enter(box);
         EXPECT_EQ(frame.geometry(), QRect(10, c.frameTop, 418, c.frameHeight));
-        EXPECT_EQ(frame.DBGrid1->columnWidth(0), 418 - 30);
+        EXPECT_EQ(frame.entryTable()->columnWidth(0), 418 - 30);
     }
     // The width is cut at the window's right edge, and a wide box widens the list.
     other->setFocus();
@@ -369,10 +365,7 @@ TEST_F(SelectorFrames, FilterRecordCombinesKeysByTheLogicCodes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frame.FKeyFields = c.fields;
-        frame.FKeyValues = c.values;
-        frame.FMatchTypes = c.types;
-        frame.FLogic = c.logic;
+        frame.setConditions(c.fields, c.values, c.types, c.logic);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(frame.FilterRecord(i), c.expected.at(i)) << i;
     }
@@ -387,16 +380,16 @@ TEST_F(SelectorFrames, ClickChoosesAndRefreshReloadsTheDictionary)
     box->insert(QStringLiteral("c"));
     exec(QStringLiteral("insert into customer (CustomerNO,CropName) values ('C0005','Cello')"));
     EXPECT_EQ(frame.shownTexts().size(), 3);
-    QTest::mouseClick(frame.btnRefresh, Qt::LeftButton);
+    QTest::mouseClick(frame.refreshButton(), Qt::LeftButton);
     EXPECT_FALSE(frame.isHidden());
     EXPECT_TRUE(box->hasFocus());
     EXPECT_EQ(frame.shownTexts().size(), 4);
     EXPECT_EQ(frame.shownTexts().last(), QStringLiteral("C0005 - Cello"));
-    EXPECT_EQ(frame.btnRefresh->text(), TextByKey(QStringLiteral("refresh")).isEmpty() ? QStringLiteral("刷新")
+    EXPECT_EQ(frame.refreshButton()->text(), TextByKey(QStringLiteral("refresh")).isEmpty() ? QStringLiteral("刷新")
                                                                                         : TextByKey(QStringLiteral("refresh")));
 
-    const QRect second = frame.DBGrid1->visualItemRect(frame.DBGrid1->item(1, 0));
-    QTest::mouseClick(frame.DBGrid1->viewport(), Qt::LeftButton, {}, second.center());
+    const QRect second = frame.entryTable()->visualItemRect(frame.entryTable()->item(1, 0));
+    QTest::mouseClick(frame.entryTable()->viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_TRUE(frame.isHidden());
     EXPECT_EQ(box->text(), C2);
     EXPECT_EQ(setValue.count(), 1);
@@ -421,7 +414,7 @@ TEST_F(SelectorFrames, EditButtonOpensThePickerAndReloadsWhenItChanged)
         target->setText(QStringLiteral("C0009 - New"));
         return true;
     });
-    QTest::mouseClick(frame.btnEdit, Qt::LeftButton);
+    QTest::mouseClick(frame.editButton(), Qt::LeftButton);
     TFrameSelector::SetPicker(Dictionary::Customer, {});
     EXPECT_TRUE(frame.isHidden());
     EXPECT_EQ(box->text(), QStringLiteral("C0009 - New"));
@@ -438,7 +431,7 @@ TEST_F(SelectorFrames, EditWithoutAPickerSaysSoAndAReadOnlyBoxOpensNoList)
     enter(box);
     ASSERT_FALSE(frame.isHidden());
     ui::TestAnswers() = ui::Answers{};
-    QTest::mouseClick(frame.btnEdit, Qt::LeftButton);
+    QTest::mouseClick(frame.editButton(), Qt::LeftButton);
     EXPECT_TRUE(frame.isHidden());
     EXPECT_EQ(ui::TestAnswers().shown,
               QStringList{TextByKey(QStringLiteral("MTInformation")) + u'|' + TextByKey(QStringLiteral("ModeNotAvailable"))});

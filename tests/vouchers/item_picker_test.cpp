@@ -23,16 +23,15 @@
 
 namespace {
 
-class ItemPicker : public ::testing::Test {
+class ItemPicker : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
-        db::ScriptRunner(company.connection()).runFile(testenv::ResourcesDir() + QStringLiteral("demo/demo_data.sql"));
+        loadDemoData();
         SetCurrentLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
         InitLanguage();
         Options() = ProcessOptions{};
-        dm.dmglobal.open(company.params());
-        SetDM(&dm);
+        ASSERT_TRUE(connectCompany());
         ui::SetTestMode(true);
         ui::TestAnswers() = ui::Answers{};
         CurrentUser() = RecUSER{};
@@ -40,7 +39,6 @@ protected:
     void TearDown() override
     {
         ui::SetTestMode(false);
-        SetDM(nullptr);
         CurrentUser() = RecUSER{};
     }
     std::unique_ptr<TFrmPickItems> open(bool multi)
@@ -59,10 +57,6 @@ protected:
             parts << d.model()->value(r, col).toString();
         return parts;
     }
-
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase company;
-    TDM dm;
 };
 
 const QString kScrew = QStringLiteral("0101000000001");
@@ -85,11 +79,11 @@ TEST_F(ItemPicker, TypingNarrowsTheListOverCodesNamesSupplierAndPinyin)
     };
     auto dialog = open(false);
     EXPECT_EQ(listed(*dialog).size(), 30);  // an empty search lists every item
-    EXPECT_TRUE(dialog->edtSearch->hasFocus());
+    EXPECT_TRUE(dialog->searchEdit()->hasFocus());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        dialog->edtSearch->clear();
-        dialog->edtSearch->insert(c.typed);
+        dialog->searchEdit()->clear();
+        dialog->searchEdit()->insert(c.typed);
         // The list follows after a short pause.
         EXPECT_TRUE(QTest::qWaitFor([&] { return listed(*dialog) == c.expected; }, 3000));
         if (!c.expected.isEmpty()) {
@@ -103,10 +97,10 @@ TEST_F(ItemPicker, KeysChooseOneOrSeveralItemsAndEscapeCancels)
 {
     {
         auto dialog = open(false);
-        dialog->edtSearch->insert(QStringLiteral("螺丝"));
+        dialog->searchEdit()->insert(QStringLiteral("螺丝"));
         // Enter right after typing counts the typed text; Down moves through the list from the box.
-        QTest::keyClick(dialog->edtSearch, Qt::Key_Down);
-        QTest::keyClick(dialog->edtSearch, Qt::Key_Return);
+        QTest::keyClick(dialog->searchEdit(), Qt::Key_Down);
+        QTest::keyClick(dialog->searchEdit(), Qt::Key_Return);
         EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
         EXPECT_EQ(dialog->chosen(), QStringList{QStringLiteral("0101000000006")});
     }
@@ -114,19 +108,19 @@ TEST_F(ItemPicker, KeysChooseOneOrSeveralItemsAndEscapeCancels)
         auto dialog = open(true);
         EXPECT_TRUE(dialog->windowTitle().contains(TextByKey(QStringLiteral("ctrlshiftmultselect"))));
         dialog->setSearchText(QStringLiteral("螺丝"));
-        dialog->DBGrid1->setFocus();
-        QTest::keyClick(dialog->DBGrid1, Qt::Key_Down, Qt::ShiftModifier);
-        QTest::keyClick(dialog->DBGrid1, Qt::Key_Down, Qt::ShiftModifier);
-        QTest::keyClick(dialog->DBGrid1, Qt::Key_Return);
+        dialog->itemGrid()->setFocus();
+        QTest::keyClick(dialog->itemGrid(), Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(dialog->itemGrid(), Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(dialog->itemGrid(), Qt::Key_Return);
         EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
         EXPECT_EQ(dialog->chosen(), (QStringList{kScrew, "0101000000006", "0102000000002"}));
     }
     {
         auto dialog = open(true);
-        dialog->edtSearch->insert(QStringLiteral("nothing like this"));
-        QTest::keyClick(dialog->edtSearch, Qt::Key_Return);
+        dialog->searchEdit()->insert(QStringLiteral("nothing like this"));
+        QTest::keyClick(dialog->searchEdit(), Qt::Key_Return);
         EXPECT_TRUE(dialog->isVisible()) << "an empty list chooses nothing";
-        QTest::keyClick(dialog->edtSearch, Qt::Key_Escape);
+        QTest::keyClick(dialog->searchEdit(), Qt::Key_Escape);
         EXPECT_EQ(dialog->result(), int(QDialog::Rejected));
     }
 }
@@ -157,7 +151,7 @@ TEST_F(ItemPicker, RestrictedOperatorsSeeMaskedPricesAndConfidentialItems)
         EXPECT_EQ(dialog->shownText(0, m->fieldIndex(QStringLiteral("SellingPrice"))), c.selling);
         EXPECT_EQ(dialog->shownText(0, m->fieldIndex(QStringLiteral("UnitPrice"))), c.purchase);
         EXPECT_EQ(dialog->shownText(0, m->fieldIndex(QStringLiteral("Name"))), c.name0);
-        EXPECT_TRUE(dialog->DBGrid1->isColumnHidden(m->fieldIndex(QStringLiteral("encrypt"))));
+        EXPECT_TRUE(dialog->itemGrid()->isColumnHidden(m->fieldIndex(QStringLiteral("encrypt"))));
     }
 }
 

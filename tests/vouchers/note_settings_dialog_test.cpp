@@ -13,6 +13,7 @@
 #include "shell/imp_stringgrid.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_checks.h"
 #include "vouchers/discount_chain_dialog.h"
 #include "vouchers/price_history_dialog.h"
 #include "vouchers/note_settings_dialog.h"
@@ -130,10 +131,10 @@ TEST_F(FrmSetup, ShowingReadsTheFileIntoEveryControl)
     writeIni(ini::Style, QStringLiteral("windowcaption"), QStringLiteral("王记五金送货"));
 
     TFrmSetup dialog;
-    dialog.PageControl1->setCurrentIndex(1);
+    dialog.pages()->setCurrentIndex(1);
     dialog.show();
-    EXPECT_EQ(dialog.PageControl1->currentIndex(), 0);
-    EXPECT_EQ(dialog.lbedtWindowCaption->text(), QStringLiteral("王记五金送货"));
+    EXPECT_EQ(dialog.pages()->currentIndex(), 0);
+    EXPECT_EQ(dialog.windowCaptionEdit()->text(), QStringLiteral("王记五金送货"));
     for (const SwitchCase& s : kSwitches) {
         auto* box = dialog.findChild<QCheckBox*>(QLatin1String(s.name));
         ASSERT_NE(box, nullptr) << s.name;
@@ -150,7 +151,7 @@ TEST_F(FrmSetup, ShowingReadsTheFileIntoEveryControl)
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), QString::fromUtf8(kDecimals[i].caption));
     }
-    EXPECT_EQ(dialog.chkAutoRemindUpdate->parentWidget(), dialog.m_bottomPanel);
+    EXPECT_EQ(dialog.updateReminderCheck()->parentWidget(), dialog.m_bottomPanel);
 }
 
 TEST_F(FrmSetup, TaxBasisChecksTheButtonOfTheStoredValueOnly)
@@ -165,8 +166,8 @@ TEST_F(FrmSetup, TaxBasisChecksTheButtonOfTheStoredValueOnly)
             writeIni(ini::Switch, QStringLiteral("CalcTaxBy"), QLatin1String(c.stored));
         TFrmSetup dialog;
         dialog.show();
-        EXPECT_EQ(dialog.rbTaxPrice->isChecked(), c.tax) << (c.stored ? c.stored : "none");
-        EXPECT_EQ(dialog.rbNoTaxPrice->isChecked(), c.noTax) << (c.stored ? c.stored : "none");
+        EXPECT_EQ(dialog.taxIncludedBasisRadio()->isChecked(), c.tax) << (c.stored ? c.stored : "none");
+        EXPECT_EQ(dialog.taxExcludedBasisRadio()->isChecked(), c.noTax) << (c.stored ? c.stored : "none");
         // OK with neither checked leaves the stored value alone.
         dialog.m_okButton->click();
         EXPECT_EQ(iniInt(ini::Switch, QStringLiteral("CalcTaxBy")),
@@ -192,7 +193,7 @@ TEST_F(FrmSetup, OkWritesEachSwitchAndTheProcessFollows)
     for (int basis : {1, 0}) {
         TFrmSetup dialog;
         dialog.show();
-        (basis == 1 ? dialog.rbNoTaxPrice : dialog.rbTaxPrice)->click();
+        (basis == 1 ? dialog.taxExcludedBasisRadio() : dialog.taxIncludedBasisRadio())->click();
         dialog.m_okButton->click();
         EXPECT_EQ(iniInt(ini::Switch, QStringLiteral("CalcTaxBy")), basis);
         EXPECT_EQ(Options().CalcTaxBy, basis);
@@ -203,8 +204,8 @@ TEST_F(FrmSetup, PriceDecimalsOfFourApplyToPricesFormattedAfterwards)
 {
     TFrmSetup dialog;
     dialog.show();
-    dialog.edtFormatPriceFloat->clear();
-    QTest::keyClicks(dialog.edtFormatPriceFloat, QStringLiteral("4"));
+    dialog.priceDecimalsEdit()->clear();
+    QTest::keyClicks(dialog.priceDecimalsEdit(), QStringLiteral("4"));
     dialog.m_okButton->click();
     EXPECT_EQ(iniInt(ini::Format, QStringLiteral("FormatPriceFloat")), 4);
     EXPECT_EQ(Options().FormatPriceFloat, 4);
@@ -233,17 +234,17 @@ TEST_F(FrmSetup, DecimalEditorsTakeNumberKeysOnlyAndSaveNonIntegersAsTwo)
         int stored;
     } cases[] = {{"1.5", 2}, {"", 2}, {"-", 2}, {"2e", 2}, {"6", 6}, {"0", 0}, {"7", 7}, {"abc", 2}};
     for (int i = 0; i < int(std::size(cases)); ++i)
-        dialog.decimals[i].edit->setText(QLatin1String(cases[i].text));
+        dialog.decimalEditors()[i].edit->setText(QLatin1String(cases[i].text));
     dialog.m_okButton->click();
     for (int i = 0; i < int(std::size(cases)); ++i)
-        EXPECT_EQ(iniInt(ini::Format, dialog.decimals[i].key), cases[i].stored) << cases[i].text;
+        EXPECT_EQ(iniInt(ini::Format, dialog.decimalEditors()[i].key), cases[i].stored) << cases[i].text;
 }
 
 TEST_F(FrmSetup, UpDownButtonsStepWithinZeroToEight)
 {
     TFrmSetup dialog;
     dialog.show();
-    const TFrmSetup::DecimalEditor& d = dialog.decimals.at(0);
+    const TFrmSetup::DecimalEditor& d = dialog.decimalEditors().at(0);
     const struct {
         const char* start;
         bool up;
@@ -263,11 +264,11 @@ TEST_F(FrmSetup, CancelLeavesTheFileUnchanged)
     const QByteArray before = stockIniBytes();
     TFrmSetup dialog;
     dialog.show();
-    dialog.chkAskExit->setChecked(false);
-    dialog.CheckBoxDRAt->setChecked(true);
-    dialog.rbNoTaxPrice->setChecked(true);
-    dialog.edtFormatPriceFloat->setText(QStringLiteral("5"));
-    dialog.lbedtWindowCaption->setText(QStringLiteral("另一个标题"));
+    dialog.askExitCheck()->setChecked(false);
+    dialog.reverseDiscountCheck()->setChecked(true);
+    dialog.taxExcludedBasisRadio()->setChecked(true);
+    dialog.priceDecimalsEdit()->setText(QStringLiteral("5"));
+    dialog.windowCaptionEdit()->setText(QStringLiteral("另一个标题"));
     dialog.m_cancelButton->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(stockIniBytes(), before);
@@ -282,8 +283,8 @@ TEST_F(FrmSetup, UnwritableFileIsReportedAndKeepsTheDialogOpen)
     ASSERT_TRUE(QDir().mkpath(StockIniPath()));
     TFrmSetup dialog;
     dialog.show();
-    dialog.chkAskExit->setChecked(false);
-    dialog.edtFormatPriceFloat->setText(QStringLiteral("5"));
+    dialog.askExitCheck()->setChecked(false);
+    dialog.priceDecimalsEdit()->setText(QStringLiteral("5"));
     dialog.m_okButton->click();
     ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
     EXPECT_TRUE(ui::TestAnswers().shown.at(0).startsWith(QStringLiteral("错误|无法写入文件：")))
@@ -292,8 +293,8 @@ TEST_F(FrmSetup, UnwritableFileIsReportedAndKeepsTheDialogOpen)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     // The entries stay for another try; the process keeps the options of the file.
-    EXPECT_FALSE(dialog.chkAskExit->isChecked());
-    EXPECT_EQ(dialog.edtFormatPriceFloat->text(), QStringLiteral("5"));
+    EXPECT_FALSE(dialog.askExitCheck()->isChecked());
+    EXPECT_EQ(dialog.priceDecimalsEdit()->text(), QStringLiteral("5"));
     EXPECT_TRUE(Options().bAskExit);
     EXPECT_EQ(Options().FormatPriceFloat, 2);
 
@@ -317,7 +318,7 @@ TEST_F(FrmSetup, WindowCaptionBecomesTheApplicationTitleWhenNotEmpty)
     for (const auto& c : cases) {
         TFrmSetup dialog;
         dialog.show();
-        dialog.lbedtWindowCaption->setText(QString::fromUtf8(c.caption));
+        dialog.windowCaptionEdit()->setText(QString::fromUtf8(c.caption));
         dialog.m_okButton->click();
         EXPECT_EQ(IniReadString(StockIniPath(), ini::Style, QStringLiteral("windowcaption"), QStringLiteral("-")),
                   QString::fromUtf8(c.caption));
@@ -331,17 +332,19 @@ TEST_F(FrmSetup, RendersBothPages)
     TFrmSetup dialog;
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("系统设置"));
-    EXPECT_EQ(dialog.PageControl1->tabText(0), QStringLiteral("常规设置"));
-    EXPECT_EQ(dialog.PageControl1->tabText(1), QStringLiteral("价税计算方案设置"));
-    EXPECT_EQ(dialog.rbTaxPrice->text(), QStringLiteral("按“含税单价”为基准进行计算。"));
-    EXPECT_EQ(dialog.rbNoTaxPrice->text(), QStringLiteral("按“非含税单价”为基准进行计算。"));
-    EXPECT_EQ(dialog.lbedtWindowCaptionLabel->text(), QStringLiteral("窗口标题："));
+    EXPECT_EQ(dialog.pages()->tabText(0), QStringLiteral("常规设置"));
+    EXPECT_EQ(dialog.pages()->tabText(1), QStringLiteral("价税计算方案设置"));
+    EXPECT_EQ(dialog.taxIncludedBasisRadio()->text(), QStringLiteral("按“含税单价”为基准进行计算。"));
+    EXPECT_EQ(dialog.taxExcludedBasisRadio()->text(), QStringLiteral("按“非含税单价”为基准进行计算。"));
+    EXPECT_EQ(dialog.windowCaptionLabel()->text(), QStringLiteral("窗口标题："));
     const QString out = qEnvironmentVariable("SONGDA_RENDER_DIR");
-    if (!out.isEmpty()) {
+    EXPECT_EQ(testenv::TextsCutShort(&dialog), QStringList()) << "general page";
+    if (!out.isEmpty())
         dialog.grab().save(out + QStringLiteral("/frm_setup_general.png"));
-        dialog.PageControl1->setCurrentIndex(1);
+    dialog.pages()->setCurrentIndex(1);
+    EXPECT_EQ(testenv::TextsCutShort(&dialog), QStringList()) << "tax page";
+    if (!out.isEmpty())
         dialog.grab().save(out + QStringLiteral("/frm_setup_tax.png"));
-    }
 }
 
 // ---- The discount-chain dialog of a note line ----
@@ -398,19 +401,19 @@ TEST_F(FrmDRInput, GridHasTenEditableColumnsWithoutFixedColumn)
     TFrmDRInput dialog;
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("折上折(如：9折 8折输入-10 -20)"));
-    EXPECT_EQ(dialog.sgDR->objectName(), QStringLiteral("sgDR"));
-    EXPECT_EQ(dialog.sgDR->colCount(), 10);
-    EXPECT_EQ(dialog.sgDR->rowCount(), 2);
-    EXPECT_EQ(dialog.sgDR->fixedCols(), 0);
+    EXPECT_EQ(dialog.stepGrid()->objectName(), QStringLiteral("sgDR"));
+    EXPECT_EQ(dialog.stepGrid()->colCount(), 10);
+    EXPECT_EQ(dialog.stepGrid()->rowCount(), 2);
+    EXPECT_EQ(dialog.stepGrid()->fixedCols(), 0);
     for (int col = 0; col < 10; ++col) {
-        EXPECT_EQ(dialog.sgDR->colWidth(col), 60) << col;
-        EXPECT_TRUE(dialog.sgDR->isColumnEditable(col)) << col;
+        EXPECT_EQ(dialog.stepGrid()->colWidth(col), 60) << col;
+        EXPECT_TRUE(dialog.stepGrid()->isColumnEditable(col)) << col;
     }
+    dialog.setDRS(QStringLiteral(" -10% -20%"));
+    EXPECT_EQ(testenv::TextsCutShort(&dialog), QStringList());
     const QString out = qEnvironmentVariable("SONGDA_RENDER_DIR");
-    if (!out.isEmpty()) {
-        dialog.setDRS(QStringLiteral(" -10% -20%"));
+    if (!out.isEmpty())
         dialog.grab().save(out + QStringLiteral("/frm_dr_input.png"));
-    }
 }
 
 TEST_F(FrmDRInput, TypedChainGivesRateAndTextAndReopensTheSame)
@@ -418,9 +421,9 @@ TEST_F(FrmDRInput, TypedChainGivesRateAndTextAndReopensTheSame)
     TFrmDRInput dialog;
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    dialog.sgDR->setFocus();
+    dialog.stepGrid()->setFocus();
     const auto type = [&dialog](int col, const QString& text) {
-        dialog.sgDR->setCurrentCell(col, 1);
+        dialog.stepGrid()->setCurrentCell(col, 1);
         for (const QChar ch : text) {
             QWidget* target = QApplication::focusWidget();
             ASSERT_NE(target, nullptr);
@@ -438,13 +441,13 @@ TEST_F(FrmDRInput, TypedChainGivesRateAndTextAndReopensTheSame)
 
     TFrmDRInput again;
     again.setDRS(dialog.DRS());
-    EXPECT_EQ(again.sgDR->cell(0, 1), QStringLiteral("-10"));
-    EXPECT_EQ(again.sgDR->cell(1, 1), QStringLiteral("-20"));
-    EXPECT_EQ(again.sgDR->cell(2, 1), QString());
+    EXPECT_EQ(again.stepGrid()->cell(0, 1), QStringLiteral("-10"));
+    EXPECT_EQ(again.stepGrid()->cell(1, 1), QStringLiteral("-20"));
+    EXPECT_EQ(again.stepGrid()->cell(2, 1), QString());
     EXPECT_DOUBLE_EQ(again.GetDR(), 72.0);
     // An empty text changes nothing.
     again.setDRS(QString());
-    EXPECT_EQ(again.sgDR->cell(0, 1), QStringLiteral("-10"));
+    EXPECT_EQ(again.stepGrid()->cell(0, 1), QStringLiteral("-10"));
 }
 
 // ---- The price histories of an item ----
@@ -503,7 +506,7 @@ TEST_F(FrmPriceHistory, ShowsTheItemsChangesWithPriceDecimalsAndRateInTwo)
         ASSERT_TRUE(window->Open(QStringLiteral("P1")));
         window->show();
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.caption));
-        TDBGridH* g = window->DBGridH1;
+        TDBGridH* g = window->historyGrid();
         ASSERT_EQ(g->columnCount(), 3);
         EXPECT_EQ(g->columnTitle(0), QStringLiteral("修改日期"));
         EXPECT_EQ(g->columnTitle(1), QString::fromUtf8(c.priceTitle));
@@ -515,8 +518,8 @@ TEST_F(FrmPriceHistory, ShowsTheItemsChangesWithPriceDecimalsAndRateInTwo)
             EXPECT_EQ(window->shownText(row, 1), c.prices.at(row)) << c.caption;
             EXPECT_EQ(window->shownText(row, 2), c.rates.at(row)) << c.caption;
         }
-        EXPECT_EQ(window->btnExport->text(), QStringLiteral("Excel"));
-        EXPECT_EQ(window->btnExport->parentWidget(), window->m_bottomPanel);
+        EXPECT_EQ(window->exportButton()->text(), QStringLiteral("Excel"));
+        EXPECT_EQ(window->exportButton()->parentWidget(), window->m_bottomPanel);
     }
 }
 
@@ -534,7 +537,7 @@ TEST_F(FrmPriceHistory, HiddenPricesAreMaskedButTheRateIsNot)
         CurrentUser().HidePrice = c.hidePurchase;
         auto window = make(dm, c.purchase);
         ASSERT_TRUE(window->Open(QStringLiteral("P2")));
-        ASSERT_EQ(window->DBGridH1->model()->rowCount(), 1);
+        ASSERT_EQ(window->historyGrid()->model()->rowCount(), 1);
         const QString price = window->shownText(0, 1);
         EXPECT_EQ(price == QStringLiteral("*****"), c.masked) << c.purchase << c.hideSelling << c.hidePurchase;
         EXPECT_NE(price, QString());
@@ -546,10 +549,10 @@ TEST_F(FrmPriceHistory, ItemCodeReachesTheQueryEscaped)
 {
     TFrmSalePriceHis window(dm);
     ASSERT_TRUE(window.Open(QStringLiteral("A'B\"C")));
-    ASSERT_EQ(window.DBGridH1->model()->rowCount(), 1);
+    ASSERT_EQ(window.historyGrid()->model()->rowCount(), 1);
     EXPECT_EQ(window.shownText(0, 1), QStringLiteral("5.00"));
     ASSERT_TRUE(window.Open(QStringLiteral("P1\" or \"1\"=\"1")));
-    EXPECT_EQ(window.DBGridH1->model()->rowCount(), 0);
+    EXPECT_EQ(window.historyGrid()->model()->rowCount(), 0);
     EXPECT_TRUE(ui::TestAnswers().shown.isEmpty());
 }
 
@@ -560,7 +563,7 @@ TEST_F(FrmPriceHistory, AnUnknownItemIsAnEmptyListAFailedQueryIsAnError)
         auto window = make(dm, purchase);
         ui::TestAnswers().shown.clear();
         ASSERT_TRUE(window->Open(QStringLiteral("NOSUCH")));
-        EXPECT_EQ(window->DBGridH1->model()->rowCount(), 0);
+        EXPECT_EQ(window->historyGrid()->model()->rowCount(), 0);
         EXPECT_TRUE(ui::TestAnswers().shown.isEmpty());
     }
     company.connection().exec(QStringLiteral("drop table unitprice_his"));
@@ -579,18 +582,18 @@ TEST_F(FrmPriceHistory, ShowPriceHistoryNamesTheItemInTheCaption)
     QTimer::singleShot(0, [&] {
         if (auto* w = qobject_cast<TFrmPriceHistory*>(QApplication::activeModalWidget())) {
             shownTitle = w->windowTitle();
-            shownRows = w->DBGridH1->model()->rowCount();
+            shownRows = w->historyGrid()->model()->rowCount();
             w->reject();
         }
     });
     ShowPriceHistory(dm, false, QStringLiteral("P1"), QStringLiteral("螺丝"));
     EXPECT_EQ(shownTitle, QStringLiteral("销售价修改历史 P1-螺丝"));
     EXPECT_EQ(shownRows, 2);
+    TFrmSalePriceHis window(dm);
+    window.Open(QStringLiteral("P1"));
+    window.show();
+    EXPECT_EQ(testenv::TextsCutShort(&window), QStringList());
     const QString out = qEnvironmentVariable("SONGDA_RENDER_DIR");
-    if (!out.isEmpty()) {
-        TFrmSalePriceHis window(dm);
-        window.Open(QStringLiteral("P1"));
-        window.show();
+    if (!out.isEmpty())
         window.grab().save(out + QStringLiteral("/frm_sale_price_his.png"));
-    }
 }

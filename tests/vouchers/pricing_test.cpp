@@ -412,15 +412,12 @@ TEST_F(LineRules, OperatorRightsCloseColumnsAndNumberColumnsTakeNumberKeys)
 namespace {
 
 // A company database with items and their special prices; promotions valid today on the server.
-class PricingDb : public LineRules {
+class PricingDb : public LineRules, protected testenv::ConnectedCompany {
 protected:
     void SetUp() override
     {
         LineRules::SetUp();
-        folder.writeStockIni(company.params());
-        QString error;
-        ASSERT_TRUE(dm.ConnectDB(&error)) << error.toStdString();
-        SetDM(&dm);
+        ASSERT_TRUE(connectCompany());
         BusinessDate() = QDateTime(QDate(2026, 12, 13), QTime(10, 0));
         db::Connection& c = company.connection();
         c.exec(QStringLiteral(
@@ -445,15 +442,6 @@ protected:
                               " ('CUS', '批发', 0, 93), ('WS', '批发', 20, 150), ('WS', '零售', 0, 140),"
                               " ('PROMO', '批发', 0, 99), ('WS', 'a\"b\\\\c''d', 0, 123)"));
     }
-    void TearDown() override
-    {
-        SetDM(nullptr);
-        LineRules::TearDown();
-    }
-
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase company;
-    TDM dm;
 };
 
 }  // namespace

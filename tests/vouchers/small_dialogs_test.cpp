@@ -69,11 +69,11 @@ TEST_F(SmallDialogs, NumberingDialogShowsTheStoredChoiceAndALiveExample)
     Options().AutoVoucherPrefix1_XSCKD = QStringLiteral("DN");
     company.connection().exec(QStringLiteral("insert into xsdhz (VoucherNO, OperatDate) values ('SH0000000041', now())"));
     TFrmAutoVoucherNO dialog(dm);
-    EXPECT_TRUE(dialog.ruleButtons.at(3)->isChecked());
-    EXPECT_EQ(dialog.edtPrefix->text(), QStringLiteral("SH"));
-    EXPECT_EQ(dialog.edtPrefix1->text(), QStringLiteral("DN"));
+    EXPECT_TRUE(dialog.ruleButtons().at(3)->isChecked());
+    EXPECT_EQ(dialog.prefixEdit()->text(), QStringLiteral("SH"));
+    EXPECT_EQ(dialog.secondPrefixEdit()->text(), QStringLiteral("DN"));
     const QString eg = QStringLiteral("例:");
-    EXPECT_EQ(dialog.lbeg->text(), QString(eg + QStringLiteral("SH0000000042")));
+    EXPECT_EQ(dialog.exampleLabel()->text(), QString(eg + QStringLiteral("SH0000000042")));
 
     struct Case {
         const char* name;
@@ -88,12 +88,12 @@ TEST_F(SmallDialogs, NumberingDialogShowsTheStoredChoiceAndALiveExample)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        dialog.ruleButtons.at(c.rule)->click();
-        dialog.edtPrefix->setText(c.prefix);
-        dialog.edtPrefix1->setText(c.prefix1);
+        dialog.ruleButtons().at(c.rule)->click();
+        dialog.prefixEdit()->setText(c.prefix);
+        dialog.secondPrefixEdit()->setText(c.prefix1);
         EXPECT_EQ(Options().AutoVoucherNO_XSCKD, c.rule);
         EXPECT_EQ(Options().AutoVoucherPrefix_XSCKD, c.prefix);
-        EXPECT_EQ(dialog.lbeg->text(), QString(eg + c.example));
+        EXPECT_EQ(dialog.exampleLabel()->text(), QString(eg + c.example));
     }
 }
 
@@ -103,8 +103,8 @@ TEST_F(SmallDialogs, NumberingDialogOkStoresAndCancelRestores)
     {
         TFrmAutoVoucherNO dialog(dm);
         dialog.show();
-        dialog.ruleButtons.at(4)->click();
-        dialog.edtPrefix1->setText(QStringLiteral("DN"));
+        dialog.ruleButtons().at(4)->click();
+        dialog.secondPrefixEdit()->setText(QStringLiteral("DN"));
         QTest::mouseClick(dialog.m_cancelButton, Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible());
     }
@@ -115,8 +115,8 @@ TEST_F(SmallDialogs, NumberingDialogOkStoresAndCancelRestores)
     {
         TFrmAutoVoucherNO dialog(dm);
         dialog.show();
-        dialog.ruleButtons.at(3)->click();
-        dialog.edtPrefix->setText(QStringLiteral("S\"H"));
+        dialog.ruleButtons().at(3)->click();
+        dialog.prefixEdit()->setText(QStringLiteral("S\"H"));
         QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
         EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     }
@@ -148,7 +148,7 @@ TEST_F(SmallDialogs, QuantityByUnitsConvertsIntoTheMainUnit)
         SCOPED_TRACE(std::string(c.item) + " " + c.first.toStdString() + "/" + c.second.toStdString());
         TfrmQtyListInput dialog;
         ASSERT_TRUE(dialog.LoadItem(dm, QString::fromLatin1(c.item)));
-        TImpStringgrid* g = dialog.sgUOMTrans;
+        TImpStringgrid* g = dialog.unitGrid();
         ASSERT_EQ(g->rowCount(), 3);
         EXPECT_EQ(g->cell(2, 1), QStringLiteral("箱"));
         EXPECT_EQ(g->cell(3, 1), QStringLiteral("12"));
@@ -175,11 +175,11 @@ TEST_F(SmallDialogs, QuantityByUnitsRefusesAndExplains)
         TfrmQtyListInput dialog;
         ASSERT_TRUE(dialog.LoadItem(dm, QStringLiteral("BOX")));
         dialog.show();
-        dialog.sgUOMTrans->setCurrentCell(3, 2);
+        dialog.unitGrid()->setCurrentCell(3, 2);
         QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(dialog.sgUOMTrans->currentCol(), 1);
-        EXPECT_EQ(dialog.sgUOMTrans->currentRow(), 1);
+        EXPECT_EQ(dialog.unitGrid()->currentCol(), 1);
+        EXPECT_EQ(dialog.unitGrid()->currentRow(), 1);
         EXPECT_EQ(ui::TestAnswers().shown, QStringList{shownAs(TextByKey(QStringLiteral("plsinputqty")))});
     }
     ui::TestAnswers() = ui::Answers{};
@@ -202,7 +202,7 @@ TEST_F(SmallDialogs, QuantityCellsTakeOnlyNumbers)
     ASSERT_TRUE(dialog.LoadItem(dm, QStringLiteral("BOX")));
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    TImpStringgrid* g = dialog.sgUOMTrans;
+    TImpStringgrid* g = dialog.unitGrid();
     g->setFocus();
     g->setCurrentCell(1, 1);
     for (const QChar ch : QStringLiteral("2x,a.5")) {

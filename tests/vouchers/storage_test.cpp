@@ -98,14 +98,12 @@ RecUSER allRights(const QString& name)
     return u;
 }
 
-class VoucherStorage : public ::testing::Test {
+class VoucherStorage : public testenv::CompanyDatabaseTest {
 protected:
     void SetUp() override
     {
         testenv::UseLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
-        folder.writeStockIni(company.params());
-        ASSERT_TRUE(dm.ConnectDB());
-        SetDM(&dm);
+        ASSERT_TRUE(connectCompany());
         Options() = ProcessOptions{};
         CurrentUser() = allRights(QStringLiteral("alice"));
         BusinessDate() = QDateTime(QDate(2026, 3, 2), QTime(14, 5, 9));
@@ -124,7 +122,6 @@ protected:
         exec("insert into uomtrans (PartNumber, ID, MainUOM, MainDescUOM, UOMDescribe, TransRate) values"
              " (\"P5\", 1, 0, 0, \"盒\", 10), (\"P5\", 2, 1, 0, \"个\", 1)");
     }
-    void TearDown() override { SetDM(nullptr); }
 
     void exec(const char* sql) { company.connection().exec(QString::fromUtf8(sql)); }
     QString scalar(const QString& sql) { return company.connection().scalar(sql); }
@@ -154,10 +151,6 @@ protected:
         EXPECT_TRUE(SaveXSCKD(dm, note, true, &error)) << error.toStdString();
         return note;
     }
-
-    testenv::ScratchProgramFolder folder;
-    testenv::ScratchDatabase company;
-    TDM dm;
 };
 
 QString quoted(const QString& number, const char* key)

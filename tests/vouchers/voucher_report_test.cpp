@@ -478,7 +478,7 @@ TEST_F(VoucherReportTest, TemplateChoiceAndTheTemplateDialog)
     outputs.clear();
     int action = -99;
     SetReportSetupHook([&](TFrmRepSetup& dialog) {
-        action = dialog.FAction;
+        action = dialog.action();
         EXPECT_TRUE(dialog.selectDescription(QStringLiteral("A4")));
         dialog.m_asDefaultCheck->setChecked(true);
         dialog.m_okButton->click();
@@ -496,7 +496,7 @@ TEST_F(VoucherReportTest, TemplateChoiceAndTheTemplateDialog)
 
     // "SetReport" opens the dialog without an action.
     action = -99;
-    SetReportSetupHook([&](TFrmRepSetup& dialog) { action = dialog.FAction; });
+    SetReportSetupHook([&](TFrmRepSetup& dialog) { action = dialog.action(); });
     Q_EMIT w->part<QMenu>(Part::ReportMenu)->aboutToShow();
     w->part<QMenu>(Part::ReportMenu)->findChild<QAction*>(QStringLiteral("SetReport"))->trigger();
     EXPECT_EQ(action, -1);
