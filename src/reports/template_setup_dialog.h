@@ -75,9 +75,9 @@ private:
     bool askName(QString* name);
 
     int m_action = -1;
-    QString section_;
-    QString defaultKey_;
-    OutputFunction output_;
+    QString m_section;
+    QString m_defaultKey;
+    OutputFunction m_output;
 };
 
 // Opens the dialog modally; `action` is the dialog's action(). Returns when it closes.

@@ -37,13 +37,13 @@ bool in(const QString& field, std::initializer_list<const char*> names)
 }  // namespace
 
 TFrmSale::TFrmSale(QWidget* parent, CMD command, const QString& voucherNo)
-    : TBaseVoucherForm(parent, command, voucherNo), layout_(TaxRateLayout::Header)
+    : TBaseVoucherForm(parent, command, voucherNo), m_layout(TaxRateLayout::Header)
 {
     build(TaxRateLayout::Header);
 }
 
 TFrmSale::TFrmSale(QWidget* parent, CMD command, const QString& voucherNo, TaxRateLayout layout)
-    : TBaseVoucherForm(parent, command, voucherNo), layout_(layout)
+    : TBaseVoucherForm(parent, command, voucherNo), m_layout(layout)
 {
     build(layout);
 }
@@ -177,13 +177,13 @@ void TFrmSale::build(TaxRateLayout layout)
     lineGrid()->SetColumnReadOnly(closed, false);
 
     connect(lineGrid(), &TImpStringgrid::OnEditButtonClick, this, &TFrmSale::editButtonClicked);
-    taxRateCol_ = colOf(QStringLiteral("TaxRate"));
+    m_taxRateCol = colOf(QStringLiteral("TaxRate"));
     connect(lineGrid(), &TImpStringgrid::OnPicklistDropdown, this, [this](int col, int, QStringList& list) {
         if (!list.isEmpty() || !dm())
             return;
         if (col == m_memoCol)
             dm()->GetDistinctFieldValueList(list, QStringLiteral("xsd"), QStringLiteral("memo"));
-        else if (col == taxRateCol_) {
+        else if (col == m_taxRateCol) {
             list = dm()->GetTaxRateList();
             list.append(TextByKey(QStringLiteral("zdy")));
         }
@@ -194,7 +194,7 @@ void TFrmSale::build(TaxRateLayout layout)
     // the change is signalled, so the answer waits for it to finish. Every operator's edit passes
     // here: the column is compared before anything else.
     connect(lineGrid(), &QTableWidget::cellChanged, this, [this](int tableRow, int col) {
-        if (col != taxRateCol_)
+        if (col != m_taxRateCol)
             return;
         const int row = tableRow + 1;
         const QString custom = TextByKey(QStringLiteral("zdy"));
@@ -221,8 +221,8 @@ void TFrmSale::LanguageChanged()
     TBaseVoucherForm::LanguageChanged();
     // The tax-rate list ends with the custom entry in the language it was filled in: it is filled
     // again at its next opening, so that the entry is the one this language recognises.
-    if (taxRateCol_ >= 0)
-        lineGrid()->column(taxRateCol_).PickList.clear();
+    if (m_taxRateCol >= 0)
+        lineGrid()->column(m_taxRateCol).PickList.clear();
 }
 
 void TFrmSale::buildColumns(TaxRateLayout layout)
@@ -330,7 +330,7 @@ void TFrmSale::customerChosen()
 
 void TFrmSale::taxRateEdited()
 {
-    if (!isEditing() || layout_ != TaxRateLayout::Header)
+    if (!isEditing() || m_layout != TaxRateLayout::Header)
         return;
     const double rate = ParseNumberLenient(m_taxRateEdit->text());
     if (rate == lineRules()->taxRate())
@@ -404,7 +404,7 @@ void TFrmSale::editButtonClicked()
 
 void TFrmSale::ShowVoucher()
 {
-    const AXSCKD& xsckd = session_.note();
+    const AXSCKD& xsckd = m_session.note();
     const RecXSDHZ& h = xsckd.XSDHZ;
     m_contractNumberEdit->setText(h.ContractNo);
     QString name;
@@ -554,7 +554,7 @@ AXSCKD TFrmSale::CollectVoucher() const
         l.Quantity = number("Quantity");
         l.QtyDesc = text("QtyDesc");
         l.FCNoTaxSalePrice = number("FCNoTaxSalePrice");
-        l.TaxRate = layout_ == TaxRateLayout::PerLine ? number("TaxRate") : headerRate;
+        l.TaxRate = m_layout == TaxRateLayout::PerLine ? number("TaxRate") : headerRate;
         l.SalePrice = number("SalePrice");
         l.NoTaxSalePrice = number("NoTaxSalePrice");
         l.DR = number("DR");
@@ -579,7 +579,7 @@ bool TFrmSale::SaveVoucher()
     if (!dm())
         return false;
     QString error;
-    if (!session_.save(CollectVoucher(), &error)) {
+    if (!m_session.save(CollectVoucher(), &error)) {
         ui::Message(MessageKind::Warning, InformationTitle(), error, this);
         return false;
     }

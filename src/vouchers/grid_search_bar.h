@@ -28,7 +28,7 @@ public:
     bool FindNext();
     bool FindPrior();
     // Whether the text shows the not-found colours.
-    bool notFoundShown() const { return notFound_; }
+    bool notFoundShown() const { return m_notFound; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +47,6 @@ private:
     QToolButton* m_hideButton;
     QLabel* m_resultIcon;
     QLabel* m_resultNote;  // a short note of the result
-    TImpStringgrid* grid_;
-    bool notFound_ = false;
+    TImpStringgrid* m_grid;
+    bool m_notFound = false;
 };

@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 
-TFrmAutoVoucherNO::TFrmAutoVoucherNO(TDM& dm, QWidget* parent) : TBaseModalForm(parent), logic_(dm)
+TFrmAutoVoucherNO::TFrmAutoVoucherNO(TDM& dm, QWidget* parent) : TBaseModalForm(parent), m_logic(dm)
 {
     setWindowTitle(QStringLiteral("自动生成单据编号"));
     m_ruleBox = new QGroupBox(QStringLiteral("新增单据时，单据编号："), clientArea());
@@ -45,11 +45,11 @@ TFrmAutoVoucherNO::TFrmAutoVoucherNO(TDM& dm, QWidget* parent) : TBaseModalForm(
     column->addStretch(1);
     resize(460, 260);
     FormCreate();
-    examplePrefix_ = m_exampleLabel->text();
+    m_examplePrefix = m_exampleLabel->text();
 
     {
-        const QScopedValueRollback loadingGuard(loading_, true);
-        const VoucherNumberingChoice& c = logic_.choice();
+        const QScopedValueRollback loadingGuard(m_loading, true);
+        const VoucherNumberingChoice& c = m_logic.choice();
         setItemIndex(c.rule);
         m_prefixEdit->setText(c.prefix);
         m_secondPrefixEdit->setText(c.prefix1);
@@ -83,19 +83,19 @@ void TFrmAutoVoucherNO::setItemIndex(int index)
 
 void TFrmAutoVoucherNO::changed()
 {
-    if (loading_)
+    if (m_loading)
         return;
-    logic_.setRule(itemIndex());
-    logic_.setPrefix(m_prefixEdit->text());
-    logic_.setPrefix1(m_secondPrefixEdit->text());
-    m_exampleLabel->setText(QString(examplePrefix_ + logic_.example()));
+    m_logic.setRule(itemIndex());
+    m_logic.setPrefix(m_prefixEdit->text());
+    m_logic.setPrefix1(m_secondPrefixEdit->text());
+    m_exampleLabel->setText(QString(m_examplePrefix + m_logic.example()));
 }
 
 void TFrmAutoVoucherNO::accept()
 {
     changed();
     QString error;
-    if (!logic_.accept(&error)) {
+    if (!m_logic.accept(&error)) {
         ui::Message(MessageKind::Error, ErrorTitle(), error, this);
         return;
     }
@@ -104,7 +104,7 @@ void TFrmAutoVoucherNO::accept()
 
 void TFrmAutoVoucherNO::done(int result)
 {
-    logic_.finish();
+    m_logic.finish();
     TBaseModalForm::done(result);
 }
 

@@ -38,9 +38,9 @@ private:
     QLineEdit* m_prefixEdit;        // beside rule 3
     QLineEdit* m_secondPrefixEdit;  // beside rule 4
     QLabel* m_exampleLabel;         // a number the chosen rule would give
-    VoucherNumberingDialogLogic logic_;
-    QString examplePrefix_;
-    bool loading_ = false;
+    VoucherNumberingDialogLogic m_logic;
+    QString m_examplePrefix;
+    bool m_loading = false;
 };
 
 // Shows the dialog; true when the user pressed OK.

@@ -26,7 +26,7 @@ private:
     QComboBox* m_keyCombos[kKeys];              // an empty first entry: no key
     QRadioButton* m_ascendingRadios[kKeys];     // 升序(&A), the default
     QRadioButton* m_descendingRadios[kKeys];    // 降序(&D)
-    int firstCol_;
+    int m_firstCol;
 };
 
 // Shows the dialog; true with the keys when OK was pressed and a first key chosen.
