@@ -70,6 +70,8 @@ QPushButton* barButton(QWidget* parent, const char* name, QAction* action)
     auto* button = new QPushButton(action->text(), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(action->toolTip());
+    // A work window has no default button: Return belongs to the box that has the focus.
+    button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
     // The caption follows the action when the language changes.
     QObject::connect(action, &QAction::changed, button, [button, action] {
@@ -183,11 +185,6 @@ TBaseDataForm::TBaseDataForm(QWidget* parent) : TBaseMDIChildForm(parent)
     connect(m_reportMenu, &QMenu::aboutToShow, this, &TBaseForm::buildReportMenu);
     connect(this, &TBaseForm::reportManagementRequested, this, [this] { runReport(-1, QString()); });
 
-    // The keyword history, read as the window is made.
-    const IniFile ini(ColWidthIniPath());
-    m_state = ReadListState(ini, Section());
-    edtKeyWord->addItems(m_state.keywordHistory);
-    edtKeyWord->setCurrentIndex(-1);
     showKeywordHint();
 }
 
@@ -304,7 +301,6 @@ void TBaseDataForm::buildBand(QVBoxLayout* layout)
     connect(sbtnTotal, &QToolButton::clicked, this, &TBaseDataForm::toggleTotals);
     connect(sbtnColumnProperty, &QToolButton::clicked, this, &TBaseDataForm::openColumnProperties);
     connect(SpeedButton1, &QToolButton::clicked, this, &TBaseDataForm::keywordSearch);
-    connect(edtKeyWord->lineEdit(), &QLineEdit::returnPressed, this, &TBaseDataForm::keywordSearch);
 }
 
 void TBaseDataForm::buildButtons(QVBoxLayout* layout)
@@ -557,6 +553,10 @@ void TBaseDataForm::showEvent(QShowEvent* event)
     // work on the grid's columns; the stored sort keys follow once the columns are known.
     if (!m_shownOnce) {
         m_shownOnce = true;
+        // The window's section is its most derived class, known only once construction is over.
+        m_state = ReadListState(IniFile(ColWidthIniPath()), Section());
+        edtKeyWord->addItems(m_state.keywordHistory);
+        edtKeyWord->setCurrentIndex(-1);
         if (openOnShow() && !isQueryOpen())
             RefreshSearch();
     }
@@ -623,7 +623,7 @@ void TBaseDataForm::fillSortCombo()
     cboFields1->clear();
     cboFields1->addItem(QString());
     cboFields1->addItems(columnCaptions());
-    cboFields1->setCurrentIndex(index < cboFields1->count() ? index : 0);
+    cboFields1->setCurrentIndex(index >= 0 && index < cboFields1->count() ? index : 0);
 }
 
 SortChoice TBaseDataForm::sortChoice() const
@@ -899,6 +899,13 @@ bool TBaseDataForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == PanelSearchResultDesc && event->type() == QEvent::MouseButtonRelease) {
         clearSearch();
         return true;
+    }
+    if (watched == edtKeyWord->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            keywordSearch();
+            return true;
+        }
     }
     if (watched == edtKeyWord->lineEdit() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const bool result = TBaseMDIChildForm::eventFilter(watched, event);

@@ -44,6 +44,7 @@ QPushButton* actionButton(QWidget* parent, const char* name, QAction* action)
 {
     auto* button = new QPushButton(action->text(), parent);
     button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
     QObject::connect(action, &QAction::changed, button, [button, action] {
         button->setText(action->text());
