@@ -463,18 +463,27 @@ void TBaseDataForm::fetchAllRows()
 {
     const QModelIndex current = DBGrid1->currentIndex();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    while (Query1->canFetchMore(QModelIndex()))
-        Query1->fetchMore(QModelIndex());
+    fetchRemainingRows();
     QApplication::restoreOverrideCursor();
     if (current.isValid())
         DBGrid1->setCurrentIndex(current);
     updateFetchButtons();
 }
 
+void TBaseDataForm::fetchRemainingRows()
+{
+    // The rest in one read, not page by page.
+    const int pageSize = Query1->pageSize();
+    Query1->setPageSize(0);
+    while (Query1->canFetchMore(QModelIndex()))
+        Query1->fetchMore(QModelIndex());
+    Query1->setPageSize(pageSize);
+}
+
 void TBaseDataForm::refreshData()
 {
-    if (!PostEdits())
-        return;
+    // Edits that could not be written (the message said why) give way to the rows as they are.
+    PostEdits();
     Query1->clearPendingEdits();
     if (!isQueryOpen()) {
         RefreshSearch();

@@ -144,6 +144,10 @@ protected:
     void addEditButton(QPushButton* button, int position);
     // Column that the sort controls order by: -1 none.
     SortChoice sortChoice() const;
+    // After the rows were read anew: fetch buttons, result strip, column widths, AfterOpen, totals.
+    void afterQueryOpened();
+    // Reads every row not fetched yet.
+    void fetchRemainingRows();
     QString FBaseSQLStr;
     ListState m_state;
 
@@ -155,7 +159,6 @@ private:
     void writeClosingState();
     void applySort(bool refresh);
     void fillSortCombo();
-    void afterQueryOpened();
     void updateFetchButtons();
     void updateResultStrip();
     void showKeywordHint();

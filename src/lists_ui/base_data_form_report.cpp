@@ -194,8 +194,7 @@ void TBaseDataForm::runReport(int mode, const QString& file)
     const QModelIndex current = DBGrid1->currentIndex();
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    while (Query1->canFetchMore(QModelIndex()))
-        Query1->fetchMore(QModelIndex());
+    fetchRemainingRows();
     QStringList fields;
     for (int col = 0; col < Query1->columnCount(); ++col)
         fields.append(Query1->fieldName(col));

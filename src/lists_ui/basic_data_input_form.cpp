@@ -170,6 +170,7 @@ bool TBasicDataInputForm::PostEdits()
     }
     Query1->clearPendingEdits();
     Query1->refresh();
+    afterQueryOpened();
     return true;
 }
 
@@ -183,6 +184,7 @@ bool TBasicDataInputForm::writeRows(const QList<ListRowChange>& changes)
         return false;
     }
     Query1->refresh();
+    afterQueryOpened();
     return true;
 }
 

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -225,6 +226,68 @@ TEST_F(ListWindowTest, AdvancedSearchFiltersAndSaysWhenANumberIsNoNumber)
     QTest::mouseClick(window->BtnSearch, Qt::LeftButton);
     EXPECT_FALSE(window->PanelSearchResultDesc->isVisible());
     EXPECT_EQ(window->Query1->totalRows(), kItems);
+}
+
+TEST_F(ListWindowTest, FuzzyPageSearchesTheVisibleColumnsOrAllOfThem)
+{
+    open();
+    const int spec = window->Query1->fieldIndex(QStringLiteral("Specification"));
+    window->DBGrid1->setColumnHidden(spec, true);
+    // Gross weight is hidden too: its total is 0 (bAutoShowHideByItem).
+    EXPECT_TRUE(window->DBGrid1->isColumnHidden(window->Query1->fieldIndex(QStringLiteral("GrossWeight"))));
+    const auto fuzzy = [&](bool hidden) {
+        SetListDialogHook([&](QDialog& d) {
+            auto& dialog = static_cast<TFrmSearch&>(d);
+            EXPECT_EQ(dialog.cboFields1->count(), window->DBGrid1->columnCount() - 2);
+            if (hidden) {
+                QTest::mouseClick(dialog.chkSearchHidden, Qt::LeftButton);
+                EXPECT_EQ(dialog.cboFields1->count(), window->DBGrid1->columnCount());
+            }
+            dialog.PageControl1->setCurrentIndex(1);
+            dialog.edtSearchText->setEditText(QStringLiteral("odd"));
+            QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(window->BtnSearch, Qt::LeftButton);
+    };
+    fuzzy(false);  // "odd" is only in the hidden column
+    EXPECT_EQ(window->Query1->rowCount(), 0);
+    EXPECT_TRUE(window->PanelSearchResultDesc->isVisible());
+    fuzzy(true);
+    EXPECT_EQ(window->Query1->totalRows(), kItems / 2);
+    EXPECT_EQ(iniValue(QStringLiteral("PageIndex")), QStringLiteral("1"));
+}
+
+TEST_F(ListWindowTest, SortDialogSetsThreeKeysAndTheExportSaysItIsNotThereYet)
+{
+    open();
+    SetListDialogHook([&](QDialog& dialog) {
+        const QList<QComboBox*> keys = dialog.findChildren<QComboBox*>();
+        ASSERT_EQ(keys.size(), 3);
+        keys[0]->setCurrentIndex(4);  // Unit
+        keys[1]->setCurrentIndex(3);  // Specification, descending
+        dialog.findChild<QRadioButton*>(QStringLiteral("rbDesc2"))->setChecked(true);
+        keys[2]->setCurrentIndex(6);  // SellingPrice
+        dialog.accept();
+    });
+    QTest::mouseClick(window->btnMoreSort, Qt::LeftButton);
+    EXPECT_TRUE(window->Query1->query().endsWith(
+        QStringLiteral("order by `Unit` asc,`Specification` desc,`SellingPrice` asc")))
+        << window->Query1->query().toStdString();
+    EXPECT_EQ(window->cboFields1->currentIndex(), 4);
+    EXPECT_EQ(column(QStringLiteral("Specification")).first(), QStringLiteral("odd"));
+    EXPECT_EQ(column(QStringLiteral("SellingPrice")).first(), QStringLiteral("1.50"));
+    EXPECT_EQ(iniValue(QStringLiteral("OrderIndex2")), QStringLiteral("2"));
+    EXPECT_EQ(iniValue(QStringLiteral("OrderType2")), QStringLiteral("1"));
+    EXPECT_EQ(iniValue(QStringLiteral("OrderIndex3")), QStringLiteral("5"));
+
+    ui::TestAnswers().shown.clear();
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
+    EXPECT_TRUE(ui::TestAnswers().shown[0].endsWith(TextByKey(QStringLiteral("NotAvailableYet"))));
+
+    // Escape closes the list.
+    QTest::keyClick(window->DBGrid1, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(ListWindowTest, TotalsAreCountedOnTheServerUntilEveryRowIsFetched)
