@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -133,16 +134,29 @@ TBaseDataForm::TBaseDataForm(QWidget* parent) : TBaseMDIChildForm(parent)
     PanelSearchResultDesc->hide();
     layout->addWidget(PanelSearchResultDesc);
 
-    DBGrid1 = new TDBGridH(this);
+    // The grid and its totals row side by side with whatever a list puts beside them (the
+    // classification tree of the filed master data).
+    m_centerSplitter = new QSplitter(Qt::Horizontal, this);
+    m_centerSplitter->setObjectName(QStringLiteral("SplitterCenter"));
+    m_centerSplitter->setChildrenCollapsible(false);
+    auto* gridPanel = new QWidget(m_centerSplitter);
+    gridPanel->setObjectName(QStringLiteral("PanelGrid"));
+    auto* gridLayout = new QVBoxLayout(gridPanel);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    m_centerSplitter->addWidget(gridPanel);
+    layout->addWidget(m_centerSplitter, 1);
+
+    DBGrid1 = new TDBGridH(gridPanel);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setQueryModel(Query1);
     DBGrid1->setDefaultRowHeight(22);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TBaseDataForm::sortByTitle);
-    layout->addWidget(DBGrid1, 1);
+    gridLayout->addWidget(DBGrid1, 1);
 
-    sgTotal = new TImpStringgrid(this);
+    sgTotal = new TImpStringgrid(gridPanel);
     sgTotal->setObjectName(QStringLiteral("sgTotal"));
     sgTotal->horizontalHeader()->hide();
     sgTotal->verticalHeader()->hide();
@@ -152,7 +166,7 @@ TBaseDataForm::TBaseDataForm(QWidget* parent) : TBaseMDIChildForm(parent)
     sgTotal->setFocusPolicy(Qt::NoFocus);
     sgTotal->setFixedHeight(DBGrid1->defaultRowHeight() + 4);
     sgTotal->hide();
-    layout->addWidget(sgTotal);
+    gridLayout->addWidget(sgTotal);
     // The totals row follows the grid: widths, hidden columns, order and the sideways scroll.
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, &TBaseDataForm::syncTotalsRow);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, &TBaseDataForm::syncTotalsRow);

@@ -22,6 +22,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QToolButton;
 class QVBoxLayout;
 class TDBGridH;
@@ -138,8 +139,10 @@ protected:
     virtual bool openOnShow() const { return true; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // The band's layout, for subclasses that add buttons (the lock at its left).
+    // The band's left end, for subclasses that add buttons (the lock).
     QWidget* bandLeft() const { return m_bandLeft; }
+    // The splitter that holds the grid with its totals row; a tree list inserts its tree at 0.
+    QSplitter* centerSplitter() const { return m_centerSplitter; }
     // The bottom button bar's layout: buttons added before the search button.
     void addEditButton(QPushButton* button, int position);
     // Column that the sort controls order by: -1 none.
@@ -175,6 +178,7 @@ private:
 
     ListQuery m_query;
     QWidget* m_bandLeft = nullptr;
+    QSplitter* m_centerSplitter = nullptr;
     class QHBoxLayout* m_buttonLayout = nullptr;
     QStringList m_countColumns, m_sumColumns;
     bool m_totalsAsked = false;
