@@ -151,7 +151,6 @@ TBaseDataForm::TBaseDataForm(QWidget* parent) : TBaseMDIChildForm(parent)
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setQueryModel(Query1);
     DBGrid1->setDefaultRowHeight(22);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TBaseDataForm::sortByTitle);
     gridLayout->addWidget(DBGrid1, 1);
@@ -184,15 +183,6 @@ TBaseDataForm::TBaseDataForm(QWidget* parent) : TBaseMDIChildForm(parent)
     PopupMenuEdit->addAction(Action_Design);
     PopupMenuEdit->addSeparator();
     PopupMenuEdit->addAction(Action_SaveAs);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        // Each item shows only while its button does.
-        Action_Search->setVisible(BtnSearch->isVisibleTo(this));
-        Action_Print->setVisible(BtnPrint->isVisibleTo(this));
-        Action_Preview->setVisible(BtnPreview->isVisibleTo(this));
-        Action_Design->setVisible(BtnReportDesign->isVisibleTo(this));
-        Action_SaveAs->setVisible(BtnSaveAs->isVisibleTo(this));
-        PopupMenuEdit->popup(DBGrid1->viewport()->mapToGlobal(at));
-    });
 
     m_reportMenu = new QMenu(this);
     m_reportMenu->setObjectName(QStringLiteral("PopupMenuReport"));
@@ -578,6 +568,18 @@ void TBaseDataForm::showEvent(QShowEvent* event)
         m_shownOnce = true;
         // The window's section is its most derived class, known only once construction is over.
         m_state = ReadListState(IniFile(ColWidthIniPath()), Section());
+        // The grid's pop-up menu (built by the form framework at the first show) starts with
+        // these items; each shows only while its button does.
+        Action_Search->setVisible(BtnSearch->isVisibleTo(this));
+        Action_Print->setVisible(BtnPrint->isVisibleTo(this));
+        Action_Preview->setVisible(BtnPreview->isVisibleTo(this));
+        Action_Design->setVisible(BtnReportDesign->isVisibleTo(this));
+        Action_SaveAs->setVisible(BtnSaveAs->isVisibleTo(this));
+        btnRepSetup->setVisible(BtnPrint->isVisibleTo(this));
+        DBGrid1->addActions(PopupMenuEdit->actions());
+        QAction* separator = new QAction(DBGrid1);
+        separator->setSeparator(true);
+        DBGrid1->addAction(separator);
         edtKeyWord->addItems(m_state.keywordHistory);
         edtKeyWord->setCurrentIndex(-1);
         if (openOnShow() && !isQueryOpen())

@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
 #include <QPushButton>
@@ -366,6 +367,11 @@ TEST_F(ListWindowTest, PrintsTheStandardTemplateToPdf)
     const QString pdf = out.filePath(QStringLiteral("items.pdf"));
     reports::SetTestPrintFile(pdf);
     open();
+    // The grid's one pop-up menu: the list's items first, then the layout items.
+    auto* menu = window->DBGrid1->findChild<QMenu*>(QStringLiteral("DBGrid1Popup"));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().first(), window->Action_Edit);
+    EXPECT_TRUE(menu->actions().contains(window->Action_Print));
     window->DBGrid1->setColumnHidden(window->Query1->fieldIndex(QStringLiteral("Specification")), true);
     QTest::mouseClick(window->BtnPrint, Qt::LeftButton);
     ASSERT_TRUE(QFile::exists(pdf));
