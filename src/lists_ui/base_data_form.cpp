@@ -839,9 +839,8 @@ void TBaseDataForm::ShowTotals(const QStringList& countColumns, const QStringLis
             return;
         }
     }
-    const QStringList cells = TotalsRowTexts(fields, countColumns, sumColumns, totals);
-    for (int col = 0; col < cells.size(); ++col)
-        sgTotal->setCell(col, 1, cells[col]);
+    m_totals = totals;
+    showTotalsCells();
     const QHash<QString, bool> shown = SizeColumnsShownByTotals(sumColumns, totals);
     for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
         const int col = Query1->fieldIndex(it.key());
@@ -849,6 +848,13 @@ void TBaseDataForm::ShowTotals(const QStringList& countColumns, const QStringLis
             DBGrid1->setColumnHidden(col, !it.value());
     }
     syncTotalsRow();
+}
+
+void TBaseDataForm::showTotalsCells()
+{
+    const QStringList cells = TotalsRowTexts(columnFields(), m_countColumns, m_sumColumns, m_totals);
+    for (int col = 0; col < cells.size() && col < sgTotal->colCount(); ++col)
+        sgTotal->setCell(col, 1, cells[col]);
 }
 
 void TBaseDataForm::toggleTotals(bool shown)
@@ -915,6 +921,8 @@ void TBaseDataForm::LanguageChanged()
     fillSortCombo();
     showKeywordHint();
     buildReportMenu();
+    if (sgTotal->isVisibleTo(this) && sgTotal->rowCount() > 1)
+        showTotalsCells();  // "Total(n)" in the new language
     if (PanelSearchResultDesc->isVisible())
         PanelSearchResultDesc->setText(SearchResultText(SearchDesc, Query1->totalRows()));
 }

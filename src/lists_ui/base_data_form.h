@@ -166,6 +166,7 @@ private:
     void updateResultStrip();
     void showKeywordHint();
     void syncTotalsRow();
+    void showTotalsCells();
     void growColumns();
     QVariant cellText(int col, const QVariant& value) const;
     QStringList columnFields() const;
@@ -181,6 +182,7 @@ private:
     QSplitter* m_centerSplitter = nullptr;
     class QHBoxLayout* m_buttonLayout = nullptr;
     QStringList m_countColumns, m_sumColumns;
+    ListTotals m_totals;
     bool m_totalsAsked = false;
     bool m_showingHint = false;
     bool m_reportRunning = false;

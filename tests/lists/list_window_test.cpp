@@ -11,7 +11,11 @@
 #include "lists_ui/item_list_form.h"
 #include "lists_ui/list_model.h"
 #include "lists_ui/search_dialog.h"
+#include "core/report_files.h"
+#include "reports/list_template.h"
 #include "reports/report_preview.h"
+#include "reports/report_renderer.h"
+#include "shell/multilanguage.h"
 #include "shell/dbgrid_h.h"
 #include "shell/imp_stringgrid.h"
 #include "shell/key_combo_box.h"
@@ -78,6 +82,7 @@ protected:
     {
         window.reset();
         SetListDialogHook(nullptr);
+        SetListReportOutputHook(nullptr);
         reports::SetTestPrintFile(QString());
         ui::SetTestMode(false);
         SetDM(nullptr);
@@ -391,6 +396,65 @@ TEST_F(ListWindowTest, PrintsTheStandardTemplateToPdf)
     CurrentUser().CannotPrint = true;
     QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(ListWindowTest, AListTemplateFileWinsOverTheBuiltInOne)
+{
+    struct Output {
+        int mode;
+        QString file;
+        QStringList texts;
+    };
+    QList<Output> outputs;
+    SetListReportOutputHook([&](int mode, const QString& file, const reports::RenderedReport& report) {
+        QStringList texts;
+        for (const reports::RenderedPage& page : report.pages)
+            texts += page.texts();
+        outputs.append({mode, file, texts});
+    });
+    open();
+    QTest::mouseClick(window->BtnPreview, Qt::LeftButton);
+    ASSERT_EQ(outputs.size(), 1);
+    EXPECT_EQ(outputs[0].mode, 1);
+    EXPECT_EQ(outputs[0].file, QString());  // the built-in standard template
+    EXPECT_TRUE(outputs[0].texts.contains(QStringLiteral("物品列表")));
+
+    // The list's own standard template file, with a variable of its own.
+    reports::ReportTemplate own = reports::StandardListTemplate({{QStringLiteral("Name"), QStringLiteral("N"), 80, false}},
+                                                                QStringLiteral("at"), QString());
+    own.bands[0].objects[1].text = QStringLiteral("OWN [ListTitle] [C_CustomerNo]");
+    const QString file = StandardTemplatePath(window->Section());
+    ASSERT_TRUE(reports::saveTemplate(own, file));
+    QTest::mouseClick(window->BtnPreview, Qt::LeftButton);
+    ASSERT_EQ(outputs.size(), 2);
+    EXPECT_EQ(outputs[1].file, file);
+    EXPECT_TRUE(outputs[1].texts.contains(QStringLiteral("OWN 物品列表 "))) << outputs[1].texts.join(u'|').toStdString();
+    EXPECT_TRUE(outputs[1].texts.contains(QStringLiteral("Item 01")));
+
+    // Designing needs the right.
+    CurrentUser().NoReportDesign = true;
+    ui::TestAnswers().shown.clear();
+    QTest::mouseClick(window->BtnReportDesign, Qt::LeftButton);
+    EXPECT_EQ(outputs.size(), 2);
+    ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
+    EXPECT_TRUE(ui::TestAnswers().shown[0].endsWith(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
+    SetListReportOutputHook(nullptr);
+}
+
+TEST_F(ListWindowTest, AnOpenListFollowsALanguageChange)
+{
+    open();
+    clickTitle(QStringLiteral("Unit"));
+    window->edtKeyWord->lineEdit()->setText(QStringLiteral("odd"));
+    QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
+    testenv::UseLanguage(QStringLiteral("ENGLISH"));
+    LanguageNotifier::instance().notify();
+    EXPECT_EQ(window->BtnPrint->text(), QStringLiteral("Print"));
+    EXPECT_EQ(window->cboFields1->currentText(), QStringLiteral("Unit"));
+    EXPECT_EQ(window->DBGrid1->columnTitle(1), QStringLiteral("Name"));
+    EXPECT_TRUE(window->PanelSearchResultDesc->text().contains(QStringLiteral("rows found"))) << window->PanelSearchResultDesc->text().toStdString();
+    EXPECT_EQ(totalCell(QStringLiteral("PartNumber")), QStringLiteral("Total(20)"));
+    EXPECT_EQ(testenv::TextsCutShort(window.get()), QStringList());
 }
 
 TEST_F(ListWindowTest, ColumnLayoutAndSortAreKeptBetweenSessions)
