@@ -96,7 +96,11 @@ TBasicDataInputForm::TBasicDataInputForm(QWidget* parent) : TBaseDataForm(parent
 
     DBGrid1->verticalHeader()->show();  // the indicator column
     DBGrid1->installEventFilter(this);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, Action_Edit, &QAction::trigger);
+    // A double-click edits the record; with the lock open it edits the cell instead.
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
+        if (!Query1->editable())
+            Action_Edit->trigger();
+    });
 
     connect(Action_New, &QAction::triggered, this, [this] {
         if (!isQueryOpen() || !PostEdits())

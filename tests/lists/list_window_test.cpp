@@ -348,6 +348,17 @@ TEST_F(ListWindowTest, GridEditsAreWrittenThroughTheListsStatementsAndNeedTheRig
     EXPECT_EQ(company.connection().scalar(QStringLiteral("select Name from wz where PartNumber=\"P01\"")),
               QStringLiteral("Renamed \"1\""));
 
+    // With the lock open a double-click edits the cell, not the record.
+    ui::TestAnswers().shown.clear();
+    const QRect first = window->DBGrid1->visualRect(window->DBGrid1->model()->index(1, nameCol));
+    QTest::mouseDClick(window->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    EXPECT_TRUE(ui::TestAnswers().shown.isEmpty());
+    QTest::mouseClick(window->btnLock, Qt::LeftButton);
+    EXPECT_FALSE(window->Query1->editable());
+    QTest::mouseDClick(window->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    ASSERT_EQ(ui::TestAnswers().shown.size(), 1);  // the item editor comes with the items
+    EXPECT_TRUE(ui::TestAnswers().shown[0].endsWith(TextByKey(QStringLiteral("NotAvailableYet"))));
+
     // Delete asks, then deletes the current row.
     ui::TestAnswers().messages = {true};
     window->DBGrid1->setCurrentIndex(window->DBGrid1->model()->index(0, 0));
@@ -471,6 +482,8 @@ TEST_F(ListWindowTest, ColumnLayoutAndSortAreKeptBetweenSessions)
     EXPECT_EQ(window->DBGrid1->columnWidth(name), 230);
     EXPECT_TRUE(window->DBGrid1->isColumnHidden(spec));
     close();
+    EXPECT_EQ(iniValue(QStringLiteral("FetchRows")), QStringLiteral("5"));
+    EXPECT_EQ(iniValue(QStringLiteral("FetchAll")), QStringLiteral("0"));
 
     open();
     EXPECT_EQ(window->DBGrid1->columnWidth(name), 230);
