@@ -23,11 +23,6 @@ namespace {
 
 TDM* instance = nullptr;
 
-QString q(const QString& value)
-{
-    return u'"' + EscapeSQL(value) + u'"';
-}
-
 // The statement of each dictionary cache; the first column is `name`.
 struct CacheSource {
     Dictionary which;
@@ -262,7 +257,7 @@ QString TDM::ToJsonAll(db::ResultSet& rows)
 bool TDM::IsTableExist(const QString& table)
 {
     try {
-        db::ResultSet rs = dmglobal.query(QStringLiteral("show tables like ") + q(table));
+        db::ResultSet rs = dmglobal.query(QStringLiteral("show tables like ") + db::sql::text(dmglobal, table));
         return rs.next();
     } catch (const db::DbError& e) {
         WriteLog(QStringLiteral("TDM.IsTableExist") + e.message());
@@ -275,7 +270,7 @@ qint64 TDM::GetRecCount(const QString& table, const QString& where)
     if (!IsTableExist(table))
         return 0;
     try {
-        QString sql = QStringLiteral("select count(*) from `") + table + u'`';
+        QString sql = QStringLiteral("select count(*) from ") + db::sql::identifier(table);
         if (!where.isEmpty())
             sql += QStringLiteral("\nwhere ") + where;
         db::ResultSet rs = dmglobal.query(sql);
@@ -283,6 +278,22 @@ qint64 TDM::GetRecCount(const QString& table, const QString& where)
     } catch (const db::DbError& e) {
         WriteLog(QStringLiteral("TDM.GetRecCount ") + e.message());
         return 0;
+    }
+}
+
+std::optional<qint64> TDM::CountRows(const QString& table, QString* error)
+{
+    constexpr unsigned kNoSuchTable = 1146;
+    try {
+        db::ResultSet rs = dmglobal.query(QStringLiteral("select count(*) from ") + db::sql::identifier(table));
+        return rs.next() ? rs.toInt64(0) : 0;
+    } catch (const db::DbError& e) {
+        if (e.code() == kNoSuchTable)
+            return 0;
+        WriteLog(QStringLiteral("TDM.CountRows ") + table + QStringLiteral(": ") + e.message());
+        if (error)
+            *error = ShowDbError(e);
+        return std::nullopt;
     }
 }
 
@@ -317,7 +328,7 @@ QVariant TDM::GetFieldValueByKey(const QString& table, const QString& field, con
 int TDM::GetFieldLength(const QString& table, const QString& field)
 {
     try {
-        db::ResultSet rs = dmglobal.query(QStringLiteral("SHOW COLUMNS FROM `%1` where field=").arg(table) + q(field));
+        db::ResultSet rs = dmglobal.query(QStringLiteral("SHOW COLUMNS FROM `%1` where field=").arg(table) + db::sql::text(dmglobal, field));
         if (!rs.next())
             return 0;
         const QString type = rs.text(QStringLiteral("Type"));
@@ -447,12 +458,12 @@ QStringList TDM::GetAddressList(const QString& customerNo)
         return list;
     const QString sep = QStringLiteral(" - ");
     try {
-        db::ResultSet c = dmglobal.query(QStringLiteral("select * from customer where customerno=") + q(customerNo));
+        db::ResultSet c = dmglobal.query(QStringLiteral("select * from customer where customerno=") + db::sql::text(dmglobal, customerNo));
         if (c.next())
             list.append(c.text(QStringLiteral("Contact")) + sep + c.text(QStringLiteral("Address")) + sep
                         + c.text(QStringLiteral("Contact_Tel")) + sep + c.text(QStringLiteral("Tel")) + sep
                         + c.text(QStringLiteral("Email")));
-        db::ResultSet o = dmglobal.query(QStringLiteral("select * from other_contact_customer where customerno=") + q(customerNo));
+        db::ResultSet o = dmglobal.query(QStringLiteral("select * from other_contact_customer where customerno=") + db::sql::text(dmglobal, customerNo));
         while (o.next())
             list.append(o.text(QStringLiteral("Contact")) + sep + o.text(QStringLiteral("Address")) + sep
                         + o.text(QStringLiteral("Mobile")) + sep + o.text(QStringLiteral("Tel")));
@@ -499,21 +510,21 @@ bool TDM::validateByCache(Dictionary which, const QString& number, const QString
 bool TDM::IsValidCustomer(const QString& number, QString* name)
 {
     return validateByCache(Dictionary::Customer, number,
-                           QStringLiteral("select CropName,Owner from customer where CustomerNO='") + EscapeSQL(number) + u'\'',
+                           QStringLiteral("select CropName,Owner from customer where CustomerNO=") + db::sql::text(dmglobal, number),
                            name, nullptr);
 }
 
 bool TDM::IsValidSupplier(const QString& number, QString* name)
 {
     return validateByCache(Dictionary::Supplier, number,
-                           QStringLiteral("select CropName,Owner from gfdw where SupplierNO='") + EscapeSQL(number) + u'\'',
+                           QStringLiteral("select CropName,Owner from gfdw where SupplierNO=") + db::sql::text(dmglobal, number),
                            name, nullptr);
 }
 
 bool TDM::IsValidDept(const QString& number, QString* deptName)
 {
     return validateByCache(Dictionary::Department, number,
-                           QStringLiteral("select DepartmentName from bm where DepartmentNO='") + EscapeSQL(number) + u'\'',
+                           QStringLiteral("select DepartmentName from bm where DepartmentNO=") + db::sql::text(dmglobal, number),
                            deptName, nullptr);
 }
 
@@ -521,8 +532,8 @@ bool TDM::IsValidEE(const QString& number, QString* eeName, QString* deptName)
 {
     return validateByCache(Dictionary::Employee, number,
                            QStringLiteral("select name,departmentname from person,bm where person.departmentno=bm.departmentno"
-                                          " and WorkingNO='")
-                               + EscapeSQL(number) + u'\'',
+                                          " and WorkingNO=")
+                               + db::sql::text(dmglobal, number),
                            eeName, deptName);
 }
 
@@ -537,8 +548,8 @@ bool TDM::IsValidPartNumber(const QString& partNumber, RecWZ* goodsInfo)
         db::ResultSet rs = dmglobal.query(
             QStringLiteral("select PartNumber,Name,Specification,description1,description2,description3,ProducingArea,"
                            "SupplierNO,Memo,PYCode,Unit,UnitPrice,SellingPrice,TaxRate,ClassificationCode,L,W,H,BL,BW,BH,"
-                           "GrossWeight,NetWeight,CSize,BSize,encrypt from wz where PartNumber='")
-            + EscapeSQL(partNumber) + u'\'');
+                           "GrossWeight,NetWeight,CSize,BSize,encrypt from wz where PartNumber=")
+            + db::sql::text(dmglobal, partNumber));
         if (!rs.next())
             return false;
         auto t = [&rs](const char* f) { return rs.text(QLatin1String(f)); };
@@ -600,7 +611,7 @@ bool TDM::IsItemBlocked(const QString& partNumber)
         return false;
     QString supplier;
     try {
-        db::ResultSet rs = dmglobal.query(QStringLiteral("select block,supplierno from wz where partnumber=") + q(partNumber));
+        db::ResultSet rs = dmglobal.query(QStringLiteral("select block,supplierno from wz where partnumber=") + db::sql::text(dmglobal, partNumber));
         if (!rs.next())
             return false;
         if (rs.toInt64(0) != 0)
@@ -615,17 +626,17 @@ bool TDM::IsItemBlocked(const QString& partNumber)
 
 bool TDM::IsCustomerBlocked(const QString& customerNo)
 {
-    return !customerNo.isEmpty() && isFlagSet(QStringLiteral("select block from customer where customerno=") + q(customerNo));
+    return !customerNo.isEmpty() && isFlagSet(QStringLiteral("select block from customer where customerno=") + db::sql::text(dmglobal, customerNo));
 }
 
 bool TDM::IsSupplierBlocked(const QString& supplierNo)
 {
-    return !supplierNo.isEmpty() && isFlagSet(QStringLiteral("select block from gfdw where SupplierNo=") + q(supplierNo));
+    return !supplierNo.isEmpty() && isFlagSet(QStringLiteral("select block from gfdw where SupplierNo=") + db::sql::text(dmglobal, supplierNo));
 }
 
 bool TDM::IsStaffBlocked(const QString& workingNo)
 {
-    return !workingNo.isEmpty() && isFlagSet(QStringLiteral("select block from person where WorkingNO=") + q(workingNo));
+    return !workingNo.isEmpty() && isFlagSet(QStringLiteral("select block from person where WorkingNO=") + db::sql::text(dmglobal, workingNo));
 }
 
 // ---------------------------------------------------------------- record readers
@@ -667,7 +678,7 @@ bool TDM::GetCustomer(const QString& customerNo, RecCustomer* customer)
     if (customerNo.isEmpty() || !customer)
         return false;
     try {
-        db::ResultSet rs = dmglobal.query(QStringLiteral("select * from customer where customerno=") + q(customerNo));
+        db::ResultSet rs = dmglobal.query(QStringLiteral("select * from customer where customerno=") + db::sql::text(dmglobal, customerNo));
         if (!rs.next())
             return false;
         const RecUSER& user = CurrentUser();
@@ -687,7 +698,7 @@ bool TDM::GetSupplier(const QString& supplierNo, RecSupplier* supplier)
     if (supplierNo.isEmpty() || !supplier)
         return false;
     try {
-        db::ResultSet rs = dmglobal.query(QStringLiteral("select * from gfdw where supplierno=") + q(supplierNo));
+        db::ResultSet rs = dmglobal.query(QStringLiteral("select * from gfdw where supplierno=") + db::sql::text(dmglobal, supplierNo));
         if (!rs.next())
             return false;
         const RecUSER& user = CurrentUser();
@@ -770,7 +781,7 @@ QString TDM::GetItemClassInfo(const QString& partNumber)
         db::ResultSet rs = dmglobal.query(
             QStringLiteral("select ClassificationName from fl where ClassificationCode in "
                            "(select ClassificationCode from wz where partnumber=")
-            + q(partNumber) + u')');
+            + db::sql::text(dmglobal, partNumber) + u')');
         return rs.next() ? rs.text(0) : QString();
     } catch (const db::DbError& e) {
         WriteLog(QStringLiteral("TDM.GetItemClassInfo ") + e.message());

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <exception>
+#include <optional>
 
 // One in-memory dictionary list: the `name` column of its statement ("code - name" and the
 // like) and, where the statement has one, its second column.
@@ -64,7 +65,13 @@ public:
 
     // --- Query utilities
     bool IsTableExist(const QString& table);
+    // Rows of `table` (matching `where`, core only); 0 for a missing table and, as the long-standing
+    // callers expect, 0 after an error too. Callers that must tell "none" from "could not count"
+    // use CountRows.
     qint64 GetRecCount(const QString& table, const QString& where = QString());
+    // Rows of `table`: 0 when the table is missing or empty, nullopt after a database error (the
+    // user's text in *error, the failure in the log).
+    std::optional<qint64> CountRows(const QString& table, QString* error = nullptr);
     // First column of the first row; null when no row, invalid after an error.
     QVariant GetFieldValue(const QString& table, const QString& field, const QString& where = QString());
     // The same for the row whose `keyColumn` equals `key`: callers outside core hand values, never

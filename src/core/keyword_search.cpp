@@ -1,6 +1,7 @@
 #include "core/keyword_search.h"
 
 #include "core/number_text.h"
+#include "core/db/sql.h"
 #include "core/sql_text.h"
 
 namespace {
@@ -41,7 +42,8 @@ TConditions BuildKeywordSearch(const QList<SearchColumn>& columns, const QString
     // Blanks a user typed around a number do not make it text.
     const bool numeric = IsNumberText(text.trimmed());
     const QString number = numeric ? ShortestNumberText(TextToNumber(text)) : QString();
-    const QString pattern = EscapeSQL(text);
+    // "%" and "_" the operator types stay wildcards; a backslash is looked for as itself.
+    const QString pattern = db::sql::like(OpenGlobalConnection(), text, db::sql::LikeShape::Contains, db::sql::Wildcards::Kept);
 
     for (const SearchColumn& column : columns) {
         if (!IsSearchable(column))
@@ -58,7 +60,7 @@ TConditions BuildKeywordSearch(const QList<SearchColumn>& columns, const QString
         if (numeric && IsNumericKind(column.kind))
             *target += QString(u'(' + name + u'=' + number + QLatin1String(") or "));
         else
-            *target += QString(u'(' + name + QLatin1String(" like \"%") + pattern + QLatin1String("%\") or "));
+            *target += QString(u'(' + name + QLatin1String(" like ") + pattern + QLatin1String(") or "));
     }
     CloseCondition(result.WCondition);
     CloseCondition(result.HCondition);

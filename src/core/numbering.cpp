@@ -2,29 +2,16 @@
 // number and the next free class code.
 #include "core/data_module.h"
 
+#include "core/db/sql.h"
 #include "core/log.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "core/sql_text.h"
 #include "core/texts.h"
 #include "core/user_messages.h"
 
 #include <QSet>
 
 namespace {
-
-// `text` as a LIKE pattern matching itself literally, before SQL escaping.
-QString likeLiteral(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + 4);
-    for (QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            out += u'\\';
-        out += c;
-    }
-    return out;
-}
 
 bool isAsciiDigit(QChar c)
 {
@@ -47,8 +34,8 @@ QString TDM::GetNewNO(const QString& table, const QString& field, bool fixedLeng
 
     QString where;
     if (!head.isEmpty())
-        where = QString(field + QStringLiteral(" like \"") + EscapeSQL(likeLiteral(head) + u'%') + QStringLiteral("\" and left(")
-                        + field + u',' + QString::number(headLength) + QStringLiteral(")=\"") + EscapeSQL(head) + u'"');
+        where = QString(field + QStringLiteral(" like ") + db::sql::like(&dmglobal, head, db::sql::LikeShape::StartsWith, db::sql::Wildcards::Literal) + QStringLiteral(" and left(")
+                        + field + u',' + QString::number(headLength) + QStringLiteral(")=") + db::sql::text(dmglobal, head));
     if (fixedLength) {
         // char_length: the width of varchar(n) counts characters, and so must the comparison.
         const QString exact = QString(QStringLiteral("char_length(") + field + QStringLiteral(")=") + QString::number(width));

@@ -2,9 +2,9 @@
 // quantity promotion. Each gives true with (foreign-currency price, price) when a row is found.
 #include "core/data_module.h"
 
+#include "core/db/sql.h"
 #include "core/log.h"
 #include "core/number_text.h"
-#include "core/sql_text.h"
 
 namespace {
 
@@ -24,18 +24,18 @@ bool readPrices(db::ResultSet& rs, double* fcPrice, double* price)
 // Database errors reach the caller.
 bool TDM::GetCus_Price(const QString& customerNo, const QString& partNumber, double* fcPrice, double* price)
 {
-    db::ResultSet rs = dmglobal.query(QStringLiteral("select FCSalePrice,SalePrice from cus_wz where CustomerNo=\"")
-                                      + EscapeSQL(customerNo) + QStringLiteral("\" and partnumber=\"")
-                                      + EscapeSQL(partNumber) + u'"');
+    db::ResultSet rs = dmglobal.query(QStringLiteral("select FCSalePrice,SalePrice from cus_wz where CustomerNo=")
+                                      + db::sql::text(dmglobal, customerNo) + QStringLiteral(" and partnumber=")
+                                      + db::sql::text(dmglobal, partNumber));
     return readPrices(rs, fcPrice, price);
 }
 
 // Database errors reach the caller.
 bool TDM::GetSaleTypePrice(const QString& partNumber, const QString& wayOfSale, double* fcPrice, double* price)
 {
-    db::ResultSet rs = dmglobal.query(QStringLiteral("select FCSalePrice,SalePrice from xsfs_wz where partnumber=\"")
-                                      + EscapeSQL(partNumber) + QStringLiteral("\" and WayOfSale=\"")
-                                      + EscapeSQL(wayOfSale) + u'"');
+    db::ResultSet rs = dmglobal.query(QStringLiteral("select FCSalePrice,SalePrice from xsfs_wz where partnumber=")
+                                      + db::sql::text(dmglobal, partNumber) + QStringLiteral(" and WayOfSale=")
+                                      + db::sql::text(dmglobal, wayOfSale));
     return readPrices(rs, fcPrice, price);
 }
 
@@ -46,9 +46,9 @@ bool TDM::GetPromotionPrice(const QString& partNumber, const QString& type, doub
 {
     try {
         db::ResultSet rs = dmglobal.query(
-            QStringLiteral("select fcprice,price from promotion_wz where partnumber=\"") + EscapeSQL(partNumber)
-            + QStringLiteral("\" and promotiontype=\"") + EscapeSQL(type) + QStringLiteral("\" and ")
-            + FormatSQLFloat(quantity, 2)
+            QStringLiteral("select fcprice,price from promotion_wz where partnumber=") + db::sql::text(dmglobal, partNumber)
+            + QStringLiteral(" and promotiontype=") + db::sql::text(dmglobal, type) + QStringLiteral(" and ")
+            + db::sql::number(quantity, 2)
             + QStringLiteral(">=qty and date(now()) between promotionfrom and promotionend order by qty desc limit 0,1"));
         return readPrices(rs, fcPrice, price);
     } catch (const db::DbError& e) {

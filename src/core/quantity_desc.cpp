@@ -2,9 +2,9 @@
 // a voucher.
 #include "core/data_module.h"
 
+#include "core/db/sql.h"
 #include "core/number_text.h"
 #include "core/settings.h"
-#include "core/sql_text.h"
 
 #include <cmath>
 #include <vector>
@@ -56,11 +56,11 @@ QString TDM::GetQtyDesc(const QString& partNumber, double mainQty, const QString
     if (std::fabs(mainQty) < 1e-10)
         return QString();
 
-    const QString part = EscapeSQL(partNumber);
+    const QString part = db::sql::text(dmglobal, partNumber);
     QString unit = mainUnit;
     int mode = qtyDescMode;
     if (mainUnit.isEmpty() || qtyDescMode == -1) {
-        db::ResultSet item = dmglobal.query(QStringLiteral("select unit,QtyDescMode from wz where partnumber=\"") + part + u'"');
+        db::ResultSet item = dmglobal.query(QStringLiteral("select unit,QtyDescMode from wz where partnumber=") + part);
         if (item.next()) {
             unit = item.text(0);
             mode = int(item.toInt64(1));
@@ -68,8 +68,8 @@ QString TDM::GetQtyDesc(const QString& partNumber, double mainQty, const QString
     }
 
     std::vector<UnitRow> rows;
-    db::ResultSet chain = dmglobal.query(QStringLiteral("select * from uomtrans where partnumber=\"") + part
-                                         + QStringLiteral("\" order by ID"));
+    db::ResultSet chain = dmglobal.query(QStringLiteral("select * from uomtrans where partnumber=") + part
+                                         + QStringLiteral(" order by ID"));
     const int idCol = chain.fieldIndex(QStringLiteral("ID"));
     const int mainCol = chain.fieldIndex(QStringLiteral("MainUOM"));
     const int descCol = chain.fieldIndex(QStringLiteral("MainDescUOM"));
@@ -143,8 +143,8 @@ QString TDM::totalOfLines(const QString& column, const QString& voucherNo, int k
     if (lines.isEmpty())
         return QString();
     db::ResultSet rs = dmglobal.query(QStringLiteral("select sum(wz.") + column + QStringLiteral("*quantity) from ") + lines
-                                      + QStringLiteral(",wz where ") + lines + QStringLiteral(".voucherno=\"")
-                                      + EscapeSQL(voucherNo) + QStringLiteral("\" and ") + lines
+                                      + QStringLiteral(",wz where ") + lines + QStringLiteral(".voucherno=")
+                                      + db::sql::text(dmglobal, voucherNo) + QStringLiteral(" and ") + lines
                                       + QStringLiteral(".partnumber=wz.partnumber"));
     if (!rs.next() || rs.isNull(0))
         return QString();

@@ -3,11 +3,15 @@
 #include "core/data_module.h"
 #include "core/db/sql.h"
 
+const db::Connection* OpenGlobalConnection()
+{
+    TDM* dm = DM();
+    return dm && dm->dmglobal.isOpen() ? &dm->dmglobal : nullptr;
+}
+
 QString EscapeSQL(const QString& text)
 {
-    // The global connection when it is open; before it is, the connection-less form.
-    TDM* dm = DM();
-    return db::sql::escape(dm && dm->dmglobal.isOpen() ? &dm->dmglobal : nullptr, text);
+    return db::sql::escape(OpenGlobalConnection(), text);
 }
 
 QString EscapeJSON(const QString& text)
@@ -38,7 +42,5 @@ QString EscapeJSON(const QString& text)
 
 QString HexLiteral(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return QStringLiteral("''");
-    return QLatin1String("0x") + QString::fromLatin1(bytes.toHex());
+    return db::sql::blob(bytes);
 }

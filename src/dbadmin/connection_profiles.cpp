@@ -5,6 +5,7 @@
 #include "core/cipher.h"
 #include "core/data_module.h"
 #include "core/db/script_runner.h"
+#include "core/db/sql.h"
 #include "core/ini_file.h"
 #include "core/resolve_host.h"
 #include "language/language.h"
@@ -202,21 +203,14 @@ bool IsValidNewDatabaseName(const QString& name)
     return true;
 }
 
-QString QuotedIdentifier(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(QStringLiteral("`"), QStringLiteral("``"));
-    return u'`' + quoted + u'`';
-}
-
 void UseDatabase(db::Connection& connection, const QString& name)
 {
-    connection.exec(QStringLiteral("USE ") + QuotedIdentifier(name));
+    connection.exec(QStringLiteral("USE ") + db::sql::chosenName(name));
 }
 
 QString DatabaseCharset(db::Connection& connection, const QString& name)
 {
-    db::ResultSet create = connection.query(QStringLiteral("SHOW CREATE DATABASE ") + QuotedIdentifier(name));
+    db::ResultSet create = connection.query(QStringLiteral("SHOW CREATE DATABASE ") + db::sql::chosenName(name));
     return create.next() ? CharsetFromCreateDatabase(create.text(1)) : QString();
 }
 
@@ -227,7 +221,7 @@ bool IsUnicodeCharset(const QString& charset)
 
 void ConvertDatabaseToUnicode(db::Connection& connection, const QString& name)
 {
-    connection.exec(QStringLiteral("ALTER DATABASE ") + QuotedIdentifier(name) + QStringLiteral(" DEFAULT CHARACTER SET utf8mb4"));
+    connection.exec(QStringLiteral("ALTER DATABASE ") + db::sql::chosenName(name) + QStringLiteral(" DEFAULT CHARACTER SET utf8mb4"));
 }
 
 QString CreationScriptPath()
@@ -243,7 +237,7 @@ void RunCreationScript(db::Connection& connection, const QString& scriptPath)
 
 void CreateCompanyDatabase(db::Connection& connection, const QString& name, const QString& scriptPath)
 {
-    connection.exec(QStringLiteral("CREATE DATABASE ") + QuotedIdentifier(name) + QStringLiteral(" DEFAULT CHARACTER SET utf8mb4"));
+    connection.exec(QStringLiteral("CREATE DATABASE ") + db::sql::chosenName(name) + QStringLiteral(" DEFAULT CHARACTER SET utf8mb4"));
     UseDatabase(connection, name);
     RunCreationScript(connection, scriptPath);
 }

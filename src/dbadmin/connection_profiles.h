@@ -70,8 +70,6 @@ QStringList ListCompanyDatabases(db::Connection& server);
 // A name typed for a new database: not empty, at most 64 characters, no control characters,
 // none of "/", "\" and ".", no blank at either end, not a system schema.
 bool IsValidNewDatabaseName(const QString& name);
-// `name` as a quoted identifier, backquotes doubled: my`db → `my``db`.
-QString QuotedIdentifier(const QString& name);
 
 // Makes `name` the connection's current database.
 void UseDatabase(db::Connection& connection, const QString& name);

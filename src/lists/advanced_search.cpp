@@ -99,7 +99,7 @@ private:
         }
     }
 
-    QString quoted(const QString& value) const { return u'"' + db::sql::escape(connection_, value) + u'"'; }
+    QString quoted(const QString& value) const { return db::sql::text(connection_, value); }
 
     // The literal of `value` for the column's kind; empty when the kind has none or the value is
     // no number for a number column (then badNumber() names it).

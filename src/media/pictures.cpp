@@ -1,6 +1,7 @@
 #include "media/pictures.h"
 
 #include "core/data_module.h"
+#include "core/db/sql.h"
 #include "core/log.h"
 #include "core/sql_text.h"
 
@@ -24,10 +25,10 @@ quint32 U32At(const QByteArray& data, qsizetype at)
     return qFromLittleEndian<quint32>(data.constData() + at);
 }
 
-// " where key="value"" with the value escaped.
-QString KeyCondition(const QString& keyColumn, const QString& key)
+// " where key="value"" with the value escaped for the connection.
+QString KeyCondition(const db::Connection& connection, const QString& keyColumn, const QString& key)
 {
-    return QString(QLatin1String(" where ") + keyColumn + QLatin1String("=\"") + EscapeSQL(key) + u'"');
+    return QString(QLatin1String(" where ") + keyColumn + u'=' + db::sql::text(connection, key));
 }
 
 // The value of one blob cell; false when there is no connection, no row or a NULL.
@@ -38,7 +39,7 @@ bool ReadBlob(const QString& table, const QString& keyColumn, const QString& key
     if (!dm || !dm->dmglobal.isOpen())
         return false;
     db::ResultSet rows = dm->dmglobal.query(QString(QLatin1String("select ") + column + QLatin1String(" from ")
-                                                    + table + KeyCondition(keyColumn, key)));
+                                                    + table + KeyCondition(dm->dmglobal, keyColumn, key)));
     if (!rows.next() || rows.isNull(0))
         return false;
     *data = rows.bytes(0);
@@ -118,7 +119,7 @@ void EnsureThumbnail(const QString& table, const QString& keyColumn, const QStri
         if (!dm || !dm->dmglobal.isOpen())
             return;
         const QString missing = dm->dmglobal.scalar(
-            QString(QLatin1String("select count(*) from ") + table + KeyCondition(keyColumn, key) + QLatin1String(" and ")
+            QString(QLatin1String("select count(*) from ") + table + KeyCondition(dm->dmglobal, keyColumn, key) + QLatin1String(" and ")
                     + pictureColumn + QLatin1String(" is not null and ") + thumbColumn + QLatin1String(" is null")));
         if (missing != QLatin1String("1"))
             return;
@@ -133,7 +134,7 @@ void EnsureThumbnail(const QString& table, const QString& keyColumn, const QStri
         if (!picture.scaledToWidth(kThumbnailWidth, Qt::SmoothTransformation).save(&buffer, "JPEG"))
             return;
         dm->dmglobal.exec(QString(QLatin1String("update ") + table + QLatin1String(" set ") + thumbColumn + u'='
-                                  + HexLiteral(jpeg) + KeyCondition(keyColumn, key)));
+                                  + db::sql::blob(jpeg) + KeyCondition(dm->dmglobal, keyColumn, key)));
     } catch (const std::exception& e) {
         WriteLog(QLatin1String("EnsureThumbnail ") + table + u' ' + key + QLatin1String(": ")
                  + QString::fromUtf8(e.what()));

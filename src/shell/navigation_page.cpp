@@ -33,7 +33,9 @@ struct Entry {
 
 QString countOf(TDM& dm, const char* table)
 {
-    return QString::number(dm.GetRecCount(QLatin1String(table)));
+    // A count the server could not give shows as "?" rather than as an empty table; the log says why.
+    const std::optional<qint64> count = dm.CountRows(QLatin1String(table));
+    return count ? QString::number(*count) : QStringLiteral("?");
 }
 
 const QList<Entry>& entries()

@@ -3,7 +3,7 @@
 #include "core/data_module.h"
 #include "core/log.h"
 #include "core/rec_user.h"
-#include "core/sql_text.h"
+#include "core/db/sql.h"
 #include "core/texts.h"
 #include "users/password_hash.h"
 #include "users/rights.h"
@@ -129,7 +129,7 @@ void rewriteAsHash(TDM& dm, int id, const QString& oldStored, const QString& pas
         db::Transaction transaction(dm.dmglobal);
         db::ResultSet rs = dm.dmglobal.query(QStringLiteral("select PassWord from user where ID=%1 for update").arg(id));
         if (rs.next() && rs.text(0) == oldStored) {
-            dm.dmglobal.exec(QStringLiteral("update user set PassWord=\"%1\" where ID=%2").arg(EscapeSQL(hashed)).arg(id));
+            dm.dmglobal.exec(QStringLiteral("update user set PassWord=%1 where ID=%2").arg(db::sql::text(dm.dmglobal, hashed)).arg(id));
             transaction.commit();
         }
     } catch (const std::exception& e) {
@@ -142,6 +142,14 @@ void rewriteAsHash(TDM& dm, int id, const QString& oldStored, const QString& pas
 
 }  // namespace
 
+QStringList LoginNames(TDM& dm)
+{
+    QStringList names;
+    QMutexLocker lock(&dm.mutex);
+    dm.GetFieldValueList(names, QStringLiteral("user"), QStringLiteral("username"), QString(), QStringLiteral("username"));
+    return names;
+}
+
 bool Login(TDM& dm, const QString& userName, const QString& password, QString* errorMessage)
 {
     auto fail = [&](const QString& text) {
@@ -152,7 +160,7 @@ bool Login(TDM& dm, const QString& userName, const QString& password, QString* e
     WaitBeforeAttempt(userName);
     QMutexLocker lock(&dm.mutex);
     try {
-        db::ResultSet rs = dm.dmglobal.query(QStringLiteral("select * from user where username=\"%1\"").arg(EscapeSQL(userName)));
+        db::ResultSet rs = dm.dmglobal.query(QStringLiteral("select * from user where username=") + db::sql::text(dm.dmglobal, userName));
         if (!rs.next()) {
             NoteLoginFailure(userName);
             return fail(TextByKey(QStringLiteral("InvalidUserName")));

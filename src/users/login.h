@@ -2,6 +2,7 @@
 // Signing in: checks an operator's name and password against table `user` and makes him the
 // current operator (CurrentUser(): identity and rights, never the stored password).
 #include <QString>
+#include <QStringList>
 
 class TDM;
 
@@ -10,6 +11,9 @@ class TDM;
 // A row still holding its password as plain text is rewritten with the hash on success.
 // Repeated failures of one name make its next attempts wait (LoginDelayMs); never a lock-out.
 bool Login(TDM& dm, const QString& userName, const QString& password, QString* errorMessage);
+// The operators' names in alphabetical order, for the login box (empty when the database fails;
+// the failure is in the log).
+QStringList LoginNames(TDM& dm);
 // The operator record is simply replaced at the next login.
 void LogOut();
 // Whether an operator has logged in during this process.

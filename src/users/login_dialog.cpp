@@ -113,8 +113,7 @@ TFrmLogin::TFrmLogin(TDM& dm, TFrmMain* main, QWidget* parent) : TBaseModalForm(
     connect(m_helpButton, &QPushButton::clicked, this, &TFrmLogin::switchCompany);
 
     // The operators in alphabetical order, the last one of this machine preselected.
-    QStringList names;
-    dm_.GetFieldValueList(names, QStringLiteral("user"), QStringLiteral("username"), QString(), QStringLiteral("username"));
+    const QStringList names = LoginNames(dm_);
     const QIcon userIcon = operatorIcon();
     for (const QString& name : names)
         m_userNameCombo->addItem(userIcon, name);

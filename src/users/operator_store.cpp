@@ -3,7 +3,7 @@
 #include "core/data_module.h"
 #include "core/log.h"
 #include "core/rec_user.h"
-#include "core/sql_text.h"
+#include "core/db/sql.h"
 #include "core/texts.h"
 #include "users/login.h"
 #include "users/password_hash.h"
@@ -26,11 +26,6 @@ bool refuse(QString* error, const QString& message)
     if (error)
         *error = message;
     return false;
-}
-
-QString quoted(const QString& value)
-{
-    return u'"' + EscapeSQL(value) + u'"';
 }
 
 bool dbFailure(const char* operation, const std::exception& e, QString* error)
@@ -172,16 +167,16 @@ bool SaveOperator(TDM& dm, OperatorRow& row, QString* error)
                 return refuse(error, TextByKey(QStringLiteral("AdminCannotBeRenamed")));
             if (!(row.PasswordChanged ? !row.NewStoredPassword.isEmpty() : storedHasPassword))
                 return refuse(error, TextByKey(QStringLiteral("shouldsetpasswd")));
-            QString sql = QStringLiteral("update user set UserName=") + quoted(name);
+            QString sql = QStringLiteral("update user set UserName=") + db::sql::text(dm.dmglobal, name);
             if (row.PasswordChanged)
-                sql += QStringLiteral(",PassWord=") + quoted(row.NewStoredPassword);
+                sql += QStringLiteral(",PassWord=") + db::sql::text(dm.dmglobal, row.NewStoredPassword);
             sql += flags + QStringLiteral(" where ID=") + QString::number(row.ID);
             dm.dmglobal.exec(sql);
         } else {
             if (!row.willHavePassword())
                 return refuse(error, TextByKey(QStringLiteral("shouldsetpasswd")));
-            dm.dmglobal.exec(QStringLiteral("insert into user set UserName=") + quoted(name) + QStringLiteral(",PassWord=")
-                             + quoted(row.PasswordChanged ? row.NewStoredPassword : QString()) + flags);
+            dm.dmglobal.exec(QStringLiteral("insert into user set UserName=") + db::sql::text(dm.dmglobal, name) + QStringLiteral(",PassWord=")
+                             + db::sql::text(dm.dmglobal, row.PasswordChanged ? row.NewStoredPassword : QString()) + flags);
             row.ID = int(dm.dmglobal.lastInsertId());
         }
         transaction.commit();
@@ -300,7 +295,7 @@ PasswordCheck SetOperatorPassword(TDM& dm, int id, const QString& oldPassword, c
             refuse(error, TextByKey(QStringLiteral("incorrectOldPassword")));
             return PasswordCheck::Wrong;
         }
-        dm.dmglobal.exec(QStringLiteral("update user set PassWord=%1 where ID=%2").arg(quoted(newStored)).arg(id));
+        dm.dmglobal.exec(QStringLiteral("update user set PassWord=%1 where ID=%2").arg(db::sql::text(dm.dmglobal, newStored)).arg(id));
         transaction.commit();
         return PasswordCheck::Match;
     } catch (const std::exception& e) {

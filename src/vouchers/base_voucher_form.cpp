@@ -559,8 +559,9 @@ void TBaseVoucherForm::showLoaded(const VoucherSession::Loaded& loaded)
         ShowVoucher();
         updateAttachmentCaption();
         updateActions();
-        tellLoadMessage(loaded.message);
     }
+    // Lines whose item is gone, or why the note could not be loaded or did not move.
+    tellLoadMessage(loaded.message);
     enableNavigation(!isEditing());
 }
 
@@ -610,10 +611,7 @@ void TBaseVoucherForm::updateAttachmentCaption()
 {
     // A count the database did not give shows as none; the failure is in the log.
     const qint64 count = session_.attachmentCount();
-    QString format = TextByKey(QStringLiteral("attach"));
-    if (format.isEmpty())
-        format = QStringLiteral("附件(%d)");
-    Action_Attachment->setText(FormatText(format, {QString::number(count)}));
+    Action_Attachment->setText(FormatText(TextByKey(QStringLiteral("attach")), {QString::number(count)}));
 }
 
 void TBaseVoucherForm::updateActions()
@@ -1094,15 +1092,10 @@ void TBaseVoucherForm::Action_NewExecute()
     resetRuleRates();
     ClearLines();
     m_lineGrid->setCell(0, 1, QStringLiteral("1"));
-    m_auditorLabel->setText(notKept());
-    m_auditDateLabel->setText(notKept());
-    m_operatDateLabel->setText(FormatSQLDateTime(BusinessDate()));
-    m_operatorLabel->setText(CurrentUser().UserName);
+    showStamp();
     RecalcTotals();
     SetEditing(true);
-    Action_Attachment->setText(FormatText(TextByKey(QStringLiteral("attach")).isEmpty() ? QStringLiteral("附件(%d)")
-                                                                                          : TextByKey(QStringLiteral("attach")),
-                                          {QStringLiteral("0")}));
+    Action_Attachment->setText(FormatText(TextByKey(QStringLiteral("attach")), {QStringLiteral("0")}));
     TBaseVoucherForm::ShowVoucher();
     m_noteNumberEdit->setText(dm() ? ProposedVoucherNumber(*dm(), VoucherStart::New) : QString());
     selectFirstEditableCell();
@@ -1136,14 +1129,11 @@ void TBaseVoucherForm::startCopy(bool offset)
 {
     if (!session_.startCopy(offset))
         return;
-    m_auditorLabel->setText(notKept());
-    m_auditDateLabel->setText(notKept());
+    showStamp();
     if (!offset) {
         QPalette p = m_titleLabel->palette();
         p.setColor(QPalette::WindowText, Qt::black);
         m_titleLabel->setPalette(p);
-        m_operatDateLabel->setText(FormatSQLDateTime(BusinessDate()));
-        m_operatorLabel->setText(CurrentUser().UserName);
     }
     for (QLineEdit* e : {m_invoiceDateEdit, m_invoiceTypeEdit, m_invoiceNumberEdit, m_invoiceAmountEdit, m_invoiceMemoEdit})
         e->clear();
@@ -1281,6 +1271,15 @@ bool TBaseVoucherForm::FormCloseQuery()
 
 // --- The frame of a note: number, memo, additional fields, foot, invoice ----------------------------
 
+void TBaseVoucherForm::showStamp()
+{
+    const VoucherSession::Stamp& stamp = session_.stamp();
+    m_operatorLabel->setText(stamp.operatorName);
+    m_auditorLabel->setText(stamp.auditor.isEmpty() ? notKept() : stamp.auditor);
+    m_auditDateLabel->setText(stamp.auditDate.isEmpty() ? notKept() : stamp.auditDate);
+    m_operatDateLabel->setText(stamp.operatDate);
+}
+
 void TBaseVoucherForm::showNoteFrame(const RecXSDHZ& h)
 {
     m_noteNumberEdit->setText(h.VoucherNo);
@@ -1288,10 +1287,7 @@ void TBaseVoucherForm::showNoteFrame(const RecXSDHZ& h)
     const QString reserved[5] = {h.Reserved0, h.Reserved1, h.Reserved2, h.Reserved3, h.Reserved4};
     for (int i = 0; i < 5; ++i)
         m_reservedEdits[i]->setText(reserved[i]);
-    m_operatorLabel->setText(h.Operator);
-    m_auditorLabel->setText(h.KAName.isEmpty() ? notKept() : h.KAName);
-    m_auditDateLabel->setText(h.KeepingAccountDate.isEmpty() ? notKept() : h.KeepingAccountDate);
-    m_operatDateLabel->setText(h.OperatDate);
+    showStamp();
 
     m_invoiceDateEdit->setText(h.InvoiceDate);
     m_invoiceTypeEdit->setText(h.InvoiceType);
@@ -1305,11 +1301,11 @@ void TBaseVoucherForm::showNoteFrame(const RecXSDHZ& h)
 void TBaseVoucherForm::collectNoteFrame(RecXSDHZ& h) const
 {
     h.VoucherNo = m_noteNumberEdit->text().trimmed();
-    h.Operator = m_operatorLabel->text();
-    const QString notka = notKept();
-    h.KAName = m_auditorLabel->text() == notka ? QString() : m_auditorLabel->text();
-    h.KeepingAccountDate = m_auditDateLabel->text() == notka ? QString() : m_auditDateLabel->text();
-    h.OperatDate = m_operatDateLabel->text();
+    const VoucherSession::Stamp& stamp = session_.stamp();
+    h.Operator = stamp.operatorName;
+    h.KAName = stamp.auditor;
+    h.KeepingAccountDate = stamp.auditDate;
+    h.OperatDate = stamp.operatDate;
     h.Memo = m_memoEdit->text();
     h.Reserved0 = m_reservedEdits[0]->text();
     h.Reserved1 = m_reservedEdits[1]->text();

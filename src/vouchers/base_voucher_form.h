@@ -179,6 +179,8 @@ protected:
     // note, shown; and what of them the window holds, into a header for saving (an unaudited
     // note's audit fields empty).
     void showNoteFrame(const RecXSDHZ& header);
+    // The foot labels: who entered the note and when, who audited it (the session's stamp).
+    void showStamp();
     void collectNoteFrame(RecXSDHZ& header) const;
 
     // --- Controls the concrete window fills and reads

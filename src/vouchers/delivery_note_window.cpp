@@ -26,25 +26,6 @@
 
 namespace {
 
-// Captions of the line grid when the language file lacks a list of the right length.
-QStringList defaultCaptions(TaxRateLayout layout)
-{
-    QStringList captions = {
-        QStringLiteral("序号"), QStringLiteral("物品编号"), QStringLiteral("名称"), QStringLiteral("规格"),
-        QStringLiteral("描述1"), QStringLiteral("描述2"), QStringLiteral("描述3"), QStringLiteral("单位体积"),
-        QStringLiteral("包装体积"), QStringLiteral("毛重"), QStringLiteral("净重"), QStringLiteral("产地"),
-        QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("数量描述"), QStringLiteral("外币不含税价"),
-        QStringLiteral("含税单价"), QStringLiteral("不含税单价"), QStringLiteral("折扣率%"), QStringLiteral("折扣描述"),
-        QStringLiteral("折扣额"), QStringLiteral("不含税金额"), QStringLiteral("税额"), QStringLiteral("含税金额"),
-        QStringLiteral("备注"), QStringLiteral("总体积"), QStringLiteral("总包装体积"), QStringLiteral("总毛重"),
-        QStringLiteral("总净重"), QStringLiteral("附加1"), QStringLiteral("附加2"), QStringLiteral("附加3"),
-        QStringLiteral("附加4"), QStringLiteral("附加5"),
-    };
-    if (layout == TaxRateLayout::PerLine)
-        captions.insert(15, QStringLiteral("税率"));
-    return captions;
-}
-
 bool in(const QString& field, std::initializer_list<const char*> names)
 {
     for (const char* n : names)
@@ -206,7 +187,7 @@ void TFrmSale::build(TaxRateLayout layout)
         if (!list.isEmpty() || !dm())
             return;
         if (col == FMemoColIndex)
-            dm()->GetFieldValueList(list, QStringLiteral("xsd"), QStringLiteral("distinct memo"));
+            dm()->GetDistinctFieldValueList(list, QStringLiteral("xsd"), QStringLiteral("memo"));
         else if (col == taxRateCol_) {
             list = dm()->GetTaxRateList();
             list.append(TextByKey(QStringLiteral("zdy")));
@@ -260,8 +241,11 @@ void TFrmSale::buildColumns(TaxRateLayout layout)
     g->SGColumnCommaTextIdent =
         layout == TaxRateLayout::PerLine ? QStringLiteral("xsdcolumn_multtaxrate") : QStringLiteral("xsdcolumn");
     QStringList captions = ParseCommaText(TextByKey(g->SGColumnCommaTextIdent));
-    if (captions.size() != n)
-        captions = defaultCaptions(layout);
+    // A list of the wrong length (a damaged language file; the key test guards ours) titles the
+    // columns it lacks by their field names rather than shifting every title.
+    captions = captions.mid(0, n);
+    while (captions.size() < n)
+        captions.append(fields.at(captions.size()));
     QList<int> styles;
     QList<Qt::Alignment> aligns;
     for (int c = 0; c < n; ++c) {

@@ -1,6 +1,7 @@
 #include "vouchers/price_history.h"
 
 #include "core/db/connection.h"
+#include "core/db/sql.h"
 
 namespace {
 
@@ -18,6 +19,6 @@ QString PriceHistoryPriceColumn(PriceHistoryKind kind)
 
 QString PriceHistoryQuery(const db::Connection& connection, PriceHistoryKind kind, const QString& partNumber)
 {
-    return QStringLiteral("select ModifyDate,%1,rate from %2 where partnumber=\"%3\" order by ModifyDate,ID")
-        .arg(PriceHistoryPriceColumn(kind), historyTable(kind), connection.escape(partNumber));
+    return QStringLiteral("select ModifyDate,%1,rate from %2 where partnumber=%3 order by ModifyDate,ID")
+        .arg(PriceHistoryPriceColumn(kind), historyTable(kind), db::sql::text(connection, partNumber));
 }

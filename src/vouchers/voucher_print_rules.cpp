@@ -3,7 +3,7 @@
 #include "core/data_module.h"
 #include "core/log.h"
 #include "core/number_text.h"
-#include "core/sql_text.h"
+#include "core/db/sql.h"
 #include "vouchers/voucher_storage.h"
 
 #include <QVariant>
@@ -37,8 +37,8 @@ PrintCheck CheckVoucherPrint(TDM& dm, const RecUSER& user, int kind, const QStri
 bool StampPrintDate(TDM& dm, int kind, const QString& voucherNo)
 {
     QString error;
-    const QString sql = QStringLiteral("update %1 set printdate=now() where voucherno=\"%2\"")
-                            .arg(VoucherHeaderTable(kind), EscapeSQL(voucherNo));
+    const QString sql = QStringLiteral("update %1 set printdate=now() where voucherno=%2")
+                            .arg(VoucherHeaderTable(kind), db::sql::text(dm.dmglobal, voucherNo));
     if (dm.ExecSQL(sql, &error))
         return true;
     WriteLog(QStringLiteral("The print time of note %1 was not recorded: %2").arg(voucherNo, error));

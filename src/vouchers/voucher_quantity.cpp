@@ -1,6 +1,7 @@
 #include "vouchers/voucher_quantity.h"
 
 #include "core/data_module.h"
+#include "core/db/sql.h"
 #include "core/log.h"
 #include "core/number_text.h"
 #include "core/settings.h"
@@ -9,8 +10,8 @@
 QList<UnitChainRow> ReadUnitChain(TDM& dm, const QString& partNumber)
 {
     QList<UnitChainRow> chain;
-    db::ResultSet rs = dm.dmglobal.query(QStringLiteral("select * from uomtrans where partnumber=\"")
-                                         + dm.dmglobal.escape(partNumber) + QStringLiteral("\" order by ID"));
+    db::ResultSet rs = dm.dmglobal.query(QStringLiteral("select * from uomtrans where partnumber=")
+                                         + db::sql::text(dm.dmglobal, partNumber) + QStringLiteral(" order by ID"));
     const int idCol = rs.fieldIndex(QStringLiteral("ID"));
     const int mainCol = rs.fieldIndex(QStringLiteral("MainUOM"));
     const int descCol = rs.fieldIndex(QStringLiteral("MainDescUOM"));

@@ -1,8 +1,13 @@
 #include "vouchers/voucher_session.h"
 
 #include "core/data_module.h"
+#include "core/number_text.h"
+#include "core/rec_user.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "vouchers/voucher_storage.h"
+
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <utility>
@@ -19,9 +24,12 @@ bool VoucherSession::isKept() const
 
 // --- Loading and navigation ----------------------------------------------------------------------
 
-qint64 VoucherSession::storedCount() const
+std::optional<qint64> VoucherSession::storedCount(QString* error) const
 {
-    return dm_ ? dm_->GetRecCount(VoucherHeaderTable(kind_)) : 0;
+    if (!dm_)
+        return 0;
+    QMutexLocker locker(&dm_->mutex);
+    return dm_->CountRows(VoucherHeaderTable(kind_), error);
 }
 
 VoucherSession::Loaded VoucherSession::take(bool ok, AXSCKD note, const QString& message)
@@ -31,6 +39,7 @@ VoucherSession::Loaded VoucherSession::take(bool ok, AXSCKD note, const QString&
     // The storage gives the rates in the mode the setting has now; the session keeps its own.
     ConvertDiscountRates(note, Options().bdrat, reverseDiscount_);
     note_ = std::move(note);
+    stampFromNote();
     return {true, message};
 }
 
@@ -72,7 +81,12 @@ VoucherSession::Loaded VoucherSession::prior()
 
 VoucherSession::Loaded VoucherSession::next()
 {
-    const qint64 count = storedCount();
+    QString error;
+    const std::optional<qint64> stored = storedCount(&error);
+    // "Could not count" is not "no notes": the shown note stays and the operator is told.
+    if (!stored)
+        return {false, error};
+    const qint64 count = *stored;
     recordNo_ = count == 0 ? 0 : std::min(count - 1, recordNo_ + 1);
     Loaded result = loadAt(recordNo_);
     navigation_ = {true, true, recordNo_ + 1 < count, recordNo_ + 1 < count};
@@ -81,7 +95,11 @@ VoucherSession::Loaded VoucherSession::next()
 
 VoucherSession::Loaded VoucherSession::last()
 {
-    const qint64 count = storedCount();
+    QString error;
+    const std::optional<qint64> stored = storedCount(&error);
+    if (!stored)
+        return {false, error};
+    const qint64 count = *stored;
     recordNo_ = count == 0 ? 0 : count - 1;
     Loaded result = loadAt(recordNo_);
     navigation_ = {true, true, false, false};
@@ -93,6 +111,7 @@ VoucherSession::Loaded VoucherSession::last()
 void VoucherSession::startNew()
 {
     status_ = TEditStatus::desAdd;
+    stamp_ = {CurrentUser().UserName, FormatSQLDateTime(BusinessDate()), QString(), QString()};
 }
 
 VoucherSession::EditStart VoucherSession::startEdit()
@@ -110,12 +129,25 @@ bool VoucherSession::startCopy(bool offset)
     if (isEditing() || voucherNo().isEmpty() || (offset && !isKept()))
         return false;
     status_ = TEditStatus::desAdd;
+    stamp_.auditor.clear();
+    stamp_.auditDate.clear();
+    if (!offset) {
+        stamp_.operatorName = CurrentUser().UserName;
+        stamp_.operatDate = FormatSQLDateTime(BusinessDate());
+    }
     return true;
 }
 
 void VoucherSession::cancel()
 {
     status_ = TEditStatus::desBrow;
+    stampFromNote();
+}
+
+void VoucherSession::stampFromNote()
+{
+    const RecXSDHZ& h = note_.XSDHZ;
+    stamp_ = {h.Operator, h.OperatDate, h.KAName, h.KeepingAccountDate};
 }
 
 bool VoucherSession::save(AXSCKD collected, QString* error)
@@ -137,6 +169,7 @@ bool VoucherSession::save(AXSCKD collected, QString* error)
     note_ = std::move(collected);
     note_.OldVoucherNO = note_.XSDHZ.VoucherNo;
     status_ = TEditStatus::desBrow;
+    stampFromNote();
     return true;
 }
 
@@ -153,6 +186,7 @@ bool VoucherSession::updateMemo(const QString& memo, QString* error)
     if (GetAXSCKD(*dm_, voucherNo(), note)) {
         ConvertDiscountRates(note, Options().bdrat, reverseDiscount_);
         note_ = std::move(note);
+        stampFromNote();
     } else {
         note_.XSDHZ.Memo = memo;
     }

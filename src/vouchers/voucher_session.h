@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TDM;
 
 enum class TEditStatus { desEdit, desAdd, desBrow };
@@ -38,6 +40,14 @@ public:
     // Whether the note shown is audited: the stored note has an audit date; a note being entered
     // (new, copied, offset) is not.
     bool isKept() const;
+
+    // Who entered the note shown and when, who audited it and when (empty: not audited). For a
+    // stored note these are its own; a new or copied note is entered by the operator now on the
+    // business date, an offset keeps the original's; neither is audited.
+    struct Stamp {
+        QString operatorName, operatDate, auditor, auditDate;
+    };
+    const Stamp& stamp() const { return stamp_; }
 
     struct Navigation {
         bool first = false, prior = false, next = false, last = false;
@@ -84,10 +94,12 @@ public:
 
 private:
     // The statements of navigation, each behind one call.
-    qint64 storedCount() const;
+    // Stored notes of the kind; nullopt when the database could not count them (its text in *error).
+    std::optional<qint64> storedCount(QString* error) const;
     Loaded loadAt(qint64 recordNo);
     // The loaded note, or an empty one when the load failed, becomes the session's note.
     Loaded take(bool ok, AXSCKD note, const QString& message);
+    void stampFromNote();
 
     TDM* dm_;
     int kind_;
@@ -96,6 +108,7 @@ private:
     AXSCKD note_;
     qint64 recordNo_ = 0;
     Navigation navigation_;
+    Stamp stamp_;
 };
 
 // A table of texts as a window shows it: per column the field name, the title and whether the

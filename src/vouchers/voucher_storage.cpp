@@ -203,8 +203,8 @@ void fail(QString* errorMessage, const QString& text)
         *errorMessage = text;
 }
 
-// Literals of the storage's statements: db::sql on the connection, plus the byte-level fast path
-// (appendText) the line inserts of a big note need.
+// The storage's statements on one connection, or on none (line inserts written on another
+// thread for a UTF-8 connection): db::sql with the connection bound.
 class Sql {
 public:
     explicit Sql(db::Connection& c) : c_(&c), utf8_(c.characterSet().startsWith(QLatin1String("utf8"))) {}
@@ -214,15 +214,7 @@ public:
     QString text(const QString& value) const { return db::sql::text(*c_, value); }
     QString textOrNull(const QString& value) const { return db::sql::textOrNull(*c_, value); }
     // Appends `encoded` (in the connection's character set) as a literal.
-    void appendText(QByteArray& sql, const QByteArray& encoded) const
-    {
-        sql += '"';
-        if (c_ && !encoded.isEmpty())
-            c_->appendEscaped(sql, encoded.constData(), static_cast<unsigned long>(encoded.size()));
-        else if (!encoded.isEmpty())
-            db::AppendEscapedUtf8(sql, encoded.constData(), encoded.size());
-        sql += '"';
-    }
+    void appendText(QByteArray& sql, const QByteArray& encoded) const { db::sql::appendText(sql, c_, encoded); }
     QByteArray encode(const QString& value) const { return c_ ? c_->encode(value) : value.toUtf8(); }
     // The UTF-8 form of a value already encoded for the connection.
     QByteArray utf8(const QByteArray& encoded, const QString& value) const { return utf8_ ? encoded : value.toUtf8(); }
@@ -443,43 +435,6 @@ const QByteArray kLineInsert =
     "insert into `xsd` (VoucherNo,No,PartNumber,Quantity,FCNoTaxSalePrice,SalePrice,NoTaxSalePrice,DR,DA,NoTaxAmount,Tax,"
     "ActualAmount,Memo,TaxRate,Promotioned,DRDesc,Reserved0,Reserved1,Reserved2,Reserved3,Reserved4) values ";
 
-// FormatSQLFloat(value, decimals) as bytes, held on the stack. A value that needs no rounding (the
-// usual case: the window has rounded prices and amounts already) has that text as its shortest form
-// padded with zeros, which is written here without FormatSQLFloat's allocations.
-struct SqlNumber {
-    char text[64];
-    int size = 0;
-    QByteArrayView view() const { return QByteArrayView(text, size); }
-};
-
-SqlNumber sqlNumber(double value, int decimals)
-{
-    SqlNumber out;
-    if (std::isfinite(value) && std::fabs(value) < 1e15) {
-        char buffer[40];
-        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-        if (ec == std::errc()) {
-            const char* point = std::find(buffer, end, '.');
-            const int places = point == end ? 0 : int(end - point - 1);
-            if (places <= decimals) {
-                const char* start = value == 0 && buffer[0] == '-' ? buffer + 1 : buffer;  // no "-0"
-                char* to = std::copy(start, static_cast<const char*>(end), out.text);
-                if (decimals > 0) {
-                    if (point == end)
-                        *to++ = '.';
-                    to = std::fill_n(to, decimals - places, '0');
-                }
-                out.size = int(to - out.text);
-                return out;
-            }
-        }
-    }
-    const QByteArray text = FormatSQLFloat(value, decimals).toLatin1().left(int(sizeof out.text));
-    std::copy(text.begin(), text.end(), out.text);
-    out.size = int(text.size());
-    return out;
-}
-
 // Appends one line to a multi-row insert and returns the digest the server will compute for it.
 // `shown` is scratch space kept between the lines.
 quint32 appendLine(QByteArray& sql, QByteArray& shown, const Sql& s, const QByteArray& voucherLiteral, const RecXSD& line)
@@ -487,18 +442,18 @@ quint32 appendLine(QByteArray& sql, QByteArray& shown, const Sql& s, const QByte
     const ProcessOptions& o = Options();
     const int price = decimals(o.FormatPriceFloat), amount = decimals(o.FormatAmountFloat);
     enum { Quantity, FCPrice, Price, NoTaxPrice, TaxRate, DR, DA, NoTaxAmount, Tax, Amount };
-    const SqlNumber numbers[] = {
-        sqlNumber(line.Quantity, decimals(o.FormatQtyFloat)),
-        sqlNumber(line.FCNoTaxSalePrice, price),
-        sqlNumber(line.SalePrice, price),
-        sqlNumber(line.NoTaxSalePrice, price),
+    const db::sql::NumberBytes numbers[] = {
+        db::sql::numberBytes(line.Quantity, decimals(o.FormatQtyFloat)),
+        db::sql::numberBytes(line.FCNoTaxSalePrice, price),
+        db::sql::numberBytes(line.SalePrice, price),
+        db::sql::numberBytes(line.NoTaxSalePrice, price),
         // The column keeps eight decimals; a rate such as 0.175 must survive unrounded.
-        sqlNumber(line.TaxRate, 8),
-        sqlNumber(storedDR(line.DR), decimals(o.FormatDRFloat)),
-        sqlNumber(line.DA, amount),
-        sqlNumber(line.NoTaxAmount, amount),
-        sqlNumber(line.Tax, amount),
-        sqlNumber(line.ActualAmount, amount),
+        db::sql::numberBytes(line.TaxRate, 8),
+        db::sql::numberBytes(storedDR(line.DR), decimals(o.FormatDRFloat)),
+        db::sql::numberBytes(line.DA, amount),
+        db::sql::numberBytes(line.NoTaxAmount, amount),
+        db::sql::numberBytes(line.Tax, amount),
+        db::sql::numberBytes(line.ActualAmount, amount),
     };
     enum { Part, Memo, Promotioned, DRDesc, R0, R1, R2, R3, R4 };
     const QString* texts[] = {&line.PartNumber, &line.Memo,      &line.Promotioned, &line.DRDesc,   &line.Reserved0,
@@ -753,8 +708,8 @@ bool GetAXSCKD(TDM& dm, const QString& voucherNo, AXSCKD& note, QString* message
     db::Transaction snapshot(c, db::Transaction::Join | db::Transaction::Deferred);
     try {
         snapshot.begin();
-        const QString number = c.escape(voucherNo);
-        db::ResultSet h = c.query(QStringLiteral("select * from `xsdhz` where VoucherNO='") + number + u'\'');
+        const QString number = db::sql::text(c, voucherNo);
+        db::ResultSet h = c.query(QStringLiteral("select * from `xsdhz` where VoucherNO=") + number);
         if (!h.next())
             return false;
         const RecUSER& user = CurrentUser();
@@ -813,8 +768,8 @@ bool GetAXSCKD(TDM& dm, const QString& voucherNo, AXSCKD& note, QString* message
                            "wz.encrypt,wz.PartNumber as ItemPartNumber,"
                            "exists(select 1 from uomtrans where uomtrans.PartNumber=`xsd`.PartNumber) as HasUnits,")
             + lineDigest(QStringLiteral("`xsd`."))
-            + QStringLiteral(" as LineDigest from `xsd` left join wz on `xsd`.PartNumber=wz.PartNumber where `xsd`.VoucherNO='")
-            + number + QStringLiteral("' order by `xsd`.No"));
+            + QStringLiteral(" as LineDigest from `xsd` left join wz on `xsd`.PartNumber=wz.PartNumber where `xsd`.VoucherNO=")
+            + number + QStringLiteral(" order by `xsd`.No"));
         auto col = [&l](const char* f) { return l.fieldIndex(QLatin1String(f)); };
         const int cNo = col("No"), cPart = col("PartNumber"), cMode = col("QtyDescMode"), cName = col("Name"),
                   cSpec = col("Specification"), cD1 = col("description1"), cD2 = col("description2"),
@@ -1196,11 +1151,11 @@ bool DeleteVoucher(TDM& dm, int kind, const QString& voucherNo, QString* errorMe
             fail(errorMessage, StorageText(QStringLiteral("NoRightPlsContactAdmin")));
             return false;
         }
-        const QString number = c.escape(voucherNo);
-        c.exec(QStringLiteral("delete from `") + lines + QStringLiteral("` where VoucherNO='") + number + u'\'');
-        c.exec(QStringLiteral("delete from `") + header + QStringLiteral("` where VoucherNO='") + number + u'\'');
-        c.exec(QStringLiteral("delete from attachments_voucher where TableName=\"") + header + QStringLiteral("\" and VoucherNO=\"")
-               + number + u'"');
+        const QString number = db::sql::text(c, voucherNo);
+        c.exec(QStringLiteral("delete from `") + lines + QStringLiteral("` where VoucherNO=") + number);
+        c.exec(QStringLiteral("delete from `") + header + QStringLiteral("` where VoucherNO=") + number);
+        c.exec(QStringLiteral("delete from attachments_voucher where TableName=") + db::sql::text(c, header)
+               + QStringLiteral(" and VoucherNO=") + number);
         tx.commit();
         return true;
     } catch (const db::DbError& e) {
@@ -1261,14 +1216,14 @@ bool KeepingAccount_XSCKD(TDM& dm, const QString& voucherNo, QString* errorMessa
             return refuse(quotedNumber(voucherNo) + StorageText(QStringLiteral("VoucherKeepedAccount")));
         if (othersNoteForbidden(stored.operatorName))
             return refuse(StorageText(QStringLiteral("NoRightPlsContactAdmin")));
-        const QString number = c.escape(voucherNo);
+        const QString number = db::sql::text(c, voucherNo);
         const ProcessOptions& o = Options();
 
         if (o.bAutoCusPrice && !stored.customerNo.isEmpty()) {
             // The customer's remembered price of each item becomes this note's price; of an item on
             // several lines the last line's price, as if the lines were remembered one by one.
-            db::ResultSet rs = c.query(QStringLiteral("select PartNumber,SalePrice from xsd where VoucherNO='") + number
-                                       + QStringLiteral("' order by NO"));
+            db::ResultSet rs = c.query(QStringLiteral("select PartNumber,SalePrice from xsd where VoucherNO=") + number
+                                       + QStringLiteral(" order by NO"));
             const QString customer = s.text(stored.customerNo);
             QStringList parts;
             QStringList values;

@@ -257,6 +257,33 @@ TEST(SqlText, StatementApiWritesLiteralsNumbersNamesAndLists)
 
     EXPECT_EQ(S(db::sql::list(QList<qint64>{3, -1, 7})), "(3,-1,7)");
     EXPECT_EQ(S(db::sql::list(QList<qint64>{})), "(NULL)");
+
+    // A name the operator chose keeps its back quotes, doubled; it is never empty or endless.
+    EXPECT_EQ(S(db::sql::chosenName(QStringLiteral("a`b"))), "`a``b`");
+    for (const QString& bad : {QString(), QString(65, u'x'), QString(QString("a") + QChar(0))})
+        EXPECT_THROW(db::sql::chosenName(bad), db::DbError) << S(bad);
+    EXPECT_EQ(S(db::sql::blob(QByteArray::fromHex("00ff"))), "0x00ff");
+
+    // Like patterns: a backslash is always a character; "%" and "_" only when asked.
+    EXPECT_EQ(S(db::sql::like(nullptr, QStringLiteral("a\\b%_"), db::sql::LikeShape::Contains, db::sql::Wildcards::Kept)),
+              "\"%a\\\\\\\\b%_%\"");
+    EXPECT_EQ(S(db::sql::like(nullptr, QStringLiteral("01_%"), db::sql::LikeShape::StartsWith, db::sql::Wildcards::Literal)),
+              "\"01\\\\_\\\\%%\"");
+}
+
+TEST(SqlText, NumberBytesAreTheNumbersTextWithoutAllocating)
+{
+    // The byte form must write exactly what number(value, decimals) writes, rounding included.
+    const struct {
+        double value;
+        int decimals;
+    } cases[] = {{0, 2},       {-0.0, 2},   {1, 0},          {2.675, 2},   {-2.675, 2}, {1234567.5, 1},
+                 {0.1 + 0.2, 8}, {1e15, 2}, {123.456789, 4}, {-1e-9, 8},   {99.995, 2}, {std::numeric_limits<double>::quiet_NaN(), 2}};
+    for (const auto& c : cases) {
+        const db::sql::NumberBytes bytes = db::sql::numberBytes(c.value, c.decimals);
+        EXPECT_EQ(QByteArray(bytes.view().data(), bytes.view().size()), db::sql::number(c.value, c.decimals).toLatin1())
+            << c.value << " " << c.decimals;
+    }
 }
 
 TEST(SqlText, EscapeJsonGivesValidJsonForEveryText)

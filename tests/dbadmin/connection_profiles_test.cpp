@@ -1,6 +1,7 @@
 // Connection profiles in stock.ini: the manager's list, the saved layout, MoreConnections, the
 // host history, and the server-side helpers of the connection frame; then the profile manager
 // window on real profiles of the test server.
+#include "core/db/sql.h"
 #include "dbadmin/connection_profiles.h"
 #include "dbadmin/profile_manager_dialog.h"
 #include "profile_fixture.h"
@@ -190,8 +191,8 @@ TEST_F(ConnectionProfiles, NewDatabaseNamesAreValidatedAndQuoted)
     for (const auto& k : names)
         EXPECT_EQ(IsValidNewDatabaseName(k.name), k.valid) << k.name.toStdString();
 
-    EXPECT_EQ(QuotedIdentifier(QStringLiteral("plain")), QStringLiteral("`plain`"));
-    EXPECT_EQ(QuotedIdentifier(QStringLiteral("a`b``c")), QStringLiteral("`a``b````c`"));
+    EXPECT_EQ(db::sql::chosenName(QStringLiteral("plain")), QStringLiteral("`plain`"));
+    EXPECT_EQ(db::sql::chosenName(QStringLiteral("a`b``c")), QStringLiteral("`a``b````c`"));
     for (const char* system : {"information_schema", "MYSQL", "performance_schema", "sys"})
         EXPECT_TRUE(IsSystemSchema(QLatin1String(system))) << system;
     EXPECT_FALSE(IsSystemSchema(QStringLiteral("sysdata")));

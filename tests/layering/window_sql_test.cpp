@@ -105,10 +105,28 @@ bool isCharLiteralStart(const QString& code, qsizetype i)
     return word.isEmpty() || word == u"u" || word == u"U" || word == u"L" || word == u"u8";
 }
 
-// The contents of the string literals of C++ source, comments and character literals left out.
+// What may stand between two literals that make one text: "a" "b", "a" + "b",
+// QStringLiteral("a") + QLatin1String("b") and the like.
+bool joinsLiterals(QStringView between)
+{
+    static const QRegularExpression joint(
+        QStringLiteral(R"(^[\s)]*\+?\s*(QStringLiteral|QLatin1String|QLatin1StringView|QString|QByteArray)?\s*\(?\s*(u8|u|L)?$)"));
+    return joint.match(between).hasMatch();
+}
+
+// The contents of the string literals of C++ source, comments and character literals left out;
+// literals concatenated in the code come as one.
 QStringList stringLiterals(const QString& code)
 {
     QStringList out;
+    qsizetype lastEnd = -1;  // where the last literal closed
+    const auto add = [&](const QString& literal, qsizetype start, qsizetype end) {
+        if (lastEnd >= 0 && !out.isEmpty() && joinsLiterals(QStringView(code).sliced(lastEnd, start - lastEnd)))
+            out.last() += literal;
+        else
+            out.append(literal);
+        lastEnd = end;
+    };
     const qsizetype n = code.size();
     qsizetype i = 0;
     while (i < n) {
@@ -131,21 +149,25 @@ QStringList stringLiterals(const QString& code)
                 break;
             const QString close = u')' + code.mid(i + 1, open - i - 1) + u'"';
             const qsizetype end = code.indexOf(close, open + 1);
-            out.append(code.mid(open + 1, (end < 0 ? n : end) - open - 1));
+            const qsizetype start = i - 1;
             i = end < 0 ? n : end + close.size();
+            add(code.mid(open + 1, (end < 0 ? n : end) - open - 1), start, i);
         } else if (c == u'"') {
+            const qsizetype start = i;
             ++i;
             QString literal;
             while (i < n && code.at(i) != u'"' && code.at(i) != u'\n') {
                 if (code.at(i) == u'\\' && i + 1 < n) {
-                    literal += code.at(i + 1);
+                    // "\n", "\t" and the like separate words as a blank does.
+                    const QChar escaped = code.at(i + 1);
+                    literal += QStringLiteral("ntrvf").contains(escaped) ? QChar(u' ') : escaped;
                     i += 2;
                 } else {
                     literal += code.at(i++);
                 }
             }
             ++i;
-            out.append(literal);
+            add(literal, start, i);
         } else {
             ++i;
         }
@@ -165,6 +187,23 @@ QStringList sqlLiterals(const QString& code)
             out.append(literal);
     return out;
 }
+
+// The files of the window libraries, as the build lists them (build/layering.cmake), relative to
+// src/: a window library's file is a window file even when it includes no widget header.
+QSet<QString> windowLibraryFiles()
+{
+    QSet<QString> out;
+    const QString config = readText(QStringLiteral(SONGDA_BINARY_DIR "/layering.cmake"));
+    static const QRegularExpression line(QStringLiteral(R"re(set\(SONGDA_WINDOW_FILES "([^"]*)"\))re"));
+    const QRegularExpressionMatch m = line.match(config);
+    for (const QString& path : m.captured(1).split(u';', Qt::SkipEmptyParts))
+        out.insert(QDir(sourceRoot()).relativeFilePath(path));
+    return out;
+}
+
+// Window-library files that run statements without being windows: the paged query model adds
+// only its paging (LIMIT, and COUNT(*) over the statement the logic gives it).
+const QSet<QString> kStatementRunners = {QStringLiteral("shell/paged_query_model.cpp")};
 
 // The source files below src/<folder>/, relative to src/.
 QStringList sourceFiles()
@@ -198,6 +237,9 @@ TEST(WindowSql, TheScannerSeesStatementsInLiteralsOnly)
         {R"(if (c == u'"' || c == L'"') x = "delete from t";)", 1},
         {R"(menu->addAction(QStringLiteral("Select &All"));)", 0},
         {R"(QString a = "selected"; QString b = "updates";)", 0},
+        {R"(q("select\ta from t"); q("UPDATE\nt set a=1");)", 2},
+        {R"(q(QStringLiteral("SELECT") + QLatin1String(" * from t")); q("delete" " from t");)", 2},
+        {R"(actions << "update"; names << "select" << QStringLiteral(" box");)", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sqlLiterals(QString::fromUtf8(c.code)).size(), c.statements) << c.code;
@@ -207,9 +249,11 @@ TEST(WindowSql, WindowFilesHoldNoStatements)
 {
     WidgetReach reach;
     ASSERT_FALSE(reach.empty()) << "the Qt Widgets headers were not found";
+    const QSet<QString> libraryFiles = windowLibraryFiles();
+    ASSERT_GT(libraryFiles.size(), 30) << "the build's list of window files was not found";
     int windowFiles = 0;
     for (const QString& file : sourceFiles()) {
-        if (!reach.reachesWidgets(file))
+        if (kStatementRunners.contains(file) || !(reach.reachesWidgets(file) || libraryFiles.contains(file)))
             continue;
         ++windowFiles;
         const QStringList statements = sqlLiterals(readText(sourceRoot() + file));

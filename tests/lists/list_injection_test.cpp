@@ -82,12 +82,8 @@ TEST_F(ListDatabaseTest, TypedTextNeverChangesTheStatement)
         // The keyword box: like patterns, where "%" and "_" stay wildcards.
         const QString keyword = keywordOf(text);
         EXPECT_EQ(S(Skeleton(keyword)), S(Skeleton(keywordOf(QStringLiteral("plain")))));
-        // A backslash also escapes inside a like pattern, so a text holding one is looked for with
-        // the backslash taken as an escape until the keyword builder escapes patterns for like.
-        const QStringList found = firstColumn(keyword);
-        if (!text.contains(u'\\')) {
-            EXPECT_TRUE(found.contains(part)) << S(keyword);
-        }
+        // Each text finds its own row, a typed backslash included (like would take it as escape).
+        EXPECT_TRUE(firstColumn(keyword).contains(part)) << S(keyword);
 
         // Both rows of the advanced search, with every operator and both connectors.
         for (int op = 0; op < kSearchOperatorCount; ++op) {

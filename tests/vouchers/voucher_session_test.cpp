@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The demo notes in the order of their creation.
@@ -137,6 +139,27 @@ TEST_F(VoucherSessionTest, AnEmptyTableGivesAnEmptyNoteAtPositionZero)
     EXPECT_EQ(s.attachmentCount(), 0);
 }
 
+TEST_F(VoucherSessionTest, ALostServerIsToldAndTheNoteStaysWhereItWas)
+{
+    // Counting the stored notes fails: that is not "no notes", so Next and Last do not jump to
+    // an empty note at position zero but leave the shown note and say why.
+    testenv::UseLanguage(QStringLiteral("ENGLISH"));
+    VoucherSession s(&dm, kDeliveryNote, false);
+    s.first();
+    s.next();
+    ASSERT_EQ(s.voucherNo(), QString::fromLatin1(kNotes[1]));
+    const Nav before = s.navigation();
+    dm.dmglobal.close();
+    for (auto move : {&VoucherSession::next, &VoucherSession::last}) {
+        const VoucherSession::Loaded result = (s.*move)();
+        EXPECT_FALSE(result.loaded);
+        EXPECT_TRUE(result.message.contains(QLatin1String("2006"))) << result.message.toStdString();
+        EXPECT_EQ(s.recordNo(), 1);
+        EXPECT_EQ(s.voucherNo(), QString::fromLatin1(kNotes[1]));
+        expectNavigation(s, before);
+    }
+}
+
 TEST_F(VoucherSessionTest, EditSaveBrowseAndNewCancel)
 {
     VoucherSession s(&dm, kDeliveryNote, false);
@@ -219,6 +242,43 @@ TEST_F(VoucherSessionTest, AnAuditedNoteIsKeptAndRefusesToBeEdited)
     company.connection().exec(QStringLiteral(
         "update xsdhz set KAName='other', KeepingAccountDate='2026-12-13 10:00:00' where VoucherNO='202612050001'"));
     EXPECT_EQ(s.startEdit(), VoucherSession::EditStart::Refused);
+}
+
+TEST_F(VoucherSessionTest, TheStampSaysWhoEnteredAndAuditedTheNote)
+{
+    // An audited note entered by someone else; the session's operator is "Administrator".
+    company.connection().exec(QStringLiteral("update xsdhz set Operator='li' where VoucherNO='202612010001'"));
+    VoucherSession s(&dm, kDeliveryNote, false);
+    s.last();
+    s.first();
+    ASSERT_EQ(s.voucherNo(), QLatin1String(kNotes[0]));
+    const VoucherSession::Stamp stored = s.stamp();
+    EXPECT_EQ(stored.operatorName, QStringLiteral("li"));
+    EXPECT_FALSE(stored.auditor.isEmpty());
+    EXPECT_FALSE(stored.auditDate.isEmpty());
+    const QString now = QStringLiteral("2026-12-13 10:15:00");
+
+    const struct {
+        const char* name;
+        std::function<void(VoucherSession&)> start;
+        QString operatorName, operatDate;
+    } cases[] = {
+        {"new", [](VoucherSession& v) { v.startNew(); }, QStringLiteral("Administrator"), now},
+        {"copy", [](VoucherSession& v) { ASSERT_TRUE(v.startCopy(false)); }, QStringLiteral("Administrator"), now},
+        {"offset", [](VoucherSession& v) { ASSERT_TRUE(v.startCopy(true)); }, stored.operatorName, stored.operatDate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start(s);
+        EXPECT_EQ(s.stamp().operatorName, c.operatorName);
+        EXPECT_EQ(s.stamp().operatDate, c.operatDate);
+        EXPECT_TRUE(s.stamp().auditor.isEmpty());
+        EXPECT_TRUE(s.stamp().auditDate.isEmpty());
+        // Cancelling shows the stored note's stamp again.
+        s.cancel();
+        EXPECT_EQ(s.stamp().operatorName, stored.operatorName);
+        EXPECT_EQ(s.stamp().auditor, stored.auditor);
+    }
 }
 
 TEST_F(VoucherSessionTest, TheWindowsDiscountModeSurvivesLoadAndSave)

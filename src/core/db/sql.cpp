@@ -4,6 +4,8 @@
 #include "core/db/db_error.h"
 #include "core/number_text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace db::sql {
@@ -31,9 +33,30 @@ QString text(const Connection& connection, const QString& value)
     return u'"' + connection.escape(value) + u'"';
 }
 
+QString text(const Connection* connection, const QString& value)
+{
+    return u'"' + escape(connection, value) + u'"';
+}
+
 QString textOrNull(const Connection& connection, const QString& value)
 {
     return value.isEmpty() ? QStringLiteral("NULL") : text(connection, value);
+}
+
+QString like(const Connection* connection, const QString& value, LikeShape shape, Wildcards wildcards)
+{
+    QString pattern;
+    pattern.reserve(value.size() + 4);
+    for (const QChar c : value) {
+        if (c == u'\\' || (wildcards == Wildcards::Literal && (c == u'%' || c == u'_')))
+            pattern += u'\\';
+        pattern += c;
+    }
+    if (shape == LikeShape::Contains)
+        pattern.prepend(u'%');
+    if (shape != LikeShape::Exactly)
+        pattern += u'%';
+    return u'"' + escape(connection, pattern) + u'"';
 }
 
 QString number(qint64 value)
@@ -56,6 +79,61 @@ QString identifier(const QString& name)
     if (name.isEmpty() || name.size() > 64 || name.contains(u'`') || name.contains(QChar(0)))
         throw DbError(1103, QStringLiteral("Incorrect table or column name '%1'").arg(name));
     return u'`' + name + u'`';
+}
+
+QString chosenName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 64 || name.contains(QChar(0)))
+        throw DbError(1102, QStringLiteral("Incorrect database name '%1'").arg(name));
+    QString quoted = name;
+    quoted.replace(QStringLiteral("`"), QStringLiteral("``"));
+    return u'`' + quoted + u'`';
+}
+
+QString blob(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return QStringLiteral("''");
+    return QLatin1String("0x") + QString::fromLatin1(bytes.toHex());
+}
+
+void appendText(QByteArray& sql, const Connection* connection, QByteArrayView encoded)
+{
+    sql += '"';
+    if (connection && !encoded.isEmpty())
+        connection->appendEscaped(sql, encoded.data(), static_cast<unsigned long>(encoded.size()));
+    else if (!encoded.isEmpty())
+        AppendEscapedUtf8(sql, encoded.data(), encoded.size());
+    sql += '"';
+}
+
+NumberBytes numberBytes(double value, int decimals)
+{
+    NumberBytes out;
+    if (std::isfinite(value) && std::fabs(value) < 1e15) {
+        char buffer[40];
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        if (ec == std::errc()) {
+            const char* point = std::find(buffer, end, '.');
+            const int places = point == end ? 0 : int(end - point - 1);
+            // The shortest form padded with zeros is the rounded text when it needs no rounding.
+            if (places <= decimals) {
+                const char* start = value == 0 && buffer[0] == '-' ? buffer + 1 : buffer;  // no "-0"
+                char* to = std::copy(start, static_cast<const char*>(end), out.text);
+                if (decimals > 0) {
+                    if (point == end)
+                        *to++ = '.';
+                    to = std::fill_n(to, decimals - places, '0');
+                }
+                out.size = int(to - out.text);
+                return out;
+            }
+        }
+    }
+    const QByteArray text = number(value, decimals).toLatin1().left(int(sizeof out.text));
+    std::copy(text.begin(), text.end(), out.text);
+    out.size = int(text.size());
+    return out;
 }
 
 namespace {
