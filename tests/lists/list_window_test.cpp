@@ -463,7 +463,7 @@ TEST_F(ListWindowTest, AnOpenListFollowsALanguageChange)
     EXPECT_EQ(window->BtnPrint->text(), QStringLiteral("Print"));
     EXPECT_EQ(window->cboFields1->currentText(), QStringLiteral("Unit"));
     EXPECT_EQ(window->DBGrid1->columnTitle(1), QStringLiteral("Name"));
-    EXPECT_TRUE(window->PanelSearchResultDesc->text().contains(QStringLiteral("rows found"))) << window->PanelSearchResultDesc->text().toStdString();
+    EXPECT_TRUE(window->PanelSearchResultDesc->text().contains(QStringLiteral("20 rows"))) << window->PanelSearchResultDesc->text().toStdString();
     EXPECT_EQ(totalCell(QStringLiteral("PartNumber")), QStringLiteral("Total(20)"));
     EXPECT_EQ(testenv::TextsCutShort(window.get()), QStringList());
 }
