@@ -260,6 +260,11 @@ int PagedQueryModel::fieldIndex(const QString& name) const
     return -1;
 }
 
+int PagedQueryModel::fieldKind(int col) const
+{
+    return col >= 0 && col < m_kinds.size() ? m_kinds.at(col) : int(FieldKind::Text);
+}
+
 qint64 PagedQueryModel::totalRows() const
 {
     if (m_total >= 0)
