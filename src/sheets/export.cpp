@@ -1,5 +1,6 @@
 #include "sheets/export.h"
 
+#include "core/db/db_error.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/texts.h"
@@ -108,6 +109,21 @@ void finishMessages(const ExportJob& job, ExportResult* result)
     result->message = lines.join(u'\n');
 }
 
+// The grid's data may fail while it is read (a lost connection): the export fails with it.
+bool fetch(const ExportJob& job, qint64 index, ExportRow& row, QString* detail)
+{
+    try {
+        job.fetchRow(index, row);
+        return true;
+    } catch (const db::DbError& e) {
+        *detail = e.message();
+    } catch (const std::exception& e) {
+        *detail = QString::fromLocal8Bit(e.what());
+    }
+    WriteLog(QStringLiteral("Export of row ") + QString::number(index + 1) + QStringLiteral(" failed: ") + *detail);
+    return false;
+}
+
 ExportResult exportText(const ExportJob& job)
 {
     ExportResult result;
@@ -125,9 +141,14 @@ ExportResult exportText(const ExportJob& job)
         values.append(c.title);
     buffer += CsvLine(values).toUtf8() + "\r\n";
     ExportRow row;
+    QString detail;
     for (qint64 i = 0; i < job.rowCount; ++i) {
         row.clear();
-        job.fetchRow(i, row);
+        if (!fetch(job, i, row, &detail)) {
+            file.cancelWriting();
+            result.message = failureMessage(job.path, detail);
+            return result;
+        }
         values.clear();
         for (qsizetype c = 0; c < job.columns.size(); ++c)
             values.append(c < row.size() ? TextExportValue(job.columns[c], row[c]) : QString());
@@ -174,8 +195,7 @@ ExportResult exportWorkbook(const ExportJob& job)
     bool failed = false;
     for (qint64 i = 0; i < job.rowCount; ++i) {
         row.clear();
-        job.fetchRow(i, row);
-        if (!writer.writeRow(row, &detail)) {
+        if (!fetch(job, i, row, &detail) || !writer.writeRow(row, &detail)) {
             failed = true;
             break;
         }

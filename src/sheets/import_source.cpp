@@ -107,7 +107,10 @@ const Sheet* ImportSource::table(const QString& name) const
 
 QString OpenFailureText(const ReadError& error)
 {
-    return TextByKey(QStringLiteral("failimportselfile")) + error.reason;
+    QString text = TextByKey(QStringLiteral("failimportselfile"));
+    if (text.endsWith(u':'))
+        text += u' ';  // the language file keeps no trailing blank
+    return text + error.reason;
 }
 
 }  // namespace sheets

@@ -11,6 +11,23 @@ namespace {
 
 const QString contentPart = QStringLiteral("content.xml");
 
+// An attribute by its local name: the document's prefixes (table:, office:) are its own choice.
+QString attr(const QXmlStreamAttributes& attributes, const char* localName)
+{
+    for (const QXmlStreamAttribute& a : attributes)
+        if (a.name() == QLatin1StringView(localName))
+            return a.value().toString();
+    return {};
+}
+
+bool hasAttr(const QXmlStreamAttributes& attributes, const char* localName)
+{
+    for (const QXmlStreamAttribute& a : attributes)
+        if (a.name() == QLatin1StringView(localName))
+            return true;
+    return false;
+}
+
 class OdsReader {
 public:
     OdsReader(const ReadLimits& limits, ReadError* error) : m_limits(limits), m_error(error) {}
@@ -30,7 +47,7 @@ public:
                 return std::nullopt;
             if (xml.isStartElement() && xml.name() == u"table") {
                 Sheet sheet;
-                sheet.name = xml.attributes().value(QLatin1StringView("name")).toString();
+                sheet.name = attr(xml.attributes(), "name");
                 if (!readTable(xml, &sheet))
                     return std::nullopt;
                 sheets.append(std::move(sheet));
@@ -54,7 +71,7 @@ private:
 
     static qint64 repeat(const QXmlStreamAttributes& a, const char* name)
     {
-        const qint64 n = a.value(QLatin1StringView(name)).toLongLong();
+        const qint64 n = attr(a, name).toLongLong();
         return n > 1 ? n : 1;
     }
 
@@ -168,32 +185,36 @@ private:
     bool readCell(QXmlStreamReader& xml, Cell* cell)
     {
         const QXmlStreamAttributes a = xml.attributes();
-        const QString type = a.value(QLatin1StringView("value-type")).toString();
+        const QString type = attr(a, "value-type");
         QString text;
         if (!readParagraphs(xml, &text))
             return false;
         if (type == u"float" || type == u"percentage" || type == u"currency") {
             bool valid = false;
-            const double v = a.value(QLatin1StringView("value")).toDouble(&valid);
+            const double v = attr(a, "value").toDouble(&valid);
             *cell = valid ? Cell::fromNumber(v) : Cell::fromText(text);
         } else if (type == u"boolean") {
-            const QStringView v = a.value(QLatin1StringView("boolean-value"));
+            const QString v = attr(a, "boolean-value");
             *cell = Cell::fromNumber(v == u"true" || v == u"1" ? 1 : 0);
         } else if (type == u"date") {
-            const QString v = a.value(QLatin1StringView("date-value")).toString();
+            const QString v = attr(a, "date-value");
+            // "2026-05-01" or "2026-05-01T08:30:00"
             const QDateTime dt = QDateTime::fromString(v, Qt::ISODate);
-            const QDate d = QDate::fromString(v, Qt::ISODate);
-            *cell = d.isValid() ? Cell::fromDate(d) : dt.isValid() ? Cell::fromDateTime(dt) : Cell::fromText(text);
+            const QDate d = QDate::fromString(v.left(10), Qt::ISODate);
+            if (v.contains(u'T') && dt.isValid())
+                *cell = dt.time() == QTime(0, 0) ? Cell::fromDate(dt.date()) : Cell::fromDateTime(dt);
+            else
+                *cell = d.isValid() && v.size() == 10 ? Cell::fromDate(d) : Cell::fromText(text);
         } else if (type == u"time") {
             // PT10H30M05S
             static const QRegularExpression duration(QStringLiteral("^-?PT(\\d+)H(\\d+)M(\\d+)(?:[.,]\\d+)?S$"));
-            const auto m = duration.match(a.value(QLatin1StringView("time-value")));
+            const auto m = duration.match(attr(a, "time-value"));
             if (m.hasMatch())
                 *cell = Cell::fromTime(QTime(0, 0).addSecs(m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt()));
             else
                 *cell = Cell::fromText(text);
         } else if (!text.isEmpty()) {
-            *cell = Cell::fromText(a.hasAttribute(QLatin1StringView("string-value")) ? a.value(QLatin1StringView("string-value")).toString() : text);
+            *cell = Cell::fromText(hasAttr(a, "string-value") ? attr(a, "string-value") : text);
         }
         return true;
     }
