@@ -6,8 +6,7 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
+#include <minizip/unzip.h>
 
 namespace sheets {
 
@@ -113,20 +112,33 @@ bool ReadWholeFile(const QString& path, const ReadLimits& limits, QByteArray* by
 }
 
 ZipPackage::ZipPackage() = default;
-ZipPackage::~ZipPackage() = default;
+
+ZipPackage::~ZipPackage()
+{
+    if (m_zip)
+        unzClose(m_zip);
+}
 
 bool ZipPackage::open(const QString& path, const ReadLimits& limits, ReadError* error)
 {
     if (!CheckFileSize(path, limits, error))
         return false;
     m_partLimit = limits.maxPartBytes;
-    m_zip = std::make_unique<QuaZip>(path);
-    if (!m_zip->open(QuaZip::mdUnzip)) {
-        *error = {ReadReason::notAPackage(QStringLiteral("zip error %1").arg(m_zip->getZipError()))};
-        m_zip.reset();
+    m_zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!m_zip) {
+        // No end of central directory: not a zip, or cut short.
+        *error = {ReadReason::notAPackage(QStringLiteral("no zip directory"))};
         return false;
     }
-    m_parts = m_zip->getFileNameList();
+    char name[1024];
+    unz_file_info64 info;
+    for (int rc = unzGoToFirstFile(m_zip); rc == UNZ_OK; rc = unzGoToNextFile(m_zip)) {
+        if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        m_parts.append(QString::fromUtf8(name));
+        if (m_parts.size() > 100000)
+            break;
+    }
     if (m_parts.isEmpty()) {
         *error = {ReadReason::notAPackage(QStringLiteral("no parts"))};
         return false;
@@ -142,36 +154,40 @@ bool ZipPackage::has(const QString& part) const
 bool ZipPackage::read(const QString& part, QByteArray* bytes, ReadError* error)
 {
     bytes->clear();
-    if (!m_zip || !m_zip->setCurrentFile(part, QuaZip::csInsensitive)) {
+    // 2: names compared without regard to case, as the packages' own readers do.
+    if (!m_zip || unzLocateFile(m_zip, part.toUtf8().constData(), 2) != UNZ_OK) {
         *error = {ReadReason::partMissing(part)};
         return false;
     }
-    QuaZipFile file(m_zip.get());
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = {ReadReason::damagedPart(part, QStringLiteral("zip error %1").arg(file.getZipError()))};
+    int rc = unzOpenCurrentFile(m_zip);
+    if (rc != UNZ_OK) {
+        *error = {ReadReason::damagedPart(part, QStringLiteral("zip error %1").arg(rc))};
         return false;
     }
     // Read in pieces and stop at the cap, whatever size the package claims for the part.
     char buffer[1 << 16];
     for (;;) {
-        const qint64 got = file.read(buffer, sizeof buffer);
+        const int got = unzReadCurrentFile(m_zip, buffer, sizeof buffer);
         if (got < 0) {
-            *error = {ReadReason::damagedPart(part, QStringLiteral("zip error %1").arg(file.getZipError()))};
+            unzCloseCurrentFile(m_zip);
+            bytes->clear();
+            *error = {ReadReason::damagedPart(part, QStringLiteral("zip error %1").arg(got))};
             return false;
         }
         if (got == 0)
             break;
         if (bytes->size() + got > m_partLimit) {
+            unzCloseCurrentFile(m_zip);
             bytes->clear();
             *error = {ReadReason::partTooBig(m_partLimit)};
             return false;
         }
         bytes->append(buffer, got);
     }
-    file.close();
-    if (file.getZipError() != UNZ_OK) {  // the CRC check at the end of the part
+    rc = unzCloseCurrentFile(m_zip);  // UNZ_CRCERROR when the part's check sum does not match
+    if (rc != UNZ_OK) {
         bytes->clear();
-        *error = {ReadReason::damagedPart(part, QStringLiteral("zip error %1").arg(file.getZipError()))};
+        *error = {ReadReason::damagedPart(part, QStringLiteral("zip error %1").arg(rc))};
         return false;
     }
     return true;

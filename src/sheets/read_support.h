@@ -8,10 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
 class QXmlStreamReader;
-class QuaZip;
 
 namespace sheets {
 
@@ -36,18 +33,20 @@ bool ReadWholeFile(const QString& path, const ReadLimits& limits, QByteArray* by
 // The size check alone (for readers that open the file themselves).
 bool CheckFileSize(const QString& path, const ReadLimits& limits, ReadError* error);
 
-// A zip package (.xlsx, .ods) opened for reading.
+// A zip package (.xlsx, .ods) opened for reading, through the system's minizip.
 class ZipPackage {
 public:
     ZipPackage();
     ~ZipPackage();
+    ZipPackage(const ZipPackage&) = delete;
+    ZipPackage& operator=(const ZipPackage&) = delete;
     bool open(const QString& path, const ReadLimits& limits, ReadError* error);
     bool has(const QString& part) const;
     // The unpacked part; false with the reason when it is missing, damaged or above the cap.
     bool read(const QString& part, QByteArray* bytes, ReadError* error);
 
 private:
-    std::unique_ptr<QuaZip> m_zip;
+    void* m_zip = nullptr;  // unzFile
     QStringList m_parts;
     qint64 m_partLimit = 0;
 };

@@ -112,6 +112,29 @@ bool parseReference(QStringView ref, int* column, qint64* row)
     return true;
 }
 
+// Characters XML cannot carry (CR, control characters) are written as "_xHHHH_"; "_x005F_" is
+// the escape of an underscore that would otherwise start one.
+QString unescapeText(const QString& text)
+{
+    if (!text.contains(QLatin1StringView("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            bool ok = false;
+            const uint code = QStringView(text).mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 // The text of an <si> or <is> element: its <t> parts and the <t> parts of its runs, without the
 // phonetic guides (<rPh>) some writers add to East Asian text.
 QString richText(QXmlStreamReader& xml, const QString& part, ReadError* error, bool* ok)
@@ -137,7 +160,7 @@ QString richText(QXmlStreamReader& xml, const QString& part, ReadError* error, b
                 --phonetic;
             else if (xml.name() == element) {
                 *ok = true;
-                return text;
+                return unescapeText(text);
             }
         }
     }
@@ -418,7 +441,7 @@ private:
             }
             cell = Cell::fromText(m_sharedStrings[index]);
         } else if (type == u"str") {
-            cell = Cell::fromText(value);
+            cell = Cell::fromText(unescapeText(value));
         } else if (type == u"e") {
             // an error value (#DIV/0!) holds no data
         } else if (type == u"d") {

@@ -3,30 +3,25 @@
 #include <QFile>
 #include <QProcess>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
+#include <minizip/zip.h>
 
 namespace fixtures {
 
 bool WriteZip(const QString& path, const Parts& parts)
 {
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
         return false;
+    bool ok = true;
     for (const auto& [name, bytes] : parts) {
-        QuaZipFile file(&zip);
+        zip_fileinfo info{};
         const bool stored = name == u"mimetype";
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, stored ? 0 : Z_DEFLATED, stored ? 0 : 6))
-            return false;
-        if (file.write(bytes) != bytes.size())
-            return false;
-        file.close();
-        if (file.getZipError() != ZIP_OK)
-            return false;
+        ok = ok && zipOpenNewFileInZip(zip, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                       stored ? 0 : Z_DEFLATED, stored ? 0 : 6) == ZIP_OK;
+        ok = ok && zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())) == ZIP_OK;
+        ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
     }
-    zip.close();
-    return zip.getZipError() == ZIP_OK;
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
