@@ -5,10 +5,12 @@
 #include "core/db/db_error.h"
 #include "sheets/export.h"
 #include "sheets/import_source.h"
+#include "sheets/read_support.h"
 #include "support/test_env.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -125,13 +127,60 @@ TEST_F(SheetExportTest, WorkbookLayout)
 {
     const ExportResult result = ExportToFile(data.job(path(QStringLiteral("layout.xlsx"))));
     ASSERT_TRUE(result.ok);
-    const QByteArray zip = fixtures::ReadFile(result.writtenPath);
-    ASSERT_TRUE(zip.startsWith("PK"));
-    // Masked numbers are not in the package in any form.
-    Sheet sheet = readBack(result.writtenPath);
-    for (const Row& row : sheet.rows)
-        for (const Cell& c : row)
-            EXPECT_NE(c.toText(), QStringLiteral("12.3456"));
+    ZipPackage package;
+    ReadError error;
+    ASSERT_TRUE(package.open(result.writtenPath, {}, &error)) << error.reason.toStdString();
+    QByteArray sheetXml, styles, shared;
+    ASSERT_TRUE(package.read(QStringLiteral("xl/worksheets/sheet1.xml"), &sheetXml, &error));
+    ASSERT_TRUE(package.read(QStringLiteral("xl/styles.xml"), &styles, &error));
+    ASSERT_TRUE(package.read(QStringLiteral("xl/sharedStrings.xml"), &shared, &error));
+    // The masked value is nowhere in the package.
+    EXPECT_FALSE(sheetXml.contains("12.3456"));
+    EXPECT_FALSE(shared.contains("12.3456"));
+    EXPECT_FALSE(sheetXml.contains("10000000"));
+
+    // The style of each cell of the header and of the first data row, as cellXfs entries.
+    const QString stylesText = QString::fromUtf8(styles);
+    const QString cellXfs = stylesText.section(QStringLiteral("<cellXfs"), 1).section(QStringLiteral("</cellXfs>"), 0, 0);
+    QStringList xfs;
+    for (auto m = QRegularExpression(QStringLiteral("<xf [^>]*?(/>|>.*?</xf>)")).globalMatch(cellXfs); m.hasNext();)
+        xfs.append(m.next().captured(0));
+    const QString fonts = stylesText.section(QStringLiteral("<fonts"), 1).section(QStringLiteral("</fonts>"), 0, 0);
+    QStringList fontList;
+    for (auto m = QRegularExpression(QStringLiteral("<font>.*?</font>")).globalMatch(fonts); m.hasNext();)
+        fontList.append(m.next().captured(0));
+    auto styleOf = [&](const char* cell) -> QString {
+        const QRegularExpression re(QStringLiteral("<c r=\"%1\" s=\"(\\d+)\"").arg(QLatin1String(cell)));
+        const auto m = re.match(QString::fromUtf8(sheetXml));
+        return m.hasMatch() ? xfs.value(m.captured(1).toInt()) : QString();
+    };
+    for (const char* header : {"A1", "D1", "F1"}) {
+        const QString xf = styleOf(header);
+        EXPECT_TRUE(xf.contains(QStringLiteral("horizontal=\"center\""))) << header << xf.toStdString();
+        const int font = QRegularExpression(QStringLiteral("fontId=\"(\\d+)\"")).match(xf).captured(1).toInt();
+        EXPECT_TRUE(fontList.value(font).contains(QStringLiteral("<b/>"))) << header;
+    }
+    // Data cells: the column's alignment and number format.
+    auto formatCode = [&](const QString& xf) {
+        const QString id = QRegularExpression(QStringLiteral("numFmtId=\"(\\d+)\"")).match(xf).captured(1);
+        const auto m = QRegularExpression(QStringLiteral("<numFmt numFmtId=\"%1\" formatCode=\"([^\"]*)\"").arg(id)).match(stylesText);
+        return m.hasMatch() ? m.captured(1) : QStringLiteral("builtin ") + id;
+    };
+    EXPECT_EQ(formatCode(styleOf("A2")), QStringLiteral("@"));
+    EXPECT_TRUE(styleOf("A2").contains(QStringLiteral("horizontal=\"left\"")));
+    EXPECT_TRUE(styleOf("C2").contains(QStringLiteral("horizontal=\"center\"")));
+    EXPECT_EQ(formatCode(styleOf("E2")), QStringLiteral("0.00_)"));
+    EXPECT_TRUE(styleOf("E2").contains(QStringLiteral("horizontal=\"right\"")));
+    EXPECT_EQ(formatCode(styleOf("F2")), QStringLiteral("yyyy-mm-dd;@"));
+    // Widths fitted to the longest text: the name column (" lead and trail ") is wider than the code column.
+    const auto widths = QRegularExpression(QStringLiteral("<col min=\"(\\d+)\" max=\"\\d+\" width=\"([\\d.]+)\"")).globalMatch(QString::fromUtf8(sheetXml));
+    QList<double> width;
+    for (auto m = widths; m.hasNext();)
+        width.append(m.next().captured(2).toDouble());
+    ASSERT_EQ(width.size(), 6);
+    EXPECT_GT(width[1], width[0]);
+    EXPECT_LT(width[0], 9);  // the narrowest a column is made: 8 characters
+
     EXPECT_EQ(NumberFormatCode(4), QStringLiteral("0.0000_)"));
     EXPECT_EQ(NumberFormatCode(0), QStringLiteral("0.0_)"));
     EXPECT_EQ(ProposedFileName(QStringLiteral("Sales: 2024/05")), QStringLiteral("Sales- 2024-05"));
