@@ -47,6 +47,19 @@ QString NumberFormatCode(int decimals)
     return QStringLiteral("0.") + QString(std::max(decimals, 1), u'0') + QStringLiteral("_)");
 }
 
+ColumnFormat FormatFromSample(const QString& text, int* decimals)
+{
+    QString compact = text.trimmed();
+    compact.remove(u',');
+    bool ok = false;
+    compact.toDouble(&ok);
+    if (!ok || compact.isEmpty())
+        return ColumnFormat::Text;
+    const qsizetype point = compact.indexOf(u'.');
+    *decimals = point < 0 ? 0 : int(compact.size() - point - 1);
+    return ColumnFormat::Number;
+}
+
 QString ProposedFileName(const QString& caption)
 {
     QString name = caption;

@@ -71,6 +71,11 @@ int ExportDecimalsOfField(const QString& fieldName);
 // "0.00_)"; 0 places gives one zero.
 QString NumberFormatCode(int decimals);
 
+// The number format of a right-aligned string-grid column from the text of its first data row:
+// with thousands separators removed, a number gives Number with as many places as it shows after
+// its decimal point (at least 1); anything else Text.
+ColumnFormat FormatFromSample(const QString& text, int* decimals);
+
 // A file name proposed from a window caption: \ / : * ? " < > | become "-", at most 220 characters.
 QString ProposedFileName(const QString& caption);
 

@@ -374,12 +374,15 @@ QStringList MappingProblems(const TableImportSpec& spec, const QHash<QString, Co
     return problems;
 }
 
-QSet<QString> RefusedFields(const QHash<QString, ColumnRule>& rules)
+QSet<QString> RefusedFields(const QList<MappingRow>& mapping, const QHash<QString, ColumnRule>& rules)
 {
     QSet<QString> refused;
-    for (const ColumnRule& r : rules)
-        if (r.rule == ValueRule::Unsupported)
-            refused.insert(r.field.toLower());
+    for (const MappingRow& row : mapping) {
+        const QString field = row.target.field.toLower();
+        const auto it = rules.constFind(field);
+        if (it == rules.constEnd() || it->rule == ValueRule::Unsupported)
+            refused.insert(field);
+    }
     return refused;
 }
 

@@ -65,14 +65,16 @@ struct TableImportSpec {
     bool restrictToOwner = false;
     QString ownerField = QStringLiteral("Owner");
     QString operatorName;
-    int batchRows = 500;
+    int batchRows = 250;  // a batch takes about 50 ms on a local server: the window keeps repainting
 };
 
 // Mapped target columns the import cannot write (their type has no value rule, or the table lacks
 // them): one message per column in the user's language; empty when the mapping can run.
 QStringList MappingProblems(const TableImportSpec& spec, const QHash<QString, ColumnRule>& rules);
-// The fields of `rules` that are refused, for AutoMap.
-QSet<QString> RefusedFields(const QHash<QString, ColumnRule>& rules);
+// The target fields of `mapping` the import cannot write (not in the table, such as a list's
+// joined columns, or of a refused type), lower-cased, for AutoMap: a list exported and imported
+// back maps everything it can without the operator unmapping the rest.
+QSet<QString> RefusedFields(const QList<MappingRow>& mapping, const QHash<QString, ColumnRule>& rules);
 
 struct ImportReport {
     qint64 sourceRows = 0;

@@ -74,7 +74,9 @@ XlsxWriter::~XlsxWriter()
 
 bool XlsxWriter::open(const QString& path, const QString& sheetName, const QList<ExportColumn>& columns, QString* error)
 {
-    m_workbook = workbook_new(QFile::encodeName(path).constData());
+    // libxlsxwriter keeps the name's pointer until it writes the file in workbook_close().
+    m_fileName = QFile::encodeName(path);
+    m_workbook = workbook_new(m_fileName.constData());
     if (!m_workbook) {
         *error = QStringLiteral("cannot create the workbook");
         return false;
@@ -84,7 +86,8 @@ bool XlsxWriter::open(const QString& path, const QString& sheetName, const QList
     for (const QChar c : QStringLiteral("[]:*?/\\"))
         name.replace(c, u'-');
     name = name.left(31);
-    m_sheet = workbook_add_worksheet(m_workbook, name.isEmpty() ? nullptr : name.toUtf8().constData());
+    m_sheetName = name.toUtf8();
+    m_sheet = workbook_add_worksheet(m_workbook, name.isEmpty() ? nullptr : m_sheetName.constData());
     if (!m_sheet)
         m_sheet = workbook_add_worksheet(m_workbook, nullptr);
     m_header = workbook_add_format(m_workbook);
@@ -136,7 +139,7 @@ bool XlsxWriter::writeRow(const ExportRow& row, QString* error)
                 break;
             case CellKind::Number:
                 e = worksheet_write_number(m_sheet, m_row, lxw_col_t(c), cell.value.number, f);
-                note(c, cell.display.isEmpty() ? cell.value.toText() : cell.display);
+                note(c, cell.display);  // what the grid shows is what the column must fit
                 break;
             case CellKind::Date:
             case CellKind::Time:
@@ -145,7 +148,8 @@ bool XlsxWriter::writeRow(const ExportRow& row, QString* error)
                 if (cell.value.kind == CellKind::Time)
                     dt.year = dt.month = dt.day = 0;  // libxlsxwriter's time of day without a date
                 e = worksheet_write_datetime(m_sheet, m_row, lxw_col_t(c), &dt, f);
-                note(c, cell.value.toText());
+                // "2026-05-01", "8:30:00", "2026-05-01 8:30:00": a fixed width, no text needed
+                m_widths[c] = std::max(m_widths[c], cell.value.kind == CellKind::Date ? 10 : cell.value.kind == CellKind::Time ? 8 : 19);
                 break;
             }
             case CellKind::Text:

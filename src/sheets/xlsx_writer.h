@@ -25,6 +25,8 @@ public:
 private:
     void note(int column, const QString& text);
 
+    QByteArray m_fileName;   // alive until the workbook is written
+    QByteArray m_sheetName;
     lxw_workbook* m_workbook = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_header = nullptr;

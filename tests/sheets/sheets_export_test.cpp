@@ -181,6 +181,13 @@ TEST_F(SheetExportTest, WorkbookLayout)
     EXPECT_GT(width[1], width[0]);
     EXPECT_LT(width[0], 9);  // the narrowest a column is made: 8 characters
 
+    int places = -1;
+    EXPECT_EQ(FormatFromSample(QStringLiteral("1,234.500"), &places), ColumnFormat::Number);
+    EXPECT_EQ(places, 3);
+    EXPECT_EQ(FormatFromSample(QStringLiteral(" 12 "), &places), ColumnFormat::Number);
+    EXPECT_EQ(places, 0);
+    EXPECT_EQ(FormatFromSample(QStringLiteral("12 pcs"), &places), ColumnFormat::Text);
+    EXPECT_EQ(FormatFromSample(QString(), &places), ColumnFormat::Text);
     EXPECT_EQ(NumberFormatCode(4), QStringLiteral("0.0000_)"));
     EXPECT_EQ(NumberFormatCode(0), QStringLiteral("0.0_)"));
     EXPECT_EQ(ProposedFileName(QStringLiteral("Sales: 2024/05")), QStringLiteral("Sales- 2024-05"));

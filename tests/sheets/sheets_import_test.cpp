@@ -98,7 +98,7 @@ protected:
         TableImportSpec spec;
         spec.table = table;
         spec.mapping = BuildMappingRows(columns);
-        AutoMap(spec.mapping, FieldNames(sheet), RefusedFields(ReadColumnRules(c(), table)));
+        AutoMap(spec.mapping, FieldNames(sheet), RefusedFields(spec.mapping, ReadColumnRules(c(), table)));
         return spec;
     }
 
@@ -286,8 +286,13 @@ TEST_F(SheetImportTest, ColumnsWithoutAValueRuleAreRefusedInTheMapping)
         columns.append({f, f, false});
     spec.mapping = BuildMappingRows(columns);
     // Automatic mapping leaves them out ...
-    AutoMap(spec.mapping, FieldNames(sheet), RefusedFields(rules));
+    spec.mapping.append({{"Joined", "Joined", false}, QString()});  // a list's joined column
+    AutoMap(spec.mapping, FieldNames(sheet) << QStringLiteral("Joined"), RefusedFields(spec.mapping, rules));
     EXPECT_TRUE(spec.mapping[0].source.isEmpty());
+    EXPECT_TRUE(spec.mapping[1].source.isEmpty());
+    EXPECT_TRUE(spec.mapping[2].source.isEmpty());
+    EXPECT_EQ(spec.mapping[3].source, QStringLiteral("Name"));
+    EXPECT_TRUE(spec.mapping.last().source.isEmpty());
     EXPECT_TRUE(MappingProblems(spec, rules).isEmpty());
     const ImportReport report = RunTableImport(c(), sheet, spec);
     EXPECT_EQ(report.inserted, 1) << report.lines.join(u'\n').toStdString();
@@ -296,7 +301,8 @@ TEST_F(SheetImportTest, ColumnsWithoutAValueRuleAreRefusedInTheMapping)
     // ... and the operator's own choice of them is refused with the column's title and type.
     spec.mapping[1].source = QStringLiteral("Flag");
     spec.mapping[2].source = QStringLiteral("Pic");
-    spec.mapping.append({{"Missing", "No such", false}, QStringLiteral("Name")});
+    spec.mapping.last().source = QStringLiteral("Name");
+    spec.mapping.last().target.title = QStringLiteral("No such");
     const QStringList problems = MappingProblems(spec, rules);
     ASSERT_EQ(problems.size(), 3);
     EXPECT_TRUE(problems[0].contains(QStringLiteral("\"Flag\" has a type (tinyint(1))"))) << problems[0].toStdString();
