@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/texts.h"
 #include "sheets/csv_reader.h"
+#include "sheets/odbc_source.h"
 #include "sheets/ods_reader.h"
 #include "sheets/read_support.h"
 #include "sheets/xls_reader.h"
@@ -32,6 +33,8 @@ QString formatOf(const QString& path)
 
 QString ConnectionStringForFile(const QString& path)
 {
+    if (QFileInfo(path).suffix().compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0)
+        return OdbcSource::ConnectionStringForMdb(path);
     const QString format = formatOf(path);
     if (format.isEmpty())
         return {};
@@ -58,6 +61,9 @@ std::optional<QList<Sheet>> ReadDataFile(const QString& path, const ReadLimits& 
     return std::nullopt;
 }
 
+ImportSource::ImportSource() = default;
+ImportSource::~ImportSource() = default;
+
 bool ImportSource::open(const QString& connectionString, ReadError* error)
 {
     m_reopened = false;
@@ -65,19 +71,25 @@ bool ImportSource::open(const QString& connectionString, ReadError* error)
     if (!text.isEmpty() && text == m_connectionString)
         return true;
     close();
+    if (text.isEmpty()) {
+        *error = {ReadReason::cannotOpen(QString())};
+        return false;
+    }
     const qsizetype at = text.indexOf(dataSourceKey, 0, Qt::CaseInsensitive);
-    if (!text.startsWith(QStringLiteral("Provider=Songda.Sheets;"), Qt::CaseInsensitive) || at < 0) {
-        // ODBC data sources and typed connection strings need a database driver this build lacks.
-        *error = {FormatText(TextByKey(QStringLiteral("sheetnodriver")), {text})};
-        return false;
+    if (text.startsWith(QStringLiteral("Provider=Songda.Sheets;"), Qt::CaseInsensitive) && at >= 0) {
+        const QString path = text.mid(at + dataSourceKey.size());
+        auto tables = ReadDataFile(path, limits, error);
+        if (!tables) {
+            WriteLog(QStringLiteral("Import source ") + path + QStringLiteral(": ") + error->reason);
+            return false;
+        }
+        m_tables = std::move(*tables);
+    } else {
+        auto odbc = std::make_unique<OdbcSource>();
+        if (!odbc->open(text, error))
+            return false;
+        m_odbc = std::move(odbc);
     }
-    const QString path = text.mid(at + dataSourceKey.size());
-    auto tables = ReadDataFile(path, limits, error);
-    if (!tables) {
-        WriteLog(QStringLiteral("Import source ") + path + QStringLiteral(": ") + error->reason);
-        return false;
-    }
-    m_tables = std::move(*tables);
     m_connectionString = text;
     m_reopened = true;
     return true;
@@ -87,21 +99,32 @@ void ImportSource::close()
 {
     m_connectionString.clear();
     m_tables.clear();
+    m_odbc.reset();
 }
 
 QStringList ImportSource::tableNames() const
 {
+    if (m_odbc)
+        return m_odbc->tableNames();
     QStringList names;
     for (const Sheet& s : m_tables)
         names.append(s.name);
     return names;
 }
 
-const Sheet* ImportSource::table(const QString& name) const
+const Sheet* ImportSource::openTable(const QString& name, ReadError* error)
 {
     for (const Sheet& s : m_tables)
         if (s.name == name)
             return &s;
+    if (m_odbc) {
+        auto sheet = m_odbc->readTable(name, limits, error);
+        if (!sheet)
+            return nullptr;
+        m_tables.append(std::move(*sheet));
+        return &m_tables.last();
+    }
+    *error = {ReadReason::partMissing(name)};
     return nullptr;
 }
 

@@ -4,9 +4,13 @@
 
 #include "sheets/csv_reader.h"
 #include "sheets/import_source.h"
+#include "sheets/odbc_source.h"
 #include "sheets/xlsx_reader.h"
 #include "support/test_env.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -303,9 +307,71 @@ TEST_F(SheetReadTest, SourceStringsOpenOnceAndOnlyForKnownKinds)
     ASSERT_TRUE(fixtures::WriteFile(path(QStringLiteral("a.csv")), "changed\r\n"));
     ASSERT_TRUE(source.open(source.connectionString(), &error));
     EXPECT_FALSE(source.reopened());
-    EXPECT_EQ(FieldNames(*source.table(QStringLiteral("a"))), QStringList({"x", "y"}));
-    // A typed ODBC string: refused with a reason, nothing stays open.
-    EXPECT_FALSE(source.open(QStringLiteral("DSN=stock;UID=x"), &error));
+    const Sheet* table = source.openTable(QStringLiteral("a"), &error);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(FieldNames(*table), QStringList({"x", "y"}));
+    EXPECT_FALSE(source.openTable(QStringLiteral("b"), &error));
+    // A data source that is not configured: a reason, nothing stays open.
+    EXPECT_FALSE(source.open(QStringLiteral("DSN=no_such_source;UID=x"), &error));
     EXPECT_FALSE(source.isOpen());
-    EXPECT_TRUE(error.reason.contains(QStringLiteral("ODBC")));
+    EXPECT_FALSE(error.reason.isEmpty());
+}
+
+TEST_F(SheetReadTest, OdbcDataSourcesAndConnectionStrings)
+{
+    // A database file reached through its ODBC driver: SQLite's, written here with Qt's SQLite driver.
+    const QString file = path(QStringLiteral("source.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("create table items (code text, name text, price double, memo text)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into items values ('A1', '螺丝, \"M6\"', 12.3456, null), ('A2', 'two\nlines', 0, '')")));
+        ASSERT_TRUE(q.exec(QStringLiteral("create view cheap as select code from items where price < 1")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+
+    // A user data source naming it, as the wizard's dialog lists them.
+    // (unixODBC reads user data sources from $HOME/.odbc.ini, or the file $ODBCINI names.)
+    const QString odbcIni = path(QStringLiteral(".odbc.ini"));
+    ASSERT_TRUE(fixtures::WriteFile(odbcIni, "[songda_items]\nDescription=Items for the import test\nDriver=SQLite3\nDatabase="
+                                                 + file.toUtf8() + "\n"));
+    const QByteArray home = qgetenv("HOME");
+    qputenv("ODBCINI", odbcIni.toLocal8Bit());
+    qputenv("HOME", dir.path().toLocal8Bit());
+    const QStringList sources = OdbcSource::DataSources();
+    EXPECT_TRUE(sources.contains(QStringLiteral("songda_items - SQLite3"))
+                || sources.contains(QStringLiteral("songda_items - Items for the import test")))
+        << sources.join(u'|').toStdString();
+
+    for (const QString& connection : QStringList{QStringLiteral("Driver=SQLite3;Database=") + file + QStringLiteral(";"),
+                                      OdbcSource::ConnectionStringForDataSource(QStringLiteral("songda_items - x"))}) {
+        SCOPED_TRACE(connection.toStdString());
+        ImportSource source;
+        ReadError error;
+        ASSERT_TRUE(source.open(connection, &error)) << error.reason.toStdString();
+        EXPECT_TRUE(source.tableNames().contains(QStringLiteral("items"))) << source.tableNames().join(u'|').toStdString();
+        EXPECT_TRUE(source.tableNames().contains(QStringLiteral("cheap")));
+        const Sheet* items = source.openTable(QStringLiteral("items"), &error);
+        ASSERT_TRUE(items) << error.reason.toStdString();
+        EXPECT_EQ(fixtures::Texts(*items), rows({{"code", "name", "price", "memo"}, {"A1", "螺丝, \"M6\"", "12.3456", ""}, {"A2", "two\nlines", "0", ""}}));
+        EXPECT_TRUE(items->rows[1][3].isEmpty());
+        EXPECT_EQ(items->rows[1][2].kind, CellKind::Number);
+        // A name the source did not list never reaches a statement.
+        EXPECT_FALSE(source.openTable(QStringLiteral("items] where 1=0; drop table items; --"), &error));
+        EXPECT_TRUE(source.openTable(QStringLiteral("cheap"), &error));
+    }
+    qunsetenv("ODBCINI");
+    qputenv("HOME", home);
+
+    // A desktop database file goes to the mdbtools driver; a damaged one is refused with a reason.
+    const QString mdb = path(QStringLiteral("old.MDB"));
+    EXPECT_TRUE(ConnectionStringForFile(mdb).startsWith(QStringLiteral("Driver={MDBTools};DBQ=")));
+    ASSERT_TRUE(fixtures::WriteFile(mdb, QByteArray(4096, 'x')));
+    ImportSource source;
+    ReadError error;
+    EXPECT_FALSE(source.open(ConnectionStringForFile(mdb), &error));
+    EXPECT_FALSE(error.reason.isEmpty());
 }
