@@ -1,7 +1,8 @@
-// The export of a 100,000-row list to .xlsx: the export routine (column formats and alignment, the
-// masked column's display text, fitted widths, a temporary file renamed over the target) against
-// bare libxlsxwriter writing the same cells with no formats at all. Also prints the longest pause
-// between two progress calls. Prints "export: ratio=R" (lower is better).
+// The export of a 100,000-row list to .xlsx: the export routine (the list's rows fetched one by one,
+// the masked column's display text, fitted widths, a temporary file renamed over the target, a
+// progress call per row) against bare libxlsxwriter writing the same cells, the header bold and
+// centred and each column's alignment and number format, straight from the same data. Also prints
+// the longest pause between two progress calls. Prints "export: ratio=R" (lower is better).
 // BENCH_EXPORT_ROWS overrides the row count.
 #include "bench_support.h"
 #include "sheets/export.h"
@@ -89,20 +90,34 @@ int main(int argc, char* argv[])
         t.start();
         lxw_workbook* book = workbook_new(path.constData());
         lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-        for (int c = 0; c < columns.size(); ++c)
-            worksheet_write_string(sheet, 0, lxw_col_t(c), columns[c].title.toUtf8().constData(), nullptr);
+        lxw_format* header = workbook_add_format(book);
+        format_set_bold(header);
+        format_set_align(header, LXW_ALIGN_CENTER);
+        std::vector<lxw_format*> formats;
+        const char* codes[] = {"@", "@", "@", "@", "0.0000_)", "0.00_)", "0.00_)", "yyyy-mm-dd;@"};
+        const uint8_t aligns[] = {LXW_ALIGN_LEFT, LXW_ALIGN_LEFT, LXW_ALIGN_LEFT, LXW_ALIGN_CENTER,
+                                  LXW_ALIGN_RIGHT, LXW_ALIGN_RIGHT, LXW_ALIGN_RIGHT, LXW_ALIGN_LEFT};
+        for (int c = 0; c < columns.size(); ++c) {
+            lxw_format* f = workbook_add_format(book);
+            format_set_num_format(f, codes[c]);
+            format_set_align(f, aligns[c]);
+            formats.push_back(f);
+            worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), 12, f);
+            worksheet_write_string(sheet, 0, lxw_col_t(c), columns[c].title.toUtf8().constData(), header);
+        }
         for (qint64 r = 0; r < rows; ++r) {
             const sheets::ExportRow& row = data[r];
             for (int c = 0; c < row.size(); ++c) {
                 const sheets::Cell& cell = c == 4 ? sheets::Cell::fromText(row[c].display) : row[c].value;
+                lxw_format* f = formats[size_t(c)];
                 if (cell.kind == sheets::CellKind::Number) {
-                    worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.number, nullptr);
+                    worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.number, f);
                 } else if (cell.kind == sheets::CellKind::Date) {
                     const QDate d = cell.dateTime.date();
                     lxw_datetime dt = {d.year(), d.month(), d.day(), 0, 0, 0};
-                    worksheet_write_datetime(sheet, lxw_row_t(r + 1), lxw_col_t(c), &dt, nullptr);
+                    worksheet_write_datetime(sheet, lxw_row_t(r + 1), lxw_col_t(c), &dt, f);
                 } else {
-                    worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.text.toUtf8().constData(), nullptr);
+                    worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.text.toUtf8().constData(), f);
                 }
             }
         }
@@ -127,6 +142,11 @@ int main(int argc, char* argv[])
     const double o = MedianOf(oursRuns), b = MedianOf(bareRuns);
     std::printf("median of %d runs over %lld rows: export %.0f ms, bare libxlsxwriter %.0f ms\n", kRuns,
                 static_cast<long long>(rows), o, b);
+    // BENCH_EXPORT_KEEP=folder keeps both workbooks there to compare them.
+    if (const QString keep = qEnvironmentVariable("BENCH_EXPORT_KEEP"); !keep.isEmpty()) {
+        QFile::copy(dir.filePath(QStringLiteral("list.xlsx")), keep + QStringLiteral("/list.xlsx"));
+        QFile::copy(dir.filePath(QStringLiteral("bare.xlsx")), keep + QStringLiteral("/bare.xlsx"));
+    }
     std::printf("export: ratio=%.2f\n", o / b);
     return 0;
 }
