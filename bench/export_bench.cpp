@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kRuns = 5;
 
-// A list as the item list would hand it over: code, name, spec, unit, purchase price (masked for
+// A list as the item list would hand it over: code, name, specification, unit, purchase price (masked for
 // this operator), selling price, quantity, date.
 QList<sheets::ExportRow> listRows(qint64 rows)
 {

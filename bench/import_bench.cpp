@@ -81,14 +81,14 @@ int main(int argc, char* argv[])
         QList<sheets::TargetColumn> columns;
         for (const QString& f : kFields)
             columns.append({f, f, false});
-        sheets::TableImportSpec spec;
-        spec.table = QStringLiteral("wz");
-        spec.mapping = sheets::BuildMappingRows(columns);
-        sheets::AutoMap(spec.mapping, sheets::FieldNames(*sheet));
+        sheets::TableImportJob job;
+        job.table = QStringLiteral("wz");
+        job.mapping = sheets::BuildMappingRows(columns);
+        sheets::AutoMap(job.mapping, sheets::FieldNames(*sheet));
         QElapsedTimer gap;
         gap.start();
         qint64 longestGap = 0;
-        const sheets::ImportReport report = sheets::RunTableImport(c, *sheet, spec, [&](qint64, qint64) {
+        const sheets::ImportReport report = sheets::RunTableImport(c, *sheet, job, [&](qint64, qint64) {
             longestGap = std::max(longestGap, gap.restart());
             return true;
         });

@@ -64,8 +64,8 @@ struct Prepared {
 
 class Importer {
 public:
-    Importer(db::Connection& connection, const Sheet& sheet, const TableImportSpec& spec, const ImportProgress& progress)
-        : m_connection(connection), m_sheet(sheet), m_spec(spec), m_progress(progress)
+    Importer(db::Connection& connection, const Sheet& sheet, const TableImportJob& job, const ImportProgress& progress)
+        : m_connection(connection), m_sheet(sheet), m_job(job), m_progress(progress)
     {
     }
 
@@ -80,7 +80,7 @@ public:
         } catch (const db::DbError& e) {
             m_report.lines.append(e.message());
             m_report.stopped = true;
-            WriteLog(QStringLiteral("Import into ") + m_spec.table + QStringLiteral(": ") + e.message());
+            WriteLog(QStringLiteral("Import into ") + m_job.table + QStringLiteral(": ") + e.message());
         }
         m_report.lines.append(QStringLiteral("-----------------------------"));
         m_report.lines.append(FormatText(TextByKey(QStringLiteral("sumimp")),
@@ -93,17 +93,17 @@ public:
 private:
     void prepare()
     {
-        const QHash<QString, ColumnRule> rules = ReadColumnRules(m_connection, m_spec.table);
+        const QHash<QString, ColumnRule> rules = ReadColumnRules(m_connection, m_job.table);
         const QStringList fields = FieldNames(m_sheet);
         QSet<QString> excluded;
-        for (const MappingRow& row : m_spec.mapping)
+        for (const MappingRow& row : m_job.mapping)
             if (row.target.excluded)
                 excluded.insert(row.target.field.toLower());
         QSet<QString> keys;
-        for (const QString& k : m_spec.keyFields)
+        for (const QString& k : m_job.keyFields)
             keys.insert(k.toLower());
         QStringList names;
-        for (const MappingRow& row : m_spec.mapping) {
+        for (const MappingRow& row : m_job.mapping) {
             if (row.target.excluded || row.source.isEmpty())
                 continue;
             const qsizetype at = fields.indexOf(row.source);
@@ -116,7 +116,7 @@ private:
             m_columns.append(p);
             m_mapped.insert(lower);
         }
-        for (const auto& [name, value] : m_spec.fixedValues) {
+        for (const auto& [name, value] : m_job.fixedValues) {
             if (m_mapped.contains(name.toLower()))
                 continue;  // the source's value wins over a fixed one for the same column
             names.append(db::sql::identifier(name));
@@ -125,10 +125,10 @@ private:
             if (!excluded.contains(name.toLower()))
                 m_fixedKeyPairs.append(db::sql::identifier(name) + u'=' + m_fixedLiterals.last());
         }
-        m_insertHead = QStringLiteral("insert into ") + db::sql::identifier(m_spec.table) + QStringLiteral(" (")
+        m_insertHead = QStringLiteral("insert into ") + db::sql::identifier(m_job.table) + QStringLiteral(" (")
                        + names.join(u',') + QStringLiteral(") values ");
-        m_table = db::sql::identifier(m_spec.table);
-        m_overwrite = m_spec.overwrite && !m_spec.keyFields.isEmpty();
+        m_table = db::sql::identifier(m_job.table);
+        m_overwrite = m_job.overwrite && !m_job.keyFields.isEmpty();
     }
 
     void loop()
@@ -173,7 +173,7 @@ private:
         if (m_pendingKeys.contains(comparableKey(keyLiterals)))
             flush();
         const QString where = QStringLiteral(" where ") + keyPairs.join(QStringLiteral(" and "));
-        const QString owner = m_spec.restrictToOwner ? db::sql::identifier(m_spec.ownerField) : QStringLiteral("1");
+        const QString owner = m_job.restrictToOwner ? db::sql::identifier(m_job.ownerField) : QStringLiteral("1");
         int found = 0;
         QString ownerName;
         try {
@@ -195,7 +195,7 @@ private:
             m_report.lines.append(FormatText(TextByKey(QStringLiteral("importkeymany")), {QString::number(line)}));
             return true;
         }
-        if (m_spec.restrictToOwner && !SameOperatorName(ownerName, m_spec.operatorName)) {
+        if (m_job.restrictToOwner && !SameOperatorName(ownerName, m_job.operatorName)) {
             m_report.lines.append(FormatText(TextByKey(QStringLiteral("importnotown")), {QString::number(line)}));
             return true;
         }
@@ -230,7 +230,7 @@ private:
                     keyLiterals.append(literals[c]);
             m_pendingKeys.insert(comparableKey(keyLiterals));
         }
-        if (m_pending.size() >= std::max(1, m_spec.batchRows))
+        if (m_pending.size() >= std::max(1, m_job.batchRows))
             flush();
     }
 
@@ -286,7 +286,7 @@ private:
 
     db::Connection& m_connection;
     const Sheet& m_sheet;
-    const TableImportSpec& m_spec;
+    const TableImportJob& m_job;
     const ImportProgress& m_progress;
     ImportReport m_report;
     QList<Prepared> m_columns;
@@ -359,15 +359,15 @@ bool RestrictedToOwnRecords(const QString& table, const RecUSER& user)
     return false;
 }
 
-QStringList MappingProblems(const TableImportSpec& spec, const QHash<QString, ColumnRule>& rules)
+QStringList MappingProblems(const TableImportJob& job, const QHash<QString, ColumnRule>& rules)
 {
     QStringList problems;
-    for (const MappingRow& row : spec.mapping) {
+    for (const MappingRow& row : job.mapping) {
         if (row.target.excluded || row.source.isEmpty())
             continue;
         const auto it = rules.constFind(row.target.field.toLower());
         if (it == rules.constEnd())
-            problems.append(FormatText(TextByKey(QStringLiteral("importnocolumn")), {row.target.title, spec.table}));
+            problems.append(FormatText(TextByKey(QStringLiteral("importnocolumn")), {row.target.title, job.table}));
         else if (it->rule == ValueRule::Unsupported)
             problems.append(FormatText(TextByKey(QStringLiteral("importbadtype")), {row.target.title, it->typeName}));
     }
@@ -386,9 +386,9 @@ QSet<QString> RefusedFields(const QList<MappingRow>& mapping, const QHash<QStrin
     return refused;
 }
 
-ImportReport RunTableImport(db::Connection& connection, const Sheet& sheet, const TableImportSpec& spec, const ImportProgress& progress)
+ImportReport RunTableImport(db::Connection& connection, const Sheet& sheet, const TableImportJob& job, const ImportProgress& progress)
 {
-    return Importer(connection, sheet, spec, progress).run();
+    return Importer(connection, sheet, job, progress).run();
 }
 
 }  // namespace sheets

@@ -54,7 +54,7 @@ QString ValueLiteral(const db::Connection& connection, const ColumnRule& rule, c
 // Whether the operator may only change the customers (customer) or suppliers (gfdw) they entered.
 bool RestrictedToOwnRecords(const QString& table, const RecUSER& user);
 
-struct TableImportSpec {
+struct TableImportJob {
     QString table;
     QList<MappingRow> mapping;                            // grid order
     QList<std::pair<QString, QString>> fixedValues;       // added to every inserted row
@@ -70,7 +70,7 @@ struct TableImportSpec {
 
 // Mapped target columns the import cannot write (their type has no value rule, or the table lacks
 // them): one message per column in the user's language; empty when the mapping can run.
-QStringList MappingProblems(const TableImportSpec& spec, const QHash<QString, ColumnRule>& rules);
+QStringList MappingProblems(const TableImportJob& job, const QHash<QString, ColumnRule>& rules);
 // The target fields of `mapping` the import cannot write (not in the table, such as a list's
 // joined columns, or of a refused type), lower-cased, for AutoMap: a list exported and imported
 // back maps everything it can without the operator unmapping the rest.
@@ -88,9 +88,9 @@ struct ImportReport {
 // Called after each source row; returning false stops the import after the rows so far.
 using ImportProgress = std::function<bool(qint64 done, qint64 total)>;
 
-// Runs the import of `sheet` (header row first) into spec.table. Never throws for a database
+// Runs the import of `sheet` (header row first) into job.table. Never throws for a database
 // failure: each failure becomes a report line.
-ImportReport RunTableImport(db::Connection& connection, const Sheet& sheet, const TableImportSpec& spec,
+ImportReport RunTableImport(db::Connection& connection, const Sheet& sheet, const TableImportJob& job,
                             const ImportProgress& progress = {});
 
 }  // namespace sheets

@@ -90,16 +90,16 @@ protected:
     }
 
     // The mapping of a list whose titles are its field names, fed from `sheet` by automatic mapping.
-    TableImportSpec specFor(const QString& table, const QStringList& fields, const Sheet& sheet)
+    TableImportJob jobFor(const QString& table, const QStringList& fields, const Sheet& sheet)
     {
         QList<TargetColumn> columns;
         for (const QString& f : fields)
             columns.append({f, f, false});
-        TableImportSpec spec;
-        spec.table = table;
-        spec.mapping = BuildMappingRows(columns);
-        AutoMap(spec.mapping, FieldNames(sheet), RefusedFields(spec.mapping, ReadColumnRules(c(), table)));
-        return spec;
+        TableImportJob job;
+        job.table = table;
+        job.mapping = BuildMappingRows(columns);
+        AutoMap(job.mapping, FieldNames(sheet), RefusedFields(job.mapping, ReadColumnRules(c(), table)));
+        return job;
     }
 
     Sheet readFile(const QString& file)
@@ -160,10 +160,10 @@ TEST_F(SheetImportTest, ExportedListsImportBackUnchanged)
             ASSERT_TRUE(exported.ok) << exported.message.toStdString();
             c().exec(QStringLiteral("delete from ") + table);
             const Sheet sheet = readFile(exported.writtenPath);
-            const TableImportSpec spec = specFor(table, t.fields, sheet);
-            for (const MappingRow& row : spec.mapping)
+            const TableImportJob job = jobFor(table, t.fields, sheet);
+            for (const MappingRow& row : job.mapping)
                 EXPECT_EQ(row.source, row.target.title) << "mapped automatically";
-            const ImportReport report = RunTableImport(c(), sheet, spec);
+            const ImportReport report = RunTableImport(c(), sheet, job);
             EXPECT_EQ(report.inserted, before.size()) << report.lines.join(u'\n').toStdString();
             EXPECT_EQ(report.failed(), 0);
             const QList<QStringList> after = rowsOf(select);
@@ -188,18 +188,18 @@ TEST_F(SheetImportTest, ValueRulesAndOverwriteWithKeyFields)
                                            "N1,\"brand, new\",\"1,234.5\",2,\"\",\r\n"     // line 3: inserted
                                            "TOO-LONG-CODE-123,x,1,0,,\r\n"                 // line 4: fails
                                            "N1,again,1,0,,\r\n"));                         // line 5: updates line 3's row
-    TableImportSpec spec;
-    spec.table = QStringLiteral("wz");
-    spec.mapping = BuildMappingRows(grid);
-    AutoMap(spec.mapping, FieldNames(sheet));
-    for (const MappingRow& row : spec.mapping)
+    TableImportJob job;
+    job.table = QStringLiteral("wz");
+    job.mapping = BuildMappingRows(grid);
+    AutoMap(job.mapping, FieldNames(sheet));
+    for (const MappingRow& row : job.mapping)
         EXPECT_EQ(row.source, row.target.title);
-    EXPECT_EQ(spec.mapping[5].number(5), QStringLiteral("*6"));
-    spec.fixedValues = {{QStringLiteral("ClassificationCode"), QStringLiteral("0200000000")}};
-    spec.keyFields = {QStringLiteral("PartNumber")};
-    spec.overwrite = true;
+    EXPECT_EQ(job.mapping[5].number(5), QStringLiteral("*6"));
+    job.fixedValues = {{QStringLiteral("ClassificationCode"), QStringLiteral("0200000000")}};
+    job.keyFields = {QStringLiteral("PartNumber")};
+    job.overwrite = true;
 
-    const ImportReport report = RunTableImport(c(), sheet, spec);
+    const ImportReport report = RunTableImport(c(), sheet, job);
     EXPECT_EQ(report.sourceRows, 4);
     EXPECT_EQ(report.inserted, 1);
     EXPECT_EQ(report.updated, 2);
@@ -220,16 +220,16 @@ TEST_F(SheetImportTest, ValueRulesAndOverwriteWithKeyFields)
                                   {"P3", "twin", "1.00000000", "0", "<NULL>", "0100000000"}}));
 
     // Without overwrite an existing key fails its insert and is reported; the others go in.
-    spec.overwrite = false;
-    const ImportReport plain = RunTableImport(c(), csv(QStringLiteral("物品编号,物品名称\r\nP1,dup\r\nN2,fresh\r\n")), spec);
+    job.overwrite = false;
+    const ImportReport plain = RunTableImport(c(), csv(QStringLiteral("物品编号,物品名称\r\nP1,dup\r\nN2,fresh\r\n")), job);
     EXPECT_EQ(plain.inserted, 1);
     EXPECT_EQ(plain.updated, 0);
     EXPECT_TRUE(plain.lines.join(u'\n').contains(QStringLiteral("Line 2 was not imported: Duplicate entry"))) << plain.lines.join(u'\n').toStdString();
 
     // A key that finds several rows is reported, neither updated nor inserted.
-    spec.overwrite = true;
-    spec.keyFields = {QStringLiteral("Name")};
-    const ImportReport many = RunTableImport(c(), csv(QStringLiteral("物品名称,进价\r\ntwin,5\r\n")), spec);
+    job.overwrite = true;
+    job.keyFields = {QStringLiteral("Name")};
+    const ImportReport many = RunTableImport(c(), csv(QStringLiteral("物品名称,进价\r\ntwin,5\r\n")), job);
     EXPECT_EQ(many.inserted + many.updated, 0);
     EXPECT_TRUE(many.lines.join(u'\n').contains(QStringLiteral("Line 2: the key fields match several records"))) << many.lines.join(u'\n').toStdString();
     EXPECT_EQ(c().scalar(QStringLiteral("select count(*) from wz where Name='twin' and UnitPrice=1")), QStringLiteral("2"));
@@ -246,16 +246,16 @@ TEST_F(SheetImportTest, OverwriteRespectsTheOwnRecordsRestriction)
     EXPECT_FALSE(RestrictedToOwnRecords(QStringLiteral("wz"), alice));
 
     const Sheet sheet = csv(QStringLiteral("编号,名称\r\nK1,changed\r\nK2,changed\r\nK3,new\r\n"));
-    TableImportSpec spec;
-    spec.table = QStringLiteral("customer");
-    spec.mapping = BuildMappingRows({{"CustomerNO", "编号", false}, {"CropName", "名称", false}, {"Owner", "录入人", true}});
-    AutoMap(spec.mapping, FieldNames(sheet));
-    spec.keyFields = {QStringLiteral("CustomerNO")};
-    spec.fixedValues = {{QStringLiteral("Owner"), alice.UserName}};
-    spec.overwrite = true;
-    spec.restrictToOwner = RestrictedToOwnRecords(spec.table, alice);
-    spec.operatorName = alice.UserName;
-    const ImportReport report = RunTableImport(c(), sheet, spec);
+    TableImportJob job;
+    job.table = QStringLiteral("customer");
+    job.mapping = BuildMappingRows({{"CustomerNO", "编号", false}, {"CropName", "名称", false}, {"Owner", "录入人", true}});
+    AutoMap(job.mapping, FieldNames(sheet));
+    job.keyFields = {QStringLiteral("CustomerNO")};
+    job.fixedValues = {{QStringLiteral("Owner"), alice.UserName}};
+    job.overwrite = true;
+    job.restrictToOwner = RestrictedToOwnRecords(job.table, alice);
+    job.operatorName = alice.UserName;
+    const ImportReport report = RunTableImport(c(), sheet, job);
     EXPECT_EQ(report.updated, 1);
     EXPECT_EQ(report.inserted, 1);
     EXPECT_TRUE(report.lines.join(u'\n').contains(QStringLiteral("Line 3: the record was entered by another operator")))
@@ -279,31 +279,31 @@ TEST_F(SheetImportTest, ColumnsWithoutAValueRuleAreRefusedInTheMapping)
     EXPECT_EQ(rules.value("price").rule, ValueRule::Decimal);
 
     const Sheet sheet = csv(QStringLiteral("ID,Flag,Pic,Name,Qty,Price,Amount,Day\r\n7,1,x,n,3.7,1.23456,9.87654,2026-05-01\r\n"));
-    TableImportSpec spec;
-    spec.table = QStringLiteral("import_kinds");
+    TableImportJob job;
+    job.table = QStringLiteral("import_kinds");
     QList<TargetColumn> columns;
     for (const QString& f : FieldNames(sheet))
         columns.append({f, f, false});
-    spec.mapping = BuildMappingRows(columns);
+    job.mapping = BuildMappingRows(columns);
     // Automatic mapping leaves them out ...
-    spec.mapping.append({{"Joined", "Joined", false}, QString()});  // a list's joined column
-    AutoMap(spec.mapping, FieldNames(sheet) << QStringLiteral("Joined"), RefusedFields(spec.mapping, rules));
-    EXPECT_TRUE(spec.mapping[0].source.isEmpty());
-    EXPECT_TRUE(spec.mapping[1].source.isEmpty());
-    EXPECT_TRUE(spec.mapping[2].source.isEmpty());
-    EXPECT_EQ(spec.mapping[3].source, QStringLiteral("Name"));
-    EXPECT_TRUE(spec.mapping.last().source.isEmpty());
-    EXPECT_TRUE(MappingProblems(spec, rules).isEmpty());
-    const ImportReport report = RunTableImport(c(), sheet, spec);
+    job.mapping.append({{"Joined", "Joined", false}, QString()});  // a list's joined column
+    AutoMap(job.mapping, FieldNames(sheet) << QStringLiteral("Joined"), RefusedFields(job.mapping, rules));
+    EXPECT_TRUE(job.mapping[0].source.isEmpty());
+    EXPECT_TRUE(job.mapping[1].source.isEmpty());
+    EXPECT_TRUE(job.mapping[2].source.isEmpty());
+    EXPECT_EQ(job.mapping[3].source, QStringLiteral("Name"));
+    EXPECT_TRUE(job.mapping.last().source.isEmpty());
+    EXPECT_TRUE(MappingProblems(job, rules).isEmpty());
+    const ImportReport report = RunTableImport(c(), sheet, job);
     EXPECT_EQ(report.inserted, 1) << report.lines.join(u'\n').toStdString();
     EXPECT_EQ(rowsOf(QStringLiteral("select Name, Qty, Amount, Day from import_kinds")),
               (QList<QStringList>{{"n", "4", "9.8765", "2026-05-01"}}));
     // ... and the operator's own choice of them is refused with the column's title and type.
-    spec.mapping[1].source = QStringLiteral("Flag");
-    spec.mapping[2].source = QStringLiteral("Pic");
-    spec.mapping.last().source = QStringLiteral("Name");
-    spec.mapping.last().target.title = QStringLiteral("No such");
-    const QStringList problems = MappingProblems(spec, rules);
+    job.mapping[1].source = QStringLiteral("Flag");
+    job.mapping[2].source = QStringLiteral("Pic");
+    job.mapping.last().source = QStringLiteral("Name");
+    job.mapping.last().target.title = QStringLiteral("No such");
+    const QStringList problems = MappingProblems(job, rules);
     ASSERT_EQ(problems.size(), 3);
     EXPECT_TRUE(problems[0].contains(QStringLiteral("\"Flag\" has a type (tinyint(1))"))) << problems[0].toStdString();
     EXPECT_TRUE(problems[1].contains(QStringLiteral("blob")));
@@ -330,15 +330,15 @@ TEST_F(SheetImportTest, BatchesGiveExactlyTheRowByRowResult)
     auto runWith = [&](int batch, bool overwrite) {
         c().exec(QStringLiteral("delete from wz where PartNumber <> 'E5'"));
         c().exec(QStringLiteral("update wz set Name='existing' where PartNumber='E5'"));
-        TableImportSpec spec;
-        spec.table = QStringLiteral("wz");
-        spec.mapping = BuildMappingRows({{"PartNumber", "code", false}, {"Name", "name", false}, {"UnitPrice", "price", false}});
-        AutoMap(spec.mapping, FieldNames(sheet));
-        spec.keyFields = {QStringLiteral("PartNumber")};
-        spec.overwrite = overwrite;
-        spec.batchRows = batch;
+        TableImportJob job;
+        job.table = QStringLiteral("wz");
+        job.mapping = BuildMappingRows({{"PartNumber", "code", false}, {"Name", "name", false}, {"UnitPrice", "price", false}});
+        AutoMap(job.mapping, FieldNames(sheet));
+        job.keyFields = {QStringLiteral("PartNumber")};
+        job.overwrite = overwrite;
+        job.batchRows = batch;
         qint64 calls = 0;
-        ImportReport report = RunTableImport(c(), sheet, spec, [&calls](qint64 done, qint64 total) {
+        ImportReport report = RunTableImport(c(), sheet, job, [&calls](qint64 done, qint64 total) {
             ++calls;
             return done <= total;
         });
