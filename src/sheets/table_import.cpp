@@ -145,6 +145,8 @@ private:
                 queueInsert(line, literals);
             if (m_progress && !m_progress(i + 1, total) && i + 1 < total) {
                 m_report.stopped = true;
+                // The rows never tried are not failures: the summary counts the rows tried.
+                m_report.sourceRows = i + 1;
                 m_report.lines.append(FormatText(TextByKey(QStringLiteral("importstopped")), {QString::number(i + 1)}));
                 break;
             }

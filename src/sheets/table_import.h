@@ -77,7 +77,7 @@ QStringList MappingProblems(const TableImportJob& job, const QHash<QString, Colu
 QSet<QString> RefusedFields(const QList<MappingRow>& mapping, const QHash<QString, ColumnRule>& rules);
 
 struct ImportReport {
-    qint64 sourceRows = 0;
+    qint64 sourceRows = 0;  // the source's records; those tried when the import was stopped
     qint64 inserted = 0;
     qint64 updated = 0;
     qint64 failed() const { return sourceRows - inserted - updated; }

@@ -391,3 +391,22 @@ TEST_F(SheetImportTest, MapFilesAndGridImportValues)
     EXPECT_EQ(GridImportValues(rows, {QStringLiteral("p"), QStringLiteral("q")}, record),
               (QList<std::pair<int, QString>>{{0, QStringLiteral("2.5")}, {2, QStringLiteral("P")}}));
 }
+
+TEST_F(SheetImportTest, AStoppedImportKeepsTheRowsBeforeAndSaysWhere)
+{
+    QString text = QStringLiteral("code\r\n");
+    for (int i = 0; i < 50; ++i)
+        text += QStringLiteral("S%1\r\n").arg(i);
+    TableImportJob job;
+    job.table = QStringLiteral("wz");
+    job.mapping = BuildMappingRows({{"PartNumber", "code", false}});
+    const Sheet sheet = csv(text);
+    AutoMap(job.mapping, FieldNames(sheet));
+    const ImportReport report = RunTableImport(c(), sheet, job, [](qint64 done, qint64) { return done < 7; });
+    EXPECT_TRUE(report.stopped);
+    EXPECT_EQ(report.inserted, 7);
+    EXPECT_EQ(report.failed(), 0);
+    EXPECT_TRUE(report.lines.join(u'\n').contains(QStringLiteral("7 rows in all: 7 inserted, 0 overwritten, 0 failed.")));
+    EXPECT_EQ(c().scalar(QStringLiteral("select count(*) from wz")), QStringLiteral("7"));
+    EXPECT_TRUE(report.lines.join(u'\n').contains(QStringLiteral("stopped after row 7"))) << report.lines.join(u'\n').toStdString();
+}
