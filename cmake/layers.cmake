@@ -1,7 +1,8 @@
 # The layers of the program, checked while configuring and again by the test "layering".
 #
 # Logic libraries hold the rules, the statements and the file formats and run without windows: they
-# link Qt Core (reports and media also Qt Gui; reports Qt PrintSupport for the printer) and never Qt
+# link Qt Core (reports and media also Qt Gui; reports Qt PrintSupport for the printer; sheets Qt Sql
+# for ODBC sources) and never Qt
 # Widgets, and none of their files includes a widget header or a header of a window library.
 # Everything else under src/ is a window library and may use both.
 
@@ -11,11 +12,12 @@ set(SONGDA_LOGIC_QT_language Qt6::Core)
 set(SONGDA_LOGIC_QT_users Qt6::Core)
 set(SONGDA_LOGIC_QT_vouchers Qt6::Core)
 set(SONGDA_LOGIC_QT_lists Qt6::Core)
+set(SONGDA_LOGIC_QT_sheets Qt6::Core Qt6::Sql)
 set(SONGDA_LOGIC_QT_media Qt6::Core Qt6::Gui)
 set(SONGDA_LOGIC_QT_reports Qt6::Core Qt6::Gui Qt6::PrintSupport)
-set(SONGDA_LOGIC_LIBRARIES core language users vouchers lists media reports)
+set(SONGDA_LOGIC_LIBRARIES core language users vouchers lists sheets media reports)
 # Folders that hold logic files only; every file in them is checked, listed in a target or not.
-set(SONGDA_LOGIC_FOLDERS core language media lists)
+set(SONGDA_LOGIC_FOLDERS core language media lists sheets)
 
 # The Qt modules that `target` links, directly or through the program's own libraries, each as
 # "module (through library)".

@@ -1,0 +1,233 @@
+#include "sheets/ods_reader.h"
+
+#include "sheets/read_support.h"
+
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+namespace sheets {
+
+namespace {
+
+const QString contentPart = QStringLiteral("content.xml");
+
+// An attribute by its local name: the document's prefixes (table:, office:) are its own choice.
+QString attr(const QXmlStreamAttributes& attributes, const char* localName)
+{
+    for (const QXmlStreamAttribute& a : attributes)
+        if (a.name() == QLatin1StringView(localName))
+            return a.value().toString();
+    return {};
+}
+
+bool hasAttr(const QXmlStreamAttributes& attributes, const char* localName)
+{
+    for (const QXmlStreamAttribute& a : attributes)
+        if (a.name() == QLatin1StringView(localName))
+            return true;
+    return false;
+}
+
+class OdsReader {
+public:
+    OdsReader(const ReadLimits& limits, ReadError* error) : m_limits(limits), m_error(error) {}
+
+    std::optional<QList<Sheet>> read(const QString& path)
+    {
+        ZipPackage package;
+        QByteArray bytes;
+        if (!package.open(path, m_limits, m_error) || !package.read(contentPart, &bytes, m_error))
+            return std::nullopt;
+        QXmlStreamReader xml(bytes);
+        bytes = QByteArray();
+        QList<Sheet> sheets;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!ok(xml))
+                return std::nullopt;
+            if (xml.isStartElement() && xml.name() == u"table") {
+                Sheet sheet;
+                sheet.name = attr(xml.attributes(), "name");
+                if (!readTable(xml, &sheet))
+                    return std::nullopt;
+                sheets.append(std::move(sheet));
+            }
+        }
+        if (sheets.isEmpty()) {
+            *m_error = {ReadReason::partMissing(contentPart + QStringLiteral(" (table)"))};
+            return std::nullopt;
+        }
+        return sheets;
+    }
+
+private:
+    bool ok(QXmlStreamReader& xml) { return XmlTokenOk(xml, contentPart, m_error); }
+
+    bool fail(const QString& reason)
+    {
+        *m_error = {reason};
+        return false;
+    }
+
+    static qint64 repeat(const QXmlStreamAttributes& a, const char* name)
+    {
+        const qint64 n = attr(a, name).toLongLong();
+        return n > 1 ? n : 1;
+    }
+
+    bool readTable(QXmlStreamReader& xml, Sheet* sheet)
+    {
+        qint64 pendingEmptyRows = 0;
+        qint64 cells = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!ok(xml))
+                return false;
+            if (xml.isEndElement() && xml.name() == u"table")
+                return true;
+            if (!xml.isStartElement() || xml.name() != u"table-row")
+                continue;
+            const qint64 times = repeat(xml.attributes(), "number-rows-repeated");
+            Row row;
+            if (!readRow(xml, &row))
+                return false;
+            if (row.isEmpty()) {
+                pendingEmptyRows += times;
+                continue;
+            }
+            const qint64 added = pendingEmptyRows + times;
+            if (sheet->rows.size() + added > m_limits.maxRows)
+                return fail(ReadReason::tooManyRows(m_limits.maxRows));
+            cells += pendingEmptyRows + times * row.size();
+            if (cells > m_limits.maxCells)
+                return fail(ReadReason::tooManyCells(m_limits.maxCells));
+            for (; pendingEmptyRows > 0; --pendingEmptyRows)
+                sheet->rows.append(Row());
+            for (qint64 i = 0; i < times; ++i)
+                sheet->rows.append(row);
+        }
+        return ok(xml) && fail(ReadReason::damagedPart(contentPart, QStringLiteral("unexpected end")));
+    }
+
+    bool readRow(QXmlStreamReader& xml, Row* row)
+    {
+        qint64 pendingEmptyCells = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!ok(xml))
+                return false;
+            if (xml.isEndElement() && xml.name() == u"table-row")
+                return true;
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() != u"table-cell" && xml.name() != u"covered-table-cell") {
+                xml.skipCurrentElement();
+                continue;
+            }
+            const qint64 times = repeat(xml.attributes(), "number-columns-repeated");
+            Cell cell;
+            if (!readCell(xml, &cell))
+                return false;
+            if (cell.isEmpty()) {
+                pendingEmptyCells += times;
+                continue;
+            }
+            if (row->size() + pendingEmptyCells + times > m_limits.maxColumns)
+                return fail(ReadReason::tooManyColumns(m_limits.maxColumns));
+            for (; pendingEmptyCells > 0; --pendingEmptyCells)
+                row->append(Cell());
+            for (qint64 i = 0; i < times; ++i)
+                row->append(cell);
+        }
+        return ok(xml) && fail(ReadReason::damagedPart(contentPart, QStringLiteral("unexpected end")));
+    }
+
+    // The text of the cell's paragraphs, lines joined by LF; <text:s text:c="n"/> is n blanks.
+    bool readParagraphs(QXmlStreamReader& xml, QString* text)
+    {
+        const QString cellName = xml.name().toString();
+        int depth = 0;
+        bool firstParagraph = true;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!ok(xml))
+                return false;
+            if (xml.isStartElement()) {
+                ++depth;
+                if (xml.name() == u"p" || xml.name() == u"h") {
+                    if (!firstParagraph)
+                        text->append(u'\n');
+                    firstParagraph = false;
+                } else if (xml.name() == u"s") {
+                    const qint64 n = repeat(xml.attributes(), "c");
+                    if (n > 10000)
+                        return fail(ReadReason::damagedPart(contentPart, QStringLiteral("text:s")));
+                    text->append(QString(n, u' '));
+                } else if (xml.name() == u"tab") {
+                    text->append(u'\t');
+                } else if (xml.name() == u"line-break") {
+                    text->append(u'\n');
+                } else if (xml.name() == u"annotation") {
+                    xml.skipCurrentElement();  // a comment is no part of the value
+                    --depth;
+                }
+            } else if (xml.isCharacters() && depth > 0) {
+                text->append(xml.text());
+            } else if (xml.isEndElement()) {
+                if (depth == 0 && xml.name() == cellName)
+                    return true;
+                --depth;
+            }
+        }
+        return ok(xml) && fail(ReadReason::damagedPart(contentPart, QStringLiteral("unexpected end")));
+    }
+
+    bool readCell(QXmlStreamReader& xml, Cell* cell)
+    {
+        const QXmlStreamAttributes a = xml.attributes();
+        const QString type = attr(a, "value-type");
+        QString text;
+        if (!readParagraphs(xml, &text))
+            return false;
+        if (type == u"float" || type == u"percentage" || type == u"currency") {
+            bool valid = false;
+            const double v = attr(a, "value").toDouble(&valid);
+            *cell = valid ? Cell::fromNumber(v) : Cell::fromText(text);
+        } else if (type == u"boolean") {
+            const QString v = attr(a, "boolean-value");
+            *cell = Cell::fromNumber(v == u"true" || v == u"1" ? 1 : 0);
+        } else if (type == u"date") {
+            const QString v = attr(a, "date-value");
+            // "2026-05-01" or "2026-05-01T08:30:00"
+            const QDateTime dt = QDateTime::fromString(v, Qt::ISODate);
+            const QDate d = QDate::fromString(v.left(10), Qt::ISODate);
+            if (v.contains(u'T') && dt.isValid())
+                *cell = dt.time() == QTime(0, 0) ? Cell::fromDate(dt.date()) : Cell::fromDateTime(dt);
+            else
+                *cell = d.isValid() && v.size() == 10 ? Cell::fromDate(d) : Cell::fromText(text);
+        } else if (type == u"time") {
+            // PT10H30M05S
+            static const QRegularExpression duration(QStringLiteral("^-?PT(\\d+)H(\\d+)M(\\d+)(?:[.,]\\d+)?S$"));
+            const auto m = duration.match(attr(a, "time-value"));
+            if (m.hasMatch())
+                *cell = Cell::fromTime(QTime(0, 0).addSecs(m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt()));
+            else
+                *cell = Cell::fromText(text);
+        } else if (!text.isEmpty()) {
+            *cell = Cell::fromText(hasAttr(a, "string-value") ? attr(a, "string-value") : text);
+        }
+        return true;
+    }
+
+    ReadLimits m_limits;
+    ReadError* m_error;
+};
+
+}  // namespace
+
+std::optional<QList<Sheet>> ReadOdsFile(const QString& path, const ReadLimits& limits, ReadError* error)
+{
+    return OdsReader(limits, error).read(path);
+}
+
+}  // namespace sheets
