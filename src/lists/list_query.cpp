@@ -5,6 +5,8 @@
 #include "core/db/sql.h"
 #include "core/log.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // The non-empty slots joined by " and ", leaving out `skip` (-1: none).
@@ -115,6 +117,32 @@ QString ListQuery::orderPart() const
     return m_orderBy.trimmed() + u' ' + keys;
 }
 
+// `order` with the table part of each qualified name dropped ("xsd.PartNumber", "`xsd`.`No`"),
+// leaving quoted texts alone.
+static QString WithoutTableNames(const QString& order)
+{
+    static const QRegularExpression qualifier(QStringLiteral(R"((?:`[^`]+`|\b[A-Za-z_][A-Za-z0-9_]*)\.(?=[`A-Za-z_]))"));
+    QString out;
+    qsizetype i = 0;
+    while (i < order.size()) {
+        const QChar c = order.at(i);
+        if (c == u'"' || c == u'\'') {
+            qsizetype end = i + 1;
+            while (end < order.size() && order.at(end) != c)
+                end += order.at(end) == u'\\' ? 2 : 1;
+            out += order.mid(i, end + 1 - i);
+            i = end + 1;
+            continue;
+        }
+        qsizetype next = i;
+        while (next < order.size() && order.at(next) != u'"' && order.at(next) != u'\'')
+            ++next;
+        out += order.mid(i, next - i).remove(qualifier);
+        i = next;
+    }
+    return out;
+}
+
 // base [where|and W] [group by …] [having …] [and|having H] [order by …]
 //
 // A search whose where-part and having-part are alternatives (SearchParts::EitherHolds, both set)
@@ -146,7 +174,9 @@ QString ListQuery::build(bool withOrder) const
         {m_base, wherePrefix(wherePart()), m_groupBy, m_having, havingPrefix(JoinSlots(m_havingSlots, kSearchSlot))});
     const QString groupsOfHaving = JoinParts(
         {m_base, wherePrefix(JoinSlots(m_where, kSearchSlot)), m_groupBy, m_having, havingPrefix(havingPart())});
-    return JoinParts({rowsOfWhere, QStringLiteral("union all"), groupsOfHaving, order});
+    // After a union the server orders by the result's columns only: "xsd.PartNumber" there is an
+    // error (1250), "PartNumber" the column the list shows.
+    return JoinParts({rowsOfWhere, QStringLiteral("union all"), groupsOfHaving, WithoutTableNames(order)});
 }
 
 QString ListQuery::statement() const

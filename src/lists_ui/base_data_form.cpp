@@ -701,16 +701,16 @@ void TBaseDataForm::showSortDialog()
     const SortChoice keys[ListQuery::kSortKeys] = {first, FromStoredSortKey(m_state.sortKeys[1], columns),
                                                    FromStoredSortKey(m_state.sortKeys[2], columns)};
     for (int k = 0; k < ListQuery::kSortKeys; ++k) {
-        dialog.cboKey[k]->setCurrentIndex(keys[k].column + 1);
-        (keys[k].column >= 0 && keys[k].descending ? dialog.rbDesc[k] : dialog.rbAsc[k])->setChecked(true);
+        dialog.keyCombo(k)->setCurrentIndex(keys[k].column + 1);
+        (keys[k].column >= 0 && keys[k].descending ? dialog.descendingRadio(k) : dialog.ascendingRadio(k))->setChecked(true);
     }
     if (ExecListDialog(dialog) != QDialog::Accepted)
         return;
-    cboFields1->setCurrentIndex(dialog.cboKey[0]->currentIndex());
-    (dialog.rbDesc[0]->isChecked() ? sbtndesc : sbtnasc)->setChecked(true);
+    cboFields1->setCurrentIndex(dialog.keyCombo(0)->currentIndex());
+    (dialog.descendingRadio(0)->isChecked() ? sbtndesc : sbtnasc)->setChecked(true);
     for (int k = 0; k < ListQuery::kSortKeys; ++k) {
-        const int column = dialog.cboKey[k]->currentIndex() - 1;
-        const SortChoice choice{column, column >= 0 && dialog.rbDesc[k]->isChecked()};
+        const int column = dialog.keyCombo(k)->currentIndex() - 1;
+        const SortChoice choice{column, column >= 0 && dialog.descendingRadio(k)->isChecked()};
         m_query.setSortKey(k, SortKeyOf(choice, columnFields()));
         m_state.sortKeys[k] = ToStoredSortKey(choice);
     }

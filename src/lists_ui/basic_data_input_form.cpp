@@ -196,6 +196,11 @@ void TBasicDataInputForm::DeleteRecord()
 {
     if (!m_statements)
         return;
+    // Deleting is a change like editing in the grid: without the list's edit right it is refused.
+    if (!m_gridEditAllowed) {
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
+        return;
+    }
     if (!ui::Message(MessageKind::Question, InformationTitle(), TextByKey(QStringLiteral("SureDelete")), this))
         return;
     ListRowChange change;

@@ -30,7 +30,8 @@ public:
 protected:
     // The list's statements; without them the grid cannot be edited and Delete does nothing.
     void setRowStatements(std::unique_ptr<ListRowStatements> statements);
-    // The grid may be edited (the operator's right); set by the subclass in its constructor.
+    // Rows may be edited in the grid and deleted (the operator's right): not until the subclass,
+    // in its constructor, says so.
     void setGridEditAllowed(bool allowed) { m_gridEditAllowed = allowed; }
 
     // The subclass's handlers, after the framework's checks and PostEdits.
@@ -47,6 +48,6 @@ private:
     void setLocked(bool locked);
 
     std::unique_ptr<ListRowStatements> m_statements;
-    bool m_gridEditAllowed = true;
+    bool m_gridEditAllowed = false;  // a list grants changes explicitly (the operator's right)
     bool m_oldGridReadOnly = true;  // the grid's state saved on entering it
 };

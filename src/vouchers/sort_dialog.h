@@ -17,6 +17,7 @@ public:
     static constexpr int kKeys = 3;
     QComboBox* keyCombo(int key) const { return m_keyCombos[key]; }
     QRadioButton* descendingRadio(int key) const { return m_descendingRadios[key]; }
+    QRadioButton* ascendingRadio(int key) const { return m_ascendingRadios[key]; }
 
     // The chosen keys in order (grid column indices); empty when the first key is not chosen.
     QList<SortKey> keys() const;

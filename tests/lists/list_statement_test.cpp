@@ -77,6 +77,12 @@ TEST_F(ListDatabaseTest, StatementOfTheListStateReturnsItsRows)
          summary + " where xsd.VoucherNO<>\"N3\" and xsd.PartNumber like \"A%\" group by xsd.PartNumber union all "
              + summary + " where xsd.VoucherNO<>\"N3\" group by xsd.PartNumber having sum(xsd.Quantity)>5",
          {"A1", "A1"}},
+        {"an ordering after the union names the columns without their tables", summary,
+         {{9, "xsd.PartNumber like \"A%\""}}, {{9, "sum(xsd.Quantity)>5"}}, group, {}, "order by xsd.PartNumber desc",
+         {{"TotalQty", true}}, either,
+         summary + " where xsd.PartNumber like \"A%\" group by xsd.PartNumber union all " + summary
+             + " group by xsd.PartNumber having sum(xsd.Quantity)>5 order by PartNumber desc ,`TotalQty` desc",
+         {"B1", "A2", "A1", "A1"}},
         {"alternatives with only a having-part are one statement", summary, {{3, "xsd.VoucherNO<>\"N3\""}},
          {{9, "sum(xsd.Quantity)>5"}}, group, {}, {}, {}, either,
          summary + " where xsd.VoucherNO<>\"N3\" group by xsd.PartNumber having sum(xsd.Quantity)>5", {"A1"}},

@@ -374,6 +374,15 @@ TEST_F(ListWindowTest, GridEditsAreWrittenThroughTheListsStatementsAndNeedTheRig
     ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
     EXPECT_TRUE(ui::TestAnswers().shown[0].contains(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
     EXPECT_FALSE(window->Query1->flags(window->Query1->index(0, 1)) & Qt::ItemIsEditable);
+
+    // Nor may such an operator delete: no question, the same refusal, the row stays.
+    ui::TestAnswers().shown.clear();
+    ui::TestAnswers().messages = {true};
+    window->DBGrid1->setCurrentIndex(window->DBGrid1->model()->index(0, 0));
+    QTest::mouseClick(window->BtnDelete, Qt::LeftButton);
+    ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
+    EXPECT_TRUE(ui::TestAnswers().shown[0].contains(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
+    EXPECT_EQ(company.connection().scalar(QStringLiteral("select count(*) from wz")).toInt(), kItems - 1);
 }
 
 TEST_F(ListWindowTest, PrintsTheStandardTemplateToPdf)
