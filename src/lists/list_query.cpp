@@ -39,7 +39,7 @@ QString JoinParts(std::initializer_list<QString> parts)
 
 }  // namespace
 
-QString SortKey::text() const
+QString ListSortKey::text() const
 {
     if (field.isEmpty())
         return QString();
@@ -68,15 +68,15 @@ QString ListQuery::havingCondition(int slot) const
     return slot >= 0 && slot < kHavingSlots ? havingSlots_[size_t(slot)] : QString();
 }
 
-void ListQuery::setSortKey(int index, const SortKey& key)
+void ListQuery::setSortKey(int index, const ListSortKey& key)
 {
     if (index >= 0 && index < kSortKeys)
         sortKeys_[size_t(index)] = key;
 }
 
-SortKey ListQuery::sortKey(int index) const
+ListSortKey ListQuery::sortKey(int index) const
 {
-    return index >= 0 && index < kSortKeys ? sortKeys_[size_t(index)] : SortKey();
+    return index >= 0 && index < kSortKeys ? sortKeys_[size_t(index)] : ListSortKey();
 }
 
 void ListQuery::setSearch(const TConditions& conditions, SearchParts parts)
@@ -105,7 +105,7 @@ QString ListQuery::orderPart() const
 {
     // Each key continues the list's fixed ordering with a comma; without one the keys make it.
     QString keys;
-    for (const SortKey& key : sortKeys_)
+    for (const ListSortKey& key : sortKeys_)
         if (!key.isEmpty())
             keys += u',' + key.text();
     if (keys.isEmpty())
@@ -215,9 +215,9 @@ SortChoice FromStoredSortKey(const StoredSortKey& stored, int columnCount)
     return SortChoice{stored.index, stored.type == 1};
 }
 
-SortKey SortKeyOf(const SortChoice& choice, const QStringList& columnFields)
+ListSortKey SortKeyOf(const SortChoice& choice, const QStringList& columnFields)
 {
     if (choice.column < 0 || choice.column >= columnFields.size())
-        return SortKey{};
-    return SortKey{columnFields[choice.column], choice.descending};
+        return ListSortKey{};
+    return ListSortKey{columnFields[choice.column], choice.descending};
 }

@@ -15,15 +15,16 @@ namespace db {
 class Connection;
 }
 
-// One sort key: a result column and its direction.
-struct SortKey {
+// One sort key: a result column and its direction. (Named apart from the line grid's sort key of
+// the note window, which orders grid rows by column index: both live in one program.)
+struct ListSortKey {
     QString field;
     bool descending = false;
 
     bool isEmpty() const { return field.isEmpty(); }
     // "`field` asc" / "`field` desc"; empty for an empty key.
     QString text() const;
-    bool operator==(const SortKey&) const = default;
+    bool operator==(const ListSortKey&) const = default;
 };
 
 // How the where-part and the having-part of the current search are related. A search whose two
@@ -59,8 +60,8 @@ public:
     void setOrderBy(const QString& text) { orderBy_ = text; }
     const QString& orderBy() const { return orderBy_; }
 
-    void setSortKey(int index, const SortKey& key);
-    SortKey sortKey(int index) const;
+    void setSortKey(int index, const ListSortKey& key);
+    ListSortKey sortKey(int index) const;
 
     // The current search: its where-part and having-part into slot 9, and how they relate.
     void setSearch(const TConditions& conditions, SearchParts parts);
@@ -89,7 +90,7 @@ private:
     std::array<QString, kConditionSlots> where_;
     std::array<QString, kHavingSlots> havingSlots_;
     QString groupBy_, having_, orderBy_;
-    std::array<SortKey, kSortKeys> sortKeys_;
+    std::array<ListSortKey, kSortKeys> sortKeys_;
     SearchParts searchParts_ = SearchParts::BothHold;
 };
 
@@ -130,4 +131,4 @@ StoredSortKey ToStoredSortKey(const SortChoice& choice);
 SortChoice FromStoredSortKey(const StoredSortKey& stored, int columnCount);
 // The sort key of a choice over the list's result columns (field names in grid order); empty
 // when the choice names no column.
-SortKey SortKeyOf(const SortChoice& choice, const QStringList& columnFields);
+ListSortKey SortKeyOf(const SortChoice& choice, const QStringList& columnFields);

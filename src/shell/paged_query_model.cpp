@@ -260,6 +260,11 @@ int PagedQueryModel::fieldIndex(const QString& name) const
     return -1;
 }
 
+int PagedQueryModel::fieldKind(int col) const
+{
+    return col >= 0 && col < kinds_.size() ? kinds_.at(col) : int(FieldKind::Text);
+}
+
 qint64 PagedQueryModel::totalRows() const
 {
     if (total_ >= 0)

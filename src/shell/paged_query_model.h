@@ -30,6 +30,8 @@ public:
 
     QString fieldName(int col) const;
     int fieldIndex(const QString& name) const;  // -1 when none
+    // The kind of a column's values (Text for a column that does not exist).
+    int fieldKind(int col) const;  // a db::FieldKind
     // Rows of the whole query, fetched or not: counted at the first call (one COUNT(*) over the
     // query), known without counting once every row is fetched. 0 when there is no query.
     qint64 totalRows() const;

@@ -30,7 +30,7 @@ struct StatementCase {
     QList<std::pair<int, QString>> where;   // slot, condition
     QList<std::pair<int, QString>> having;  // slot, condition
     QString group, havingStr, orderStr;
-    QList<SortKey> keys;
+    QList<ListSortKey> keys;
     SearchParts parts;
     QString sql;
     QStringList rows;  // first column; compared in order when the case sorts

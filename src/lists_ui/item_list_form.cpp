@@ -1,0 +1,33 @@
+#include "lists_ui/item_list_form.h"
+
+#include "core/rec_user.h"
+#include "core/texts.h"
+#include "lists/item_list.h"
+#include "shell/ui_dialogs.h"
+
+TFrmItemList::TFrmItemList(QWidget* parent) : TBasicDataInputForm(parent)
+{
+    setWindowTitle(QStringLiteral("物品列表"));
+    setRowStatements(ItemListRowStatements());
+    setGridEditAllowed(CurrentUser().GoodsInfo);
+}
+
+void TFrmItemList::BuildBaseSQL()
+{
+    FBaseSQLStr = ItemListStatement();
+}
+
+void TFrmItemList::AfterOpen()
+{
+    ShowTotals(ItemListCountColumns(), ItemListSumColumns());
+}
+
+void TFrmItemList::NewRecord()
+{
+    ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NotAvailableYet")), this);
+}
+
+void TFrmItemList::EditRecord()
+{
+    ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NotAvailableYet")), this);
+}
