@@ -336,6 +336,7 @@ void TBasicDataFLInputForm::buildTreePanel()
     });
     connect(cboTreeSearchKeyWord, &QComboBox::editTextChanged, this, &TBasicDataFLInputForm::searchTree);
     connect(sbtnClearTreeSearchKeyWord, &QToolButton::clicked, this, [this] {
+        keepTreeSearchText();
         cboTreeSearchKeyWord->setEditText(QString());
         TreeView1->setFocus();
     });
@@ -936,6 +937,17 @@ void TBasicDataFLInputForm::treeSearchHint()
     cboTreeSearchKeyWord->lineEdit()->setFont(font);
 }
 
+void TBasicDataFLInputForm::keepTreeSearchText()
+{
+    // A text searched for joins the history.
+    const QString text = cboTreeSearchKeyWord->currentText().trimmed();
+    if (text.isEmpty() || cboTreeSearchKeyWord->findText(text) >= 0)
+        return;
+    const QSignalBlocker block(cboTreeSearchKeyWord);
+    cboTreeSearchKeyWord->insertItem(0, text);
+    cboTreeSearchKeyWord->setCurrentIndex(0);
+}
+
 void TBasicDataFLInputForm::readTreeState()
 {
     const IniFile ini(ColWidthIniPath());
@@ -1011,15 +1023,8 @@ void TBasicDataFLInputForm::LanguageChanged()
 bool TBasicDataFLInputForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == cboTreeSearchKeyWord->lineEdit()) {
-        if (event->type() == QEvent::FocusOut) {
-            // A text searched for joins the history.
-            const QString text = cboTreeSearchKeyWord->currentText().trimmed();
-            if (!text.isEmpty() && cboTreeSearchKeyWord->findText(text) < 0) {
-                const QSignalBlocker block(cboTreeSearchKeyWord);
-                cboTreeSearchKeyWord->insertItem(0, text);
-                cboTreeSearchKeyWord->setCurrentIndex(0);
-            }
-        }
+        if (event->type() == QEvent::FocusOut)
+            keepTreeSearchText();
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             QMetaObject::invokeMethod(this, [this] { treeSearchHint(); }, Qt::QueuedConnection);
     } else if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {

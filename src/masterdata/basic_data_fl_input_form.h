@@ -129,6 +129,7 @@ private:
     void placeDragHandle();
     void startRecordDrag(QWidget* source);
     void treeSearchHint();
+    void keepTreeSearchText();
     void readTreeState();
     void writeTreeState();
 

@@ -11,6 +11,7 @@
 #include "lists_ui/list_model.h"
 #include "masterdata/item_tree_list_form.h"
 #include "shell/dbgrid_h.h"
+#include "shell/key_combo_box.h"
 #include "shell/multilanguage.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
@@ -124,8 +125,9 @@ protected:
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(editor, nullptr) << "no name editor open";
         editor->selectAll();
-        QTest::keyClicks(editor, name);
+        editor->insert(name);  // as an input method gives it: the test keyboard has no Chinese
         QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the view takes the text after the key
     }
 
     std::unique_ptr<TFrmItemTreeList> window;
@@ -149,7 +151,8 @@ TEST_F(TreeListWindowTest, TreeReadsLevelsLazilyAndFiltersTheList)
     EXPECT_TRUE(TBasicDataFLInputForm::codeOf(tools->child(0)).isEmpty());
     tools->setExpanded(true);
     ASSERT_EQ(tools->childCount(), 2);
-    EXPECT_EQ(tools->child(0)->text(0) + tools->child(1)->text(0), QStringLiteral("紧固件手动工具"));
+    EXPECT_EQ(QStringList({TBasicDataFLInputForm::codeOf(tools->child(0)), TBasicDataFLInputForm::codeOf(tools->child(1))}),
+              (QStringList{kHandTools, kFasteners}));  // by name
     EXPECT_EQ(tools->child(0)->childCount(), 0);  // a leaf has no expand button
 
     // The root with subclasses: every item; a class: its subtree; without subclasses: the
@@ -161,7 +164,7 @@ TEST_F(TreeListWindowTest, TreeReadsLevelsLazilyAndFiltersTheList)
     QTest::mouseClick(window->btnContainChild, Qt::LeftButton);
     EXPECT_FALSE(window->btnContainChild->isChecked());
     EXPECT_EQ(window->Query1->totalRows(), 0);
-    window->TreeView1->setCurrentItem(tools->child(0));
+    window->TreeView1->setCurrentItem(node(kFasteners));
     EXPECT_EQ(window->Query1->totalRows(), 7);
     window->TreeView1->setCurrentItem(root);
     EXPECT_EQ(window->Query1->totalRows(), 0);
@@ -257,9 +260,13 @@ TEST_F(TreeListWindowTest, ClassesAreAddedRenamedAndDeletedFromTheTreesMenu)
     EXPECT_EQ(c.scalar(QStringLiteral("select ClassificationName from fl where ClassificationCode=\"0302000000\""), QString()),
               QStringLiteral("头盔"));
 
-    // The root has no sibling and the root cannot go.
+    // The root has no sibling; a class with subclasses cannot go (the menu item is off; called
+    // anyway, it says why).
     window->selectClass(kRoot);
-    window->N_DeleteClass->trigger();
+    EXPECT_FALSE(window->N_NewSibling->isEnabled());
+    EXPECT_FALSE(window->N_DeleteClass->isEnabled());
+    EXPECT_FALSE(window->N_DeleteMembers->isEnabled());
+    window->deleteClass();
     EXPECT_TRUE(lastShown().endsWith(TextByKey(QStringLiteral("HasChildClass")))) << lastShown().toStdString();
 
     // A class with members stays, after the question; an empty one goes.
