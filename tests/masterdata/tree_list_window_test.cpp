@@ -22,6 +22,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -287,6 +288,34 @@ TEST_F(TreeListWindowTest, ClassesAreAddedRenamedAndDeletedFromTheTreesMenu)
     EXPECT_EQ(count(QStringLiteral("select count(*) from fl where ClassificationCode=\"0302000000\"")), 0);
     EXPECT_EQ(window->selectedCode(), added);
 
+    // A name too long for the class table is refused with the reason; the node keeps its name.
+    window->selectClass(added);
+    window->N_Rename->trigger();
+    typeName(QStringLiteral("一二三四五六七八九十一二三四五六七八九十一"));
+    EXPECT_TRUE(lastShown().startsWith(ErrorTitle())) << lastShown().toStdString();
+    EXPECT_EQ(node(added)->text(0), QStringLiteral("手套"));
+
+    // Names and search texts are values only.
+    const QString hostile = QStringLiteral("x\"');delete fl;--");
+    window->N_Rename->trigger();
+    typeName(hostile);
+    EXPECT_EQ(c.scalar(QStringLiteral("select ClassificationName from fl where ClassificationCode=\"0301000000\""), QString()), hostile);
+    window->cboTreeSearchKeyWord->setEditText(QStringLiteral("' or 1=1 -- "));
+    EXPECT_EQ(window->selectedCode(), added);
+    window->cboTreeSearchKeyWord->setEditText(hostile);
+    EXPECT_EQ(window->selectedCode(), added);
+
+    // Deleting the members of a class asks first; items that notes use are kept, and it says so.
+    window->selectClass(kSafety);
+    ASSERT_TRUE(window->N_DeleteMembers->isEnabled());
+    ui::TestAnswers().messages = {true};
+    ui::TestAnswers().shown.clear();
+    window->N_DeleteMembers->trigger();
+    const qint64 left = count(QStringLiteral("select count(*) from wz where ClassificationCode=\"0300000000\""));
+    EXPECT_LT(left, 4);
+    EXPECT_EQ(window->Query1->totalRows(), left);
+    EXPECT_EQ(ui::TestAnswers().shown.size(), left > 0 ? 2 : 1);
+
     // Without the item right nothing changes.
     CurrentUser().GoodsInfo = false;
     ui::TestAnswers().shown.clear();
@@ -370,6 +399,12 @@ TEST_F(TreeListWindowTest, NoTextIsCutShortInEitherLanguage)
         open();
         window->selectClass(kFasteners);
         node(kElectric)->setExpanded(true);
+        // The row handle sits on the indicator column of the current row.
+        window->DBGrid1->setCurrentIndex(window->Query1->index(1, 1));
+        ASSERT_TRUE(window->PanelDrag->isVisible());
+        const QRect handle = window->PanelDrag->geometry();
+        const QRect rows = window->DBGrid1->verticalHeader()->geometry();
+        EXPECT_TRUE(rows.contains(handle)) << handle.x() << ',' << handle.y() << ' ' << handle.width() << 'x' << handle.height();
         EXPECT_EQ(testenv::TextsCutShort(window.get()), QStringList());
         const bool english = QString::fromLatin1(language) == QLatin1String("ENGLISH");
         EXPECT_EQ(window->btnContainChild->toolTip(), english ? QStringLiteral("Include subclasses") : QStringLiteral("包含下级"));
@@ -381,6 +416,13 @@ TEST_F(TreeListWindowTest, NoTextIsCutShortInEitherLanguage)
             window->grab().save(out + QStringLiteral("/FrmItemTreeList_") + QLatin1String(language) + QStringLiteral(".png"));
         close();
     }
+    // A language change while the window is open.
+    testenv::UseLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
+    open();
+    testenv::UseLanguage(QStringLiteral("ENGLISH"));
+    LanguageNotifier::instance().notify();
+    EXPECT_EQ(window->cboTreeSearchKeyWord->lineEdit()->placeholderText(), QStringLiteral("Type a class name"));
+    EXPECT_EQ(window->N_DeleteMembers->text(), QStringLiteral("Delete all items of this class"));
 }
 
 }  // namespace
