@@ -217,6 +217,8 @@ TBasicDataFLInputForm::TBasicDataFLInputForm(ClassListKind kind, QWidget* parent
     PanelDrag->installEventFilter(this);
     PanelDrag->hide();
     DBGrid1->viewport()->installEventFilter(this);
+    // The indicator column narrows or widens with the number of rows after the rows are laid out.
+    DBGrid1->verticalHeader()->installEventFilter(this);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TBasicDataFLInputForm::currentRowChanged);
     connect(DBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TBasicDataFLInputForm::placeDragHandle);
@@ -1027,6 +1029,9 @@ bool TBasicDataFLInputForm::eventFilter(QObject* watched, QEvent* event)
             keepTreeSearchText();
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             QMetaObject::invokeMethod(this, [this] { treeSearchHint(); }, Qt::QueuedConnection);
+    } else if (watched == DBGrid1->verticalHeader()) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            placeDragHandle();
     } else if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
         openPicture();
         return true;

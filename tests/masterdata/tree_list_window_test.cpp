@@ -411,9 +411,12 @@ TEST_F(TreeListWindowTest, NoTextIsCutShortInEitherLanguage)
         EXPECT_EQ(window->N_NewSubclass->text(), english ? QStringLiteral("New subclass") : QStringLiteral("新下级类别"));
         EXPECT_EQ(window->cboTreeSearchKeyWord->lineEdit()->placeholderText(),
                   english ? QStringLiteral("Type a class name") : QStringLiteral("输入类别名"));
+        const QImage shot = window->grab().toImage();
+        EXPECT_TRUE(window->DBGrid1->verticalHeader()->geometry().contains(window->PanelDrag->geometry()))
+            << "the row handle covers the first cell after the rows were laid out";
         const QString out = qEnvironmentVariable("SONGDA_RENDER_DIR");
         if (!out.isEmpty())
-            window->grab().save(out + QStringLiteral("/FrmItemTreeList_") + QLatin1String(language) + QStringLiteral(".png"));
+            shot.save(out + QStringLiteral("/FrmItemTreeList_") + QLatin1String(language) + QStringLiteral(".png"));
         close();
     }
     // A language change while the window is open.
