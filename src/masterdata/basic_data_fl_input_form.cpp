@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -141,6 +142,34 @@ ClassTreeView::ClassTreeView(TBasicDataFLInputForm* form, QWidget* parent) : QTr
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
+}
+
+bool ClassTreeView::event(QEvent* event)
+{
+    // Del and F2 in the tree work on the class, not on the list's record (the window's Del).
+    if (event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Delete || key == Qt::Key_F2) && state() != EditingState) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTreeWidget::event(event);
+}
+
+void ClassTreeView::keyPressEvent(QKeyEvent* event)
+{
+    if (state() != EditingState && event->modifiers() == Qt::NoModifier) {
+        if (event->key() == Qt::Key_Delete) {
+            m_form->deleteClass();
+            return;
+        }
+        if (event->key() == Qt::Key_F2) {
+            m_form->renameClass();
+            return;
+        }
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 QStringList ClassTreeView::mimeTypes() const

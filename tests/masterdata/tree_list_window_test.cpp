@@ -251,7 +251,8 @@ TEST_F(TreeListWindowTest, ClassesAreAddedRenamedAndDeletedFromTheTreesMenu)
     const QString sibling = QStringLiteral("0302000000");
     EXPECT_EQ(window->selectedCode(), sibling);
     typeName(QStringLiteral("安全帽"));
-    window->N_Rename->trigger();
+    window->TreeView1->setFocus();
+    QTest::keyClick(window->TreeView1, Qt::Key_F2);
     typeName(QStringLiteral("头盔"));
     EXPECT_EQ(c.scalar(QStringLiteral("select ClassificationName from fl where ClassificationCode=\"0302000000\""), QString()),
               QStringLiteral("头盔"));
@@ -278,10 +279,16 @@ TEST_F(TreeListWindowTest, ClassesAreAddedRenamedAndDeletedFromTheTreesMenu)
     EXPECT_NE(node(kHandTools), nullptr);
     EXPECT_EQ(count(QStringLiteral("select count(*) from fl where ClassificationCode=\"0102000000\"")), 1);
 
+    // Del in the tree asks about the class, not about the list's record.
     window->selectClass(sibling);
+    window->TreeView1->setFocus();
     ui::TestAnswers().messages = {false};  // No: nothing happens
-    window->N_DeleteClass->trigger();
+    ui::TestAnswers().shown.clear();
+    QTest::keyClick(window->TreeView1, Qt::Key_Delete);
+    ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
+    EXPECT_TRUE(ui::TestAnswers().shown[0].endsWith(TextByKey(QStringLiteral("SureDelete"))));
     EXPECT_NE(node(sibling), nullptr);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wz")), 30);
     ui::TestAnswers().messages = {true};
     window->N_DeleteClass->trigger();
     EXPECT_EQ(node(sibling), nullptr);
