@@ -1034,6 +1034,10 @@ void TBasicDataFLInputForm::FormShow()
     TBasicDataInputForm::FormShow();
     readTreeState();
     RefreshTree();
+    // The list's stored sort keys name grid columns, which exist only now that the tree's first
+    // click has opened the list: the list's state is read again over them.
+    if (isQueryOpen())
+        TBaseDataForm::FormShow();
 }
 
 bool TBasicDataFLInputForm::FormCloseQuery()

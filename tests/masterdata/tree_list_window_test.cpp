@@ -224,7 +224,16 @@ TEST_F(TreeListWindowTest, TreeSearchByNameOrPinyinSelectsTheLeafAndKeepsItsHist
     EXPECT_EQ(ini.readString(QStringLiteral("FrmItemTreeList"), QStringLiteral("TreeSearch"), QString()),
               QStringLiteral("kgcz"));
     EXPECT_EQ(ini.readInteger(QStringLiteral("FrmItemTreeList"), QStringLiteral("Tree.Width"), -1), width);
+    // The list's own sort key comes back too, although its columns are known only once the tree
+    // has opened the list.
+    IniFile sortIni(ColWidthIniPath());
+    sortIni.writeInteger(QStringLiteral("FrmItemTreeList"), QStringLiteral("OrderIndex"), 1);
+    sortIni.writeInteger(QStringLiteral("FrmItemTreeList"), QStringLiteral("OrderType"), 1);
+    ASSERT_TRUE(sortIni.save());
     open();
+    EXPECT_TRUE(window->Query1->query().endsWith(QStringLiteral("order by `Name` desc"))) << window->Query1->query().toStdString();
+    EXPECT_EQ(window->cboFields1->currentIndex(), 2);
+    EXPECT_TRUE(window->sbtndesc->isChecked());
     EXPECT_EQ(window->cboTreeSearchKeyWord->itemText(0), QStringLiteral("kgcz"));
     EXPECT_TRUE(window->cboTreeSearchKeyWord->currentText().isEmpty());
     EXPECT_EQ(window->Tree->width(), width);
