@@ -232,6 +232,9 @@ void TBasicDataFLInputForm::buildTreePanel()
     ScrollBox1 = new QScrollArea(SplitterTree);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setAlignment(Qt::AlignCenter);
+    // The picture is fitted into the box; the box never scrolls.
+    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Image1 = new QLabel;
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
@@ -535,9 +538,7 @@ void TBasicDataFLInputForm::readTreeState()
     }
     if (ini.valueExists(section, QStringLiteral("ScrollBox1.Height"))) {
         m_storedPictureHeight = ini.readInteger(section, QStringLiteral("ScrollBox1.Height"), 0);
-        QList<int> sizes = SplitterTree->sizes();
-        sizes.last() = std::max(1, m_storedPictureHeight);
-        SplitterTree->setSizes(sizes);
+        // Applied when the box is first shown (a hidden box has no size in the splitter).
     }
     treeSearchHint();
 }

@@ -16,7 +16,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QUrl>
+
+#include <algorithm>
 
 // ---------------------------------------------------------------- picture and attachments
 
@@ -80,7 +83,20 @@ void TBasicDataFLInputForm::showPicture()
     m_pictureTable = table;
     m_pictureKeyColumn = keyColumn;
     m_pictureKey = key;
-    ScrollBox1->show();
+    if (!ScrollBox1->isVisible()) {
+        ScrollBox1->show();
+        // A box shown for the first time gets the stored height, else a third of the tree's room;
+        // a height the operator chose (even one pixel) stays.
+        QList<int> sizes = SplitterTree->sizes();
+        if (sizes.last() <= 0) {
+            int total = 0;
+            for (int size : std::as_const(sizes))
+                total += size;
+            sizes.last() = m_storedPictureHeight >= 0 ? std::max(1, m_storedPictureHeight) : std::max(60, total / 3);
+            sizes.first() = std::max(1, total - sizes.last());
+            SplitterTree->setSizes(sizes);
+        }
+    }
     const QSize room = ScrollBox1->viewport()->size() - QSize(4, 4);
     QPixmap pixmap = QPixmap::fromImage(picture);
     if (pixmap.width() > room.width() || pixmap.height() > room.height())

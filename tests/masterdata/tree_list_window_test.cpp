@@ -399,7 +399,26 @@ TEST_F(TreeListWindowTest, ThePictureOfTheCurrentItemShowsUnderTheTree)
     ASSERT_GE(withPicture, 0);
     window->DBGrid1->setCurrentIndex(window->Query1->index(withPicture, 0));
     EXPECT_TRUE(window->ScrollBox1->isVisible());
+    EXPECT_GT(window->ScrollBox1->height(), 50);
     EXPECT_FALSE(window->Image1->pixmap().isNull());
+    EXPECT_EQ(testenv::TextsCutShort(window.get()), QStringList());
+    if (const QString out = qEnvironmentVariable("SONGDA_RENDER_DIR"); !out.isEmpty())
+        window->grab().save(out + QStringLiteral("/FrmItemTreeList_picture.png"));
+    // The height the operator gives the picture stays.
+    auto* splitter = window->findChild<QSplitter*>(QStringLiteral("SplitterTree"));
+    ASSERT_NE(splitter, nullptr);
+    QList<int> sizes = splitter->sizes();
+    sizes.last() = 90;
+    sizes.first() = window->Tree->height() - 120;
+    splitter->setSizes(sizes);
+    const int height = window->ScrollBox1->height();
+    close();
+    EXPECT_EQ(IniFile(ColWidthIniPath()).readInteger(QStringLiteral("FrmItemTreeList"), QStringLiteral("ScrollBox1.Height"), -1), height);
+    open();
+    window->selectClass(kSafety);
+    window->DBGrid1->setCurrentIndex(window->Query1->index(withPicture, 0));
+    EXPECT_EQ(window->ScrollBox1->height(), height);
+
     window->DBGrid1->setCurrentIndex(window->Query1->index(withPicture == 0 ? 1 : 0, 0));
     EXPECT_FALSE(window->ScrollBox1->isVisible());
     // The attachment pane waits for the attachment module.
