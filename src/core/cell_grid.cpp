@@ -73,42 +73,42 @@ void CellGrid::appendRow()
         setCell(c, rowCount() - 1, QString());
 }
 
-PlainGrid::PlainGrid(const QStringList& fieldNames, const QStringList& captions, int dataRows) : fieldNames_(fieldNames)
+PlainGrid::PlainGrid(const QStringList& fieldNames, const QStringList& captions, int dataRows) : m_fieldNames(fieldNames)
 {
     QStringList titles = captions;
     while (titles.size() < fieldNames.size())
         titles.append(QString());
-    cells_.append(titles.mid(0, fieldNames.size()));
+    m_cells.append(titles.mid(0, fieldNames.size()));
     setRowCount(1 + dataRows);
 }
 
 void PlainGrid::setRowCount(int rows)
 {
     rows = std::max(rows, 1);
-    while (cells_.size() > rows)
-        cells_.removeLast();
-    while (cells_.size() < rows)
-        cells_.append(QStringList(fieldNames_.size()));
+    while (m_cells.size() > rows)
+        m_cells.removeLast();
+    while (m_cells.size() < rows)
+        m_cells.append(QStringList(m_fieldNames.size()));
 }
 
 QString PlainGrid::cell(int col, int row) const
 {
-    return cells_.at(row).at(col);
+    return m_cells.at(row).at(col);
 }
 
 void PlainGrid::setCell(int col, int row, const QString& text)
 {
     if (row >= 0 && row < rowCount() && col >= 0 && col < colCount())
-        cells_[row][col] = text;
+        m_cells[row][col] = text;
 }
 
 int PlainGrid::colIndex(const QString& name) const
 {
     for (int c = 0; c < colCount(); ++c)
-        if (fieldNames_.at(c).compare(name, Qt::CaseInsensitive) == 0)
+        if (m_fieldNames.at(c).compare(name, Qt::CaseInsensitive) == 0)
             return c;
     for (int c = 0; c < colCount(); ++c)
-        if (cells_.at(0).at(c).compare(name, Qt::CaseInsensitive) == 0)
+        if (m_cells.at(0).at(c).compare(name, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
 }

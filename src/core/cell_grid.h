@@ -46,8 +46,8 @@ class PlainGrid : public CellGrid {
 public:
     PlainGrid(const QStringList& fieldNames, const QStringList& captions = {}, int dataRows = 1);
 
-    int colCount() const override { return int(fieldNames_.size()); }
-    int rowCount() const override { return int(cells_.size()); }
+    int colCount() const override { return int(m_fieldNames.size()); }
+    int rowCount() const override { return int(m_cells.size()); }
     void setRowCount(int rows) override;
     int fixedRows() const override { return 1; }
     int fixedCols() const override { return 0; }
@@ -56,6 +56,6 @@ public:
     int colIndex(const QString& name) const override;
 
 private:
-    QStringList fieldNames_;
-    QList<QStringList> cells_;  // row 0 holds the captions
+    QStringList m_fieldNames;
+    QList<QStringList> m_cells;  // row 0 holds the captions
 };

@@ -111,8 +111,8 @@ bool TDM::ConnectDB(QString* error)
     try {
         dmglobal.open(ToConnectParams(s));
         db::ResultSet create = dmglobal.queryRaw("SHOW CREATE DATABASE " + db::QuoteIdentifier(s.databaseName.toUtf8()));
-        databaseCharset_ = create.next() ? CharsetFromCreateDatabase(create.text(1)) : QString();
-        for (DictionaryCache& c : caches_)
+        m_databaseCharset = create.next() ? CharsetFromCreateDatabase(create.text(1)) : QString();
+        for (DictionaryCache& c : m_caches)
             c = DictionaryCache{};  // another database: nothing cached is valid any more
         return true;
     } catch (const db::DbError& e) {
@@ -403,7 +403,7 @@ void TDM::GetDistinctFieldValueList(QStringList& values, const QString& table, c
 
 void TDM::LoadDictionary(Dictionary which, bool refresh)
 {
-    DictionaryCache& c = caches_[int(which)];
+    DictionaryCache& c = m_caches[int(which)];
     if (c.loaded && !refresh)
         return;
     c = DictionaryCache{};
@@ -435,7 +435,7 @@ void TDM::LoadXsfs(bool refresh) { LoadDictionary(Dictionary::WayOfSale, refresh
 
 const DictionaryCache& TDM::cache(Dictionary which) const
 {
-    return caches_[int(which)];
+    return m_caches[int(which)];
 }
 
 QStringList TDM::GetTaxRateList()

@@ -46,7 +46,7 @@ public:
     // reason in *error and the log, when it cannot.
     bool ConnectDB(QString* error = nullptr);
     // The default character set of the company database, read at connect.
-    const QString& databaseCharset() const { return databaseCharset_; }
+    const QString& databaseCharset() const { return m_databaseCharset; }
     // True when every table named by the language key "tablelist" exists; otherwise tells the
     // user which one is missing (InvalidDB) and returns false.
     bool IsStockDB();
@@ -155,8 +155,8 @@ private:
     bool isFlagSet(const QString& sql);
     QString totalOfLines(const QString& column, const QString& voucherNo, int kind, int decimals);
 
-    QString databaseCharset_;
-    DictionaryCache caches_[9];
+    QString m_databaseCharset;
+    DictionaryCache m_caches[9];
 };
 
 // The one instance, created at start-up by the run modes that need it.

@@ -45,9 +45,9 @@ bool holdsSecrets(const QString& path)
 
 }  // namespace
 
-IniFile::IniFile(const QString& path) : path_(path), ownerOnly_(holdsSecrets(path))
+IniFile::IniFile(const QString& path) : m_path(path), m_ownerOnly(holdsSecrets(path))
 {
-    sections_.append(Section{});
+    m_sections.append(Section{});
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -63,24 +63,24 @@ IniFile::IniFile(const QString& path) : path_(path), ownerOnly_(holdsSecrets(pat
         if (trimmed.startsWith(u'[')) {
             qsizetype close = trimmed.indexOf(u']');
             QStringView name = close > 0 ? trimmed.mid(1, close - 1) : trimmed.mid(1);
-            sections_.append(Section{name.trimmed().toString(), {}});
+            m_sections.append(Section{name.trimmed().toString(), {}});
             continue;
         }
         const qsizetype eq = trimmed.indexOf(u'=');
         if (eq > 0 && !trimmed.startsWith(u';')) {
-            sections_.last().lines.append(
+            m_sections.last().lines.append(
                 Line{trimmed.left(eq).trimmed().toString(), trimmed.mid(eq + 1).trimmed().toString()});
         } else {
-            sections_.last().lines.append(Line{QString(), raw.toString()});  // comments and blank lines stay
+            m_sections.last().lines.append(Line{QString(), raw.toString()});  // comments and blank lines stay
         }
     }
 }
 
 const IniFile::Section* IniFile::findSection(const QString& name) const
 {
-    for (qsizetype i = 1; i < sections_.size(); ++i)
-        if (sameName(sections_[i].name, name))
-            return &sections_[i];
+    for (qsizetype i = 1; i < m_sections.size(); ++i)
+        if (sameName(m_sections[i].name, name))
+            return &m_sections[i];
     return nullptr;
 }
 
@@ -146,17 +146,17 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     Section* s = findSection(section);
     if (!s) {
         // A blank line sets the new section apart from the one before it.
-        QList<Line>& previous = sections_.last().lines;
+        QList<Line>& previous = m_sections.last().lines;
         if (!previous.isEmpty() && !(previous.last().key.isEmpty() && previous.last().value.trimmed().isEmpty()))
             previous.append(Line{});
-        sections_.append(Section{section, {}});
-        s = &sections_.last();
+        m_sections.append(Section{section, {}});
+        s = &m_sections.last();
     }
     for (Line& line : s->lines) {
         if (!line.key.isEmpty() && sameName(line.key, key)) {
             if (line.value != clean) {
                 line.value = clean;
-                modified_ = true;
+                m_modified = true;
             }
             return;
         }
@@ -166,7 +166,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     while (at > 0 && s->lines[at - 1].key.isEmpty() && s->lines[at - 1].value.trimmed().isEmpty())
         --at;
     s->lines.insert(at, Line{key, clean});
-    modified_ = true;
+    m_modified = true;
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -192,8 +192,8 @@ bool IniFile::valueExists(const QString& section, const QString& key) const
 QStringList IniFile::sections() const
 {
     QStringList names;
-    for (qsizetype i = 1; i < sections_.size(); ++i)
-        names.append(sections_[i].name);
+    for (qsizetype i = 1; i < m_sections.size(); ++i)
+        names.append(m_sections[i].name);
     return names;
 }
 
@@ -224,10 +224,10 @@ QList<QPair<QString, QString>> IniFile::sectionValues(const QString& section) co
 
 void IniFile::eraseSection(const QString& section)
 {
-    for (qsizetype i = sections_.size() - 1; i >= 1; --i) {
-        if (sameName(sections_[i].name, section)) {
-            sections_.removeAt(i);
-            modified_ = true;
+    for (qsizetype i = m_sections.size() - 1; i >= 1; --i) {
+        if (sameName(m_sections[i].name, section)) {
+            m_sections.removeAt(i);
+            m_modified = true;
         }
     }
 }
@@ -238,36 +238,36 @@ void IniFile::deleteKey(const QString& section, const QString& key)
     if (!s)
         return;
     const auto removed = s->lines.removeIf([&](const Line& l) { return !l.key.isEmpty() && sameName(l.key, key); });
-    modified_ = modified_ || removed > 0;
+    m_modified = m_modified || removed > 0;
 }
 
 bool IniFile::save(QString* error)
 {
-    if (!modified_)
+    if (!m_modified)
         return true;
     QString text;
-    for (qsizetype i = 0; i < sections_.size(); ++i) {
-        const Section& s = sections_[i];
+    for (qsizetype i = 0; i < m_sections.size(); ++i) {
+        const Section& s = m_sections[i];
         if (i > 0)
             text += u'[' + s.name + QStringLiteral("]\n");
         for (const Line& line : s.lines)
             text += (line.key.isEmpty() ? line.value : line.key + u'=' + line.value) + u'\n';
     }
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile file(path_);
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
     bool ok = file.open(QIODevice::WriteOnly);
-    if (ok && ownerOnly_)
+    if (ok && m_ownerOnly)
         ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ok = ok && file.write(text.toUtf8()) >= 0 && file.commit();
     if (!ok) {
-        const QString message = QStringLiteral("Cannot write %1: %2").arg(path_, file.errorString());
+        const QString message = QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString());
         WriteLog(message);
         if (error)
             *error = message;
         file.cancelWriting();
         return false;
     }
-    modified_ = false;
+    m_modified = false;
     return true;
 }
 

@@ -13,7 +13,7 @@ public:
     // Reads `path`; a missing or unreadable file behaves as an empty one.
     explicit IniFile(const QString& path);
 
-    const QString& path() const { return path_; }
+    const QString& path() const { return m_path; }
 
     QString readString(const QString& section, const QString& key, const QString& def) const;
     // Decimal, or hexadecimal with a "$" or "0x" prefix; anything else yields the default.
@@ -34,9 +34,9 @@ public:
     void eraseSection(const QString& section);
     void deleteKey(const QString& section, const QString& key);
 
-    bool isModified() const { return modified_; }
+    bool isModified() const { return m_modified; }
     // Files holding secrets are created readable by their owner only.
-    void setOwnerOnly(bool ownerOnly) { ownerOnly_ = ownerOnly; }
+    void setOwnerOnly(bool ownerOnly) { m_ownerOnly = ownerOnly; }
 
     // Writes the file when modified (creating folders as needed). Returns false and a message
     // on failure; the previous file stays intact.
@@ -59,10 +59,10 @@ private:
     Section* findSection(const QString& name);
     const Line* findLine(const QString& section, const QString& key) const;
 
-    QString path_;
-    QList<Section> sections_;  // the first one, unnamed, holds lines before any section
-    bool modified_ = false;
-    bool ownerOnly_ = false;
+    QString m_path;
+    QList<Section> m_sections;  // the first one, unnamed, holds lines before any section
+    bool m_modified = false;
+    bool m_ownerOnly = false;
 };
 
 // One-shot helpers: open the file, read or write one value, close. The writers write (and save)

@@ -125,20 +125,20 @@ bool WriteDatabaseSettings(const db::ConnectParams& params, QString* error)
     return ini.save(error);
 }
 
-SettingsWriter::SettingsWriter() : file_(StockIniPath()) {}
+SettingsWriter::SettingsWriter() : m_file(StockIniPath()) {}
 
 void SettingsWriter::setString(const QString& section, const QString& key, const QString& value)
 {
-    file_.writeString(section, key, value);  // marks the file changed only for another value
+    m_file.writeString(section, key, value);  // marks the file changed only for another value
 }
 
 void SettingsWriter::setInteger(const QString& section, const QString& key, int value)
 {
     int stored = 0;
-    if (file_.valueExists(section, key)
-        && IniFile::parseInteger(file_.readString(section, key, QString()), &stored) && stored == value)
+    if (m_file.valueExists(section, key)
+        && IniFile::parseInteger(m_file.readString(section, key, QString()), &stored) && stored == value)
         return;
-    file_.writeInteger(section, key, value);
+    m_file.writeInteger(section, key, value);
 }
 
 void SettingsWriter::setBool(const QString& section, const QString& key, bool value)
@@ -148,9 +148,9 @@ void SettingsWriter::setBool(const QString& section, const QString& key, bool va
 
 bool SettingsWriter::save(QString* error)
 {
-    if (file_.save())  // logs the cause of a failure
+    if (m_file.save())  // logs the cause of a failure
         return true;
     if (error)
-        *error = FormatText(TextByKey(QStringLiteral("CannotWriteFile")), {file_.path()});
+        *error = FormatText(TextByKey(QStringLiteral("CannotWriteFile")), {m_file.path()});
     return false;
 }

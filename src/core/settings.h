@@ -82,7 +82,7 @@ public:
     bool save(QString* error = nullptr);
 
 private:
-    IniFile file_;
+    IniFile m_file;
 };
 
 // Section and key names used in several places.

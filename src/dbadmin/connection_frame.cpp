@@ -47,19 +47,19 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
     void start()
     {
-        if (!on_)
+        if (!m_on)
             QApplication::setOverrideCursor(Qt::WaitCursor);
-        on_ = true;
+        m_on = true;
     }
     void stop()
     {
-        if (on_)
+        if (m_on)
             QApplication::restoreOverrideCursor();
-        on_ = false;
+        m_on = false;
     }
 
 private:
-    bool on_ = false;
+    bool m_on = false;
 };
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QWidget* buddy)
@@ -150,13 +150,13 @@ db::ConnectParams TFrameConnect::boxParams(const QString& database) const
 void TFrameConnect::openServer()
 {
     const db::ConnectParams wanted = boxParams(QString());
-    if (connection_.isOpen()) {
-        const db::ConnectParams& now = connection_.params();
+    if (m_connection.isOpen()) {
+        const db::ConnectParams& now = m_connection.params();
         if (now.host == wanted.host && now.port == wanted.port && now.user == wanted.user && now.password == wanted.password)
             return;
     }
-    databaseCharset_.clear();
-    connection_.open(wanted);
+    m_databaseCharset.clear();
+    m_connection.open(wanted);
 }
 
 void TFrameConnect::showError(const QString& text)
@@ -221,7 +221,7 @@ void TFrameConnect::LoadSetting()
         m_databaseCombo->setCurrentIndex(at);
     }
     try {
-        UseDatabase(connection_, s.databaseName);
+        UseDatabase(m_connection, s.databaseName);
         SetDBCharSet();
     } catch (const db::DbError&) {
         // Only preselection: choosing it again reports what is wrong.
@@ -233,7 +233,7 @@ bool TFrameConnect::GetDBList()
     WaitCursor wait;
     try {
         openServer();
-        const QStringList names = ListCompanyDatabases(connection_);
+        const QStringList names = ListCompanyDatabases(m_connection);
         const QString kept = databaseName();
         const QSignalBlocker block(m_databaseCombo);
         m_databaseCombo->clear();
@@ -241,7 +241,7 @@ bool TFrameConnect::GetDBList()
         const int at = kept.isEmpty() ? -1 : m_databaseCombo->findText(kept, Qt::MatchExactly);
         m_databaseCombo->setCurrentIndex(at);
         if (at >= 0) {
-            UseDatabase(connection_, kept);
+            UseDatabase(m_connection, kept);
             SetDBCharSet();
         }
         return true;
@@ -255,10 +255,10 @@ bool TFrameConnect::GetDBList()
 void TFrameConnect::SetDBCharSet()
 {
     const QString name = databaseName();
-    if (name.isEmpty() || !connection_.isOpen())
+    if (name.isEmpty() || !m_connection.isOpen())
         return;
     try {
-        databaseCharset_ = DatabaseCharset(connection_, name);
+        m_databaseCharset = DatabaseCharset(m_connection, name);
     } catch (const db::DbError&) {
         // The character set is informative only; the connection always talks utf8mb4.
     }
@@ -296,7 +296,7 @@ bool TFrameConnect::ApplyUpdate(bool silent)
             showError(error);
         return false;
     }
-    saved_ = s;
+    m_saved = s;
     return true;
 }
 
@@ -313,10 +313,10 @@ void TFrameConnect::chooseDatabase(const QString& name)
     WaitCursor wait;
     try {
         openServer();
-        UseDatabase(connection_, name);
+        UseDatabase(m_connection, name);
         SetDBCharSet();
         bool empty = false;
-        const QString missing = MissingStockTable(connection_, &empty);
+        const QString missing = MissingStockTable(m_connection, &empty);
         if (!empty) {
             if (!missing.isEmpty()) {
                 wait.stop();
@@ -341,17 +341,17 @@ void TFrameConnect::chooseDatabase(const QString& name)
             clearDatabase();
             return;
         }
-        if (!IsUnicodeCharset(databaseCharset_)) {
-            ConvertDatabaseToUnicode(connection_, name);
+        if (!IsUnicodeCharset(m_databaseCharset)) {
+            ConvertDatabaseToUnicode(m_connection, name);
             SetDBCharSet();
-            if (!IsUnicodeCharset(databaseCharset_)) {
+            if (!IsUnicodeCharset(m_databaseCharset)) {
                 wait.stop();
                 ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("isnotlatin1")), window());
                 clearDatabase();
                 return;
             }
         }
-        RunCreationScript(connection_, script);
+        RunCreationScript(m_connection, script);
         wait.stop();
         ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("Finished")), window());
     } catch (const std::exception& e) {
@@ -385,7 +385,7 @@ void TFrameConnect::BtnNewDatabaseClick()
     WaitCursor wait;
     try {
         openServer();
-        CreateCompanyDatabase(connection_, name, script);
+        CreateCompanyDatabase(m_connection, name, script);
         {
             const QSignalBlocker block(m_databaseCombo);
             if (m_databaseCombo->findText(name, Qt::MatchExactly) < 0)

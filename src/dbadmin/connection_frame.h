@@ -35,9 +35,9 @@ public:
     QPushButton* m_newDatabaseButton;
 
     // The frame's own connection to the server (MyConnection1).
-    db::Connection& connection() { return connection_; }
+    db::Connection& connection() { return m_connection; }
     // Default character set of the chosen database, as read by SetDBCharSet.
-    const QString& databaseCharset() const { return databaseCharset_; }
+    const QString& databaseCharset() const { return m_databaseCharset; }
 
     // Fills the boxes from [Database]: host, port, user ("root" when empty) and the deciphered
     // password. Only a password shorter than 6 characters is put into its box; then the database
@@ -67,7 +67,7 @@ public:
     // The chosen database, empty when none.
     QString databaseName() const;
     // What ApplyUpdate wrote last (password enciphered).
-    const DatabaseSettings& savedSettings() const { return saved_; }
+    const DatabaseSettings& savedSettings() const { return m_saved; }
 
 private:
     db::ConnectParams boxParams(const QString& database) const;
@@ -77,7 +77,7 @@ private:
     void clearDatabase();
     void showError(const QString& text);
 
-    db::Connection connection_;
-    QString databaseCharset_;
-    DatabaseSettings saved_;
+    db::Connection m_connection;
+    QString m_databaseCharset;
+    DatabaseSettings m_saved;
 };

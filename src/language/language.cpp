@@ -17,7 +17,7 @@ namespace {
 struct Tables {
     QString language;
     QHash<QString, QString> primary;   // keys lower-cased
-    QHash<QString, QString> override_;
+    QHash<QString, QString> m_override;
     // The whole files, read once per load: forms look up their sections here.
     std::shared_ptr<const IniFile> languageFile;
     std::shared_ptr<const IniFile> overrideFile;
@@ -149,7 +149,7 @@ FormSectionTexts LangFormSection(const QString& section)
         return texts;
     texts.exists = languageFile->sectionExists(section);
     texts.language = sectionTable(*languageFile, section);
-    texts.override_ = sectionTable(*overrideFile, section);
+    texts.m_override = sectionTable(*overrideFile, section);
     return texts;
 }
 
@@ -195,7 +195,7 @@ QString LangText(const QString& key)
 {
     QReadLocker lock(&tablesLock);
     const QString k = key.toLower();
-    const QString over = tables().override_.value(k);
+    const QString over = tables().m_override.value(k);
     return over.isEmpty() ? tables().primary.value(k) : over;
 }
 

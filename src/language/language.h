@@ -33,7 +33,7 @@ QString PrimaryText(const QString& key);
 struct FormSectionTexts {
     bool exists = false;
     QHash<QString, QString> language;
-    QHash<QString, QString> override_;
+    QHash<QString, QString> m_override;
 };
 FormSectionTexts LangFormSection(const QString& section);
 

@@ -26,10 +26,10 @@ QString AggregateOf(const QString& fieldName, const TFieldsEx& fieldsEx)
 
 class RowBuilder {
 public:
-    RowBuilder(const db::Connection* connection, bool caseSensitive) : connection_(connection), caseSensitive_(caseSensitive) {}
+    RowBuilder(const db::Connection* connection, bool caseSensitive) : m_connection(connection), m_caseSensitive(caseSensitive) {}
 
     // The value a number column could not read, when one could not.
-    const QString& badNumber() const { return badNumber_; }
+    const QString& badNumber() const { return m_badNumber; }
 
     // The condition of one row; empty when the row makes none. `aggregated` tells where it goes.
     QString condition(const SearchRequest::Row& row, const QList<SearchColumn>& columns, const QList<int>& fieldColumns,
@@ -99,7 +99,7 @@ private:
         }
     }
 
-    QString quoted(const QString& value) const { return db::sql::text(connection_, value); }
+    QString quoted(const QString& value) const { return db::sql::text(m_connection, value); }
 
     // The literal of `value` for the column's kind; empty when the kind has none or the value is
     // no number for a number column (then badNumber() names it).
@@ -107,15 +107,15 @@ private:
     {
         switch (column.kind) {
         case db::FieldKind::Text:
-            return caseSensitive_ ? QStringLiteral("binary ") + quoted(value) : quoted(value);
+            return m_caseSensitive ? QStringLiteral("binary ") + quoted(value) : quoted(value);
         case db::FieldKind::Integer:
         case db::FieldKind::Decimal:
         case db::FieldKind::Float:
             try {
                 return db::sql::number(TextToNumber(value));
             } catch (const std::invalid_argument&) {
-                if (badNumber_.isEmpty())
-                    badNumber_ = value;
+                if (m_badNumber.isEmpty())
+                    m_badNumber = value;
                 return QString();
             }
         case db::FieldKind::Date:
@@ -128,9 +128,9 @@ private:
         return QString();
     }
 
-    const db::Connection* connection_;
-    bool caseSensitive_;
-    QString badNumber_;
+    const db::Connection* m_connection;
+    bool m_caseSensitive;
+    QString m_badNumber;
 };
 
 QString RowDescription(const SearchRequest::Row& row)

@@ -98,23 +98,23 @@ const ClassListParams& ClassListOf(ClassListKind kind)
 }
 
 ClassTree::ClassTree(db::Connection& connection, ClassListKind kind)
-    : connection_(connection), params_(ClassListOf(kind))
+    : m_connection(connection), m_params(ClassListOf(kind))
 {
 }
 
 QString ClassTree::table() const
 {
-    return db::sql::identifier(params_.classTable);
+    return db::sql::identifier(m_params.classTable);
 }
 
 QString ClassTree::code() const
 {
-    return db::sql::identifier(params_.codeColumn);
+    return db::sql::identifier(m_params.codeColumn);
 }
 
 QString ClassTree::name() const
 {
-    return db::sql::identifier(params_.nameColumn);
+    return db::sql::identifier(m_params.nameColumn);
 }
 
 ClassResult ClassTree::fail(ClassError error, const QString& message) const
@@ -132,7 +132,7 @@ ClassResult ClassTree::databaseFailure(const char* operation, const std::excepti
     r.message = TDM::ShowDbError(e);
     if (r.message.isEmpty())
         r.message = QString::fromUtf8(e.what());
-    WriteLog(QStringLiteral("ClassTree.") + QLatin1String(operation) + u' ' + params_.classTable + u' '
+    WriteLog(QStringLiteral("ClassTree.") + QLatin1String(operation) + u' ' + m_params.classTable + u' '
              + QString::fromUtf8(e.what()));
     return r;
 }
@@ -157,7 +157,7 @@ bool reportReadError(const char* operation, const QString& table, const std::exc
 bool ClassTree::root(ClassNode* node, QString* error)
 {
     try {
-        db::ResultSet rs = connection_.query(QStringLiteral("select ") + code() + u',' + name() + QStringLiteral(" from ")
+        db::ResultSet rs = m_connection.query(QStringLiteral("select ") + code() + u',' + name() + QStringLiteral(" from ")
                                              + table() + QStringLiteral(" order by ") + code() + QStringLiteral(" limit 1"));
         if (!rs.next()) {
             if (error)
@@ -167,13 +167,13 @@ bool ClassTree::root(ClassNode* node, QString* error)
         node->code = rs.text(0);
         node->name = rs.text(1).trimmed();
         // One probe: does the root have a child at all?
-        db::ResultSet probe = connection_.query(
+        db::ResultSet probe = m_connection.query(
             QStringLiteral("select 1 from ") + table() + QStringLiteral(" where ") + code() + QStringLiteral(" in ")
-            + db::sql::list(connection_, classcode::ChildCandidates(node->code)) + QStringLiteral(" limit 1"));
+            + db::sql::list(m_connection, classcode::ChildCandidates(node->code)) + QStringLiteral(" limit 1"));
         node->hasChildren = probe.next();
         return true;
     } catch (const db::DbError& e) {
-        return reportReadError("root", params_.classTable, e, error);
+        return reportReadError("root", m_params.classTable, e, error);
     }
 }
 
@@ -184,9 +184,9 @@ bool ClassTree::children(const QString& parent, QList<ClassNode>* nodes, QString
     if (candidates.isEmpty())
         return true;
     try {
-        db::ResultSet rs = connection_.query(QStringLiteral("select ") + code() + u',' + name() + QStringLiteral(" from ")
+        db::ResultSet rs = m_connection.query(QStringLiteral("select ") + code() + u',' + name() + QStringLiteral(" from ")
                                              + table() + QStringLiteral(" where ") + code() + QStringLiteral(" in ")
-                                             + db::sql::list(connection_, candidates));
+                                             + db::sql::list(m_connection, candidates));
         while (rs.next())
             nodes->append(ClassNode{rs.text(0), rs.text(1).trimmed(), false});
 
@@ -198,15 +198,15 @@ bool ClassTree::children(const QString& parent, QList<ClassNode>* nodes, QString
             if (!classcode::CanHaveChildren(child.code))
                 continue;
             const int level = classcode::Level(child.code);
-            probes.append(QStringLiteral("(select ") + db::sql::text(connection_, child.code) + QStringLiteral(" from ")
+            probes.append(QStringLiteral("(select ") + db::sql::text(m_connection, child.code) + QStringLiteral(" from ")
                           + table() + QStringLiteral(" where ") + code() + QStringLiteral(" > ")
-                          + db::sql::text(connection_, child.code) + QStringLiteral(" and ") + code() + QStringLiteral(" <= ")
-                          + db::sql::text(connection_, classcode::UpperBound(child.code)) + QStringLiteral(" and substring(")
+                          + db::sql::text(m_connection, child.code) + QStringLiteral(" and ") + code() + QStringLiteral(" <= ")
+                          + db::sql::text(m_connection, classcode::UpperBound(child.code)) + QStringLiteral(" and substring(")
                           + code() + u',' + db::sql::number(level * 2 + 1) + QStringLiteral(",2) <> \"00\" limit 1)"));
         }
         if (!probes.isEmpty()) {
             QHash<QString, bool> withChildren;
-            db::ResultSet has = connection_.query(probes.join(QStringLiteral(" union all ")));
+            db::ResultSet has = m_connection.query(probes.join(QStringLiteral(" union all ")));
             while (has.next())
                 withChildren.insert(has.text(0), true);
             for (ClassNode& child : *nodes)
@@ -216,7 +216,7 @@ bool ClassTree::children(const QString& parent, QList<ClassNode>* nodes, QString
         return true;
     } catch (const db::DbError& e) {
         nodes->clear();
-        return reportReadError("children", params_.classTable, e, error);
+        return reportReadError("children", m_params.classTable, e, error);
     }
 }
 
@@ -225,12 +225,12 @@ bool ClassTree::allClasses(QList<ClassNode>* nodes, QString* error)
     nodes->clear();
     QList<ClassNode> rows;
     try {
-        db::ResultSet rs = connection_.query(QStringLiteral("select ") + code() + u',' + name() + QStringLiteral(" from ")
+        db::ResultSet rs = m_connection.query(QStringLiteral("select ") + code() + u',' + name() + QStringLiteral(" from ")
                                              + table() + QStringLiteral(" order by ") + code());
         while (rs.next())
             rows.append(ClassNode{rs.text(0), rs.text(1).trimmed(), false});
     } catch (const db::DbError& e) {
-        return reportReadError("allClasses", params_.classTable, e, error);
+        return reportReadError("allClasses", m_params.classTable, e, error);
     }
     if (rows.isEmpty())
         return true;
@@ -302,14 +302,14 @@ bool ClassTree::search(const QString& text, ClassSearchHit* hit, QString* error)
 ClassResult ClassTree::addSubclass(const QString& parent, const QString& name)
 {
     if (parent.isEmpty())
-        return fail(ClassError::NoSelection, TextByKey(params_.addMessageKey));
+        return fail(ClassError::NoSelection, TextByKey(m_params.addMessageKey));
     return addClass(parent, name);
 }
 
 ClassResult ClassTree::addSibling(const QString& code, const QString& name)
 {
     if (code.isEmpty())
-        return fail(ClassError::NoSelection, TextByKey(params_.addMessageKey));
+        return fail(ClassError::NoSelection, TextByKey(m_params.addMessageKey));
     const QString parent = classcode::Parent(code);
     if (parent.isEmpty())
         return fail(classcode::IsValid(code) ? ClassError::IsRoot : ClassError::InvalidCode,
@@ -329,16 +329,16 @@ ClassResult ClassTree::addClass(const QString& parent, const QString& newName)
     // primary key refuses the second one, which then looks again.
     for (int attempt = 0;; ++attempt) {
         try {
-            db::Transaction tx(connection_);
+            db::Transaction tx(m_connection);
             // The parent stays while the child is written (a delete of it elsewhere waits).
-            db::ResultSet p = connection_.query(QStringLiteral("select 1 from ") + table() + QStringLiteral(" where ") + code()
-                                                + u'=' + db::sql::text(connection_, parent) + QStringLiteral(" lock in share mode"));
+            db::ResultSet p = m_connection.query(QStringLiteral("select 1 from ") + table() + QStringLiteral(" where ") + code()
+                                                + u'=' + db::sql::text(m_connection, parent) + QStringLiteral(" lock in share mode"));
             if (!p.next())
                 return fail(ClassError::ClassGone, TextByKey(QStringLiteral("ClassNotFound")));
             QStringList used;
-            db::ResultSet rs = connection_.query(QStringLiteral("select ") + code() + QStringLiteral(" from ") + table()
+            db::ResultSet rs = m_connection.query(QStringLiteral("select ") + code() + QStringLiteral(" from ") + table()
                                                  + QStringLiteral(" where ") + code() + QStringLiteral(" in ")
-                                                 + db::sql::list(connection_, candidates));
+                                                 + db::sql::list(m_connection, candidates));
             while (rs.next())
                 used.append(rs.text(0));
             QString free;
@@ -349,9 +349,9 @@ ClassResult ClassTree::addClass(const QString& parent, const QString& newName)
                 }
             if (free.isEmpty())
                 return fail(ClassError::MaxChildren, TextByKey(QStringLiteral("MaxClassIs99")));
-            connection_.exec(QStringLiteral("insert into ") + table() + QStringLiteral(" (") + code() + u',' + name()
-                             + QStringLiteral(") values (") + db::sql::text(connection_, free) + u','
-                             + db::sql::text(connection_, newName) + u')');
+            m_connection.exec(QStringLiteral("insert into ") + table() + QStringLiteral(" (") + code() + u',' + name()
+                             + QStringLiteral(") values (") + db::sql::text(m_connection, free) + u','
+                             + db::sql::text(m_connection, newName) + u')');
             tx.commit();
             ClassResult r;
             r.code = free;
@@ -369,14 +369,14 @@ ClassResult ClassTree::rename(const QString& classCode, const QString& newName)
     if (classCode.isEmpty())
         return fail(ClassError::NoSelection, TextByKey(QStringLiteral("PlsSelectNodeBeforDelete")));
     try {
-        db::Transaction tx(connection_);
-        db::ResultSet rs = connection_.query(QStringLiteral("select 1 from ") + table() + QStringLiteral(" where ") + code()
-                                             + u'=' + db::sql::text(connection_, classCode) + QStringLiteral(" for update"));
+        db::Transaction tx(m_connection);
+        db::ResultSet rs = m_connection.query(QStringLiteral("select 1 from ") + table() + QStringLiteral(" where ") + code()
+                                             + u'=' + db::sql::text(m_connection, classCode) + QStringLiteral(" for update"));
         if (!rs.next())
             return fail(ClassError::ClassGone, TextByKey(QStringLiteral("ClassNotFound")));
-        connection_.exec(QStringLiteral("update ") + table() + QStringLiteral(" set ") + name() + u'='
-                         + db::sql::text(connection_, newName) + QStringLiteral(" where ") + code() + u'='
-                         + db::sql::text(connection_, classCode));
+        m_connection.exec(QStringLiteral("update ") + table() + QStringLiteral(" set ") + name() + u'='
+                         + db::sql::text(m_connection, newName) + QStringLiteral(" where ") + code() + u'='
+                         + db::sql::text(m_connection, classCode));
         tx.commit();
         ClassResult r;
         r.code = classCode;
@@ -393,32 +393,32 @@ ClassResult ClassTree::deleteClass(const QString& classCode)
     if (classCode == classcode::kRoot)
         return fail(ClassError::IsRoot, TextByKey(QStringLiteral("RootCannotBeDelete")));
     try {
-        db::Transaction tx(connection_);
-        const QString c = db::sql::text(connection_, classCode);
-        db::ResultSet row = connection_.query(QStringLiteral("select 1 from ") + table() + QStringLiteral(" where ") + code()
+        db::Transaction tx(m_connection);
+        const QString c = db::sql::text(m_connection, classCode);
+        db::ResultSet row = m_connection.query(QStringLiteral("select 1 from ") + table() + QStringLiteral(" where ") + code()
                                               + u'=' + c + QStringLiteral(" for update"));
         if (!row.next())
             return fail(ClassError::ClassGone, TextByKey(QStringLiteral("ClassNotFound")));
         if (classcode::IsValid(classCode)) {
-            db::ResultSet below = connection_.query(
+            db::ResultSet below = m_connection.query(
                 QStringLiteral("select 1 from ") + table() + QStringLiteral(" where ") + code() + QStringLiteral(" > ") + c
                 + QStringLiteral(" and ") + code() + QStringLiteral(" <= ")
-                + db::sql::text(connection_, classcode::UpperBound(classCode)) + QStringLiteral(" limit 1"));
+                + db::sql::text(m_connection, classcode::UpperBound(classCode)) + QStringLiteral(" limit 1"));
             if (below.next())
-                return fail(ClassError::HasChildren, TextByKey(params_.hasChildrenKey));
+                return fail(ClassError::HasChildren, TextByKey(m_params.hasChildrenKey));
         }
         // A locking count: it sees members committed a moment ago and keeps new ones out of the
         // class until this transaction ends.
         const qint64 members =
-            connection_
-                .scalar(QStringLiteral("select count(*) from ") + db::sql::identifier(params_.memberTable)
-                        + QStringLiteral(" where ") + db::sql::identifier(params_.memberClassColumn) + u'=' + c
+            m_connection
+                .scalar(QStringLiteral("select count(*) from ") + db::sql::identifier(m_params.memberTable)
+                        + QStringLiteral(" where ") + db::sql::identifier(m_params.memberClassColumn) + u'=' + c
                         + QStringLiteral(" lock in share mode"),
                         QStringLiteral("0"))
                 .toLongLong();
         if (members > 0)
-            return fail(ClassError::HasMembers, TextByKey(params_.hasMembersKey));
-        connection_.exec(QStringLiteral("delete from ") + table() + QStringLiteral(" where ") + code() + u'=' + c);
+            return fail(ClassError::HasMembers, TextByKey(m_params.hasMembersKey));
+        m_connection.exec(QStringLiteral("delete from ") + table() + QStringLiteral(" where ") + code() + u'=' + c);
         tx.commit();
         ClassResult r;
         r.code = classCode;
@@ -436,25 +436,25 @@ ClassResult ClassTree::deleteMembers(const QString& classCode, const QString& op
         return fail(ClassError::NoRight, TextByKey(QStringLiteral("NoRightPlsContactAdmin")));
     if (classCode == classcode::kRoot)
         return fail(ClassError::IsRoot, TextByKey(QStringLiteral("RootMembersCannotBeDeleted")));
-    const QString members = db::sql::identifier(params_.memberTable);
-    const QString classColumn = db::sql::identifier(params_.memberClassColumn);
-    const QString key = db::sql::identifier(params_.memberKey);
+    const QString members = db::sql::identifier(m_params.memberTable);
+    const QString classColumn = db::sql::identifier(m_params.memberClassColumn);
+    const QString key = db::sql::identifier(m_params.memberKey);
     try {
-        db::Transaction tx(connection_);
-        const QString c = db::sql::text(connection_, classCode);
+        db::Transaction tx(m_connection);
+        const QString c = db::sql::text(m_connection, classCode);
         // The class row is locked first, as a member's save locks it (LockClassForMember).
-        connection_.query(QStringLiteral("select 1 from ") + table() + QStringLiteral(" where ") + code() + u'=' + c
+        m_connection.query(QStringLiteral("select 1 from ") + table() + QStringLiteral(" where ") + code() + u'=' + c
                           + QStringLiteral(" for update"));
-        const qint64 filed = connection_
+        const qint64 filed = m_connection
                                  .scalar(QStringLiteral("select count(*) from ") + members + QStringLiteral(" where ")
                                              + classColumn + u'=' + c + QStringLiteral(" for update"),
                                          QStringLiteral("0"))
                                  .toLongLong();
         QString sql = QStringLiteral("delete from ") + members + QStringLiteral(" where ") + classColumn + u'=' + c;
-        for (const auto& [usingTable, usingColumn] : params_.usedBy)
+        for (const auto& [usingTable, usingColumn] : m_params.usedBy)
             sql += QStringLiteral(" and not exists (select 1 from ") + db::sql::identifier(usingTable) + QStringLiteral(" u where u.")
                    + db::sql::identifier(usingColumn) + u'=' + members + u'.' + key + u')';
-        const qint64 deleted = qint64(connection_.exec(sql));
+        const qint64 deleted = qint64(m_connection.exec(sql));
         tx.commit();
         ClassResult r;
         r.code = classCode;
@@ -489,18 +489,18 @@ ClassResult ClassTree::moveClass(const QString& classCode, const QString& target
         return fail(ClassError::BadTarget, TextByKey(QStringLiteral("ClassCannotMoveThere")));
 
     try {
-        db::Transaction tx(connection_);
-        db::ResultSet t = connection_.query(QStringLiteral("select 1 from ") + table() + QStringLiteral(" where ") + code()
-                                            + u'=' + db::sql::text(connection_, target) + QStringLiteral(" lock in share mode"));
+        db::Transaction tx(m_connection);
+        db::ResultSet t = m_connection.query(QStringLiteral("select 1 from ") + table() + QStringLiteral(" where ") + code()
+                                            + u'=' + db::sql::text(m_connection, target) + QStringLiteral(" lock in share mode"));
         if (!t.next())
             return fail(ClassError::ClassGone, TextByKey(QStringLiteral("ClassNotFound")));
 
         // The subtree, locked: the moved class and every class below it.
         QList<ClassNode> rows;
-        db::ResultSet rs = connection_.query(
+        db::ResultSet rs = m_connection.query(
             QStringLiteral("select ") + code() + u',' + name() + QStringLiteral(" from ") + table() + QStringLiteral(" where ")
-            + code() + QStringLiteral(" >= ") + db::sql::text(connection_, classCode) + QStringLiteral(" and ") + code()
-            + QStringLiteral(" <= ") + db::sql::text(connection_, classcode::UpperBound(classCode)) + QStringLiteral(" order by ")
+            + code() + QStringLiteral(" >= ") + db::sql::text(m_connection, classCode) + QStringLiteral(" and ") + code()
+            + QStringLiteral(" <= ") + db::sql::text(m_connection, classcode::UpperBound(classCode)) + QStringLiteral(" order by ")
             + code() + QStringLiteral(" for update"));
         while (rs.next())
             rows.append(ClassNode{rs.text(0), rs.text(1).trimmed(), false});
@@ -532,19 +532,19 @@ ClassResult ClassTree::moveClass(const QString& classCode, const QString& target
         // no stray row below it can collide with the renumbered subtree.
         const QStringList candidates = classcode::ChildCandidates(target);
         QStringList used;
-        db::ResultSet u = connection_.query(QStringLiteral("select ") + code() + QStringLiteral(" from ") + table()
+        db::ResultSet u = m_connection.query(QStringLiteral("select ") + code() + QStringLiteral(" from ") + table()
                                             + QStringLiteral(" where ") + code() + QStringLiteral(" in ")
-                                            + db::sql::list(connection_, candidates));
+                                            + db::sql::list(m_connection, candidates));
         while (u.next())
             used.append(u.text(0));
         QString newCode;
         for (const QString& c : candidates) {
             if (used.contains(c))
                 continue;
-            db::ResultSet stray = connection_.query(
+            db::ResultSet stray = m_connection.query(
                 QStringLiteral("select 1 from ") + table() + QStringLiteral(" where ") + code() + QStringLiteral(" >= ")
-                + db::sql::text(connection_, c) + QStringLiteral(" and ") + code() + QStringLiteral(" <= ")
-                + db::sql::text(connection_, classcode::UpperBound(c)) + QStringLiteral(" limit 1"));
+                + db::sql::text(m_connection, c) + QStringLiteral(" and ") + code() + QStringLiteral(" <= ")
+                + db::sql::text(m_connection, classcode::UpperBound(c)) + QStringLiteral(" limit 1"));
             if (!stray.next()) {
                 newCode = c;
                 break;
@@ -567,22 +567,22 @@ ClassResult ClassTree::moveClass(const QString& classCode, const QString& target
         QString cases;
         QStringList olds;
         for (const auto& [from, to] : std::as_const(renamed)) {
-            cases += QStringLiteral(" when ") + db::sql::text(connection_, from) + QStringLiteral(" then ")
-                     + db::sql::text(connection_, to);
+            cases += QStringLiteral(" when ") + db::sql::text(m_connection, from) + QStringLiteral(" then ")
+                     + db::sql::text(m_connection, to);
             olds.append(from);
         }
-        connection_.exec(QStringLiteral("update ") + table() + QStringLiteral(" set ") + code() + QStringLiteral(" = case ")
+        m_connection.exec(QStringLiteral("update ") + table() + QStringLiteral(" set ") + code() + QStringLiteral(" = case ")
                          + code() + cases + QStringLiteral(" end where ") + code() + QStringLiteral(" in ")
-                         + db::sql::list(connection_, olds));
+                         + db::sql::list(m_connection, olds));
 
         // The records follow their classes; a record under the old prefix whose class row is
         // missing goes to the moved class, so nothing is left behind in the freed code range.
-        const QString memberColumn = db::sql::identifier(params_.memberClassColumn);
-        const qint64 moved = qint64(connection_.exec(
-            QStringLiteral("update ") + db::sql::identifier(params_.memberTable) + QStringLiteral(" set ") + memberColumn
-            + QStringLiteral(" = case ") + memberColumn + cases + QStringLiteral(" else ") + db::sql::text(connection_, newCode)
+        const QString memberColumn = db::sql::identifier(m_params.memberClassColumn);
+        const qint64 moved = qint64(m_connection.exec(
+            QStringLiteral("update ") + db::sql::identifier(m_params.memberTable) + QStringLiteral(" set ") + memberColumn
+            + QStringLiteral(" = case ") + memberColumn + cases + QStringLiteral(" else ") + db::sql::text(m_connection, newCode)
             + QStringLiteral(" end where ") + memberColumn + QStringLiteral(" like ")
-            + db::sql::like(&connection_, classcode::Prefix(classCode), db::sql::LikeShape::StartsWith,
+            + db::sql::like(&m_connection, classcode::Prefix(classCode), db::sql::LikeShape::StartsWith,
                             db::sql::Wildcards::Literal)));
         tx.commit();
 
@@ -599,18 +599,18 @@ ClassResult ClassTree::moveClass(const QString& classCode, const QString& target
 ClassResult ClassTree::moveRecords(const QStringList& keys, const QString& classCode)
 {
     if (keys.isEmpty() || classCode.isEmpty())
-        return fail(ClassError::NoSelection, TextByKey(params_.addMessageKey));
+        return fail(ClassError::NoSelection, TextByKey(m_params.addMessageKey));
     try {
-        db::Transaction tx(connection_);
-        db::ResultSet t = connection_.query(QStringLiteral("select 1 from ") + table() + QStringLiteral(" where ") + code()
-                                            + u'=' + db::sql::text(connection_, classCode) + QStringLiteral(" lock in share mode"));
+        db::Transaction tx(m_connection);
+        db::ResultSet t = m_connection.query(QStringLiteral("select 1 from ") + table() + QStringLiteral(" where ") + code()
+                                            + u'=' + db::sql::text(m_connection, classCode) + QStringLiteral(" lock in share mode"));
         if (!t.next())
             return fail(ClassError::ClassGone, TextByKey(QStringLiteral("ClassNotFound")));
-        const qint64 moved = qint64(connection_.exec(
-            QStringLiteral("update ") + db::sql::identifier(params_.memberTable) + QStringLiteral(" set ")
-            + db::sql::identifier(params_.memberClassColumn) + u'=' + db::sql::text(connection_, classCode)
-            + QStringLiteral(" where ") + db::sql::identifier(params_.memberKey) + QStringLiteral(" in ")
-            + db::sql::list(connection_, keys)));
+        const qint64 moved = qint64(m_connection.exec(
+            QStringLiteral("update ") + db::sql::identifier(m_params.memberTable) + QStringLiteral(" set ")
+            + db::sql::identifier(m_params.memberClassColumn) + u'=' + db::sql::text(m_connection, classCode)
+            + QStringLiteral(" where ") + db::sql::identifier(m_params.memberKey) + QStringLiteral(" in ")
+            + db::sql::list(m_connection, keys)));
         tx.commit();
         ClassResult r;
         r.code = classCode;

@@ -94,7 +94,7 @@ struct ClassResult {
 class ClassTree {
 public:
     ClassTree(db::Connection& connection, ClassListKind kind);
-    const ClassListParams& params() const { return params_; }
+    const ClassListParams& params() const { return m_params; }
 
     // --- Reading. False with the user's text in *error (and a log line) on a database error.
 
@@ -142,8 +142,8 @@ private:
     QString code() const;
     QString name() const;
 
-    db::Connection& connection_;
-    const ClassListParams& params_;
+    db::Connection& m_connection;
+    const ClassListParams& m_params;
 };
 
 // Whether a class may be dropped on `target`: not the root, not onto itself, one of its

@@ -49,41 +49,41 @@ QString ListSortKey::text() const
 void ListQuery::setCondition(int slot, const QString& condition)
 {
     if (slot >= 0 && slot < kConditionSlots)
-        where_[size_t(slot)] = condition.trimmed();
+        m_where[size_t(slot)] = condition.trimmed();
 }
 
 QString ListQuery::condition(int slot) const
 {
-    return slot >= 0 && slot < kConditionSlots ? where_[size_t(slot)] : QString();
+    return slot >= 0 && slot < kConditionSlots ? m_where[size_t(slot)] : QString();
 }
 
 void ListQuery::setHavingCondition(int slot, const QString& condition)
 {
     if (slot >= 0 && slot < kHavingSlots)
-        havingSlots_[size_t(slot)] = condition.trimmed();
+        m_havingSlots[size_t(slot)] = condition.trimmed();
 }
 
 QString ListQuery::havingCondition(int slot) const
 {
-    return slot >= 0 && slot < kHavingSlots ? havingSlots_[size_t(slot)] : QString();
+    return slot >= 0 && slot < kHavingSlots ? m_havingSlots[size_t(slot)] : QString();
 }
 
 void ListQuery::setSortKey(int index, const ListSortKey& key)
 {
     if (index >= 0 && index < kSortKeys)
-        sortKeys_[size_t(index)] = key;
+        m_sortKeys[size_t(index)] = key;
 }
 
 ListSortKey ListQuery::sortKey(int index) const
 {
-    return index >= 0 && index < kSortKeys ? sortKeys_[size_t(index)] : ListSortKey();
+    return index >= 0 && index < kSortKeys ? m_sortKeys[size_t(index)] : ListSortKey();
 }
 
 void ListQuery::setSearch(const TConditions& conditions, SearchParts parts)
 {
     setCondition(kSearchSlot, conditions.WCondition);
     setHavingCondition(kSearchSlot, conditions.HCondition);
-    searchParts_ = parts;
+    m_searchParts = parts;
 }
 
 void ListQuery::clearSearch()
@@ -93,26 +93,26 @@ void ListQuery::clearSearch()
 
 QString ListQuery::wherePart() const
 {
-    return JoinSlots(where_);
+    return JoinSlots(m_where);
 }
 
 QString ListQuery::havingPart() const
 {
-    return JoinSlots(havingSlots_);
+    return JoinSlots(m_havingSlots);
 }
 
 QString ListQuery::orderPart() const
 {
     // Each key continues the list's fixed ordering with a comma; without one the keys make it.
     QString keys;
-    for (const ListSortKey& key : sortKeys_)
+    for (const ListSortKey& key : m_sortKeys)
         if (!key.isEmpty())
             keys += u',' + key.text();
     if (keys.isEmpty())
-        return orderBy_;
-    if (orderBy_.trimmed().isEmpty())
+        return m_orderBy;
+    if (m_orderBy.trimmed().isEmpty())
         return QStringLiteral("order by ") + keys.mid(1);
-    return orderBy_.trimmed() + u' ' + keys;
+    return m_orderBy.trimmed() + u' ' + keys;
 }
 
 // base [where|and W] [group by …] [having …] [and|having H] [order by …]
@@ -127,25 +127,25 @@ QString ListQuery::build(bool withOrder) const
 {
     // A base that filters already continues its where-clause; the test is the list's own lower-case
     // keyword (base statements are the program's text).
-    const bool baseFilters = base_.contains(QLatin1String("where"));
+    const bool baseFilters = m_base.contains(QLatin1String("where"));
     const auto wherePrefix = [&](const QString& where) {
         return where.isEmpty() ? QString() : (baseFilters ? QStringLiteral("and ") : QStringLiteral("where ")) + where;
     };
     const auto havingPrefix = [&](const QString& having) {
         return having.isEmpty() ? QString()
-                                : (having_.trimmed().isEmpty() ? QStringLiteral("having ") : QStringLiteral("and ")) + having;
+                                : (m_having.trimmed().isEmpty() ? QStringLiteral("having ") : QStringLiteral("and ")) + having;
     };
     const QString order = withOrder ? orderPart() : QString();
 
-    const bool unite = searchParts_ == SearchParts::EitherHolds && !where_[kSearchSlot].isEmpty()
-                       && !havingSlots_[kSearchSlot].isEmpty();
+    const bool unite = m_searchParts == SearchParts::EitherHolds && !m_where[kSearchSlot].isEmpty()
+                       && !m_havingSlots[kSearchSlot].isEmpty();
     if (!unite) {
-        return JoinParts({base_, wherePrefix(wherePart()), groupBy_, having_, havingPrefix(havingPart()), order});
+        return JoinParts({m_base, wherePrefix(wherePart()), m_groupBy, m_having, havingPrefix(havingPart()), order});
     }
     const QString rowsOfWhere = JoinParts(
-        {base_, wherePrefix(wherePart()), groupBy_, having_, havingPrefix(JoinSlots(havingSlots_, kSearchSlot))});
+        {m_base, wherePrefix(wherePart()), m_groupBy, m_having, havingPrefix(JoinSlots(m_havingSlots, kSearchSlot))});
     const QString groupsOfHaving = JoinParts(
-        {base_, wherePrefix(JoinSlots(where_, kSearchSlot)), groupBy_, having_, havingPrefix(havingPart())});
+        {m_base, wherePrefix(JoinSlots(m_where, kSearchSlot)), m_groupBy, m_having, havingPrefix(havingPart())});
     return JoinParts({rowsOfWhere, QStringLiteral("union all"), groupsOfHaving, order});
 }
 

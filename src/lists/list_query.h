@@ -43,8 +43,8 @@ public:
     static constexpr int kSearchSlot = 9;
     static constexpr int kSortKeys = 3;
 
-    void setBaseStatement(const QString& sql) { base_ = sql; }
-    const QString& baseStatement() const { return base_; }
+    void setBaseStatement(const QString& sql) { m_base = sql; }
+    const QString& baseStatement() const { return m_base; }
 
     // Out-of-range slots are ignored (read as empty).
     void setCondition(int slot, const QString& condition);
@@ -53,12 +53,12 @@ public:
     QString havingCondition(int slot) const;
 
     // Fixed texts with their keywords: "group by t.PartNumber", "having sum(x)>0", "order by a".
-    void setGroupBy(const QString& text) { groupBy_ = text; }
-    const QString& groupBy() const { return groupBy_; }
-    void setHaving(const QString& text) { having_ = text; }
-    const QString& having() const { return having_; }
-    void setOrderBy(const QString& text) { orderBy_ = text; }
-    const QString& orderBy() const { return orderBy_; }
+    void setGroupBy(const QString& text) { m_groupBy = text; }
+    const QString& groupBy() const { return m_groupBy; }
+    void setHaving(const QString& text) { m_having = text; }
+    const QString& having() const { return m_having; }
+    void setOrderBy(const QString& text) { m_orderBy = text; }
+    const QString& orderBy() const { return m_orderBy; }
 
     void setSortKey(int index, const ListSortKey& key);
     ListSortKey sortKey(int index) const;
@@ -67,7 +67,7 @@ public:
     void setSearch(const TConditions& conditions, SearchParts parts);
     void clearSearch();
     bool hasSearch() const { return !condition(kSearchSlot).isEmpty() || !havingCondition(kSearchSlot).isEmpty(); }
-    SearchParts searchParts() const { return searchParts_; }
+    SearchParts searchParts() const { return m_searchParts; }
 
     // The joined where-slots ("a and b"), the joined having-slots; empty when none is set.
     QString wherePart() const;
@@ -86,12 +86,12 @@ private:
     QString build(bool withOrder) const;
     QString orderPart() const;
 
-    QString base_;
-    std::array<QString, kConditionSlots> where_;
-    std::array<QString, kHavingSlots> havingSlots_;
-    QString groupBy_, having_, orderBy_;
-    std::array<ListSortKey, kSortKeys> sortKeys_;
-    SearchParts searchParts_ = SearchParts::BothHold;
+    QString m_base;
+    std::array<QString, kConditionSlots> m_where;
+    std::array<QString, kHavingSlots> m_havingSlots;
+    QString m_groupBy, m_having, m_orderBy;
+    std::array<ListSortKey, kSortKeys> m_sortKeys;
+    SearchParts m_searchParts = SearchParts::BothHold;
 };
 
 // The totals of a list taken on the server.

@@ -8,13 +8,13 @@
 #include "core/texts.h"
 
 TableRowStatements::TableRowStatements(QString table, QStringList keyColumns, QStringList columns, QStringList numberColumns)
-    : table_(std::move(table)), keys_(std::move(keyColumns)), columns_(std::move(columns)), numbers_(std::move(numberColumns))
+    : m_table(std::move(table)), m_keys(std::move(keyColumns)), m_columns(std::move(columns)), m_numbers(std::move(numberColumns))
 {
 }
 
 QString TableRowStatements::literal(const db::Connection& connection, const QString& column, const QVariant& value) const
 {
-    if (numbers_.contains(column, Qt::CaseInsensitive)) {
+    if (m_numbers.contains(column, Qt::CaseInsensitive)) {
         if (!value.isValid() || value.isNull() || value.toString().trimmed().isEmpty())
             return QStringLiteral("0");
         bool ok = false;
@@ -31,7 +31,7 @@ QString TableRowStatements::literal(const db::Connection& connection, const QStr
 QString TableRowStatements::keyCondition(const db::Connection& connection, const ListRowValues& values) const
 {
     QStringList parts;
-    for (const QString& key : keys_)
+    for (const QString& key : m_keys)
         parts.append(db::sql::identifier(key) + u'=' + literal(connection, key, values.value(key)));
     return parts.join(QStringLiteral(" and "));
 }
@@ -39,7 +39,7 @@ QString TableRowStatements::keyCondition(const db::Connection& connection, const
 QString TableRowStatements::insertStatement(const db::Connection& connection, const ListRowValues& values) const
 {
     QStringList names, literals;
-    for (const QString& column : columns_) {
+    for (const QString& column : m_columns) {
         if (!values.contains(column))
             continue;
         names.append(db::sql::identifier(column));
@@ -47,7 +47,7 @@ QString TableRowStatements::insertStatement(const db::Connection& connection, co
     }
     if (names.isEmpty())
         return QString();
-    return QStringLiteral("insert into ") + db::sql::identifier(table_) + QStringLiteral(" (") + names.join(u',')
+    return QStringLiteral("insert into ") + db::sql::identifier(m_table) + QStringLiteral(" (") + names.join(u',')
            + QStringLiteral(") values (") + literals.join(u',') + u')';
 }
 
@@ -55,28 +55,28 @@ QString TableRowStatements::modifyStatement(const db::Connection& connection, co
                                             const ListRowValues& newValues) const
 {
     QStringList sets;
-    for (const QString& column : columns_)
+    for (const QString& column : m_columns)
         if (newValues.contains(column))
             sets.append(db::sql::identifier(column) + u'=' + literal(connection, column, newValues.value(column)));
-    if (sets.isEmpty() || keys_.isEmpty())
+    if (sets.isEmpty() || m_keys.isEmpty())
         return QString();
-    return QStringLiteral("update ") + db::sql::identifier(table_) + QStringLiteral(" set ") + sets.join(u',')
+    return QStringLiteral("update ") + db::sql::identifier(m_table) + QStringLiteral(" set ") + sets.join(u',')
            + QStringLiteral(" where ") + keyCondition(connection, oldValues);
 }
 
 QString TableRowStatements::deleteStatement(const db::Connection& connection, const ListRowValues& oldValues) const
 {
-    if (keys_.isEmpty())
+    if (m_keys.isEmpty())
         return QString();
-    return QStringLiteral("delete from ") + db::sql::identifier(table_) + QStringLiteral(" where ")
+    return QStringLiteral("delete from ") + db::sql::identifier(m_table) + QStringLiteral(" where ")
            + keyCondition(connection, oldValues);
 }
 
 QString TableRowStatements::rowExistsStatement(const db::Connection& connection, const ListRowValues& oldValues) const
 {
-    if (keys_.isEmpty())
+    if (m_keys.isEmpty())
         return QString();
-    return QStringLiteral("select 1 from ") + db::sql::identifier(table_) + QStringLiteral(" where ")
+    return QStringLiteral("select 1 from ") + db::sql::identifier(m_table) + QStringLiteral(" where ")
            + keyCondition(connection, oldValues) + QStringLiteral(" limit 1");
 }
 

@@ -56,8 +56,8 @@ private:
     QString literal(const db::Connection& connection, const QString& column, const QVariant& value) const;
     QString keyCondition(const db::Connection& connection, const ListRowValues& values) const;
 
-    QString table_;
-    QStringList keys_, columns_, numbers_;
+    QString m_table;
+    QStringList m_keys, m_columns, m_numbers;
 };
 
 // Applies the changes in order in one transaction. False with the user's text of the error in

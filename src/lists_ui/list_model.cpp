@@ -3,13 +3,13 @@
 ListModel::ListModel(db::Connection& connection, QObject* parent) : PagedQueryModel(connection, parent)
 {
     // A new statement or a refresh shows the rows as they are now; edits not written are gone.
-    connect(this, &QAbstractItemModel::modelReset, this, [this] { edits_.clear(); });
+    connect(this, &QAbstractItemModel::modelReset, this, [this] { m_edits.clear(); });
 }
 
 QList<ListRowChange> ListModel::pendingChanges() const
 {
     QList<ListRowChange> changes;
-    for (auto row = edits_.cbegin(); row != edits_.cend(); ++row) {
+    for (auto row = m_edits.cbegin(); row != m_edits.cend(); ++row) {
         ListRowChange change;
         change.kind = ListRowChange::Modify;
         change.oldValues = rowValues(row.key());
@@ -23,10 +23,10 @@ QList<ListRowChange> ListModel::pendingChanges() const
 
 void ListModel::clearPendingEdits()
 {
-    if (edits_.isEmpty())
+    if (m_edits.isEmpty())
         return;
-    const int first = edits_.firstKey(), last = edits_.lastKey();
-    edits_.clear();
+    const int first = m_edits.firstKey(), last = m_edits.lastKey();
+    m_edits.clear();
     if (first < rowCount())
         Q_EMIT dataChanged(index(first, 0), index(std::min(last, rowCount() - 1), columnCount() - 1));
 }
@@ -42,7 +42,7 @@ ListRowValues ListModel::rowValues(int row) const
 Qt::ItemFlags ListModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = PagedQueryModel::flags(index);
-    if (editable_ && index.isValid())
+    if (m_editable && index.isValid())
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -51,8 +51,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    const auto row = edits_.constFind(index.row());
-    const bool edited = row != edits_.cend() && row->contains(index.column());
+    const auto row = m_edits.constFind(index.row());
+    const bool edited = row != m_edits.cend() && row->contains(index.column());
     if (role == Qt::EditRole)
         return edited ? row->value(index.column()) : value(index.row(), index.column());
     if (role == Qt::DisplayRole) {
@@ -67,11 +67,11 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
 
 bool ListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!editable_ || role != Qt::EditRole || !index.isValid())
+    if (!m_editable || role != Qt::EditRole || !index.isValid())
         return false;
     if (value == data(index, Qt::EditRole))
         return true;
-    edits_[index.row()].insert(index.column(), value);
+    m_edits[index.row()].insert(index.column(), value);
     Q_EMIT dataChanged(index, index);
     return true;
 }

@@ -20,10 +20,10 @@ public:
     std::function<QVariant(int col, const QVariant& value)> displayText;
 
     // Cells may be edited (the grid's lock is open); columns in `readOnlyColumns` never.
-    void setEditable(bool editable) { editable_ = editable; }
-    bool editable() const { return editable_; }
+    void setEditable(bool editable) { m_editable = editable; }
+    bool editable() const { return m_editable; }
 
-    bool hasPendingEdits() const { return !edits_.isEmpty(); }
+    bool hasPendingEdits() const { return !m_edits.isEmpty(); }
     // The rows changed in the grid as modify changes: the row as read, and as edited.
     QList<ListRowChange> pendingChanges() const;
     void clearPendingEdits();
@@ -35,6 +35,6 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
-    bool editable_ = false;
-    QMap<int, QHash<int, QVariant>> edits_;  // row → column → edited value
+    bool m_editable = false;
+    QMap<int, QHash<int, QVariant>> m_edits;  // row → column → edited value
 };

@@ -68,8 +68,8 @@ QString plainCaption(const QString& text)
 }  // namespace
 
 TFrmRepSetup::TFrmRepSetup(QWidget* parent, const QString& section, OutputFunction output, const QString& defaultKey)
-    : TBaseModalForm(parent), section_(section), defaultKey_(defaultKey.isEmpty() ? section : defaultKey),
-      output_(std::move(output))
+    : TBaseModalForm(parent), m_section(section), m_defaultKey(defaultKey.isEmpty() ? section : defaultKey),
+      m_output(std::move(output))
 {
     setWindowTitle(QStringLiteral("报表管理"));
 
@@ -170,11 +170,11 @@ TFrmRepSetup::TFrmRepSetup(QWidget* parent, const QString& section, OutputFuncti
 void TFrmRepSetup::fill()
 {
     m_templateList->clear();
-    addEntry(TextByKey(QStringLiteral("standartReport")), StandardTemplatePath(section_), true);
-    for (const QString& name : UserTemplateNames(section_))
-        addEntry(name, UserTemplatePath(section_, name), false);
+    addEntry(TextByKey(QStringLiteral("standartReport")), StandardTemplatePath(m_section), true);
+    for (const QString& name : UserTemplateNames(m_section))
+        addEntry(name, UserTemplatePath(m_section, name), false);
     renumber();
-    const QString chosen = ReadDefaultReport(defaultKey_);
+    const QString chosen = ReadDefaultReport(m_defaultKey);
     if (!chosen.isEmpty())
         selectDescription(chosen);
 }
@@ -189,7 +189,7 @@ void TFrmRepSetup::addEntry(const QString& description, const QString& file, boo
 
 void TFrmRepSetup::renumber()
 {
-    const QString chosen = ReadDefaultReport(defaultKey_);
+    const QString chosen = ReadDefaultReport(m_defaultKey);
     static const QIcon normal = templateIcon(false);
     static const QIcon marked = templateIcon(true);
     for (int i = 0; i < m_templateList->topLevelItemCount(); ++i) {
@@ -260,8 +260,8 @@ void TFrmRepSetup::output(int mode)
     QTreeWidgetItem* item = selectedOrSay();
     if (!item)
         return;
-    if (output_)
-        output_(mode, item->data(0, Qt::UserRole).toString());
+    if (m_output)
+        m_output(mode, item->data(0, Qt::UserRole).toString());
 }
 
 bool TFrmRepSetup::askName(QString* name)
@@ -314,7 +314,7 @@ void TFrmRepSetup::CopyReport()
     QString name = TextByKey(QStringLiteral("copy")) + u' ' + item->text(1);
     if (!askName(&name))
         return;
-    listAdded(reports::copyToUserTemplates(section_, item->data(0, Qt::UserRole).toString(), name), name);
+    listAdded(reports::copyToUserTemplates(m_section, item->data(0, Qt::UserRole).toString(), name), name);
 }
 
 void TFrmRepSetup::RenameReport()
@@ -327,7 +327,7 @@ void TFrmRepSetup::RenameReport()
     if (!askName(&name) || name == oldName)
         return;
     const reports::TemplateFileResult renamed =
-        reports::renameUserTemplate(section_, defaultKey_, item->data(0, Qt::UserRole).toString(), oldName, name);
+        reports::renameUserTemplate(m_section, m_defaultKey, item->data(0, Qt::UserRole).toString(), oldName, name);
     if (!shown(renamed))
         return;
     item->setText(1, name);
@@ -353,7 +353,7 @@ void TFrmRepSetup::ImportReport()
     const QString file = ui::OpenFileName(plainCaption(m_importButton->text()), QString(), kFilter, this);
     if (file.isEmpty())
         return;
-    listAdded(reports::importUserTemplate(section_, file), TemplateNameOfFile(file));
+    listAdded(reports::importUserTemplate(m_section, file), TemplateNameOfFile(file));
 }
 
 void TFrmRepSetup::ExportReport()
@@ -377,7 +377,7 @@ void TFrmRepSetup::accept()
         output(FAction);
     }
     if (item && m_asDefaultCheck->isChecked())
-        WriteDefaultReport(defaultKey_, item->text(1));
+        WriteDefaultReport(m_defaultKey, item->text(1));
     TBaseModalForm::accept();
 }
 

@@ -73,9 +73,9 @@ private:
     // Asks for a template name (the prompt of copy and rename); false when cancelled or invalid.
     bool askName(QString* name);
 
-    QString section_;
-    QString defaultKey_;
-    OutputFunction output_;
+    QString m_section;
+    QString m_defaultKey;
+    OutputFunction m_output;
 };
 
 // Opens the dialog modally; `action` is FAction. Returns when it closes.

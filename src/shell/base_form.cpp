@@ -68,9 +68,9 @@ bool TBaseForm::isMdiChild() const
 
 void TBaseForm::FormCreate()
 {
-    if (created_)
+    if (m_created)
         return;
-    created_ = true;
+    m_created = true;
 
     // The bevel shown around a label under the mouse and the editor that renames it.
     m_labelRenameFrame = new QFrame(this);
@@ -87,10 +87,10 @@ void TBaseForm::FormCreate()
     // The size the window was designed with is its smallest size.
     if (!isMdiChild()) {
         // A window nobody has resized yet still has Qt's placeholder size (640×480 without a parent).
-        designSize_ = testAttribute(Qt::WA_Resized) ? size().expandedTo(sizeHint()) : sizeHint();
+        m_designSize = testAttribute(Qt::WA_Resized) ? size().expandedTo(sizeHint()) : sizeHint();
         setMinimumSize(sizeHint());
     } else {
-        designSize_ = sizeHint();
+        m_designSize = sizeHint();
     }
     hookLabels();
 }
@@ -214,18 +214,18 @@ void TBaseForm::showEvent(QShowEvent* event)
 {
     FormCreate();
     // A dialog shown again is closed again: its question is asked and its layout kept anew.
-    closeAnswered_ = false;
-    layoutSaved_ = false;
-    if (!shownOnce_) {
-        shownOnce_ = true;
+    m_closeAnswered = false;
+    m_layoutSaved = false;
+    if (!m_shownOnce) {
+        m_shownOnce = true;
         if (!isMdiChild()) {
             // Texts set after creation (the program's title, a caption chosen by the caller) may
             // need more room than the window had then; no text is ever cut at the window's edge.
             const QSize hint = sizeHint();
-            designSize_ = designSize_.expandedTo(hint);
+            m_designSize = m_designSize.expandedTo(hint);
             setMinimumSize(minimumSize().expandedTo(hint));
         }
-        layout::Apply(this, Section(), isMdiChild(), designSize_);
+        layout::Apply(this, Section(), isMdiChild(), m_designSize);
         layout::InstallGridMenus(this);
         if (auto* mdi = qobject_cast<TBaseMDIChildForm*>(this))
             connect(&LanguageNotifier::instance(), &LanguageNotifier::languageChanged, mdi, [mdi] {
@@ -244,27 +244,27 @@ bool TBaseForm::FormCloseQuery()
 
 void TBaseForm::saveLayout()
 {
-    if (shownOnce_ && !layoutSaved_) {
-        layoutSaved_ = true;
-        layout::Save(this, Section(), isMdiChild(), designSize_);
+    if (m_shownOnce && !m_layoutSaved) {
+        m_layoutSaved = true;
+        layout::Save(this, Section(), isMdiChild(), m_designSize);
     }
 }
 
 bool TBaseForm::queryClose()
 {
-    if (closeAnswered_)
+    if (m_closeAnswered)
         return true;
     if (!FormCloseQuery())
         return false;
-    closeAnswered_ = true;
+    m_closeAnswered = true;
     saveLayout();
     return true;
 }
 
 void TBaseForm::KeepOpen()
 {
-    closeAnswered_ = false;
-    layoutSaved_ = false;
+    m_closeAnswered = false;
+    m_layoutSaved = false;
 }
 
 QMdiSubWindow* TBaseForm::subWindow() const
@@ -305,8 +305,8 @@ void TBaseForm::done(int result)
 void TBaseForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape
-        && (escapeCloses_ == EscapeCloses::WithAnyModifiers
-            || (escapeCloses_ == EscapeCloses::WithoutModifiers && event->modifiers() == Qt::NoModifier))) {
+        && (m_escapeCloses == EscapeCloses::WithAnyModifiers
+            || (m_escapeCloses == EscapeCloses::WithoutModifiers && event->modifiers() == Qt::NoModifier))) {
         close();
         return;
     }
@@ -407,9 +407,9 @@ TBaseModalForm::TBaseModalForm(QWidget* parent) : TBaseForm(parent)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* outer = new QHBoxLayout(this);
-    client_ = new QWidget(this);
-    client_->setObjectName(QStringLiteral("PanelClient"));
-    outer->addWidget(client_, 1);
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("PanelClient"));
+    outer->addWidget(m_client, 1);
     auto* buttons = new QVBoxLayout;
     addDialogButtons(this, this, buttons, &m_okButton, &m_cancelButton, &m_helpButton);
     buttons->addStretch(1);

@@ -78,7 +78,7 @@ protected:
     // Escape closes the window through close(), so the close question is asked and the size is
     // remembered as for the close box (a dialog would otherwise just reject).
     enum class EscapeCloses { Never, WithoutModifiers, WithAnyModifiers };
-    void setEscapeCloses(EscapeCloses mode) { escapeCloses_ = mode; }
+    void setEscapeCloses(EscapeCloses mode) { m_escapeCloses = mode; }
     // Called once after the layout was applied at the first show.
     virtual void FormShow() {}
 
@@ -96,12 +96,12 @@ private:
     QFrame* m_labelRenameFrame = nullptr;
     QLineEdit* m_labelRenameEdit = nullptr;
     QPointer<QLabel> m_renamedLabel;
-    bool created_ = false;
-    bool shownOnce_ = false;
-    bool layoutSaved_ = false;
-    bool closeAnswered_ = false;  // the close question of the current closing was answered yes
-    EscapeCloses escapeCloses_ = EscapeCloses::Never;
-    QSize designSize_;
+    bool m_created = false;
+    bool m_shownOnce = false;
+    bool m_layoutSaved = false;
+    bool m_closeAnswered = false;  // the close question of the current closing was answered yes
+    EscapeCloses m_escapeCloses = EscapeCloses::Never;
+    QSize m_designSize;
 };
 
 // A dialog with OK, Cancel and Help at the right.
@@ -110,7 +110,7 @@ class TBaseModalForm : public TBaseForm {
 public:
     explicit TBaseModalForm(QWidget* parent = nullptr);
     // The area for the dialog's own controls.
-    QWidget* clientArea() const { return client_; }
+    QWidget* clientArea() const { return m_client; }
     QPushButton* m_okButton;  // OK
     QPushButton* m_cancelButton;  // Cancel
     QPushButton* m_helpButton;
@@ -121,7 +121,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* client_;
+    QWidget* m_client;
 };
 
 // A dialog with its content in m_clientPanel and OK, Cancel and Help in a bottom panel.

@@ -164,16 +164,16 @@ TFrmColumnProperty::TFrmColumnProperty(QWidget* parent) : TBaseModalForm(parent)
     resize(640, 460);
 
     connect(m_columnList, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (currentColumn_ >= 0)
-            storeColumn(currentColumn_);
+        if (m_currentColumn >= 0)
+            storeColumn(m_currentColumn);
         loadColumn(row);
     });
     connect(m_columnList, &QListWidget::itemChanged, this, [this] {
-        if (!loading_)
+        if (!m_loading)
             markDirty();
     });
     connect(m_panelList, &QListWidget::itemChanged, this, [this] {
-        if (!loading_)
+        if (!m_loading)
             markDirty();
     });
     for (QWidget* w : std::initializer_list<QWidget*>{m_captionEdit, m_widthSpin, m_titleAlignCombo, m_dataAlignCombo, m_autoWidthCheck,
@@ -181,33 +181,33 @@ TFrmColumnProperty::TFrmColumnProperty(QWidget* parent) : TBaseModalForm(parent)
         if (auto* e = qobject_cast<QLineEdit*>(w))
             connect(e, &QLineEdit::textEdited, this, [this] { markDirty(); });
         else if (auto* s = qobject_cast<QSpinBox*>(w))
-            connect(s, &QSpinBox::valueChanged, this, [this] { if (!loading_) markDirty(); });
+            connect(s, &QSpinBox::valueChanged, this, [this] { if (!m_loading) markDirty(); });
         else if (auto* c = qobject_cast<QComboBox*>(w))
-            connect(c, &QComboBox::currentIndexChanged, this, [this] { if (!loading_) markDirty(); });
+            connect(c, &QComboBox::currentIndexChanged, this, [this] { if (!m_loading) markDirty(); });
         else if (auto* b = qobject_cast<QCheckBox*>(w))
-            connect(b, &QCheckBox::toggled, this, [this] { if (!loading_) markDirty(); });
+            connect(b, &QCheckBox::toggled, this, [this] { if (!m_loading) markDirty(); });
     }
-    connect(m_shortCutGrid, &QTableWidget::itemChanged, this, [this] { if (!loading_) markDirty(); });
+    connect(m_shortCutGrid, &QTableWidget::itemChanged, this, [this] { if (!m_loading) markDirty(); });
     connect(up, &QPushButton::clicked, this, [this] { moveCurrent(m_columnList, -1); });
     connect(down, &QPushButton::clicked, this, [this] { moveCurrent(m_columnList, 1); });
     connect(panelUp, &QPushButton::clicked, this, [this] { moveCurrent(m_panelList, -1); });
     connect(panelDown, &QPushButton::clicked, this, [this] { moveCurrent(m_panelList, 1); });
     connect(restore, &QPushButton::clicked, this, [this] {
-        if (currentColumn_ < 0)
+        if (m_currentColumn < 0)
             return;
-        m_captionEdit->setText(cols_[currentColumn_].DesignCaption);
+        m_captionEdit->setText(m_cols[m_currentColumn].DesignCaption);
         markDirty();
     });
     auto chooseFont = [this](bool title, bool all) {
-        if (currentColumn_ < 0)
+        if (m_currentColumn < 0)
             return;
-        storeColumn(currentColumn_);
-        TCol& c = cols_[currentColumn_];
+        storeColumn(m_currentColumn);
+        TCol& c = m_cols[m_currentColumn];
         bool ok = false;
         const QFont font = QFontDialog::getFont(&ok, title ? c.TitleFont : c.DataFont, this);
         if (!ok)
             return;
-        for (TCol& col : cols_)
+        for (TCol& col : m_cols)
             if (all || &col == &c)
                 (title ? col.TitleFont : col.DataFont) = font;
         markDirty();
@@ -226,49 +226,49 @@ void TFrmColumnProperty::moveCurrent(QListWidget* list, int step)
     if (row < 0 || target < 0 || target >= list->count())
         return;
     if (list == m_columnList) {
-        storeColumn(currentColumn_);
-        cols_.swapItemsAt(row, target);
-        currentColumn_ = -1;
+        storeColumn(m_currentColumn);
+        m_cols.swapItemsAt(row, target);
+        m_currentColumn = -1;
     }
-    loading_ = true;
+    m_loading = true;
     QListWidgetItem* item = list->takeItem(row);
     list->insertItem(target, item);
-    loading_ = false;
+    m_loading = false;
     list->setCurrentRow(target);
     markDirty();
 }
 
 void TFrmColumnProperty::loadColumn(int row)
 {
-    currentColumn_ = row;
-    if (row < 0 || row >= cols_.size())
+    m_currentColumn = row;
+    if (row < 0 || row >= m_cols.size())
         return;
-    loading_ = true;
-    const TCol& c = cols_[row];
+    m_loading = true;
+    const TCol& c = m_cols[row];
     m_captionEdit->setText(c.Caption);
     m_widthSpin->setValue(c.Width);
     m_titleAlignCombo->setCurrentIndex(c.TitleAlign);
     m_dataAlignCombo->setCurrentIndex(c.DataAlign);
-    loading_ = false;
+    m_loading = false;
 }
 
 void TFrmColumnProperty::storeColumn(int row)
 {
-    if (row < 0 || row >= cols_.size())
+    if (row < 0 || row >= m_cols.size())
         return;
-    TCol& c = cols_[row];
+    TCol& c = m_cols[row];
     c.Caption = m_captionEdit->text();
     c.Width = m_widthSpin->value();
     c.TitleAlign = m_titleAlignCombo->currentIndex();
     c.DataAlign = m_dataAlignCombo->currentIndex();
-    loading_ = true;
+    m_loading = true;
     m_columnList->item(row)->setText(c.Caption);
-    loading_ = false;
+    m_loading = false;
 }
 
 void TFrmColumnProperty::SetDBGrid(TDBGridH* grid)
 {
-    dbGrid_ = grid;
+    m_dbGrid = grid;
     m_gridGroup->show();
     m_rowHeightSpin->setEnabled(false);
     TBaseForm* form = formOf(grid);
@@ -294,19 +294,19 @@ void TFrmColumnProperty::SetDBGrid(TDBGridH* grid)
         c.TitleFont = grid->titleFont(i);
         c.DataFont = grid->columnFont(i);
         c.SourceIndex = i;
-        cols_.append(c);
+        m_cols.append(c);
     }
-    loading_ = true;
+    m_loading = true;
     m_autoWidthCheck->setChecked(grid->AutoColumnWidth);
     const int pageSize = grid->queryModel() ? grid->queryModel()->pageSize() : 0;
     m_pagingCheck->setChecked(pageSize > 0);
     m_pageRowsSpin->setValue(pageSize > 0 ? pageSize : 100);
-    for (const TCol& c : cols_) {
+    for (const TCol& c : m_cols) {
         auto* item = new QListWidgetItem(c.Caption, m_columnList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(c.Visible ? Qt::Checked : Qt::Unchecked);
     }
-    loading_ = false;
+    m_loading = false;
     if (form)
         loadActions(form);
     m_columnList->setCurrentRow(0);
@@ -314,7 +314,7 @@ void TFrmColumnProperty::SetDBGrid(TDBGridH* grid)
 
 void TFrmColumnProperty::SetImpStringGrid(TImpStringgrid* grid)
 {
-    stringGrid_ = grid;
+    m_stringGrid = grid;
     m_gridGroup->show();
     m_pagingCheck->setEnabled(false);
     m_pageRowsSpin->setEnabled(false);
@@ -333,17 +333,17 @@ void TFrmColumnProperty::SetImpStringGrid(TImpStringgrid* grid)
         c.TitleFont = column.Title.Font;
         c.DataFont = column.Font;
         c.SourceIndex = i;
-        cols_.append(c);
+        m_cols.append(c);
     }
-    loading_ = true;
+    m_loading = true;
     m_autoWidthCheck->setChecked(grid->autoColumnWidth());
     m_rowHeightSpin->setValue(std::max(10, grid->defaultRowHeight()));
-    for (const TCol& c : cols_) {
+    for (const TCol& c : m_cols) {
         auto* item = new QListWidgetItem(c.Caption, m_columnList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(c.Visible ? Qt::Checked : Qt::Unchecked);
     }
-    loading_ = false;
+    m_loading = false;
     if (TBaseForm* form = formOf(grid))
         loadActions(form);
     m_columnList->setCurrentRow(0);
@@ -351,9 +351,9 @@ void TFrmColumnProperty::SetImpStringGrid(TImpStringgrid* grid)
 
 void TFrmColumnProperty::SetFlowPanel(QWidget* flowPanel)
 {
-    flowPanel_ = flowPanel;
+    m_flowPanel = flowPanel;
     m_panelGroup->show();
-    loading_ = true;
+    m_loading = true;
     if (auto* box = qobject_cast<QBoxLayout*>(flowPanel->layout())) {
         for (int i = 0; i < box->count(); ++i) {
             QWidget* panel = box->itemAt(i)->widget();
@@ -365,16 +365,16 @@ void TFrmColumnProperty::SetFlowPanel(QWidget* flowPanel)
             item->setCheckState(panel->isHidden() ? Qt::Unchecked : Qt::Checked);
         }
     }
-    loading_ = false;
+    m_loading = false;
 }
 
 void TFrmColumnProperty::loadActions(QWidget* form)
 {
-    loading_ = true;
+    m_loading = true;
     for (QAction* action : form->findChildren<QAction*>()) {
         if (action->objectName().isEmpty() || action->text().isEmpty() || action->isSeparator())
             continue;
-        actions_.append(action);
+        m_actions.append(action);
         const int row = m_shortCutGrid->rowCount();
         m_shortCutGrid->insertRow(row);
         auto* name = new QTableWidgetItem(QString(action->text()).remove(u'&'));
@@ -382,25 +382,25 @@ void TFrmColumnProperty::loadActions(QWidget* form)
         m_shortCutGrid->setItem(row, 0, name);
         m_shortCutGrid->setItem(row, 1, new QTableWidgetItem(action->shortcut().toString(QKeySequence::PortableText)));
     }
-    loading_ = false;
+    m_loading = false;
 }
 
 void TFrmColumnProperty::ApplyChanges()
 {
-    storeColumn(currentColumn_);
-    if (!dirty_)
+    storeColumn(m_currentColumn);
+    if (!m_dirty)
         return;
     const QString labels = EnsureUserLabelFile();
-    TBaseForm* form = formOf(dbGrid_ ? static_cast<QWidget*>(dbGrid_)
-                                     : stringGrid_ ? static_cast<QWidget*>(stringGrid_) : flowPanel_);
+    TBaseForm* form = formOf(m_dbGrid ? static_cast<QWidget*>(m_dbGrid)
+                                     : m_stringGrid ? static_cast<QWidget*>(m_stringGrid) : m_flowPanel);
     const QString section = form ? form->Section() : QString();
-    for (int i = 0; i < cols_.size(); ++i)
-        cols_[i].Visible = m_columnList->item(i)->checkState() == Qt::Checked;
+    for (int i = 0; i < m_cols.size(); ++i)
+        m_cols[i].Visible = m_columnList->item(i)->checkState() == Qt::Checked;
 
-    if (flowPanel_) {
-        if (auto* box = qobject_cast<QBoxLayout*>(flowPanel_->layout())) {
+    if (m_flowPanel) {
+        if (auto* box = qobject_cast<QBoxLayout*>(m_flowPanel->layout())) {
             for (int i = 0; i < m_panelList->count(); ++i) {
-                auto* panel = flowPanel_->findChild<QWidget*>(m_panelList->item(i)->data(Qt::UserRole).toString());
+                auto* panel = m_flowPanel->findChild<QWidget*>(m_panelList->item(i)->data(Qt::UserRole).toString());
                 if (!panel)
                     continue;
                 if (!panel->property("keepVisibility").toBool())
@@ -411,74 +411,74 @@ void TFrmColumnProperty::ApplyChanges()
         }
     }
 
-    if (dbGrid_) {
-        if (PagedQueryModel* model = dbGrid_->queryModel()) {
+    if (m_dbGrid) {
+        if (PagedQueryModel* model = m_dbGrid->queryModel()) {
             const int rows = m_pagingCheck->isChecked() ? m_pageRowsSpin->value() : 0;
             if (rows != model->pageSize()) {
                 model->setPageSize(rows);
                 model->refresh();
             }
         }
-        dbGrid_->AutoColumnWidth = m_autoWidthCheck->isChecked();
+        m_dbGrid->AutoColumnWidth = m_autoWidthCheck->isChecked();
         const IniFile layouts(ColWidthIniPath());
         IniFile labelIni(labels);
-        for (int position = 0; position < cols_.size(); ++position) {
-            const TCol& c = cols_[position];
-            const int col = dbGrid_->ToColIdx(c.FieldName);
-            if (col >= dbGrid_->columnCount())
+        for (int position = 0; position < m_cols.size(); ++position) {
+            const TCol& c = m_cols[position];
+            const int col = m_dbGrid->ToColIdx(c.FieldName);
+            if (col >= m_dbGrid->columnCount())
                 continue;
-            if (c.Caption != dbGrid_->columnTitle(col)) {
-                dbGrid_->setColumnTitle(col, c.Caption);
-                const QString indexKey = dbGrid_->objectName() + u'.' + c.FieldName + QStringLiteral(".OriginalIndex");
+            if (c.Caption != m_dbGrid->columnTitle(col)) {
+                m_dbGrid->setColumnTitle(col, c.Caption);
+                const QString indexKey = m_dbGrid->objectName() + u'.' + c.FieldName + QStringLiteral(".OriginalIndex");
                 if (layouts.valueExists(section, indexKey))
                     labelIni.writeString(section,
-                                         dbGrid_->objectName() + QStringLiteral(".Columns[%1].Title.Caption")
+                                         m_dbGrid->objectName() + QStringLiteral(".Columns[%1].Title.Caption")
                                              .arg(layouts.readInteger(section, indexKey, col)),
                                          c.Caption);
             }
-            dbGrid_->setColumnWidthOrHidden(col, c.Visible ? std::max(1, c.Width) : -1);
-            dbGrid_->setTitleAlignment(col, layout::AlignmentFromNumber(c.TitleAlign));
-            dbGrid_->setTitleFont(col, c.TitleFont);
-            dbGrid_->setColumnAlignment(col, layout::AlignmentFromNumber(c.DataAlign));
-            dbGrid_->setColumnFont(col, c.DataFont);
-            dbGrid_->moveToPosition(col, position);
+            m_dbGrid->setColumnWidthOrHidden(col, c.Visible ? std::max(1, c.Width) : -1);
+            m_dbGrid->setTitleAlignment(col, layout::AlignmentFromNumber(c.TitleAlign));
+            m_dbGrid->setTitleFont(col, c.TitleFont);
+            m_dbGrid->setColumnAlignment(col, layout::AlignmentFromNumber(c.DataAlign));
+            m_dbGrid->setColumnFont(col, c.DataFont);
+            m_dbGrid->moveToPosition(col, position);
         }
         labelIni.save();
         ReloadStringTables();
     }
 
-    if (stringGrid_) {
-        stringGrid_->setDefaultRowHeight(m_rowHeightSpin->value());
-        stringGrid_->setAutoColumnWidth(m_autoWidthCheck->isChecked());
+    if (m_stringGrid) {
+        m_stringGrid->setDefaultRowHeight(m_rowHeightSpin->value());
+        m_stringGrid->setAutoColumnWidth(m_autoWidthCheck->isChecked());
         QStringList titles;
         bool titleChanged = false;
-        QList<TCol> bySource = cols_;
+        QList<TCol> bySource = m_cols;
         std::sort(bySource.begin(), bySource.end(), [](const TCol& a, const TCol& b) { return a.SourceIndex < b.SourceIndex; });
         for (const TCol& c : bySource) {
             titles.append(c.Caption);
-            TImpColumn& column = stringGrid_->column(c.SourceIndex);
+            TImpColumn& column = m_stringGrid->column(c.SourceIndex);
             titleChanged = titleChanged || column.Title.Caption != c.Caption;
             column.Title.Caption = c.Caption;
             column.Title.Alignment = layout::AlignmentFromNumber(c.TitleAlign);
             column.Title.Font = c.TitleFont;
             column.Alignment = layout::AlignmentFromNumber(c.DataAlign);
             column.Font = c.DataFont;
-            stringGrid_->columnChanged(c.SourceIndex);
-            stringGrid_->setColWidth(c.SourceIndex, c.Visible ? std::max(1, c.Width) : -1);
+            m_stringGrid->columnChanged(c.SourceIndex);
+            m_stringGrid->setColWidth(c.SourceIndex, c.Visible ? std::max(1, c.Width) : -1);
         }
-        if (titleChanged && !stringGrid_->SGColumnCommaTextIdent.isEmpty()) {
+        if (titleChanged && !m_stringGrid->SGColumnCommaTextIdent.isEmpty()) {
             // Every title but the last in quotes, then the last one as it is.
             QString joined;
             for (int i = 0; i < titles.size(); ++i)
                 joined += i + 1 < titles.size() ? u'"' + titles[i] + QStringLiteral("\",") : titles[i];
-            IniWriteStringIfChanged(labels, QStringLiteral("strings"), stringGrid_->SGColumnCommaTextIdent, joined);
+            IniWriteStringIfChanged(labels, QStringLiteral("strings"), m_stringGrid->SGColumnCommaTextIdent, joined);
             ReloadStringTables();
         }
     }
 
     // Short cuts the user changed are remembered with the window.
-    for (int row = 0; row < m_shortCutGrid->rowCount() && row < actions_.size(); ++row) {
-        QAction* action = actions_[row];
+    for (int row = 0; row < m_shortCutGrid->rowCount() && row < m_actions.size(); ++row) {
+        QAction* action = m_actions[row];
         const QString wanted = m_shortCutGrid->item(row, 1) ? m_shortCutGrid->item(row, 1)->text() : QString();
         if (wanted != action->shortcut().toString(QKeySequence::PortableText)) {
             action->setShortcut(QKeySequence(wanted, QKeySequence::PortableText));

@@ -41,7 +41,7 @@ public:
     void SetFlowPanel(QWidget* flowPanel);
     // Applies the changes to the grid, panel and actions (what OK does).
     void ApplyChanges();
-    bool isDirty() const { return dirty_; }
+    bool isDirty() const { return m_dirty; }
 
     // Opens the dialog for a grid of a window and applies it on OK.
     static void EditGrid(QWidget* grid);
@@ -67,14 +67,14 @@ private:
     void storeColumn(int row);
     void moveCurrent(QListWidget* list, int step);
     void loadActions(QWidget* form);
-    void markDirty() { dirty_ = true; }
+    void markDirty() { m_dirty = true; }
 
-    QList<TCol> cols_;
-    TDBGridH* dbGrid_ = nullptr;
-    TImpStringgrid* stringGrid_ = nullptr;
-    QWidget* flowPanel_ = nullptr;
-    QList<QAction*> actions_;
-    int currentColumn_ = -1;
-    bool loading_ = false;
-    bool dirty_ = false;
+    QList<TCol> m_cols;
+    TDBGridH* m_dbGrid = nullptr;
+    TImpStringgrid* m_stringGrid = nullptr;
+    QWidget* m_flowPanel = nullptr;
+    QList<QAction*> m_actions;
+    int m_currentColumn = -1;
+    bool m_loading = false;
+    bool m_dirty = false;
 };

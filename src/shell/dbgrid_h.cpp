@@ -23,18 +23,18 @@ constexpr int kWheelStep = 120;  // one notch of a mouse wheel, in eighths of a 
 // Paints a cell the standard way, then lets the window draw over it.
 class AfterDrawDelegate : public QStyledItemDelegate {
 public:
-    explicit AfterDrawDelegate(TDBGridH* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    explicit AfterDrawDelegate(TDBGridH* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
         painter->save();
-        Q_EMIT grid_->AfterDrawColumnCell(painter, option.rect, index.column(), index.row());
+        Q_EMIT m_grid->AfterDrawColumnCell(painter, option.rect, index.column(), index.row());
         painter->restore();
     }
 
 private:
-    TDBGridH* grid_;
+    TDBGridH* m_grid;
 };
 
 Qt::Alignment withVertical(Qt::Alignment a)
@@ -61,24 +61,24 @@ public:
 
     void setQueryModel(PagedQueryModel* model)
     {
-        query_ = model;
+        m_query = model;
         setSourceModel(model);
     }
 
     const Style* find(int col) const
     {
-        if (!query_ || col < 0 || col >= query_->columnCount())
+        if (!m_query || col < 0 || col >= m_query->columnCount())
             return nullptr;
-        const auto it = styles_.constFind(query_->fieldName(col).toLower());
-        return it == styles_.constEnd() ? nullptr : &it.value();
+        const auto it = m_styles.constFind(m_query->fieldName(col).toLower());
+        return it == m_styles.constEnd() ? nullptr : &it.value();
     }
 
     // The style of a column for changing; null for a column that does not exist.
     Style* edit(int col)
     {
-        if (!query_ || col < 0 || col >= query_->columnCount())
+        if (!m_query || col < 0 || col >= m_query->columnCount())
             return nullptr;
-        return &styles_[query_->fieldName(col).toLower()];
+        return &m_styles[m_query->fieldName(col).toLower()];
     }
 
     void titleChanged(int col) { Q_EMIT headerDataChanged(Qt::Horizontal, col, col); }
@@ -117,13 +117,13 @@ public:
     }
 
 private:
-    QPointer<PagedQueryModel> query_;  // cleared when the model goes before the grid
-    QHash<QString, Style> styles_;
+    QPointer<PagedQueryModel> m_query;  // cleared when the model goes before the grid
+    QHash<QString, Style> m_styles;
 };
 
-TDBGridH::TDBGridH(QWidget* parent) : QTableView(parent), styles_(new ColumnStyles(this))
+TDBGridH::TDBGridH(QWidget* parent) : QTableView(parent), m_styles(new ColumnStyles(this))
 {
-    QTableView::setModel(styles_);
+    QTableView::setModel(m_styles);
     setItemDelegate(new AfterDrawDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -142,14 +142,14 @@ TDBGridH::~TDBGridH() = default;
 
 void TDBGridH::setQueryModel(PagedQueryModel* model)
 {
-    if (model_)
-        disconnect(model_, &QObject::destroyed, this, nullptr);
-    model_ = model;
-    styles_->setQueryModel(model);
-    wheelRemainder_ = 0;
+    if (m_model)
+        disconnect(m_model, &QObject::destroyed, this, nullptr);
+    m_model = model;
+    m_styles->setQueryModel(model);
+    m_wheelRemainder = 0;
     // The window owns the model; when it goes first, the grid is left empty, not dangling.
     if (model)
-        connect(model, &QObject::destroyed, this, [this] { model_ = nullptr; });
+        connect(model, &QObject::destroyed, this, [this] { m_model = nullptr; });
 }
 
 int TDBGridH::GetRow() const
@@ -162,93 +162,93 @@ int TDBGridH::ToColIdx(const QString& fieldName) const
 {
     const int n = columnCount();
     for (int col = 0; col < n; ++col)
-        if (model_->fieldName(col).compare(fieldName, Qt::CaseInsensitive) == 0)
+        if (m_model->fieldName(col).compare(fieldName, Qt::CaseInsensitive) == 0)
             return col;
     return n;
 }
 
 int TDBGridH::columnCount() const
 {
-    return model_ ? model_->columnCount() : 0;
+    return m_model ? m_model->columnCount() : 0;
 }
 
 QString TDBGridH::fieldName(int col) const
 {
-    return model_ ? model_->fieldName(col) : QString();
+    return m_model ? m_model->fieldName(col) : QString();
 }
 
 QString TDBGridH::columnTitle(int col) const
 {
     if (col < 0 || col >= columnCount())
         return QString();
-    return styles_->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    return m_styles->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
 }
 
 void TDBGridH::setColumnTitle(int col, const QString& title)
 {
-    if (ColumnStyles::Style* s = styles_->edit(col)) {
+    if (ColumnStyles::Style* s = m_styles->edit(col)) {
         s->title = title;
-        styles_->titleChanged(col);
+        m_styles->titleChanged(col);
     }
 }
 
 Qt::Alignment TDBGridH::columnAlignment(int col) const
 {
-    if (const ColumnStyles::Style* s = styles_->find(col); s && s->alignment)
+    if (const ColumnStyles::Style* s = m_styles->find(col); s && s->alignment)
         return *s->alignment;
-    return model_ ? model_->defaultAlignment(col) : (Qt::AlignLeft | Qt::AlignVCenter);
+    return m_model ? m_model->defaultAlignment(col) : (Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void TDBGridH::setColumnAlignment(int col, Qt::Alignment alignment)
 {
-    if (ColumnStyles::Style* s = styles_->edit(col)) {
+    if (ColumnStyles::Style* s = m_styles->edit(col)) {
         s->alignment = withVertical(alignment);
-        styles_->cellsChanged(col);
+        m_styles->cellsChanged(col);
     }
 }
 
 Qt::Alignment TDBGridH::titleAlignment(int col) const
 {
-    if (const ColumnStyles::Style* s = styles_->find(col); s && s->titleAlignment)
+    if (const ColumnStyles::Style* s = m_styles->find(col); s && s->titleAlignment)
         return *s->titleAlignment;
     return horizontalHeader()->defaultAlignment();
 }
 
 void TDBGridH::setTitleAlignment(int col, Qt::Alignment alignment)
 {
-    if (ColumnStyles::Style* s = styles_->edit(col)) {
+    if (ColumnStyles::Style* s = m_styles->edit(col)) {
         s->titleAlignment = withVertical(alignment);
-        styles_->titleChanged(col);
+        m_styles->titleChanged(col);
     }
 }
 
 QFont TDBGridH::columnFont(int col) const
 {
-    if (const ColumnStyles::Style* s = styles_->find(col); s && s->font)
+    if (const ColumnStyles::Style* s = m_styles->find(col); s && s->font)
         return *s->font;
     return font();
 }
 
 void TDBGridH::setColumnFont(int col, const QFont& font)
 {
-    if (ColumnStyles::Style* s = styles_->edit(col)) {
+    if (ColumnStyles::Style* s = m_styles->edit(col)) {
         s->font = font;
-        styles_->cellsChanged(col);
+        m_styles->cellsChanged(col);
     }
 }
 
 QFont TDBGridH::titleFont(int col) const
 {
-    if (const ColumnStyles::Style* s = styles_->find(col); s && s->titleFont)
+    if (const ColumnStyles::Style* s = m_styles->find(col); s && s->titleFont)
         return *s->titleFont;
     return horizontalHeader()->font();
 }
 
 void TDBGridH::setTitleFont(int col, const QFont& font)
 {
-    if (ColumnStyles::Style* s = styles_->edit(col)) {
+    if (ColumnStyles::Style* s = m_styles->edit(col)) {
         s->titleFont = font;
-        styles_->titleChanged(col);
+        m_styles->titleChanged(col);
     }
 }
 
@@ -312,14 +312,14 @@ void TDBGridH::moveCurrentRow(int steps)
 void TDBGridH::wheelEvent(QWheelEvent* event)
 {
     const int dy = event->angleDelta().y();
-    if (dy == 0 || !model_) {
+    if (dy == 0 || !m_model) {
         QTableView::wheelEvent(event);  // a sideways turn still scrolls the columns
         return;
     }
     // Each notch moves the current row by one: turning down goes towards the end.
-    wheelRemainder_ += dy;
-    const int notches = wheelRemainder_ / kWheelStep;
-    wheelRemainder_ -= notches * kWheelStep;
+    m_wheelRemainder += dy;
+    const int notches = m_wheelRemainder / kWheelStep;
+    m_wheelRemainder -= notches * kWheelStep;
     if (notches != 0)
         moveCurrentRow(-notches);
     event->accept();

@@ -14,7 +14,7 @@ public:
     ~TDBGridH() override;
 
     void setQueryModel(PagedQueryModel* model);  // the grid does not own it
-    PagedQueryModel* queryModel() const { return model_; }
+    PagedQueryModel* queryModel() const { return m_model; }
 
     // The current row (model row index), -1 when none.
     int GetRow() const;
@@ -57,7 +57,7 @@ private:
     class ColumnStyles;
     void moveCurrentRow(int steps);
 
-    PagedQueryModel* model_ = nullptr;
-    ColumnStyles* styles_ = nullptr;  // between the query model and the view; owned by the grid
-    int wheelRemainder_ = 0;          // wheel turn not yet worth a whole row (fine-grained wheels)
+    PagedQueryModel* m_model = nullptr;
+    ColumnStyles* m_styles = nullptr;  // between the query model and the view; owned by the grid
+    int m_wheelRemainder = 0;          // wheel turn not yet worth a whole row (fine-grained wheels)
 };

@@ -54,9 +54,9 @@ public:
     ImpInplaceEdit(TImpStringgrid* grid, ImpGridDelegate* delegate, QWidget* parent, int col, int row);
     ~ImpInplaceEdit() override;
 
-    int col() const { return col_; }
-    int row() const { return row_; }
-    ButtonStyle buttonStyle() const { return style_; }
+    int col() const { return m_col; }
+    int row() const { return m_row; }
+    ButtonStyle buttonStyle() const { return m_style; }
     bool listOpen() const;
     void openList();
     // Hides the list; with `accept` the selected item becomes the editor's and the cell's text.
@@ -81,13 +81,13 @@ private:
     void placeButton();
     bool buttonEvent(QEvent* event);
 
-    TImpStringgrid* grid_;
-    ImpGridDelegate* delegate_;
-    int col_;
-    int row_;
-    ButtonStyle style_;
-    QToolButton* button_ = nullptr;
-    bool watchingApp_ = false;
+    TImpStringgrid* m_grid;
+    ImpGridDelegate* m_delegate;
+    int m_col;
+    int m_row;
+    ButtonStyle m_style;
+    QToolButton* m_button = nullptr;
+    bool m_watchingApp = false;
 };
 
 // Paints the cells (fixed columns with the header look, masked columns with password
@@ -95,7 +95,7 @@ private:
 class ImpGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit ImpGridDelegate(TImpStringgrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    explicit ImpGridDelegate(TImpStringgrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -112,7 +112,7 @@ protected:
 private:
     bool editorKey(ImpInplaceEdit* editor, QKeyEvent* event);
     bool escapeLeavesTheGrid(ImpInplaceEdit* editor, QKeyEvent* event) const;
-    TImpStringgrid* grid_;
+    TImpStringgrid* m_grid;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -141,8 +141,8 @@ int TPopupListbox::itemHeight() const
 
 void TPopupListbox::resetSearch()
 {
-    searchText_.clear();
-    haveKeyTime_ = false;
+    m_searchText.clear();
+    m_haveKeyTime = false;
 }
 
 void TPopupListbox::keyFromEditor(QKeyEvent* event)
@@ -158,7 +158,7 @@ void TPopupListbox::keyFromEditor(QKeyEvent* event)
         return;
     case Qt::Key_Backspace:
     case Qt::Key_Escape:
-        searchText_.clear();
+        m_searchText.clear();
         return;
     default:
         break;
@@ -167,13 +167,13 @@ void TPopupListbox::keyFromEditor(QKeyEvent* event)
     if (typed.isEmpty() || !typed.at(0).isPrint())
         return;
     const qint64 now = clock ? clock() : monotonicMs();
-    if (!haveKeyTime_ || now - lastKeyTime_ > kSearchPauseMs)
-        searchText_.clear();
-    lastKeyTime_ = now;
-    haveKeyTime_ = true;
-    searchText_ = QString(searchText_ + typed).left(kMaxSearchLength);
+    if (!m_haveKeyTime || now - m_lastKeyTime > kSearchPauseMs)
+        m_searchText.clear();
+    m_lastKeyTime = now;
+    m_haveKeyTime = true;
+    m_searchText = QString(m_searchText + typed).left(kMaxSearchLength);
     for (int i = 0; i < count(); ++i) {
-        if (item(i)->text().startsWith(searchText_, Qt::CaseInsensitive)) {
+        if (item(i)->text().startsWith(m_searchText, Qt::CaseInsensitive)) {
             setCurrentRow(i);
             scrollToItem(item(i));
             break;
@@ -208,25 +208,25 @@ void TPopupListbox::mouseReleaseEvent(QMouseEvent* event)
 // ---------------------------------------------------------------------------------------------
 
 ImpInplaceEdit::ImpInplaceEdit(TImpStringgrid* grid, ImpGridDelegate* delegate, QWidget* parent, int col, int row)
-    : QLineEdit(parent), grid_(grid), delegate_(delegate), col_(col), row_(row), style_(grid->column(col).buttonStyle)
+    : QLineEdit(parent), m_grid(grid), m_delegate(delegate), m_col(col), m_row(row), m_style(grid->column(col).buttonStyle)
 {
     const TImpColumn& column = grid->column(col);
     setFrame(false);
     setFont(column.Font);
     setAlignment(column.Alignment | Qt::AlignVCenter);
     setEchoMode(column.PasswordChar.isNull() ? QLineEdit::Normal : QLineEdit::Password);
-    if (style_ != ButtonStyle::cbsNone) {
-        button_ = new QToolButton(this);
-        button_->setFocusPolicy(Qt::NoFocus);
-        button_->setCursor(Qt::ArrowCursor);
-        button_->setAutoRaise(false);
-        if (style_ == ButtonStyle::cbsEllipsis) {
-            button_->setText(QStringLiteral("\u2026"));
-            connect(button_, &QToolButton::clicked, grid_, [this] { Q_EMIT grid_->OnEditButtonClick(); });
+    if (m_style != ButtonStyle::cbsNone) {
+        m_button = new QToolButton(this);
+        m_button->setFocusPolicy(Qt::NoFocus);
+        m_button->setCursor(Qt::ArrowCursor);
+        m_button->setAutoRaise(false);
+        if (m_style == ButtonStyle::cbsEllipsis) {
+            m_button->setText(QStringLiteral("\u2026"));
+            connect(m_button, &QToolButton::clicked, m_grid, [this] { Q_EMIT m_grid->OnEditButtonClick(); });
         } else {
-            button_->setArrowType(Qt::DownArrow);
+            m_button->setArrowType(Qt::DownArrow);
         }
-        button_->installEventFilter(this);
+        m_button->installEventFilter(this);
         placeButton();
     }
 }
@@ -238,10 +238,10 @@ ImpInplaceEdit::~ImpInplaceEdit()
 
 void ImpInplaceEdit::placeButton()
 {
-    if (!button_)
+    if (!m_button)
         return;
     const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    button_->setGeometry(width() - w, 0, w, height());
+    m_button->setGeometry(width() - w, 0, w, height());
     setTextMargins(0, 0, w, 0);
 }
 
@@ -253,21 +253,21 @@ void ImpInplaceEdit::resizeEvent(QResizeEvent* event)
 
 void ImpInplaceEdit::focusInEvent(QFocusEvent* event)
 {
-    setEchoMode(grid_->column(col_).PasswordChar.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    setEchoMode(m_grid->column(m_col).PasswordChar.isNull() ? QLineEdit::Normal : QLineEdit::Password);
     QLineEdit::focusInEvent(event);
     if (focusLent) {
         focusLent = false;
         return;
     }
-    Q_EMIT grid_->OnCellGotFocus(col_, row_);
+    Q_EMIT m_grid->OnCellGotFocus(m_col, m_row);
 }
 
 void ImpInplaceEdit::focusOutEvent(QFocusEvent* event)
 {
-    grid_->focusFromEditor_ = QApplication::focusWidget() == grid_;
+    m_grid->m_focusFromEditor = QApplication::focusWidget() == m_grid;
     closeList(false);
     QLineEdit::focusOutEvent(event);
-    Q_EMIT grid_->OnCellLostFocus(col_, row_);
+    Q_EMIT m_grid->OnCellLostFocus(m_col, m_row);
 }
 
 void ImpInplaceEdit::hideEvent(QHideEvent* event)
@@ -292,21 +292,21 @@ bool ImpInplaceEdit::atRightSide() const
 
 bool ImpInplaceEdit::listOpen() const
 {
-    return grid_->pickList_ && grid_->pickList_->isVisible() && grid_->editor_ == this;
+    return m_grid->m_pickList && m_grid->m_pickList->isVisible() && m_grid->m_editor == this;
 }
 
 void ImpInplaceEdit::openList()
 {
-    if (style_ != ButtonStyle::cbsPicklist || listOpen())
+    if (m_style != ButtonStyle::cbsPicklist || listOpen())
         return;
-    TImpStringgrid* grid = grid_;
+    TImpStringgrid* grid = m_grid;
     TPopupListbox* list = grid->ensurePickList();
 
-    QStringList items = grid->column(col_).PickList;
-    Q_EMIT grid->OnPicklistDropdown(col_, row_, items);
-    if (col_ >= grid->colCount())  // the handler removed columns
+    QStringList items = grid->column(m_col).PickList;
+    Q_EMIT grid->OnPicklistDropdown(m_col, m_row, items);
+    if (m_col >= grid->colCount())  // the handler removed columns
         return;
-    grid->column(col_).PickList = items;
+    grid->column(m_col).PickList = items;
 
     list->setFont(grid->font());
     QPalette palette = list->palette();
@@ -318,7 +318,7 @@ void ImpInplaceEdit::openList()
     for (int i = 0; i < list->count(); ++i)
         list->item(i)->setSizeHint(QSize(0, itemHeight));
 
-    const int rows = std::min<int>(int(items.size()), std::max(grid->column(col_).DropDownRows, 0));
+    const int rows = std::min<int>(int(items.size()), std::max(grid->column(m_col).DropDownRows, 0));
     const int height = rows * itemHeight + 4;
 
     list->setCurrentRow(-1);
@@ -354,47 +354,47 @@ void ImpInplaceEdit::openList()
     list->raise();
     if (list->currentItem())
         list->scrollToItem(list->currentItem());
-    if (button_)
-        button_->setDown(true);
-    if (!watchingApp_) {
+    if (m_button)
+        m_button->setDown(true);
+    if (!m_watchingApp) {
         qApp->installEventFilter(this);
-        watchingApp_ = true;
+        m_watchingApp = true;
     }
 }
 
 void ImpInplaceEdit::closeList(bool accept)
 {
-    if (watchingApp_) {
+    if (m_watchingApp) {
         qApp->removeEventFilter(this);
-        watchingApp_ = false;
+        m_watchingApp = false;
     }
     if (!listOpen())
         return;
-    TPopupListbox* list = grid_->pickList_;
+    TPopupListbox* list = m_grid->m_pickList;
     QString value;
     const bool haveValue = list->currentRow() >= 0 && list->currentItem();
     if (haveValue)
         value = list->currentItem()->text();
     list->hide();
-    if (button_)
-        button_->setDown(false);
-    if (accept && haveValue && !grid_->column(col_).ReadOnly) {
+    if (m_button)
+        m_button->setDown(false);
+    if (accept && haveValue && !m_grid->column(m_col).ReadOnly) {
         setText(value);
-        grid_->CurrentValue = value;
-        delegate_->commit(this);
+        m_grid->CurrentValue = value;
+        m_delegate->commit(this);
         selectAll();
     }
 }
 
 bool ImpInplaceEdit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == button_)
+    if (watched == m_button)
         return buttonEvent(event);
     // While the list is open: a mouse press on any other control closes it without accepting.
     if (event->type() == QEvent::MouseButtonPress && listOpen()) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        TPopupListbox* list = grid_->pickList_;
-        const bool ours = widget && (widget == this || widget == button_ || widget == list || list->isAncestorOf(widget));
+        TPopupListbox* list = m_grid->m_pickList;
+        const bool ours = widget && (widget == this || widget == m_button || widget == list || list->isAncestorOf(widget));
         if (widget && !ours)
             closeList(false);
     }
@@ -407,7 +407,7 @@ bool ImpInplaceEdit::buttonEvent(QEvent* event)
     case QEvent::MouseButtonDblClick:
         return true;  // a double click on the button does nothing
     case QEvent::MouseButtonPress:
-        if (style_ == ButtonStyle::cbsPicklist && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (m_style == ButtonStyle::cbsPicklist && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             if (listOpen())
                 closeList(false);
             else
@@ -417,8 +417,8 @@ bool ImpInplaceEdit::buttonEvent(QEvent* event)
         return false;
     case QEvent::MouseMove:
         // Dragging from the button into the list selects the item under the pointer.
-        if (style_ == ButtonStyle::cbsPicklist && listOpen()) {
-            TPopupListbox* list = grid_->pickList_;
+        if (m_style == ButtonStyle::cbsPicklist && listOpen()) {
+            TPopupListbox* list = m_grid->m_pickList;
             const QPoint at = list->viewport()->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
             if (QListWidgetItem* under = list->itemAt(at); under && list->viewport()->rect().contains(at))
                 list->setCurrentItem(under);
@@ -426,14 +426,14 @@ bool ImpInplaceEdit::buttonEvent(QEvent* event)
         }
         return false;
     case QEvent::MouseButtonRelease:
-        if (style_ == ButtonStyle::cbsPicklist) {
+        if (m_style == ButtonStyle::cbsPicklist) {
             if (listOpen()) {
-                TPopupListbox* list = grid_->pickList_;
+                TPopupListbox* list = m_grid->m_pickList;
                 const QPoint at = list->viewport()->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
                 if (list->viewport()->rect().contains(at))
-                    grid_->pickListReleased(true);
-                else if (button_)
-                    button_->setDown(true);  // still open: keep the button pressed
+                    m_grid->pickListReleased(true);
+                else if (m_button)
+                    m_button->setDown(true);  // still open: keep the button pressed
             }
             return true;
         }
@@ -448,10 +448,10 @@ bool ImpInplaceEdit::buttonEvent(QEvent* event)
 QWidget* ImpGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     const int col = index.column();
-    if (!grid_->isColumnEditable(col))
+    if (!m_grid->isColumnEditable(col))
         return nullptr;
-    auto* editor = new ImpInplaceEdit(grid_, const_cast<ImpGridDelegate*>(this), parent, col, index.row() + 1);
-    grid_->editor_ = editor;
+    auto* editor = new ImpInplaceEdit(m_grid, const_cast<ImpGridDelegate*>(this), parent, col, index.row() + 1);
+    m_grid->m_editor = editor;
     return editor;
 }
 
@@ -483,7 +483,7 @@ void ImpGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
         return;
     if (model->data(index, Qt::EditRole).toString() != edit->text())
         model->setData(index, edit->text(), Qt::EditRole);
-    grid_->growColumn(index.column(), edit->text(), grid_->column(index.column()).Font);
+    m_grid->growColumn(index.column(), edit->text(), m_grid->column(index.column()).Font);
 }
 
 void ImpGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
@@ -495,9 +495,9 @@ void ImpGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModel
 {
     QStyledItemDelegate::initStyleOption(option, index);
     const int col = index.column();
-    if (col < 0 || col >= grid_->colCount())
+    if (col < 0 || col >= m_grid->colCount())
         return;
-    const TImpColumn& column = grid_->column(col);
+    const TImpColumn& column = m_grid->column(col);
     option->font = column.Font;
     option->fontMetrics = QFontMetrics(column.Font);
     option->displayAlignment = column.Alignment | Qt::AlignVCenter;
@@ -514,14 +514,14 @@ void ImpGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModel
 void ImpGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int col = index.column();
-    if (col >= grid_->fixedCols()) {
+    if (col >= m_grid->fixedCols()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
     // Fixed columns look like titles: a header section with the column's text.
-    const TImpColumn& column = grid_->column(col);
+    const TImpColumn& column = m_grid->column(col);
     QStyleOptionHeader header;
-    header.initFrom(grid_);
+    header.initFrom(m_grid);
     header.rect = option.rect;
     header.state = QStyle::State_Enabled | QStyle::State_Raised;
     header.orientation = Qt::Vertical;
@@ -534,7 +534,7 @@ void ImpGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         header.palette.setColor(QPalette::Button, column.Title.Color);
     painter->save();
     painter->setFont(column.Title.Font);
-    grid_->style()->drawControl(QStyle::CE_Header, &header, painter, grid_);
+    m_grid->style()->drawControl(QStyle::CE_Header, &header, painter, m_grid);
     painter->restore();
 }
 
@@ -547,7 +547,7 @@ bool ImpGridDelegate::eventFilter(QObject* object, QEvent* event)
             return false;
         if (event->type() == QEvent::FocusOut && editor->listOpen()
             && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason
-            && QApplication::activeWindow() == grid_->pickList_) {
+            && QApplication::activeWindow() == m_grid->m_pickList) {
             editor->focusLent = true;
             return true;
         }
@@ -574,7 +574,7 @@ bool ImpGridDelegate::escapeLeavesTheGrid(ImpInplaceEdit* editor, QKeyEvent* eve
     if (event->key() != Qt::Key_Escape || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
         || editor->listOpen())
         return false;
-    return editor->text() == grid_->cell(grid_->currentCol(), grid_->currentRow());
+    return editor->text() == m_grid->cell(m_grid->currentCol(), m_grid->currentRow());
 }
 
 bool ImpGridDelegate::editorKey(ImpInplaceEdit* editor, QKeyEvent* event)
@@ -591,7 +591,7 @@ bool ImpGridDelegate::editorKey(ImpInplaceEdit* editor, QKeyEvent* event)
         else if ((key == Qt::Key_Up || key == Qt::Key_Down) && alt)
             editor->closeList(true);
         else
-            grid_->pickList_->keyFromEditor(event);
+            m_grid->m_pickList->keyFromEditor(event);
         return true;
     }
     if (editor->buttonStyle() == ButtonStyle::cbsPicklist && (key == Qt::Key_Up || key == Qt::Key_Down) && alt) {
@@ -599,37 +599,37 @@ bool ImpGridDelegate::editorKey(ImpInplaceEdit* editor, QKeyEvent* event)
         return true;
     }
     if (editor->buttonStyle() == ButtonStyle::cbsEllipsis && isEnterKey(key) && mods == Qt::ControlModifier) {
-        Q_EMIT grid_->OnEditButtonClick();
+        Q_EMIT m_grid->OnEditButtonClick();
         return true;
     }
     if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (mods & (Qt::AltModifier | Qt::ControlModifier)))
         return true;  // Alt+Tab and Ctrl+Tab do nothing in the cell
     if (isEnterKey(key) && (mods & ~Qt::ShiftModifier) == Qt::NoModifier) {
         commit(editor);
-        grid_->PerformNext();
+        m_grid->PerformNext();
         return true;
     }
     if (key == Qt::Key_Tab && !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
         commit(editor);
         if (mods & Qt::ShiftModifier)
-            grid_->PerformPrior();
+            m_grid->PerformPrior();
         else
-            grid_->PerformNext();
+            m_grid->PerformNext();
         return true;
     }
     if (key == Qt::Key_Backtab && !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
         commit(editor);
-        grid_->PerformPrior();
+        m_grid->PerformPrior();
         return true;
     }
     if (key == Qt::Key_Right && mods == Qt::NoModifier && editor->atRightSide()) {
         commit(editor);
-        grid_->PerformNext();
+        m_grid->PerformNext();
         return true;
     }
     if (key == Qt::Key_Left && mods == Qt::NoModifier && editor->atLeftSide()) {
         commit(editor);
-        grid_->PerformPrior();
+        m_grid->PerformPrior();
         return true;
     }
     return false;
@@ -659,8 +659,8 @@ public:
 TImpStringgrid::TImpStringgrid(QWidget* parent) : QTableWidget(parent)
 {
     setItemPrototype(new ImpCellItem);
-    delegate_ = new ImpGridDelegate(this);
-    setItemDelegate(delegate_);
+    m_delegate = new ImpGridDelegate(this);
+    setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
@@ -683,13 +683,13 @@ TImpStringgrid::TImpStringgrid(QWidget* parent) : QTableWidget(parent)
 TImpStringgrid::~TImpStringgrid()
 {
     // The editor and its list go before the grid's own parts.
-    if (editor_) {
-        editor_->closeList(false);
-        editor_->removeEventFilter(delegate_);
-        delete editor_.data();
+    if (m_editor) {
+        m_editor->closeList(false);
+        m_editor->removeEventFilter(m_delegate);
+        delete m_editor.data();
     }
-    delete pickList_;
-    pickList_ = nullptr;
+    delete m_pickList;
+    m_pickList = nullptr;
 }
 
 int TImpStringgrid::colCount() const
@@ -712,43 +712,43 @@ void TImpStringgrid::setColCount(int count)
     count = std::max(count, 0);
     const int old = colCount();
     QTableWidget::setColumnCount(count);
-    while (columns_.size() > count)
-        columns_.removeLast();
+    while (m_columns.size() > count)
+        m_columns.removeLast();
     for (int c = old; c < count; ++c) {
         TImpColumn column;
         column.Font = font();
         column.Title.Font = font();
-        columns_.append(column);
+        m_columns.append(column);
         // Without an item the header would show the column number.
         setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
         columnChanged(c);
     }
-    fixedCols_ = std::min(fixedCols_, count);
+    m_fixedCols = std::min(m_fixedCols, count);
 }
 
 void TImpStringgrid::setFixedCols(int count)
 {
-    fixedCols_ = std::clamp(count, 0, colCount());
-    if (currentIndex().isValid() && currentIndex().column() < fixedCols_)
+    m_fixedCols = std::clamp(count, 0, colCount());
+    if (currentIndex().isValid() && currentIndex().column() < m_fixedCols)
         setCurrentIndex(QModelIndex());
     viewport()->update();
 }
 
 TImpColumn& TImpStringgrid::column(int col)
 {
-    return columns_[col];
+    return m_columns[col];
 }
 
 const TImpColumn& TImpStringgrid::column(int col) const
 {
-    return columns_.at(col);
+    return m_columns.at(col);
 }
 
 void TImpStringgrid::columnChanged(int col)
 {
     if (col < 0 || col >= colCount())
         return;
-    const TImpColumn& c = columns_.at(col);
+    const TImpColumn& c = m_columns.at(col);
     QTableWidgetItem* header = horizontalHeaderItem(col);
     if (!header) {
         header = new QTableWidgetItem;
@@ -759,12 +759,12 @@ void TImpStringgrid::columnChanged(int col)
     header->setFont(c.Title.Font);
     header->setBackground(c.Title.Color.isValid() ? QBrush(c.Title.Color) : QBrush());
     header->setForeground(c.Title.FontColor.isValid() ? QBrush(c.Title.FontColor) : QBrush());
-    if (editor_ && editor_->col() == col) {
+    if (m_editor && m_editor->col() == col) {
         // The open editor was made for the column as it was: replace it (or drop it when the
         // column no longer takes input).
         const QModelIndex index = currentIndex();
-        commitData(editor_);
-        closeEditor(editor_, QAbstractItemDelegate::NoHint);
+        commitData(m_editor);
+        closeEditor(m_editor, QAbstractItemDelegate::NoHint);
         if (isVisible() && index.isValid() && isColumnEditable(col) && (editTriggers() & QAbstractItemView::CurrentChanged))
             edit(index, QAbstractItemView::CurrentChanged, nullptr);
     }
@@ -777,7 +777,7 @@ QString TImpStringgrid::cell(int col, int row) const
     if (col < 0 || col >= colCount() || row < 0 || row >= rowCount())
         return QString();
     if (row == 0)
-        return columns_.at(col).Title.Caption;
+        return m_columns.at(col).Title.Caption;
     const QTableWidgetItem* it = item(row - 1, col);
     return it ? it->text() : QString();
 }
@@ -787,10 +787,10 @@ void TImpStringgrid::setCell(int col, int row, const QString& text)
     if (col < 0 || col >= colCount() || row < 0 || row >= rowCount())
         return;
     if (row == 0) {
-        columns_[col].Title.Caption = text;
+        m_columns[col].Title.Caption = text;
         if (QTableWidgetItem* header = horizontalHeaderItem(col))
             header->setText(text);
-        growColumn(col, text, columns_.at(col).Title.Font);
+        growColumn(col, text, m_columns.at(col).Title.Font);
         return;
     }
     // Writes from code raise no change signals: only the operator's edits do.
@@ -801,8 +801,8 @@ void TImpStringgrid::setCell(int col, int row, const QString& text)
     } else if (!text.isEmpty()) {
         setItem(row - 1, col, new ImpCellItem(text));
     }
-    if (autoColumnWidth_ && !text.isEmpty())
-        growColumn(col, text, columns_.at(col).Font);
+    if (m_autoColumnWidth && !text.isEmpty())
+        growColumn(col, text, m_columns.at(col).Font);
 }
 
 QString TImpStringgrid::previousCell(int col, int row) const
@@ -837,15 +837,15 @@ void TImpStringgrid::setDefaultRowHeight(int height)
 
 void TImpStringgrid::setAutoColumnWidth(bool on)
 {
-    if (autoColumnWidth_ == on)
+    if (m_autoColumnWidth == on)
         return;
-    autoColumnWidth_ = on;
+    m_autoColumnWidth = on;
     growAllColumns();
 }
 
 void TImpStringgrid::growColumn(int col, const QString& text, const QFont& font)
 {
-    if (!autoColumnWidth_ || col < 0 || col >= colCount() || isColumnHidden(col))
+    if (!m_autoColumnWidth || col < 0 || col >= colCount() || isColumnHidden(col))
         return;
     const int wanted = std::min(kMaxAutoWidth, QFontMetrics(font).horizontalAdvance(QString(text + QStringLiteral("  "))));
     if (wanted > columnWidth(col))
@@ -854,20 +854,20 @@ void TImpStringgrid::growColumn(int col, const QString& text, const QFont& font)
 
 void TImpStringgrid::growAllColumns()
 {
-    if (!autoColumnWidth_)
+    if (!m_autoColumnWidth)
         return;
     for (int c = 0; c < colCount(); ++c) {
-        growColumn(c, columns_.at(c).Title.Caption, columns_.at(c).Title.Font);
+        growColumn(c, m_columns.at(c).Title.Caption, m_columns.at(c).Title.Font);
         for (int r = 1; r < rowCount(); ++r)
             if (const QTableWidgetItem* it = item(r - 1, c))
-                growColumn(c, it->text(), columns_.at(c).Font);
+                growColumn(c, it->text(), m_columns.at(c).Font);
     }
 }
 
 int TImpStringgrid::currentCol() const
 {
     const QModelIndex current = currentIndex();
-    return current.isValid() ? current.column() : std::min(fixedCols_, std::max(colCount() - 1, 0));
+    return current.isValid() ? current.column() : std::min(m_fixedCols, std::max(colCount() - 1, 0));
 }
 
 int TImpStringgrid::currentRow() const
@@ -885,27 +885,27 @@ void TImpStringgrid::setCurrentCell(int col, int row)
 
 bool TImpStringgrid::isColumnEditable(int col) const
 {
-    return col >= fixedCols_ && col < colCount() && !isColumnHidden(col) && !columns_.at(col).ReadOnly;
+    return col >= m_fixedCols && col < colCount() && !isColumnHidden(col) && !m_columns.at(col).ReadOnly;
 }
 
 QLineEdit* TImpStringgrid::inplaceEditor() const
 {
-    return editor_.data();
+    return m_editor.data();
 }
 
 QString TImpStringgrid::shownText(int col, int row) const
 {
     const QString text = value(col, row);
-    if (row < 1 || col < 0 || col >= colCount() || columns_.at(col).PasswordChar.isNull())
+    if (row < 1 || col < 0 || col >= colCount() || m_columns.at(col).PasswordChar.isNull())
         return text;
-    return QString(text.size(), columns_.at(col).PasswordChar);
+    return QString(text.size(), m_columns.at(col).PasswordChar);
 }
 
 void TImpStringgrid::InitGrid(const QStringList& captions, const QList<int>& editStyles, const QList<Qt::Alignment>& alignments)
 {
     const QStringList fieldNames = ParseCommaText(TextByKey(QString(SGColumnCommaTextIdent + u'_')));
     for (int i = 0; i < colCount(); ++i) {
-        TImpColumn& c = columns_[i];
+        TImpColumn& c = m_columns[i];
         c.Title.Caption = captions.value(i);
         if (i < fieldNames.size())
             c.FieldName = fieldNames.at(i);
@@ -931,10 +931,10 @@ int TImpStringgrid::ToColIndex(const QString& fieldName) const
     if (fieldName.isEmpty())
         return -1;
     for (int c = 0; c < colCount(); ++c)
-        if (columns_.at(c).FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+        if (m_columns.at(c).FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
             return c;
     for (int c = 0; c < colCount(); ++c)
-        if (columns_.at(c).Title.Caption.compare(fieldName, Qt::CaseInsensitive) == 0)
+        if (m_columns.at(c).Title.Caption.compare(fieldName, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
 }
@@ -944,7 +944,7 @@ void TImpStringgrid::HideMoneyColumn(const QList<int>& cols)
     for (int col : cols) {
         if (col < 0 || col >= colCount())
             continue;
-        TImpColumn& c = columns_[col];
+        TImpColumn& c = m_columns[col];
         c.Color = Qt::white;
         c.Title.FontColor = Qt::black;
         c.FontColor = Qt::white;
@@ -959,9 +959,9 @@ void TImpStringgrid::SetColumnReadOnly(const QList<int>& cols, bool colourIt)
     for (int col : cols) {
         if (col < 0 || col >= colCount())
             continue;
-        columns_[col].ReadOnly = true;
+        m_columns[col].ReadOnly = true;
         if (colourIt)
-            columns_[col].Color = kMoneyGreen;
+            m_columns[col].Color = kMoneyGreen;
         columnChanged(col);
     }
 }
@@ -975,7 +975,7 @@ void TImpStringgrid::moveToEditableCell(int step)
         return;
     const int startCol = currentCol();
     bool elsewhere = false;
-    for (int c = fixedCols_; c < colCount(); ++c)
+    for (int c = m_fixedCols; c < colCount(); ++c)
         if (c != startCol && isColumnEditable(c))
             elsewhere = true;
     if (!elsewhere)
@@ -985,10 +985,10 @@ void TImpStringgrid::moveToEditableCell(int step)
     for (int n = 0; n < colCount(); ++n) {
         col += step;
         if (col >= colCount()) {
-            col = fixedCols_;
+            col = m_fixedCols;
             if (row + 1 < rowCount())
                 ++row;
-        } else if (col < fixedCols_) {
+        } else if (col < m_fixedCols) {
             col = colCount() - 1;
             if (row > fixedRows())
                 --row;
@@ -1012,34 +1012,34 @@ void TImpStringgrid::PerformPrior()
 
 TPopupListbox* TImpStringgrid::ensurePickList()
 {
-    if (!pickList_) {
-        pickList_ = new TPopupListbox(this);
-        connect(pickList_, &TPopupListbox::mouseReleased, this, &TImpStringgrid::pickListReleased);
+    if (!m_pickList) {
+        m_pickList = new TPopupListbox(this);
+        connect(m_pickList, &TPopupListbox::mouseReleased, this, &TImpStringgrid::pickListReleased);
     }
-    return pickList_;
+    return m_pickList;
 }
 
 void TImpStringgrid::pickListReleased(bool inside)
 {
-    if (editor_)
-        editor_->closeList(inside);
-    else if (pickList_)
-        pickList_->hide();
+    if (m_editor)
+        m_editor->closeList(inside);
+    else if (m_pickList)
+        m_pickList->hide();
     Q_EMIT OnPickListSelect();
 }
 
 void TImpStringgrid::openPickList()
 {
     const int col = currentCol();
-    if (!isColumnEditable(col) || columns_.at(col).buttonStyle != ButtonStyle::cbsPicklist)
+    if (!isColumnEditable(col) || m_columns.at(col).buttonStyle != ButtonStyle::cbsPicklist)
         return;
-    if (!editor_ || editor_->col() != col || editor_->row() != currentRow()) {
+    if (!m_editor || m_editor->col() != col || m_editor->row() != currentRow()) {
         if (!currentIndex().isValid())
             setCurrentCell(col, currentRow());
         edit(currentIndex(), QAbstractItemView::EditKeyPressed, nullptr);
     }
-    if (editor_)
-        editor_->openList();
+    if (m_editor)
+        m_editor->openList();
 }
 
 void TImpStringgrid::keyPressEvent(QKeyEvent* event)
@@ -1102,10 +1102,10 @@ QModelIndex TImpStringgrid::moveCursor(CursorAction cursorAction, Qt::KeyboardMo
 {
     QModelIndex next = QTableWidget::moveCursor(cursorAction, modifiers);
     // The fixed columns are never current.
-    if (next.isValid() && next.column() < fixedCols_) {
-        if (fixedCols_ >= colCount())
+    if (next.isValid() && next.column() < m_fixedCols) {
+        if (m_fixedCols >= colCount())
             return currentIndex();
-        next = model()->index(next.row(), fixedCols_);
+        next = model()->index(next.row(), m_fixedCols);
     }
     return next;
 }
@@ -1121,7 +1121,7 @@ void TImpStringgrid::keyboardSearch(const QString&)
 // as much as the rows on screen.
 void TImpStringgrid::focusInEvent(QFocusEvent* event)
 {
-    if (std::exchange(focusFromEditor_, false) && currentIndex().isValid()) {
+    if (std::exchange(m_focusFromEditor, false) && currentIndex().isValid()) {
         QAbstractScrollArea::focusInEvent(event);
         setAttribute(Qt::WA_InputMethodEnabled, currentIndex().flags() & Qt::ItemIsEditable);
         update(currentIndex());
@@ -1137,10 +1137,10 @@ void TImpStringgrid::focusInEvent(QFocusEvent* event)
     // window becoming active, the program sending him there) the typing that follows belongs to
     // it. A click is no such arrival: on the row-number column the grid keeps the focus, on a
     // cell the item view edits that cell.
-    else if (state() == QAbstractItemView::EditingState && editor_ && editor_->isVisible() && !editor_->hasFocus()
+    else if (state() == QAbstractItemView::EditingState && m_editor && m_editor->isVisible() && !m_editor->hasFocus()
              && event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason
              && event->reason() != Qt::MenuBarFocusReason)
-        editor_->setFocus(event->reason());
+        m_editor->setFocus(event->reason());
 }
 
 void TImpStringgrid::focusOutEvent(QFocusEvent* event)
@@ -1157,7 +1157,7 @@ void TImpStringgrid::focusOutEvent(QFocusEvent* event)
 void TImpStringgrid::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex at = indexAt(event->position().toPoint());
-    if (at.isValid() && at.column() < fixedCols_) {
+    if (at.isValid() && at.column() < m_fixedCols) {
         setFocus(Qt::MouseFocusReason);
         event->accept();
         return;

@@ -55,7 +55,7 @@ public:
     int itemHeight() const;
     // A key typed in the editor while the list is open: moves the selection or searches.
     void keyFromEditor(QKeyEvent* event);
-    QString searchText() const { return searchText_; }
+    QString searchText() const { return m_searchText; }
     void resetSearch();
     // Milliseconds of a monotonic clock; the incremental search measures its pauses with it.
     std::function<qint64()> clock;
@@ -69,9 +69,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QString searchText_;
-    qint64 lastKeyTime_ = 0;
-    bool haveKeyTime_ = false;
+    QString m_searchText;
+    qint64 m_lastKeyTime = 0;
+    bool m_haveKeyTime = false;
 };
 
 class TImpStringgrid : public QTableWidget, public CellGrid {
@@ -85,7 +85,7 @@ public:
     int rowCount() const override;
     void setRowCount(int rows) override;  // counts the title row
     int fixedRows() const override { return 1; }
-    int fixedCols() const override { return fixedCols_; }
+    int fixedCols() const override { return m_fixedCols; }
     QString cell(int col, int row) const override;
     void setCell(int col, int row, const QString& text) override;
     int colIndex(const QString& name) const override { return ToColIndex(name); }
@@ -105,7 +105,7 @@ public:
     void setColWidth(int col, int width);
     int defaultRowHeight() const;
     void setDefaultRowHeight(int height);
-    bool autoColumnWidth() const { return autoColumnWidth_; }
+    bool autoColumnWidth() const { return m_autoColumnWidth; }
     void setAutoColumnWidth(bool on);
 
     // Grid indices of the current cell.
@@ -136,7 +136,7 @@ public:
 
     // Opens the pick list of the current cell (as Alt+Down does); for tests and keyboard users.
     void openPickList();
-    TPopupListbox* pickListWidget() const { return pickList_; }
+    TPopupListbox* pickListWidget() const { return m_pickList; }
 
     // The text a data cell shows on screen: the cell text, or one password character per
     // character in a masked column.
@@ -173,11 +173,11 @@ private:
     void growAllColumns();
     void pickListReleased(bool inside);
 
-    int fixedCols_ = 0;
-    bool autoColumnWidth_ = false;
-    QList<TImpColumn> columns_;
-    TPopupListbox* pickList_ = nullptr;
-    ImpGridDelegate* delegate_ = nullptr;
-    QPointer<ImpInplaceEdit> editor_;
-    bool focusFromEditor_ = false;  // the focus comes back from the cell editor as it closes
+    int m_fixedCols = 0;
+    bool m_autoColumnWidth = false;
+    QList<TImpColumn> m_columns;
+    TPopupListbox* m_pickList = nullptr;
+    ImpGridDelegate* m_delegate = nullptr;
+    QPointer<ImpInplaceEdit> m_editor;
+    bool m_focusFromEditor = false;  // the focus comes back from the cell editor as it closes
 };

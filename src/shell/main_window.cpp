@@ -104,7 +104,7 @@ TFrmMain* MainWindow()
     return mainInstance;
 }
 
-TFrmMain::TFrmMain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm)
+TFrmMain::TFrmMain(TDM& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm)
 {
     mainInstance = this;
     setObjectName(QStringLiteral("FrmMain"));
@@ -152,13 +152,13 @@ TFrmMain::TFrmMain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm)
     m_tabPanel->hide();
     box->addWidget(m_tabPanel);
 
-    mdiArea_ = new QMdiArea(central);
-    mdiArea_->setObjectName(QStringLiteral("MDIArea"));
-    mdiArea_->setViewMode(QMdiArea::TabbedView);
-    mdiArea_->setTabsClosable(true);
-    mdiArea_->setTabsMovable(true);
-    mdiArea_->setDocumentMode(true);
-    box->addWidget(mdiArea_, 1);
+    m_mdiArea = new QMdiArea(central);
+    m_mdiArea->setObjectName(QStringLiteral("MDIArea"));
+    m_mdiArea->setViewMode(QMdiArea::TabbedView);
+    m_mdiArea->setTabsClosable(true);
+    m_mdiArea->setTabsMovable(true);
+    m_mdiArea->setDocumentMode(true);
+    box->addWidget(m_mdiArea, 1);
     setCentralWidget(central);
 
     createActions();
@@ -167,7 +167,7 @@ TFrmMain::TFrmMain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm)
     createStatusBar();
     createTabMenu();
     connect(btnNav, &QToolButton::clicked, this, [this] { OpenNavigation(); });
-    connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { updateStatusMessage(); });
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { updateStatusMessage(); });
 
     m_clockTimer = new QTimer(this);
     m_clockTimer->setInterval(1000);
@@ -300,29 +300,29 @@ void TFrmMain::createMenus()
 
 void TFrmMain::createToolBar()
 {
-    toolBar_ = addToolBar(QStringLiteral("ToolBar1"));
-    toolBar_->setObjectName(QStringLiteral("ToolBar1"));
-    toolBar_->setMovable(false);
-    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar = addToolBar(QStringLiteral("ToolBar1"));
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     for (const char* n : {"Navigation", "nav_jczl", "nav_shgl", "nav_shtj", "xsckd", "exp", "LocalHelp", "exitsystem"})
-        toolBar_->addAction(action(QString::fromLatin1(n)));
+        m_toolBar->addAction(action(QString::fromLatin1(n)));
 
     // The pop-up menu of the bars switches them on and off.
-    barMenu_ = new QMenu(this);
-    QAction* menuSwitch = barMenu_->addAction(QStringLiteral("菜单栏(&M)"));
+    m_barMenu = new QMenu(this);
+    QAction* menuSwitch = m_barMenu->addAction(QStringLiteral("菜单栏(&M)"));
     menuSwitch->setObjectName(QStringLiteral("MenuBarSwitch"));
     menuSwitch->setCheckable(true);
-    QAction* toolSwitch = barMenu_->addAction(QStringLiteral("导航工具栏(&N)"));
+    QAction* toolSwitch = m_barMenu->addAction(QStringLiteral("导航工具栏(&N)"));
     toolSwitch->setObjectName(QStringLiteral("ToolBarSwitch"));
     toolSwitch->setCheckable(true);
     connect(menuSwitch, &QAction::triggered, this, [this](bool on) { setMenuBarHidden(!on); });
     connect(toolSwitch, &QAction::triggered, this, [this](bool on) { setToolBarHidden(!on); });
-    for (QWidget* w : std::initializer_list<QWidget*>{menuBar(), toolBar_, m_tabPanel}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{menuBar(), m_toolBar, m_tabPanel}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this, [this, w, menuSwitch, toolSwitch](const QPoint& p) {
             menuSwitch->setChecked(!Options().HideMenuBar);
             toolSwitch->setChecked(!Options().HideNavToolBar);
-            barMenu_->popup(w->mapToGlobal(p));
+            m_barMenu->popup(w->mapToGlobal(p));
         });
     }
 }
@@ -398,7 +398,7 @@ bool TFrmMain::event(QEvent* event)
 void TFrmMain::createTabMenu()
 {
     // The tab bar is the MDI area's own; it is there once the area is in tabbed mode.
-    QTabBar* tabs = mdiArea_->findChild<QTabBar*>();
+    QTabBar* tabs = m_mdiArea->findChild<QTabBar*>();
     if (!tabs)
         return;
     tabs->setObjectName(QStringLiteral("TabCtrlWindows"));
@@ -408,7 +408,7 @@ void TFrmMain::createTabMenu()
         menu->addAction(action(QString::fromLatin1(n)));
     connect(tabs, &QTabBar::customContextMenuRequested, this, [menu, tabs](const QPoint& p) { menu->popup(tabs->mapToGlobal(p)); });
     connect(tabs, &QTabBar::tabBarDoubleClicked, this, [this](int index) {
-        const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
+        const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList();
         if (index >= 0 && index < windows.size())
             windows.at(index)->close();
     });
@@ -459,7 +459,7 @@ void TFrmMain::runAction(const QString& name)
     } else if (name == QLatin1String("dserver")) {
         restartWith(QStringLiteral("-dserver"));
     } else if (name == QLatin1String("LocalHelp")) {
-        QWidget* active = workWindow(mdiArea_->activeSubWindow());
+        QWidget* active = workWindow(m_mdiArea->activeSubWindow());
         ShowHelpTopic(active ? active : this, active ? active->property("helpContext").toInt() : 0);
     } else if (name == QLatin1String("About")) {
         ui::Message(MessageKind::Information, windowTitle(),
@@ -471,25 +471,25 @@ void TFrmMain::runAction(const QString& name)
         if (QWidget* focus = QApplication::focusWidget())
             QMetaObject::invokeMethod(focus, slots.value(name));
     } else if (name == QLatin1String("WindowClose1")) {
-        mdiArea_->closeActiveSubWindow();
+        m_mdiArea->closeActiveSubWindow();
     } else if (name == QLatin1String("WindowArrange1") || name == QLatin1String("WindowTileHorizontal1")
                || name == QLatin1String("WindowTileVertical1")) {
-        mdiArea_->tileSubWindows();
+        m_mdiArea->tileSubWindows();
     } else if (name == QLatin1String("WindowCascade1")) {
-        mdiArea_->cascadeSubWindows();
+        m_mdiArea->cascadeSubWindows();
     } else if (name == QLatin1String("WindowMinimizeAll1")) {
-        for (QMdiSubWindow* w : mdiArea_->subWindowList())
+        for (QMdiSubWindow* w : m_mdiArea->subWindowList())
             w->showMinimized();
     } else if (name == QLatin1String("WindowRestore")) {
-        if (QMdiSubWindow* w = mdiArea_->activeSubWindow())
+        if (QMdiSubWindow* w = m_mdiArea->activeSubWindow())
             w->showNormal();
     } else if (name == QLatin1String("WindowMaximize")) {
-        if (QMdiSubWindow* w = mdiArea_->activeSubWindow())
+        if (QMdiSubWindow* w = m_mdiArea->activeSubWindow())
             w->showMaximized();
     } else if (name == QLatin1String("CloseOthers")) {
         // Every other work window except the navigation page.
-        QMdiSubWindow* active = mdiArea_->activeSubWindow();
-        for (QMdiSubWindow* w : mdiArea_->subWindowList())
+        QMdiSubWindow* active = m_mdiArea->activeSubWindow();
+        for (QMdiSubWindow* w : m_mdiArea->subWindowList())
             if (w != active && !qobject_cast<TFrmNavigate*>(workWindow(w)))
                 w->close();
     } else if (const WindowEntry* entry = FindWindow(name)) {
@@ -514,7 +514,7 @@ QWidget* TFrmMain::OpenChild(const QString& actionName)
         return nullptr;
     }
     if (QMdiSubWindow* open = findWorkWindow(entry->className)) {
-        mdiArea_->setActiveSubWindow(open);
+        m_mdiArea->setActiveSubWindow(open);
         return open->widget();
     }
     QWidget* window = nullptr;
@@ -522,7 +522,7 @@ QWidget* TFrmMain::OpenChild(const QString& actionName)
         window = entry->create(nullptr);
         if (!window)
             return nullptr;  // the window refused to open and has said why
-        QMdiSubWindow* sub = mdiArea_->addSubWindow(window);
+        QMdiSubWindow* sub = m_mdiArea->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         window->setAttribute(Qt::WA_DeleteOnClose);
         // A work window that goes away by itself leaves no empty tab behind.
@@ -559,21 +559,21 @@ int TFrmMain::OpenModal(const QString& actionName)
 
 TFrmNavigate* TFrmMain::OpenNavigation(int page)
 {
-    if (!navigation_) {
-        navigation_ = new TFrmNavigate(this);
-        QMdiSubWindow* sub = mdiArea_->addSubWindow(navigation_);
+    if (!m_navigation) {
+        m_navigation = new TFrmNavigate(this);
+        QMdiSubWindow* sub = m_mdiArea->addSubWindow(m_navigation);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        navigation_->setAttribute(Qt::WA_DeleteOnClose);
-        connect(navigation_, &QObject::destroyed, sub, &QMdiSubWindow::close, Qt::QueuedConnection);
+        m_navigation->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_navigation, &QObject::destroyed, sub, &QMdiSubWindow::close, Qt::QueuedConnection);
         sub->showMaximized();
     } else {
-        for (QMdiSubWindow* w : mdiArea_->subWindowList())
-            if (w->widget() == navigation_)
-                mdiArea_->setActiveSubWindow(w);
+        for (QMdiSubWindow* w : m_mdiArea->subWindowList())
+            if (w->widget() == m_navigation)
+                m_mdiArea->setActiveSubWindow(w);
     }
     if (page >= 0)
-        navigation_->setPage(page);
-    return navigation_;
+        m_navigation->setPage(page);
+    return m_navigation;
 }
 
 void TFrmMain::HideMenu()
@@ -599,7 +599,7 @@ void TFrmMain::RefreshMessagePlatform()
 {
     // A count that fails (logged) shows as no messages: the button is a hint, not a report.
     qint64 count = 0;
-    if (CurrentUser().ID > 0 && dm_.dmglobal.isOpen() && !CountUnreadMessages(dm_, CurrentUser().ID, &count))
+    if (CurrentUser().ID > 0 && m_dm.dmglobal.isOpen() && !CountUnreadMessages(m_dm, CurrentUser().ID, &count))
         count = 0;
     m_messageAlarmButton->setText(count > 0 ? FormatText(TextByKey(QStringLiteral("messagealarm")), {QString::number(count)})
                                                   : TextByKey(QStringLiteral("messagealarm1")));
@@ -615,14 +615,14 @@ void TFrmMain::AfterLogin(bool firstLogin)
             OpenNavigation();
     } else {
         // Windows of master data the new operator may neither read nor change are closed.
-        for (QMdiSubWindow* w : mdiArea_->subWindowList()) {
+        for (QMdiSubWindow* w : m_mdiArea->subWindowList()) {
             const QWidget* window = workWindow(w);
             if (window && MasterWindowRight(QString::fromLatin1(window->metaObject()->className()), CurrentUser()) == 0)
                 w->close();
         }
-        if (navigation_) {
-            navigation_->multilanguage()->UpdateLanguage();
-            navigation_->refresh();
+        if (m_navigation) {
+            m_navigation->multilanguage()->UpdateLanguage();
+            m_navigation->refresh();
         }
     }
     m_statusOperatorLabel->setText(CurrentUser().UserName);
@@ -637,8 +637,8 @@ void TFrmMain::tick()
         refreshTimePanel();
     if (CurrentUser().ID <= 0)
         return;
-    if (++ticks_ >= 60) {
-        ticks_ = 0;
+    if (++m_ticks >= 60) {
+        m_ticks = 0;
         refreshTimePanel();
         RefreshMessagePlatform();
     }
@@ -651,7 +651,7 @@ void TFrmMain::refreshTimePanel()
 
 void TFrmMain::updateStatusMessage()
 {
-    const QWidget* active = workWindow(mdiArea_->activeSubWindow());
+    const QWidget* active = workWindow(m_mdiArea->activeSubWindow());
     QString message;
     if (!active)
         message = TextByKey(QStringLiteral("Welcome"));
@@ -673,7 +673,7 @@ void TFrmMain::setToolBarHidden(bool hidden)
 {
     Options().HideNavToolBar = hidden;
     IniWriteBoolIfChanged(StockIniPath(), ini::Switch, QStringLiteral("HideNavToolBar"), hidden);
-    toolBar_->setVisible(!hidden);
+    m_toolBar->setVisible(!hidden);
     applyBarStyle();
 }
 
@@ -683,9 +683,9 @@ void TFrmMain::applyBarStyle()
     const bool wanted = Options().HideMenuBar && Options().HideNavToolBar;
     m_tabPanel->setVisible(wanted);
     m_windowButtonsPanel->setVisible(wanted);
-    if (wanted == captionless_)
+    if (wanted == m_captionless)
         return;
-    captionless_ = wanted;
+    m_captionless = wanted;
     const bool wasVisible = isVisible();
     setWindowFlag(Qt::FramelessWindowHint, wanted);
     if (wasVisible)
@@ -694,7 +694,7 @@ void TFrmMain::applyBarStyle()
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_tabPanel && captionless_) {
+    if (watched == m_tabPanel && m_captionless) {
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
             && !isMaximized() && windowHandle()) {
             windowHandle()->startSystemMove();
@@ -726,7 +726,7 @@ bool TFrmMain::closeWorkWindows()
 {
     // Every window asks first; only when none says no do they all close (without asking again),
     // so a Cancel leaves every work window open, not just the one that asked.
-    const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList();
     QList<TBaseForm*> asked;
     for (QMdiSubWindow* w : windows) {
         auto* form = qobject_cast<TBaseForm*>(workWindow(w));
@@ -742,14 +742,14 @@ bool TFrmMain::closeWorkWindows()
     for (QMdiSubWindow* w : windows)
         if (!w->close())
             return false;
-    return mdiArea_->subWindowList().isEmpty();
+    return m_mdiArea->subWindowList().isEmpty();
 }
 
 void TFrmMain::RightsChanged()
 {
     HideMenu();
-    if (navigation_)
-        navigation_->refresh();
+    if (m_navigation)
+        m_navigation->refresh();
 }
 
 QWidget* TFrmMain::workWindow(const QMdiSubWindow* sub)
@@ -760,7 +760,7 @@ QWidget* TFrmMain::workWindow(const QMdiSubWindow* sub)
 QMdiSubWindow* TFrmMain::findWorkWindow(const QString& className) const
 {
     const QByteArray name = className.toLatin1();
-    for (QMdiSubWindow* w : mdiArea_->subWindowList())
+    for (QMdiSubWindow* w : m_mdiArea->subWindowList())
         if (const QWidget* window = workWindow(w); window && window->inherits(name.constData()))
             return w;
     return nullptr;

@@ -30,8 +30,8 @@ public:
     ~TFrmMain() override;
 
     QAction* action(const QString& name) const;
-    QMdiArea* mdiArea() const { return mdiArea_; }
-    TDM& dm() const { return dm_; }
+    QMdiArea* mdiArea() const { return m_mdiArea; }
+    TDM& dm() const { return m_dm; }
     // The caption (windowcaption option or the language file's), also the application title.
     QString applicationTitle() const;
 
@@ -64,7 +64,7 @@ public:
 
     void setMenuBarHidden(bool hidden);
     void setToolBarHidden(bool hidden);
-    bool captionless() const { return captionless_; }
+    bool captionless() const { return m_captionless; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -89,13 +89,13 @@ private:
     // window is the note window).
     QMdiSubWindow* findWorkWindow(const QString& className) const;
 
-    TDM& dm_;
+    TDM& m_dm;
     TMultilanguage* m_multilanguage;
-    QMdiArea* mdiArea_;
-    QToolBar* toolBar_;
+    QMdiArea* m_mdiArea;
+    QToolBar* m_toolBar;
     QWidget* m_tabPanel;
     QWidget* m_windowButtonsPanel;
-    QMenu* barMenu_;
+    QMenu* m_barMenu;
     QLabel* m_statusMessageLabel;
     QToolButton* m_messageAlarmButton;
     QLabel* m_statusDatabaseLabel;
@@ -103,9 +103,9 @@ private:
     QToolButton* m_logoutButton;
     QLabel* m_statusTimeLabel;
     QTimer* m_clockTimer;
-    int ticks_ = 0;
-    bool captionless_ = false;
-    QPointer<TFrmNavigate> navigation_;
+    int m_ticks = 0;
+    bool m_captionless = false;
+    QPointer<TFrmNavigate> m_navigation;
 };
 
 // The main window of this process, while it exists.

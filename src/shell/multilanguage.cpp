@@ -52,13 +52,13 @@ public:
 // The lookups of one translation run: override section, language section, then [strings].
 class Lookup {
 public:
-    explicit Lookup(const FormSectionTexts& texts) : texts_(texts) {}
+    explicit Lookup(const FormSectionTexts& texts) : m_texts(texts) {}
     QString value(const QString& key) const
     {
         const QString k = key.toLower();
-        QString v = texts_.override_.value(k);
+        QString v = m_texts.m_override.value(k);
         if (v.isEmpty())
-            v = texts_.language.value(k);
+            v = m_texts.language.value(k);
         if (v.isEmpty())
             v = PrimaryText(key);
         return v;
@@ -74,12 +74,12 @@ public:
     }
 
 private:
-    const FormSectionTexts& texts_;
+    const FormSectionTexts& m_texts;
 };
 
 class Translator {
 public:
-    Translator(const Lookup& lookup, QObject* hintFilter) : lookup_(lookup), hintFilter_(hintFilter) {}
+    Translator(const Lookup& lookup, QObject* hintFilter) : m_lookup(lookup), m_hintFilter(hintFilter) {}
 
     void walk(QObject* parent, const QString& prefix)
     {
@@ -104,24 +104,24 @@ private:
     void caption(const QString& key, const std::function<void(const QString&)>& apply)
     {
         QString v;
-        if (lookup_.caption(key, &v))
+        if (m_lookup.caption(key, &v))
             apply(v);
     }
     // Hints are always replaced: a hint without an entry becomes empty.
     void hint(QWidget* w, const QString& key)
     {
-        w->setToolTip(lookup_.value(key + QStringLiteral(".Hint")));
+        w->setToolTip(m_lookup.value(key + QStringLiteral(".Hint")));
     }
     void items(const QString& key, const std::function<void(const QStringList&)>& apply)
     {
         QString v;
-        if (lookup_.caption(key, &v))
+        if (m_lookup.caption(key, &v))
             apply(ParseCommaText(v));
     }
     void watchHint(QWidget* editor)
     {
         if (!editor->property("songdaHintWatched").toBool()) {
-            editor->installEventFilter(hintFilter_);
+            editor->installEventFilter(m_hintFilter);
             editor->setProperty("songdaHintWatched", true);
         }
     }
@@ -163,7 +163,7 @@ private:
             });
         } else if (auto* action = qobject_cast<QAction*>(o)) {
             caption(cap, [action](const QString& v) { action->setText(v); });
-            const QString h = lookup_.value(key + QStringLiteral(".Hint"));
+            const QString h = m_lookup.value(key + QStringLiteral(".Hint"));
             action->setToolTip(h.isEmpty() ? action->text() : h);
             action->setStatusTip(h);
         } else if (auto* menu = qobject_cast<QMenu*>(o)) {
@@ -176,7 +176,7 @@ private:
                     continue;
                 const QString pageKey = key.left(key.lastIndexOf(u'.') + 1) + page->objectName();
                 caption(pageKey + QStringLiteral(".Caption"), [tabs, i](const QString& v) { tabs->setTabText(i, v); });
-                tabs->setTabToolTip(i, lookup_.value(pageKey + QStringLiteral(".Hint")));
+                tabs->setTabToolTip(i, m_lookup.value(pageKey + QStringLiteral(".Hint")));
             }
         } else if (auto* grid = qobject_cast<TDBGridH*>(o)) {
             for (int i = 0; i < grid->columnCount(); ++i)
@@ -196,13 +196,13 @@ private:
         }
     }
 
-    const Lookup& lookup_;
-    QObject* hintFilter_;
+    const Lookup& m_lookup;
+    QObject* m_hintFilter;
 };
 
 }  // namespace
 
-TMultilanguage::TMultilanguage(QWidget* form) : QObject(form), form_(form)
+TMultilanguage::TMultilanguage(QWidget* form) : QObject(form), m_form(form)
 {
     setObjectName(QStringLiteral("Multilanguage1"));
 }
@@ -214,40 +214,40 @@ QString TMultilanguage::SectionOf(const QWidget* form)
 
 void TMultilanguage::setActive(bool active)
 {
-    active_ = active;
+    m_active = active;
     if (!active)
         return;
-    if (ShowLanguageMenu && !languageMenu_)
-        if (auto* bar = form_->findChild<QMenuBar*>())
+    if (ShowLanguageMenu && !m_languageMenu)
+        if (auto* bar = m_form->findChild<QMenuBar*>())
             buildLanguageMenu(bar);
     UpdateLanguage();
 }
 
 void TMultilanguage::UpdateLanguage()
 {
-    const FormSectionTexts texts = LangFormSection(SectionOf(form_));
+    const FormSectionTexts texts = LangFormSection(SectionOf(m_form));
     if (!texts.exists)
         return;
     const Lookup lookup(texts);
     QString v;
     if (lookup.caption(QStringLiteral("Caption"), &v))
-        form_->setWindowTitle(v);
-    form_->setToolTip(texts.language.value(QStringLiteral("hint")));
+        m_form->setWindowTitle(v);
+    m_form->setToolTip(texts.language.value(QStringLiteral("hint")));
 
     static HintToStatusBar* hintFilter = new HintToStatusBar(QCoreApplication::instance());
-    Translator(lookup, hintFilter).walk(form_, QString());
+    Translator(lookup, hintFilter).walk(m_form, QString());
 }
 
 void TMultilanguage::buildLanguageMenu(QMenuBar* bar)
 {
     if (!QDir(ProgramFile(QStringLiteral("Lang"), FileRole::Shipped)).exists())
         return;
-    languageMenu_ = bar->addMenu(QStringLiteral("&Language"));
-    languageMenu_->setObjectName(QStringLiteral("LanguageMenu"));
-    auto* group = new QActionGroup(languageMenu_);
+    m_languageMenu = bar->addMenu(QStringLiteral("&Language"));
+    m_languageMenu->setObjectName(QStringLiteral("LanguageMenu"));
+    auto* group = new QActionGroup(m_languageMenu);
     const QString current = CurrentLanguageName();
     for (const QString& name : AvailableLanguages()) {
-        QAction* item = languageMenu_->addAction(name);
+        QAction* item = m_languageMenu->addAction(name);
         item->setObjectName(name);
         item->setCheckable(true);
         item->setChecked(name == current);

@@ -29,7 +29,7 @@ public:
     bool ShowLanguageMenu = false;
     bool AutoGenIniFile = false;  // harvesting texts is a development aid; not done here
 
-    bool Active() const { return active_; }
+    bool Active() const { return m_active; }
     // Activation: builds the language menu when asked for, then translates the form.
     void setActive(bool active);
     // Translates the owning form from the current language.
@@ -45,7 +45,7 @@ private:
     void buildLanguageMenu(QMenuBar* bar);
     void chooseLanguage(const QString& name);
 
-    QWidget* form_;
-    bool active_ = false;
-    QPointer<QMenu> languageMenu_;
+    QWidget* m_form;
+    bool m_active = false;
+    QPointer<QMenu> m_languageMenu;
 };

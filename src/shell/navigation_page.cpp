@@ -75,7 +75,7 @@ QListWidget* makeList(QWidget* page, const char* name)
 
 }  // namespace
 
-TFrmNavigate::TFrmNavigate(TFrmMain* main, QWidget* parent) : TBaseMDIChildForm(parent), main_(main)
+TFrmNavigate::TFrmNavigate(TFrmMain* main, QWidget* parent) : TBaseMDIChildForm(parent), m_main(main)
 {
     setWindowTitle(QStringLiteral("业务导航"));
     auto* outer = new QHBoxLayout(this);
@@ -138,7 +138,7 @@ TFrmNavigate::TFrmNavigate(TFrmMain* main, QWidget* parent) : TBaseMDIChildForm(
     for (QPushButton* b : {m_basicDataButton, m_deliveryButton, m_statisticsButton})
         connect(b, &QPushButton::clicked, this, [this, b] { setPage(b->property("tag").toInt()); });
     connect(m_exitButton, &QPushButton::clicked, this, [this] {
-        if (QAction* exit = main_->action(QStringLiteral("exitsystem")))
+        if (QAction* exit = m_main->action(QStringLiteral("exitsystem")))
             exit->trigger();
     });
     connect(m_showAtStartCheck, &QCheckBox::clicked, this, [](bool on) {
@@ -178,12 +178,12 @@ void TFrmNavigate::buildPages()
     const QIcon icons[] = {MakeIcon(AppIcon::BasicData), MakeIcon(AppIcon::Deliveries), MakeIcon(AppIcon::Statistics)};
     for (const Entry& e : entries()) {
         const QString name = QString::fromLatin1(e.action);
-        QAction* action = main_->action(name);
-        if (!action || !(main_->actionGranted(name) || !CurrentUser().HideProhibited))
+        QAction* action = m_main->action(name);
+        if (!action || !(m_main->actionGranted(name) || !CurrentUser().HideProhibited))
             continue;
         QString caption = EntryCaption(action->text());
         if (e.count)
-            caption += u' ' + e.count(main_->dm());
+            caption += u' ' + e.count(m_main->dm());
         auto* item = new QListWidgetItem(icons[e.page], caption + u'\n' + action->statusTip());
         item->setData(Qt::UserRole, name);
         item->setData(Qt::UserRole + 1, e.code);
@@ -212,7 +212,7 @@ void TFrmNavigate::choose(QListWidgetItem* item)
 {
     if (!item)
         return;
-    main_->runAction(item->data(Qt::UserRole).toString());
+    m_main->runAction(item->data(Qt::UserRole).toString());
 }
 
 bool TFrmNavigate::eventFilter(QObject* watched, QEvent* event)

@@ -49,6 +49,6 @@ private:
     void buildPages();
     void choose(QListWidgetItem* item);
 
-    TFrmMain* main_;
+    TFrmMain* m_main;
     QSplitter* m_splitter;
 };

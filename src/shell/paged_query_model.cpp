@@ -82,7 +82,7 @@ struct PagedQueryModel::Page {
 };
 
 PagedQueryModel::PagedQueryModel(db::Connection& connection, QObject* parent)
-    : QAbstractTableModel(parent), connection_(connection)
+    : QAbstractTableModel(parent), m_connection(connection)
 {
 }
 
@@ -104,12 +104,12 @@ bool PagedQueryModel::tryLoad(qint64 offset, qint64 count, Page& page, QString& 
 PagedQueryModel::Page PagedQueryModel::loadRows(qint64 offset, qint64 count) const
 {
     // One row more than asked tells whether another page exists; it is not kept.
-    QString sql = sql_;
+    QString sql = m_sql;
     if (count > 0)
         sql += QStringLiteral(" LIMIT %1,%2").arg(offset).arg(count + 1);
     else if (offset > 0)
         sql += QStringLiteral(" LIMIT %1,%2").arg(offset).arg(std::numeric_limits<qint64>::max());
-    db::ResultSet rs = connection_.query(sql);
+    db::ResultSet rs = m_connection.query(sql);
     Page page;
     for (int i = 0; i < rs.fieldCount(); ++i) {
         page.fields.append(rs.fieldName(i));
@@ -138,28 +138,28 @@ void PagedQueryModel::fail(const QString& message, const QString& sql)
 bool PagedQueryModel::setQuery(const QString& sql, QString* error)
 {
     beginResetModel();
-    sql_ = normalized(sql);
-    fields_.clear();
-    kinds_.clear();
-    rows_.clear();
-    hasMore_ = false;
-    total_ = 0;
+    m_sql = normalized(sql);
+    m_fields.clear();
+    m_kinds.clear();
+    m_rows.clear();
+    m_hasMore = false;
+    m_total = 0;
     QString message;
     Page page;
     // An empty statement closes the list.
-    const bool ok = sql_.isEmpty() || tryLoad(0, pageSize_, page, message);
+    const bool ok = m_sql.isEmpty() || tryLoad(0, m_pageSize, page, message);
     if (ok) {
-        fields_ = std::move(page.fields);
-        kinds_ = std::move(page.kinds);
-        rows_ = std::move(page.rows);
-        hasMore_ = page.more;
-        total_ = hasMore_ ? -1 : rows_.size();
+        m_fields = std::move(page.fields);
+        m_kinds = std::move(page.kinds);
+        m_rows = std::move(page.rows);
+        m_hasMore = page.more;
+        m_total = m_hasMore ? -1 : m_rows.size();
     }
     endResetModel();
     if (!ok) {
         if (error)
             *error = message;
-        fail(message, sql_);
+        fail(message, m_sql);
         return false;
     }
     return true;
@@ -167,141 +167,141 @@ bool PagedQueryModel::setQuery(const QString& sql, QString* error)
 
 bool PagedQueryModel::fetchPage()
 {
-    if (!hasMore_)
+    if (!m_hasMore)
         return false;
-    const qint64 offset = rows_.size();
+    const qint64 offset = m_rows.size();
     Page page;
     QString message;
-    if (!tryLoad(offset, pageSize_, page, message)) {
-        hasMore_ = false;  // no endless retries from the view; refresh() tries again
-        if (total_ < 0)
-            total_ = rows_.size();
-        fail(message, sql_);
+    if (!tryLoad(offset, m_pageSize, page, message)) {
+        m_hasMore = false;  // no endless retries from the view; refresh() tries again
+        if (m_total < 0)
+            m_total = m_rows.size();
+        fail(message, m_sql);
         return false;
     }
     if (!page.rows.isEmpty()) {
         beginInsertRows(QModelIndex(), int(offset), int(offset + page.rows.size() - 1));
-        rows_.append(std::move(page.rows));
+        m_rows.append(std::move(page.rows));
         endInsertRows();
     }
-    hasMore_ = page.more;
-    if (!hasMore_)
-        total_ = rows_.size();
+    m_hasMore = page.more;
+    if (!m_hasMore)
+        m_total = m_rows.size();
     return true;
 }
 
 void PagedQueryModel::refresh()
 {
-    if (sql_.isEmpty())
+    if (m_sql.isEmpty())
         return;
-    const qint64 wanted = pageSize_ > 0 ? std::max<qint64>(rows_.size(), pageSize_) : 0;
+    const qint64 wanted = m_pageSize > 0 ? std::max<qint64>(m_rows.size(), m_pageSize) : 0;
     Page page;
     QString message;
     if (!tryLoad(0, wanted, page, message)) {
         beginResetModel();
-        fields_.clear();
-        kinds_.clear();
-        rows_.clear();
-        hasMore_ = false;
-        total_ = 0;
+        m_fields.clear();
+        m_kinds.clear();
+        m_rows.clear();
+        m_hasMore = false;
+        m_total = 0;
         endResetModel();
-        fail(message, sql_);
+        fail(message, m_sql);
         return;
     }
-    if (page.fields != fields_ || page.kinds != kinds_) {
+    if (page.fields != m_fields || page.kinds != m_kinds) {
         beginResetModel();
-        fields_ = std::move(page.fields);
-        kinds_ = std::move(page.kinds);
-        rows_ = std::move(page.rows);
-        hasMore_ = page.more;
-        total_ = hasMore_ ? -1 : rows_.size();
+        m_fields = std::move(page.fields);
+        m_kinds = std::move(page.kinds);
+        m_rows = std::move(page.rows);
+        m_hasMore = page.more;
+        m_total = m_hasMore ? -1 : m_rows.size();
         endResetModel();
         return;
     }
     // Same columns: rows that went away are removed, the rest are replaced in place and new ones
     // appended, so the view's current index, selection and scroll position survive.
-    const int before = int(rows_.size());
+    const int before = int(m_rows.size());
     const int after = int(page.rows.size());
     if (after < before) {
         beginRemoveRows(QModelIndex(), after, before - 1);
-        rows_.resize(after);
+        m_rows.resize(after);
         endRemoveRows();
     }
     const int common = std::min(before, after);
     for (int r = 0; r < common; ++r)
-        rows_[r] = std::move(page.rows[r]);
-    if (common > 0 && !fields_.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(common - 1, int(fields_.size()) - 1));
+        m_rows[r] = std::move(page.rows[r]);
+    if (common > 0 && !m_fields.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(common - 1, int(m_fields.size()) - 1));
     if (after > before) {
         beginInsertRows(QModelIndex(), before, after - 1);
         for (int r = before; r < after; ++r)
-            rows_.append(std::move(page.rows[r]));
+            m_rows.append(std::move(page.rows[r]));
         endInsertRows();
     }
-    hasMore_ = page.more;
-    total_ = hasMore_ ? -1 : rows_.size();
+    m_hasMore = page.more;
+    m_total = m_hasMore ? -1 : m_rows.size();
 }
 
 void PagedQueryModel::setPageSize(int rows)
 {
-    pageSize_ = std::max(0, rows);
+    m_pageSize = std::max(0, rows);
 }
 
 QString PagedQueryModel::fieldName(int col) const
 {
-    return col >= 0 && col < fields_.size() ? fields_.at(col) : QString();
+    return col >= 0 && col < m_fields.size() ? m_fields.at(col) : QString();
 }
 
 int PagedQueryModel::fieldIndex(const QString& name) const
 {
-    for (int i = 0; i < fields_.size(); ++i)
-        if (fields_.at(i).compare(name, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
 int PagedQueryModel::fieldKind(int col) const
 {
-    return col >= 0 && col < kinds_.size() ? kinds_.at(col) : int(FieldKind::Text);
+    return col >= 0 && col < m_kinds.size() ? m_kinds.at(col) : int(FieldKind::Text);
 }
 
 qint64 PagedQueryModel::totalRows() const
 {
-    if (total_ >= 0)
-        return total_;
+    if (m_total >= 0)
+        return m_total;
     // Counted once per query. The derived table refuses a statement whose columns repeat a name;
     // such a statement is counted by reading its rows through (slower, but right).
-    const QString countSql = QString(QStringLiteral("SELECT COUNT(*) FROM (") + sql_ + QStringLiteral(") AS counted"));
+    const QString countSql = QString(QStringLiteral("SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(") AS counted"));
     try {
         try {
-            total_ = connection_.scalar(countSql, QStringLiteral("0")).toLongLong();
+            m_total = m_connection.scalar(countSql, QStringLiteral("0")).toLongLong();
         } catch (const db::DbError& e) {
             if (e.code() != kDuplicateColumnName)
                 throw;
-            db::ResultSet rs = connection_.queryStreaming(sql_);
+            db::ResultSet rs = m_connection.queryStreaming(m_sql);
             qint64 n = 0;
             while (rs.next())
                 ++n;
-            total_ = n;
+            m_total = n;
         }
     } catch (const std::exception& e) {
-        total_ = rows_.size();  // the best this model knows; not asked again for this query
+        m_total = m_rows.size();  // the best this model knows; not asked again for this query
         const_cast<PagedQueryModel*>(this)->fail(errorText(e), countSql);
     } catch (...) {
-        total_ = rows_.size();
+        m_total = m_rows.size();
         const_cast<PagedQueryModel*>(this)->fail(QStringLiteral("unknown error"), countSql);
     }
-    return total_;
+    return m_total;
 }
 
 QVariant PagedQueryModel::value(int row, int col) const
 {
-    if (row < 0 || row >= rows_.size() || col < 0 || col >= kinds_.size())
+    if (row < 0 || row >= m_rows.size() || col < 0 || col >= m_kinds.size())
         return QVariant();
-    const QVariant& cell = rows_.at(row).at(col);
+    const QVariant& cell = m_rows.at(row).at(col);
     if (!cell.isValid())
         return cell;
-    switch (static_cast<FieldKind>(kinds_.at(col))) {
+    switch (static_cast<FieldKind>(m_kinds.at(col))) {
     case FieldKind::Integer: {
         bool ok = false;
         const qlonglong n = cell.toString().toLongLong(&ok);
@@ -328,28 +328,28 @@ QVariant PagedQueryModel::value(int row, int col) const
 
 Qt::Alignment PagedQueryModel::defaultAlignment(int col) const
 {
-    const bool number = col >= 0 && col < kinds_.size() && isNumeric(static_cast<FieldKind>(kinds_.at(col)));
+    const bool number = col >= 0 && col < m_kinds.size() && isNumeric(static_cast<FieldKind>(m_kinds.at(col)));
     return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
 int PagedQueryModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int PagedQueryModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(fields_.size());
+    return parent.isValid() ? 0 : int(m_fields.size());
 }
 
 QVariant PagedQueryModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rows_.size() || index.column() >= fields_.size())
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_fields.size())
         return QVariant();
     switch (role) {
     case Qt::DisplayRole: {
-        const QVariant& cell = rows_.at(index.row()).at(index.column());
-        switch (static_cast<FieldKind>(kinds_.at(index.column()))) {
+        const QVariant& cell = m_rows.at(index.row()).at(index.column());
+        switch (static_cast<FieldKind>(m_kinds.at(index.column()))) {
         case FieldKind::DateTime:
             return dateTimeText(cell.toString());
         case FieldKind::Blob:
@@ -378,7 +378,7 @@ QVariant PagedQueryModel::headerData(int section, Qt::Orientation orientation, i
 
 bool PagedQueryModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && hasMore_;
+    return !parent.isValid() && m_hasMore;
 }
 
 void PagedQueryModel::fetchMore(const QModelIndex& parent)

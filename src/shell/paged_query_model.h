@@ -20,13 +20,13 @@ public:
     // Sets the query (a SELECT without LIMIT) and loads its first page. False with *error when
     // the query fails (queryFailed is emitted too). An empty statement empties the model.
     bool setQuery(const QString& sql, QString* error = nullptr);
-    const QString& query() const { return sql_; }
+    const QString& query() const { return m_sql; }
     // Runs the query again, reloading as many rows as are loaded now (at least one page). Rows
     // still there keep their place, so the view keeps its current row and scroll position.
     void refresh();
     // Rows per page; 0 fetches all rows at once. Takes effect at the next fetch; refresh() reloads.
     void setPageSize(int rows);
-    int pageSize() const { return pageSize_; }
+    int pageSize() const { return m_pageSize; }
 
     QString fieldName(int col) const;
     int fieldIndex(const QString& name) const;  // -1 when none
@@ -35,7 +35,7 @@ public:
     // Rows of the whole query, fetched or not: counted at the first call (one COUNT(*) over the
     // query), known without counting once every row is fetched. 0 when there is no query.
     qint64 totalRows() const;
-    bool totalKnown() const { return total_ >= 0; }
+    bool totalKnown() const { return m_total >= 0; }
     // Raw value of a cell (QVariant typed by the field kind).
     QVariant value(int row, int col) const;
     // Alignment of a column's data: right for numbers, left otherwise.
@@ -58,12 +58,12 @@ private:
     bool fetchPage();
     void fail(const QString& message, const QString& sql);
 
-    db::Connection& connection_;
-    QString sql_;
-    int pageSize_ = 100;
-    mutable qint64 total_ = 0;  // -1: not counted yet
-    bool hasMore_ = false;
-    QStringList fields_;
-    QList<int> kinds_;  // db::FieldKind per column
-    QList<QVariantList> rows_;
+    db::Connection& m_connection;
+    QString m_sql;
+    int m_pageSize = 100;
+    mutable qint64 m_total = 0;  // -1: not counted yet
+    bool m_hasMore = false;
+    QStringList m_fields;
+    QList<int> m_kinds;  // db::FieldKind per column
+    QList<QVariantList> m_rows;
 };

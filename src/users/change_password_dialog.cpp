@@ -9,7 +9,7 @@
 #include <QLineEdit>
 
 TFrmChangePasswd::TFrmChangePasswd(bool hasOldPassword, QWidget* parent)
-    : TBaseModalForm(parent), hasOldPassword_(hasOldPassword)
+    : TBaseModalForm(parent), m_hasOldPassword(hasOldPassword)
 {
     setWindowTitle(QStringLiteral("更改口令"));
     setProperty("helpContext", 0);
@@ -57,10 +57,10 @@ QString TFrmChangePasswd::newPassword() const
 void TFrmChangePasswd::accept()
 {
     const QString title = ErrorTitle();
-    const QString oldPassword = hasOldPassword_ ? m_oldPasswordEdit->text() : QString();
+    const QString oldPassword = m_hasOldPassword ? m_oldPasswordEdit->text() : QString();
     const QString newPassword = m_newPasswordEdit->text();
     if (newPassword != m_confirmPasswordEdit->text()) {
-        if (hasOldPassword_ && checkOld && !checkOld(oldPassword))
+        if (m_hasOldPassword && checkOld && !checkOld(oldPassword))
             ShowBalloonTip(m_oldPasswordEdit, title, TextByKey(QStringLiteral("incorrectOldPassword")));
         else
             ShowBalloonTip(m_confirmPasswordEdit, title, TextByKey(QStringLiteral("incorrectNewPassword")));
@@ -70,7 +70,7 @@ void TFrmChangePasswd::accept()
     switch (apply ? apply(oldPassword, newPassword, &error) : PasswordCheck::Match) {
     case PasswordCheck::Wrong:
         // (A password set elsewhere while the box was hidden is told in a message.)
-        if (hasOldPassword_)
+        if (m_hasOldPassword)
             ShowBalloonTip(m_oldPasswordEdit, title, TextByKey(QStringLiteral("incorrectOldPassword")));
         else
             ui::Message(MessageKind::Error, title, TextByKey(QStringLiteral("incorrectOldPassword")), this);

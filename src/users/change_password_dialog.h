@@ -36,5 +36,5 @@ public Q_SLOTS:
     void accept() override;
 
 private:
-    bool hasOldPassword_;
+    bool m_hasOldPassword;
 };

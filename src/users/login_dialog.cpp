@@ -52,7 +52,7 @@ void SetLoginAnswer(std::function<int(TFrmLogin*)> answer)
     answerHook() = std::move(answer);
 }
 
-TFrmLogin::TFrmLogin(TDM& dm, TFrmMain* main, QWidget* parent) : TBaseModalForm(parent), dm_(dm), main_(main)
+TFrmLogin::TFrmLogin(TDM& dm, TFrmMain* main, QWidget* parent) : TBaseModalForm(parent), m_dm(dm), m_main(main)
 {
     setWindowTitle(QStringLiteral("用户登录"));
     setProperty("helpContext", 1);
@@ -113,7 +113,7 @@ TFrmLogin::TFrmLogin(TDM& dm, TFrmMain* main, QWidget* parent) : TBaseModalForm(
     connect(m_helpButton, &QPushButton::clicked, this, &TFrmLogin::switchCompany);
 
     // The operators in alphabetical order, the last one of this machine preselected.
-    const QStringList names = LoginNames(dm_);
+    const QStringList names = LoginNames(m_dm);
     const QIcon userIcon = operatorIcon();
     for (const QString& name : names)
         m_userNameCombo->addItem(userIcon, name);
@@ -164,12 +164,12 @@ bool TFrmLogin::tryLogin()
     BusinessDate() = QDateTime(m_dateEdit->date(), m_timeEdit->time());
     const bool firstLogin = RightHashIsEmpty();
     QString error;
-    if (!Login(dm_, m_userNameCombo->currentText(), m_passwordEdit->text(), &error)) {
+    if (!Login(m_dm, m_userNameCombo->currentText(), m_passwordEdit->text(), &error)) {
         showHint(error);
         return false;
     }
-    if (main_)
-        main_->AfterLogin(firstLogin);
+    if (m_main)
+        m_main->AfterLogin(firstLogin);
     return true;
 }
 
@@ -177,7 +177,7 @@ bool TFrmLogin::switchCompany()
 {
     // The work windows close first, each with its own question (an unsaved note asks); Cancel
     // there keeps this program and the dialog, and no second instance is started.
-    if (main_ && !main_->closeWorkWindows())
+    if (m_main && !m_main->closeWorkWindows())
         return false;
     IniWriteIntegerIfChanged(StockIniPath(), QStringLiteral("Database"), QStringLiteral("MoreConnections"), 1);
     QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
@@ -202,7 +202,7 @@ bool TFrmLogin::RunAtStart(TDM& dm, const std::function<TFrmMain*()>& buildMain)
         return false;
     }
     TFrmMain* main = buildMain();
-    dialog.main_ = main;
+    dialog.m_main = main;
     if (main) {
         main->showMaximized();
         dialog.raise();

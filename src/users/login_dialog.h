@@ -44,8 +44,8 @@ protected:
 private:
     void showHint(const QString& text);
 
-    TDM& dm_;
-    TFrmMain* main_;
+    TDM& m_dm;
+    TFrmMain* m_main;
 };
 
 // For tests: called with the dialog instead of showing it modally; returns the dialog's result.

@@ -31,14 +31,14 @@ TFrmUserManage::TFrmUserManage(TDM& dm, QWidget* parent) : TBaseModalForm(parent
     m_cancelButton->hide();
     m_helpButton->hide();
 
-    model_ = new PagedQueryModel(dm.dmglobal, this);
-    connect(model_, &PagedQueryModel::queryFailed, this,
+    m_model = new PagedQueryModel(dm.dmglobal, this);
+    connect(m_model, &PagedQueryModel::queryFailed, this,
             [this](const QString& message) { ui::Message(MessageKind::Error, ErrorTitle(), message, this); });
     m_operatorGrid = new TDBGridH(clientArea());
     m_operatorGrid->setObjectName(QStringLiteral("DBGridH1"));
     m_operatorGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_operatorGrid->setDefaultRowHeight(18);
-    m_operatorGrid->setQueryModel(model_);
+    m_operatorGrid->setQueryModel(m_model);
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_operatorGrid);
@@ -46,12 +46,12 @@ TFrmUserManage::TFrmUserManage(TDM& dm, QWidget* parent) : TBaseModalForm(parent
     m_refreshAction = new QAction(QStringLiteral("刷新(&R)"), m_operatorGrid);
     m_refreshAction->setObjectName(QStringLiteral("Refresh1"));
     m_operatorGrid->addAction(m_refreshAction);
-    connect(m_refreshAction, &QAction::triggered, model_, &PagedQueryModel::refresh);
+    connect(m_refreshAction, &QAction::triggered, m_model, &PagedQueryModel::refresh);
 
     // The list is the administrator's; the window stays empty for anybody else.
     if (mayManage()) {
         // The shown columns first, in their order; `login` is read but not shown.
-        model_->setQuery(OnlineOperatorsQuery());
+        m_model->setQuery(OnlineOperatorsQuery());
         const struct {
             const char* title;
             int width;

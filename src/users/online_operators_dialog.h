@@ -15,10 +15,10 @@ public:
 
     TDBGridH* m_operatorGrid;
     QAction* m_refreshAction;  // "刷新(&R)" in the grid's pop-up menu
-    PagedQueryModel* model() const { return model_; }
+    PagedQueryModel* model() const { return m_model; }
 
 private:
-    PagedQueryModel* model_;
+    PagedQueryModel* m_model;
 };
 
 // The function of the main window: checks the right (the administrator, any letter case), then

@@ -75,7 +75,7 @@ QString boxName(const QString& column)
 
 }  // namespace
 
-TFrmUser::TFrmUser(TDM& dm, QWidget* parent) : TBaseMDIChildForm(parent), dm_(dm)
+TFrmUser::TFrmUser(TDM& dm, QWidget* parent) : TBaseMDIChildForm(parent), m_dm(dm)
 {
     setWindowTitle(QStringLiteral("操作员及权限管理"));
     buildWidgets();
@@ -153,8 +153,8 @@ void TFrmUser::buildWidgets()
         check->setObjectName(boxName(column));
         rightBoxes.insert(column, check);
         connect(check, &QCheckBox::toggled, this, [this, column](bool on) {
-            if (!showing_ && state_ != State::Browse)
-                edit_.setFlag(column, on);
+            if (!m_showing && m_state != State::Browse)
+                m_edit.setFlag(column, on);
         });
         if (HiddenRightBoxColumns().contains(column)) {
             check->hide();  // stored only
@@ -179,8 +179,8 @@ void TFrmUser::buildWidgets()
     m_hideProhibitedCheck = new QCheckBox(QStringLiteral("菜单及导航中隐藏未授权的功能模块"), this);
     m_hideProhibitedCheck->setObjectName(QStringLiteral("cbHideProhibited"));
     connect(m_hideProhibitedCheck, &QCheckBox::toggled, this, [this](bool on) {
-        if (!showing_ && state_ != State::Browse)
-            edit_.setFlag(QStringLiteral("HideProhibited"), on);
+        if (!m_showing && m_state != State::Browse)
+            m_edit.setFlag(QStringLiteral("HideProhibited"), on);
     });
     m_selectAllCheck = new QCheckBox(QStringLiteral("全选"), this);
     m_selectAllCheck->setObjectName(QStringLiteral("cbSelectAll"));
@@ -203,33 +203,33 @@ void TFrmUser::buildWidgets()
     outer->addLayout(body, 1);
 
     connect(m_operatorList, &QListWidget::currentRowChanged, this, [this](int i) {
-        if (state_ != State::Browse)
+        if (m_state != State::Browse)
             return;
-        current_ = i;
+        m_current = i;
         showRow();
         updateActions();
     });
     connect(m_changePasswordButton, &QPushButton::clicked, this, &TFrmUser::btnChangePasswdClick);
     connect(m_exitButton, &QPushButton::clicked, this, &QWidget::close);
     connect(m_userNameEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (state_ != State::Browse)
-            edit_.UserName = text;
+        if (m_state != State::Browse)
+            m_edit.UserName = text;
     });
 }
 
 const OperatorRow* TFrmUser::shownRow() const
 {
-    if (state_ != State::Browse)
-        return &edit_;
-    return current_ >= 0 && current_ < rows_.size() ? &rows_.at(current_) : nullptr;
+    if (m_state != State::Browse)
+        return &m_edit;
+    return m_current >= 0 && m_current < m_rows.size() ? &m_rows.at(m_current) : nullptr;
 }
 
 bool TFrmUser::locate(const QString& userName)
 {
-    for (int i = 0; i < rows_.size(); ++i) {
-        if (rows_.at(i).UserName.compare(userName, Qt::CaseInsensitive) == 0) {
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).UserName.compare(userName, Qt::CaseInsensitive) == 0) {
             m_operatorList->setCurrentRow(i);
-            current_ = i;
+            m_current = i;
             showRow();
             updateActions();
             return true;
@@ -242,28 +242,28 @@ void TFrmUser::reload(int keepId)
 {
     QString error;
     QList<OperatorRow> rows;
-    if (!LoadOperators(dm_, &rows, &error))
+    if (!LoadOperators(m_dm, &rows, &error))
         ui::Message(MessageKind::Error, ErrorTitle(), error, this);
-    rows_ = rows;
-    int position = rows_.isEmpty() ? -1 : 0;
-    for (int i = 0; i < rows_.size(); ++i)
-        if (rows_.at(i).ID == keepId)
+    m_rows = rows;
+    int position = m_rows.isEmpty() ? -1 : 0;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).ID == keepId)
             position = i;
-    const State state = state_;
-    state_ = State::Edit;  // the list's signals must not move the shown row meanwhile
+    const State state = m_state;
+    m_state = State::Edit;  // the list's signals must not move the shown row meanwhile
     m_operatorList->clear();
-    for (const OperatorRow& row : rows_)
+    for (const OperatorRow& row : m_rows)
         m_operatorList->addItem(row.UserName);
     m_operatorList->setCurrentRow(position);
-    state_ = state;
-    current_ = position;
+    m_state = state;
+    m_current = position;
     showRow();
     updateActions();
 }
 
 void TFrmUser::showRow()
 {
-    showing_ = true;
+    m_showing = true;
     const OperatorRow* row = shownRow();
     const OperatorRow empty;
     if (!row)
@@ -272,7 +272,7 @@ void TFrmUser::showRow()
     for (auto it = rightBoxes.constBegin(); it != rightBoxes.constEnd(); ++it)
         it.value()->setChecked(row->flag(it.key()));
     m_hideProhibitedCheck->setChecked(row->flag(QStringLiteral("HideProhibited")));
-    showing_ = false;
+    m_showing = false;
 }
 
 void TFrmUser::setEditing(bool on)
@@ -282,7 +282,7 @@ void TFrmUser::setEditing(bool on)
     m_hideProhibitedCheck->setEnabled(on);
     m_selectAllCheck->setEnabled(on);
     // The administrator row keeps its name.
-    m_userNameEdit->setEnabled(on && !(state_ == State::Edit && IsAdministratorRow(edit_.UserName)));
+    m_userNameEdit->setEnabled(on && !(m_state == State::Edit && IsAdministratorRow(m_edit.UserName)));
     m_operatorList->setEnabled(!on && CurrentUserIsAdministrator());
     if (!on)
         m_selectAllCheck->setChecked(false);
@@ -291,7 +291,7 @@ void TFrmUser::setEditing(bool on)
 void TFrmUser::updateActions()
 {
     const bool admin = CurrentUserIsAdministrator();
-    const bool browsing = state_ == State::Browse;
+    const bool browsing = m_state == State::Browse;
     const bool hasRow = shownRow() != nullptr;
     m_newAction->setEnabled(admin && browsing);
     m_editAction->setEnabled(admin && browsing && hasRow);
@@ -299,7 +299,7 @@ void TFrmUser::updateActions()
     m_saveAction->setEnabled(admin && !browsing);
     m_undoAction->setEnabled(admin && !browsing);
     m_copyRightsAction->setEnabled(admin && hasRow);
-    m_pasteRightsAction->setEnabled(admin && !browsing && hasCopy_);
+    m_pasteRightsAction->setEnabled(admin && !browsing && m_hasCopy);
     m_changePasswordButton->setEnabled(hasRow);
 }
 
@@ -310,18 +310,18 @@ bool TFrmUser::adminRight() const
 
 void TFrmUser::FormShow()
 {
-    if (state_ == State::Browse)
+    if (m_state == State::Browse)
         reload(shownRow() ? shownRow()->ID : CurrentUser().ID);
 }
 
 void TFrmUser::Action_NewExecute()
 {
-    if (state_ != State::Browse || !adminRight())
+    if (m_state != State::Browse || !adminRight())
         return;
-    edit_ = OperatorRow{};
+    m_edit = OperatorRow{};
     for (const QString& column : RightColumns())
-        edit_.setFlag(column, false);
-    state_ = State::Insert;
+        m_edit.setFlag(column, false);
+    m_state = State::Insert;
     showRow();
     setEditing(true);
     updateActions();
@@ -330,10 +330,10 @@ void TFrmUser::Action_NewExecute()
 
 void TFrmUser::Action_EditExecute()
 {
-    if (state_ != State::Browse || !shownRow() || !adminRight())
+    if (m_state != State::Browse || !shownRow() || !adminRight())
         return;
-    edit_ = *shownRow();
-    state_ = State::Edit;
+    m_edit = *shownRow();
+    m_state = State::Edit;
     showRow();
     setEditing(true);
     updateActions();
@@ -342,37 +342,37 @@ void TFrmUser::Action_EditExecute()
 
 bool TFrmUser::Save()
 {
-    if (state_ == State::Browse || !adminRight())
+    if (m_state == State::Browse || !adminRight())
         return false;
     const QString information = InformationTitle();
-    edit_.UserName = m_userNameEdit->text();
-    if (edit_.UserName.trimmed().isEmpty()) {
+    m_edit.UserName = m_userNameEdit->text();
+    if (m_edit.UserName.trimmed().isEmpty()) {
         ShowBalloonTip(m_userNameEdit, information, TextByKey(QStringLiteral("NameEmpty")), MessageKind::Information);
         return false;
     }
     // The password itself is never shown; the hint points at the button that sets it.
-    if (!edit_.willHavePassword()) {
+    if (!m_edit.willHavePassword()) {
         ShowBalloonTip(m_changePasswordButton, information, TextByKey(QStringLiteral("shouldsetpasswd")), MessageKind::Information);
         return false;
     }
     QString error;
-    if (!SaveOperator(dm_, edit_, &error)) {
+    if (!SaveOperator(m_dm, m_edit, &error)) {
         ui::Message(MessageKind::Error, ErrorTitle(), error, this);
         return false;
     }
-    state_ = State::Browse;
+    m_state = State::Browse;
     setEditing(false);
-    reload(edit_.ID);
+    reload(m_edit.ID);
     return true;
 }
 
 void TFrmUser::Action_UndoExecute()
 {
-    if (state_ == State::Browse)
+    if (m_state == State::Browse)
         return;
-    const int id = state_ == State::Edit ? edit_.ID : (current_ >= 0 && current_ < rows_.size() ? rows_.at(current_).ID : 0);
-    state_ = State::Browse;
-    edit_ = OperatorRow{};
+    const int id = m_state == State::Edit ? m_edit.ID : (m_current >= 0 && m_current < m_rows.size() ? m_rows.at(m_current).ID : 0);
+    m_state = State::Browse;
+    m_edit = OperatorRow{};
     setEditing(false);
     reload(id);
 }
@@ -380,7 +380,7 @@ void TFrmUser::Action_UndoExecute()
 void TFrmUser::Action_DeleteExecute()
 {
     const OperatorRow* row = shownRow();
-    if (state_ != State::Browse || !row || !adminRight())
+    if (m_state != State::Browse || !row || !adminRight())
         return;
     const QString information = InformationTitle();
     if (IsAdministratorRow(row->UserName)) {
@@ -391,10 +391,10 @@ void TFrmUser::Action_DeleteExecute()
         return;
     QString error;
     const int id = row->ID;
-    const int nextId = current_ + 1 < rows_.size() ? rows_.at(current_ + 1).ID
-                       : current_ > 0             ? rows_.at(current_ - 1).ID
+    const int nextId = m_current + 1 < m_rows.size() ? m_rows.at(m_current + 1).ID
+                       : m_current > 0             ? m_rows.at(m_current - 1).ID
                                                   : 0;
-    if (!DeleteOperator(dm_, id, &error))
+    if (!DeleteOperator(m_dm, id, &error))
         ui::Message(MessageKind::Error, ErrorTitle(), error, this);
     reload(nextId);
 }
@@ -403,24 +403,24 @@ void TFrmUser::Action_CopyRightExecute()
 {
     if (!shownRow() || !adminRight())
         return;
-    copiedRights_ = CopyRights(*shownRow());
-    hasCopy_ = true;
+    m_copiedRights = CopyRights(*shownRow());
+    m_hasCopy = true;
     updateActions();
 }
 
 void TFrmUser::Action_PasteRightExecute()
 {
-    if (state_ == State::Browse || !hasCopy_ || !adminRight())
+    if (m_state == State::Browse || !m_hasCopy || !adminRight())
         return;
-    PasteRights(edit_, copiedRights_);
+    PasteRights(m_edit, m_copiedRights);
     showRow();
 }
 
 void TFrmUser::cbSelectAllClick(bool checked)
 {
-    if (state_ == State::Browse || !adminRight())
+    if (m_state == State::Browse || !adminRight())
         return;
-    SelectAllRights(edit_, checked);
+    SelectAllRights(m_edit, checked);
     showRow();
 }
 
@@ -430,12 +430,12 @@ void TFrmUser::btnChangePasswdClick()
     if (!row)
         return;
     const int id = row->ID;
-    if (state_ == State::Browse) {
+    if (m_state == State::Browse) {
         // A stored row: the change goes to the database at once (checked there again).
         TFrmChangePasswd dialog(row->HasPassword, this);
-        dialog.checkOld = [this, id](const QString& old) { return VerifyOperatorPassword(dm_, id, old) == PasswordCheck::Match; };
+        dialog.checkOld = [this, id](const QString& old) { return VerifyOperatorPassword(m_dm, id, old) == PasswordCheck::Match; };
         dialog.apply = [this, id](const QString& old, const QString& password, QString* error) {
-            return SetOperatorPassword(dm_, id, old, password, error);
+            return SetOperatorPassword(m_dm, id, old, password, error);
         };
         if (dialog.exec() == QDialog::Accepted)
             reload(id);
@@ -445,19 +445,19 @@ void TFrmUser::btnChangePasswdClick()
     if (!adminRight())
         return;
     auto checkOld = [this, id](const QString& old, QString* error) {
-        if (edit_.PasswordChanged)
-            return CheckPassword(old, edit_.NewStoredPassword) ? PasswordCheck::Match : PasswordCheck::Wrong;
-        if (id <= 0 || !edit_.HasPassword)
+        if (m_edit.PasswordChanged)
+            return CheckPassword(old, m_edit.NewStoredPassword) ? PasswordCheck::Match : PasswordCheck::Wrong;
+        if (id <= 0 || !m_edit.HasPassword)
             return PasswordCheck::Match;
-        return VerifyOperatorPassword(dm_, id, old, error);
+        return VerifyOperatorPassword(m_dm, id, old, error);
     };
-    TFrmChangePasswd dialog(edit_.willHavePassword(), this);
+    TFrmChangePasswd dialog(m_edit.willHavePassword(), this);
     dialog.checkOld = [checkOld](const QString& old) { return checkOld(old, nullptr) == PasswordCheck::Match; };
     dialog.apply = [this, checkOld](const QString& old, const QString& password, QString* error) {
         const PasswordCheck check = checkOld(old, error);
         if (check == PasswordCheck::Match) {
-            edit_.PasswordChanged = true;
-            edit_.NewStoredPassword = MakeStoredPassword(password);
+            m_edit.PasswordChanged = true;
+            m_edit.NewStoredPassword = MakeStoredPassword(password);
         }
         return check;
     };

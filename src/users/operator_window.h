@@ -23,11 +23,11 @@ public:
     explicit TFrmUser(TDM& dm, QWidget* parent = nullptr);
 
     enum class State { Browse, Edit, Insert };
-    State state() const { return state_; }
+    State state() const { return m_state; }
     // The row the boxes show (the edited copy while editing); nullptr when there is none.
     const OperatorRow* shownRow() const;
     // The operators listed, in the list's order.
-    const QList<OperatorRow>& rows() const { return rows_; }
+    const QList<OperatorRow>& rows() const { return m_rows; }
     // Selects the listed operator with that name (ignoring letter case); false when not listed.
     bool locate(const QString& userName);
     // Save: true when the row was stored (false after a hint or an error, editing goes on).
@@ -73,12 +73,12 @@ private:
     // The right to manage operators, told to the user when missing.
     bool adminRight() const;
 
-    TDM& dm_;
-    QList<OperatorRow> rows_;
-    int current_ = -1;
-    State state_ = State::Browse;
-    OperatorRow edit_;
-    QList<bool> copiedRights_;
-    bool hasCopy_ = false;
-    bool showing_ = false;  // boxes are being filled from the row, not clicked
+    TDM& m_dm;
+    QList<OperatorRow> m_rows;
+    int m_current = -1;
+    State m_state = State::Browse;
+    OperatorRow m_edit;
+    QList<bool> m_copiedRights;
+    bool m_hasCopy = false;
+    bool m_showing = false;  // boxes are being filled from the row, not clicked
 };

@@ -100,7 +100,7 @@ void TBaseVoucherForm::SetItemsPicker(ItemsPicker picker)
 TBaseVoucherForm::TBaseVoucherForm(QWidget* parent, CMD command, const QString& voucherNo, int kind)
     : TBaseMDIChildForm(parent),
       // The window keeps the discount mode it is opened with (its line rules read it too).
-      session_(DM(), kind, Options().bdrat),
+      m_session(DM(), kind, Options().bdrat),
       FCommand(command),
       FVoucherNO(voucherNo)
 {
@@ -326,9 +326,9 @@ void TBaseVoucherForm::buildLayout()
     connect(m_lineGrid, &QTableWidget::currentCellChanged, this, &TBaseVoucherForm::gridCurrentChanged);
     connect(m_lineGrid, &TImpStringgrid::OnCellGotFocus, this, [this] {
         QLineEdit* editor = m_lineGrid->inplaceEditor();
-        if (editor && editor != hookedEditor_) {
+        if (editor && editor != m_hookedEditor) {
             editor->installEventFilter(this);
-            hookedEditor_ = editor;
+            m_hookedEditor = editor;
         }
     });
     // The operator went on elsewhere (the header, the memo, another work window, the main window's
@@ -345,7 +345,7 @@ void TBaseVoucherForm::buildLayout()
         QWidget* next = QApplication::focusWidget();
         if (next && (next == m_lineGrid || m_lineGrid->isAncestorOf(next)))
             return false;
-        if (inCellChange_ || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        if (m_inCellChange || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
             return false;
         if (next && next->window() != window() && next->window()->windowModality() != Qt::NonModal)
             return false;
@@ -473,14 +473,14 @@ void TBaseVoucherForm::finishCreate(TaxRateLayout layout)
 
     // The window recomputes the totals row after every rule that ran (applyRuleResult), so the
     // rules themselves keep no totals grid: once per edit is enough.
-    rules_ = std::make_unique<VoucherLineRules>(*m_lineGrid, layout, dm());
-    rules_->setItemPicker([this](const QString& search) -> QString {
+    m_rules = std::make_unique<VoucherLineRules>(*m_lineGrid, layout, dm());
+    m_rules->setItemPicker([this](const QString& search) -> QString {
         if (!itemsPicker())
             return QString();
         QStringList picked = itemsPicker()(this, search);
         // The first item takes the row being left; the others follow in the rows after it.
         if (picked.size() > 1)
-            pendingPicks_ = picked.mid(1);
+            m_pendingPicks = picked.mid(1);
         return picked.value(0);
     });
     FPartNumberColIndex = colOf(QStringLiteral("PartNumber"));
@@ -505,7 +505,7 @@ void TBaseVoucherForm::FormShow()
 {
     // The quick style panel offers the switches of the delivery note when the options ask for it.
     const ProcessOptions& o = Options();
-    const bool style = session_.kind() == kDeliveryNote && o.bShowUpdVoucherStylePanel;
+    const bool style = m_session.kind() == kDeliveryNote && o.bShowUpdVoucherStylePanel;
     const QSignalBlocker b1(m_multiTaxRateBox), b2(m_reverseDiscountBox), b3(m_barcodeBox), b4(m_qtyEnterBox);
     m_multiTaxRateBox->setChecked(o.bmulttaxrate);
     m_reverseDiscountBox->setChecked(o.bdrat);
@@ -530,7 +530,7 @@ void TBaseVoucherForm::InitVoucher()
     // The last stored note is passed on the way to the note the command asks for: what its load
     // found goes to the log only, the operator hears about the note he is shown.
     {
-        const QScopedValueRollback quiet(quietLoad_, FCommand != CMD::cmdNONE);
+        const QScopedValueRollback quiet(m_quietLoad, FCommand != CMD::cmdNONE);
         Action_BottomExecute();
     }
     switch (FCommand) {
@@ -567,20 +567,20 @@ void TBaseVoucherForm::showLoaded(const VoucherSession::Loaded& loaded)
 
 void TBaseVoucherForm::LoadVoucher(const QString& voucherNo)
 {
-    showLoaded(session_.load(voucherNo));
+    showLoaded(m_session.load(voucherNo));
 }
 
 void TBaseVoucherForm::tellLoadMessage(const QString& message)
 {
     // Lines whose item is gone, or the database error that stopped the load: the operator sees
     // the note as it was loaded and is told why it looks so.
-    if (!message.isEmpty() && !quietLoad_)
+    if (!message.isEmpty() && !m_quietLoad)
         ui::Message(MessageKind::Warning, titleText(), message, this);
 }
 
 void TBaseVoucherForm::enableNavigation(bool on)
 {
-    const VoucherSession::Navigation can = session_.navigation();
+    const VoucherSession::Navigation can = m_session.navigation();
     Action_Top->setEnabled(on && can.first);
     Action_Prior->setEnabled(on && can.prior);
     Action_Next->setEnabled(on && can.next);
@@ -589,28 +589,28 @@ void TBaseVoucherForm::enableNavigation(bool on)
 
 void TBaseVoucherForm::Action_TopExecute()
 {
-    showLoaded(session_.first());
+    showLoaded(m_session.first());
 }
 
 void TBaseVoucherForm::Action_PriorExecute()
 {
-    showLoaded(session_.prior());
+    showLoaded(m_session.prior());
 }
 
 void TBaseVoucherForm::Action_NextExecute()
 {
-    showLoaded(session_.next());
+    showLoaded(m_session.next());
 }
 
 void TBaseVoucherForm::Action_BottomExecute()
 {
-    showLoaded(session_.last());
+    showLoaded(m_session.last());
 }
 
 void TBaseVoucherForm::updateAttachmentCaption()
 {
     // A count the database did not give shows as none; the failure is in the log.
-    const qint64 count = session_.attachmentCount();
+    const qint64 count = m_session.attachmentCount();
     Action_Attachment->setText(FormatText(TextByKey(QStringLiteral("attach")), {QString::number(count)}));
 }
 
@@ -689,7 +689,7 @@ void TBaseVoucherForm::RecalcTotals()
 void TBaseVoucherForm::ClearLines()
 {
     {
-        const QScopedValueRollback guard(inCellChange_, true);
+        const QScopedValueRollback guard(m_inCellChange, true);
         m_lineGrid->setRowCount(1);
         m_lineGrid->setRowCount(2);
     }
@@ -723,7 +723,7 @@ void TBaseVoucherForm::SetEditing(bool on)
     } else {
         // Leaving the current cell closes its editor.
         {
-            const QScopedValueRollback guard(inCellChange_, true);
+            const QScopedValueRollback guard(m_inCellChange, true);
             m_lineGrid->setCurrentIndex(QModelIndex());
         }
         m_lineGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -741,7 +741,7 @@ void TBaseVoucherForm::selectFirstEditableCell()
     if (col < 0 || m_lineGrid->rowCount() < 2)
         return;
     {
-        const QScopedValueRollback guard(inCellChange_, true);
+        const QScopedValueRollback guard(m_inCellChange, true);
         m_lineGrid->setCurrentCell(col, 1);
     }
     iCol = col;
@@ -751,24 +751,24 @@ void TBaseVoucherForm::selectFirstEditableCell()
 
 void TBaseVoucherForm::gridCurrentChanged(int row, int col, int prevRow, int prevCol)
 {
-    if (inCellChange_ || !isEditing() || !rules_)
+    if (m_inCellChange || !isEditing() || !m_rules)
         return;
     {
-        const QScopedValueRollback guard(inCellChange_, true);
+        const QScopedValueRollback guard(m_inCellChange, true);
         // Table rows count from the first data row; grid rows count the title row.
         const int gRow = row + 1, gPrevRow = prevRow + 1;
         if (prevRow >= 0 && prevCol >= 0 && gPrevRow == iRow && prevCol == iCol) {
             syncRuleHeader();
-            const LineRuleResult result = rules_->cellLeft(prevCol, gPrevRow, OldCellValue);
+            const LineRuleResult result = m_rules->cellLeft(prevCol, gPrevRow, OldCellValue);
             applyRuleResult(result, gPrevRow);
-            if (!pendingPicks_.isEmpty())
+            if (!m_pendingPicks.isEmpty())
                 fillPendingPicks(gPrevRow);
         }
         if (row >= 0 && col >= 0) {
             iCol = col;
             iRow = gRow;
             OldCellValue = m_lineGrid->cell(col, gRow).trimmed();
-            rules_->cellEntered(col, gRow);
+            m_rules->cellEntered(col, gRow);
         }
     }
     updateActions();
@@ -831,16 +831,16 @@ void TBaseVoucherForm::showAttributeColumns(int from, int to, bool hideEmpty)
 
 void TBaseVoucherForm::finishCellEdit()
 {
-    if (!isEditing() || !rules_ || iRow < 1 || iRow >= m_lineGrid->rowCount())
+    if (!isEditing() || !m_rules || iRow < 1 || iRow >= m_lineGrid->rowCount())
         return;
     if (QLineEdit* editor = m_lineGrid->inplaceEditor())
         m_lineGrid->setCell(iCol, iRow, editor->text());
     {
-        const QScopedValueRollback guard(inCellChange_, true);
+        const QScopedValueRollback guard(m_inCellChange, true);
         syncRuleHeader();
-        applyRuleResult(rules_->cellLeft(iCol, iRow, OldCellValue), iRow);
+        applyRuleResult(m_rules->cellLeft(iCol, iRow, OldCellValue), iRow);
     }
-    if (!pendingPicks_.isEmpty())
+    if (!m_pendingPicks.isEmpty())
         fillPendingPicks(iRow);
     if (iRow < m_lineGrid->rowCount())
         OldCellValue = m_lineGrid->cell(iCol, iRow).trimmed();
@@ -891,11 +891,11 @@ bool TBaseVoucherForm::pickItemsInto(const QString& search)
 
 void TBaseVoucherForm::fillPendingPicks(int afterRow)
 {
-    const QStringList picks = std::exchange(pendingPicks_, {});
+    const QStringList picks = std::exchange(m_pendingPicks, {});
     if (picks.isEmpty() || !isEditing())
         return;
     {
-        const QScopedValueRollback guard(inCellChange_, true);
+        const QScopedValueRollback guard(m_inCellChange, true);
         int r = afterRow;
         for (const QString& part : picks) {
             ++r;
@@ -903,7 +903,7 @@ void TBaseVoucherForm::fillPendingPicks(int afterRow)
                 m_lineGrid->AppendRow();
             m_lineGrid->setCell(FPartNumberColIndex, r, part);
             syncRuleHeader();
-            applyRuleResult(rules_->itemEntered(r), r);
+            applyRuleResult(m_rules->itemEntered(r), r);
         }
     }
     RenumberRows();
@@ -950,12 +950,12 @@ bool TBaseVoucherForm::eventFilter(QObject* watched, QEvent* event)
             m_lineGrid->setFocus();
             return true;
         }
-        if (watched == hookedEditor_ && hookedEditor_ && isEditing()) {
+        if (watched == m_hookedEditor && m_hookedEditor && isEditing()) {
             if (isEnter(key->key()) && mods == Qt::NoModifier)
-                return gridEnter(hookedEditor_);
+                return gridEnter(m_hookedEditor);
             const int col = m_lineGrid->currentCol();
             const QString text = key->text();
-            if (rules_ && rules_->isNumberColumn(col) && text.size() == 1 && text.at(0).isPrint()
+            if (m_rules && m_rules->isNumberColumn(col) && text.size() == 1 && text.at(0).isPrint()
                 && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && !VoucherLineRules::isNumberKey(text.at(0))) {
                 QApplication::beep();
                 return true;
@@ -987,7 +987,7 @@ void TBaseVoucherForm::Action_DelLineExecute()
     if (!isEditing() || m_lineGrid->currentRow() < 1)
         return;
     {
-        const QScopedValueRollback guard(inCellChange_, true);
+        const QScopedValueRollback guard(m_inCellChange, true);
         if (m_lineGrid->rowCount() > 2)
             m_lineGrid->DeleteCurrentRow();
         else
@@ -1021,7 +1021,7 @@ void TBaseVoucherForm::moveCurrentRow(int step)
     if (row < 1 || to < 1 || to >= m_lineGrid->rowCount())
         return;
     {
-        const QScopedValueRollback guard(inCellChange_, true);
+        const QScopedValueRollback guard(m_inCellChange, true);
         for (int c = 0; c < m_lineGrid->colCount(); ++c) {
             const QString t = m_lineGrid->cell(c, row);
             m_lineGrid->setCell(c, row, m_lineGrid->cell(c, to));
@@ -1061,11 +1061,11 @@ void TBaseVoucherForm::ShowVoucher()
 
 void TBaseVoucherForm::showBalloon(QWidget* editor, const QString& key)
 {
-    lastBalloon_ = StorageText(key);
+    m_lastBalloon = StorageText(key);
     editor->setFocus();
     QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())),
                        QString(QStringLiteral("<b>") + titleText().toHtmlEscaped() + QStringLiteral("</b><br>")
-                               + lastBalloon_.toHtmlEscaped()),
+                               + m_lastBalloon.toHtmlEscaped()),
                        editor);
 }
 
@@ -1073,7 +1073,7 @@ void TBaseVoucherForm::Action_NewExecute()
 {
     if (isEditing())
         return;
-    session_.startNew();
+    m_session.startNew();
     if (!Options().bCopyVoucherTitle) {
         for (QLineEdit* e : m_headPanel->findChildren<QLineEdit*>())
             if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
@@ -1107,7 +1107,7 @@ void TBaseVoucherForm::Action_EditExecute()
 {
     if (isEditing())
         return;
-    switch (session_.startEdit()) {
+    switch (m_session.startEdit()) {
     case VoucherSession::EditStart::NoNote:
         Action_NewExecute();
         return;
@@ -1127,7 +1127,7 @@ void TBaseVoucherForm::Action_EditExecute()
 
 void TBaseVoucherForm::startCopy(bool offset)
 {
-    if (!session_.startCopy(offset))
+    if (!m_session.startCopy(offset))
         return;
     showStamp();
     if (!offset) {
@@ -1173,7 +1173,7 @@ void TBaseVoucherForm::Action_SaveExecute()
         return;
     }
     {
-        const QScopedValueRollback guard(inCellChange_, true);
+        const QScopedValueRollback guard(m_inCellChange, true);
         m_lineGrid->DeleteEmptyRow({FPartNumberColIndex});
     }
     RecalcTotals();
@@ -1192,7 +1192,7 @@ void TBaseVoucherForm::Action_SaveExecute()
         }
     } else {
         {
-            const QScopedValueRollback guard(inCellChange_, true);
+            const QScopedValueRollback guard(m_inCellChange, true);
             m_lineGrid->AppendRow();
         }
         RenumberRows();
@@ -1203,7 +1203,7 @@ void TBaseVoucherForm::Action_UndoExecute()
 {
     if (!isEditing())
         return;
-    session_.cancel();
+    m_session.cancel();
     SetEditing(false);
     ShowVoucher();
     updateAttachmentCaption();
@@ -1217,7 +1217,7 @@ void TBaseVoucherForm::Action_DelExecute()
     if (!ui::Message(MessageKind::Question, titleText(), StorageText(QStringLiteral("SureDelete")), this))
         return;
     QString error;
-    if (session_.deleteNote(&error))
+    if (m_session.deleteNote(&error))
         Action_PriorExecute();
     else
         ui::Message(MessageKind::Warning, titleText(), error, this);
@@ -1232,7 +1232,7 @@ void TBaseVoucherForm::Action_KeepAccountExecute()
     if (!dm() || currentVoucherNo().isEmpty())
         return;
     QString error;
-    if (session_.keepAccount(&error))
+    if (m_session.keepAccount(&error))
         LoadVoucher(currentVoucherNo());
     else if (!error.isEmpty())
         ui::Message(MessageKind::Warning, titleText(), error, this);
@@ -1248,7 +1248,7 @@ void TBaseVoucherForm::Action_memoExecute()
     if (!InputQueryBox(caption, caption, &memo, false, true))
         return;
     QString error;
-    if (session_.updateMemo(memo, &error)) {
+    if (m_session.updateMemo(memo, &error)) {
         m_memoEdit->setText(memo);
     } else {
         ui::Message(MessageKind::Warning, titleText(), error, this);
@@ -1273,7 +1273,7 @@ bool TBaseVoucherForm::FormCloseQuery()
 
 void TBaseVoucherForm::showStamp()
 {
-    const VoucherSession::Stamp& stamp = session_.stamp();
+    const VoucherSession::Stamp& stamp = m_session.stamp();
     m_operatorLabel->setText(stamp.operatorName);
     m_auditorLabel->setText(stamp.auditor.isEmpty() ? notKept() : stamp.auditor);
     m_auditDateLabel->setText(stamp.auditDate.isEmpty() ? notKept() : stamp.auditDate);
@@ -1301,7 +1301,7 @@ void TBaseVoucherForm::showNoteFrame(const RecXSDHZ& h)
 void TBaseVoucherForm::collectNoteFrame(RecXSDHZ& h) const
 {
     h.VoucherNo = m_noteNumberEdit->text().trimmed();
-    const VoucherSession::Stamp& stamp = session_.stamp();
+    const VoucherSession::Stamp& stamp = m_session.stamp();
     h.Operator = stamp.operatorName;
     h.KAName = stamp.auditor;
     h.KeepingAccountDate = stamp.auditDate;

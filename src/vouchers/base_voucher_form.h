@@ -53,13 +53,13 @@ public:
     void InitVoucher();
 
     // --- State: the editing session drives it; the window shows it.
-    const VoucherSession& session() const { return session_; }
-    bool isEditing() const { return session_.isEditing(); }
+    const VoucherSession& session() const { return m_session; }
+    bool isEditing() const { return m_session.isEditing(); }
     // Whether the shown note is audited (from the stored note, see VoucherSession::isKept).
-    bool isKept() const { return session_.isKept(); }
-    QString currentVoucherNo() const { return session_.voucherNo(); }
+    bool isKept() const { return m_session.isKept(); }
+    QString currentVoucherNo() const { return m_session.voucherNo(); }
     // The text of the last balloon tip shown on an editor (the user sees it as a tool tip).
-    QString lastBalloon() const { return lastBalloon_; }
+    QString lastBalloon() const { return m_lastBalloon; }
     // The note as the window shows it now: header, foot, line cells and totals as texts.
     ShownNote snapshot() const;
 
@@ -135,7 +135,7 @@ public:
     virtual void SetEditing(bool on);
     virtual void ClearLines();
 
-    VoucherLineRules* lineRules() const { return rules_.get(); }
+    VoucherLineRules* lineRules() const { return m_rules.get(); }
     // Column of the line grid with that field name; -1 when absent.
     int colOf(const QString& fieldName) const;
 
@@ -173,7 +173,7 @@ protected:
     TDM* dm() const;
 
     // The editing of the window's notes; the window only shows it.
-    VoucherSession session_;
+    VoucherSession m_session;
 
     // The number, memo, additional fields, foot (operator, audit) and registered invoice of a
     // note, shown; and what of them the window holds, into a header for saving (an unaudited
@@ -191,7 +191,7 @@ protected:
     int iCol = 1, iRow = 1;
     QString OldCellValue;
 
-    std::unique_ptr<VoucherLineRules> rules_;
+    std::unique_ptr<VoucherLineRules> m_rules;
     int FPartNumberColIndex = 1, FQtyColIndex = -1, FDRColIndex = -1, FDRDescColIndex = -1, FMemoColIndex = -1;
 
 private:
@@ -248,7 +248,7 @@ private:
     // with `hideEmpty` the others hide, otherwise they stay as they are.
     void showAttributeColumns(int from, int to, bool hideEmpty);
     int attributeColumnWidth(int col, int width) const;
-    bool quietLoad_ = false;  // a load on the way to another note: its warnings are only logged
+    bool m_quietLoad = false;  // a load on the way to another note: its warnings are only logged
     // Enter in the editor of (col, row): the conventions of fast entry; true when swallowed.
     bool gridEnter(QLineEdit* editor);
     void moveToNextRowPartNumber(int row);
@@ -262,10 +262,10 @@ private:
     // Shows what the storage reported while loading a note (lines whose item is gone, an error).
     void tellLoadMessage(const QString& message);
 
-    QString lastBalloon_;
-    bool inCellChange_ = false;
-    QPointer<QLineEdit> hookedEditor_;
+    QString m_lastBalloon;
+    bool m_inCellChange = false;
+    QPointer<QLineEdit> m_hookedEditor;
     // Items chosen in one go for a typed text beyond the first: they fill the following rows.
-    QStringList pendingPicks_;
+    QStringList m_pendingPicks;
     void fillPendingPicks(int afterRow);
 };

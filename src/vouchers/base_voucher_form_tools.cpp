@@ -92,7 +92,7 @@ void TBaseVoucherForm::Action_FindExecute()
     if (number.isEmpty())
         return;
     QString error;
-    const VoucherLookup found = FindVoucher(*dm(), session_.kind(), number, &error);
+    const VoucherLookup found = FindVoucher(*dm(), m_session.kind(), number, &error);
     if (found == VoucherLookup::Failed) {
         ui::Message(MessageKind::Warning, infoTitle(), error, this);
         return;

@@ -42,13 +42,13 @@ QString infoTitle()
 }  // namespace
 
 TFrmSale::TFrmSale(QWidget* parent, CMD command, const QString& voucherNo)
-    : TBaseVoucherForm(parent, command, voucherNo), layout_(TaxRateLayout::Header)
+    : TBaseVoucherForm(parent, command, voucherNo), m_layout(TaxRateLayout::Header)
 {
     build(TaxRateLayout::Header);
 }
 
 TFrmSale::TFrmSale(QWidget* parent, CMD command, const QString& voucherNo, TaxRateLayout layout)
-    : TBaseVoucherForm(parent, command, voucherNo), layout_(layout)
+    : TBaseVoucherForm(parent, command, voucherNo), m_layout(layout)
 {
     build(layout);
 }
@@ -177,18 +177,18 @@ void TFrmSale::build(TaxRateLayout layout)
     // Columns the operator may not select are closed without the read-only colour.
     QList<int> closed;
     for (int c = m_lineGrid->fixedCols(); c < m_lineGrid->colCount(); ++c)
-        if (!rules_->canSelectColumn(c))
+        if (!m_rules->canSelectColumn(c))
             closed << c;
     m_lineGrid->SetColumnReadOnly(closed, false);
 
     connect(m_lineGrid, &TImpStringgrid::OnEditButtonClick, this, &TFrmSale::editButtonClicked);
-    taxRateCol_ = colOf(QStringLiteral("TaxRate"));
+    m_taxRateCol = colOf(QStringLiteral("TaxRate"));
     connect(m_lineGrid, &TImpStringgrid::OnPicklistDropdown, this, [this](int col, int, QStringList& list) {
         if (!list.isEmpty() || !dm())
             return;
         if (col == FMemoColIndex)
             dm()->GetDistinctFieldValueList(list, QStringLiteral("xsd"), QStringLiteral("memo"));
-        else if (col == taxRateCol_) {
+        else if (col == m_taxRateCol) {
             list = dm()->GetTaxRateList();
             list.append(TextByKey(QStringLiteral("zdy")));
         }
@@ -199,7 +199,7 @@ void TFrmSale::build(TaxRateLayout layout)
     // the change is signalled, so the answer waits for it to finish. Every operator's edit passes
     // here: the column is compared before anything else.
     connect(m_lineGrid, &QTableWidget::cellChanged, this, [this](int tableRow, int col) {
-        if (col != taxRateCol_)
+        if (col != m_taxRateCol)
             return;
         const int row = tableRow + 1;
         const QString custom = TextByKey(QStringLiteral("zdy"));
@@ -226,8 +226,8 @@ void TFrmSale::LanguageChanged()
     TBaseVoucherForm::LanguageChanged();
     // The tax-rate list ends with the custom entry in the language it was filled in: it is filled
     // again at its next opening, so that the entry is the one this language recognises.
-    if (taxRateCol_ >= 0)
-        m_lineGrid->column(taxRateCol_).PickList.clear();
+    if (m_taxRateCol >= 0)
+        m_lineGrid->column(m_taxRateCol).PickList.clear();
 }
 
 void TFrmSale::buildColumns(TaxRateLayout layout)
@@ -308,14 +308,14 @@ void TFrmSale::buildColumns(TaxRateLayout layout)
 
 void TFrmSale::syncRuleHeader()
 {
-    rules_->setCustomerNo(m_customerEdit->KeyText());
-    rules_->setWayOfSale(m_wayOfSaleEdit->text().trimmed());
+    m_rules->setCustomerNo(m_customerEdit->KeyText());
+    m_rules->setWayOfSale(m_wayOfSaleEdit->text().trimmed());
 }
 
 void TFrmSale::resetRuleRates()
 {
-    rules_->setTaxRate(ParseNumberLenient(m_taxRateEdit->text()));
-    rules_->setExchangeRate(ParseNumberLenient(m_exchangeRateEdit->text()));
+    m_rules->setTaxRate(ParseNumberLenient(m_taxRateEdit->text()));
+    m_rules->setExchangeRate(ParseNumberLenient(m_exchangeRateEdit->text()));
 }
 
 void TFrmSale::loadAddressList(const QString& customerNo)
@@ -330,17 +330,17 @@ void TFrmSale::customerChosen()
     loadAddressList(m_customerEdit->KeyText());
     if (m_addressBox->count() > 0)
         m_addressBox->setCurrentIndex(0);
-    rules_->setCustomerNo(m_customerEdit->KeyText());
+    m_rules->setCustomerNo(m_customerEdit->KeyText());
 }
 
 void TFrmSale::taxRateEdited()
 {
-    if (!isEditing() || layout_ != TaxRateLayout::Header)
+    if (!isEditing() || m_layout != TaxRateLayout::Header)
         return;
     const double rate = ParseNumberLenient(m_taxRateEdit->text());
-    if (rate == rules_->taxRate())
+    if (rate == m_rules->taxRate())
         return;
-    rules_->taxRateChanged(rate);
+    m_rules->taxRateChanged(rate);
     RecalcTotals();
 }
 
@@ -349,9 +349,9 @@ void TFrmSale::exchangeRateEdited()
     if (!isEditing())
         return;
     const double rate = ParseNumberLenient(m_exchangeRateEdit->text());
-    if (rate == rules_->exchangeRate())
+    if (rate == m_rules->exchangeRate())
         return;
-    rules_->exchangeRateChanged(rate);
+    m_rules->exchangeRateChanged(rate);
     RecalcTotals();
 }
 
@@ -380,7 +380,7 @@ void TFrmSale::editButtonClicked()
             if (!chain.isEmpty() && m_lineGrid->colWidth(FDRDescColIndex) < 50)
                 m_lineGrid->setColWidth(FDRDescColIndex, 50);
         }
-        if (rules_->reverseDiscount())
+        if (m_rules->reverseDiscount())
             rate = 100 - rate;
         const QString text = QString::number(rate, 'f', DecimalsOf(NumberKind::DiscountRate));
         m_lineGrid->setCell(col, row, text);
@@ -398,7 +398,7 @@ void TFrmSale::editButtonClicked()
         double quantity = 0;
         QString description;
         if (!part.isEmpty() && InputQtyByUnits(*dm(), part, &quantity, &description, this)) {
-            rules_->setQuantityByUnits(row, quantity, description);
+            m_rules->setQuantityByUnits(row, quantity, description);
             if (QLineEdit* editor = m_lineGrid->inplaceEditor()) {
                 editor->setText(m_lineGrid->cell(col, row));
                 editor->setFocus();
@@ -409,7 +409,7 @@ void TFrmSale::editButtonClicked()
 
 void TFrmSale::ShowVoucher()
 {
-    const AXSCKD& xsckd = session_.note();
+    const AXSCKD& xsckd = m_session.note();
     const RecXSDHZ& h = xsckd.XSDHZ;
     m_contractNumberEdit->setText(h.ContractNo);
     QString name;
@@ -507,8 +507,8 @@ void TFrmSale::ShowVoucher()
     total("TGrossWeight", h.TotalGrossWeight, NumberKind::Quantity);
     total("TNetWeight", h.TotalNetWeight, NumberKind::Quantity);
 
-    rules_->setTaxRate(ParseNumberLenient(m_taxRateEdit->text()));
-    rules_->setExchangeRate(h.ExchangeRate);
+    m_rules->setTaxRate(ParseNumberLenient(m_taxRateEdit->text()));
+    m_rules->setExchangeRate(h.ExchangeRate);
     syncRuleHeader();
     TBaseVoucherForm::ShowVoucher();
 }
@@ -559,7 +559,7 @@ AXSCKD TFrmSale::CollectVoucher() const
         l.Quantity = number("Quantity");
         l.QtyDesc = text("QtyDesc");
         l.FCNoTaxSalePrice = number("FCNoTaxSalePrice");
-        l.TaxRate = layout_ == TaxRateLayout::PerLine ? number("TaxRate") : headerRate;
+        l.TaxRate = m_layout == TaxRateLayout::PerLine ? number("TaxRate") : headerRate;
         l.SalePrice = number("SalePrice");
         l.NoTaxSalePrice = number("NoTaxSalePrice");
         l.DR = number("DR");
@@ -584,7 +584,7 @@ bool TFrmSale::SaveVoucher()
     if (!dm())
         return false;
     QString error;
-    if (!session_.save(CollectVoucher(), &error)) {
+    if (!m_session.save(CollectVoucher(), &error)) {
         ui::Message(MessageKind::Warning, infoTitle(), error, this);
         return false;
     }

@@ -61,8 +61,8 @@ private:
     QLineEdit* m_exchangeRateEdit;
     TSelectorEdit* m_taxRateEdit;  // hidden in the window with a tax rate per line
 
-    TaxRateLayout layout_;
-    int taxRateCol_ = -1;  // the per-line tax rate; -1 in the window with one rate
+    TaxRateLayout m_layout;
+    int m_taxRateCol = -1;  // the per-line tax rate; -1 in the window with one rate
 };
 
 class TFrmSale_multtaxrate : public TFrmSale {

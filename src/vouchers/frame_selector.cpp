@@ -46,23 +46,23 @@ bool isWithin(QObject* object, const QWidget* ancestor)
 // box and the frame's own closes the list without choosing.
 class TFrameSelector::CancelWatcher : public QObject {
 public:
-    explicit CancelWatcher(TFrameSelector* frame) : QObject(frame), frame_(frame) {}
+    explicit CancelWatcher(TFrameSelector* frame) : QObject(frame), m_frame(frame) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && !frame_->isHidden()
-            && !isWithin(watched, frame_) && watched != frame_->edit())
-            frame_->CloseUp(false);
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && !m_frame->isHidden()
+            && !isWithin(watched, m_frame) && watched != m_frame->edit())
+            m_frame->CloseUp(false);
         return false;
     }
 
 private:
-    TFrameSelector* frame_;
+    TFrameSelector* m_frame;
 };
 
 TFrameSelector::TFrameSelector(QWidget* host, Dictionary which, int frameWidth)
-    : QFrame(host), which_(which), designWidth_(frameWidth)
+    : QFrame(host), m_which(which), m_designWidth(frameWidth)
 {
     setObjectName(QStringLiteral("FrameSelector"));
     setFrameShape(QFrame::Box);
@@ -110,16 +110,16 @@ TFrameSelector::TFrameSelector(QWidget* host, Dictionary which, int frameWidth)
     connect(btnRefresh, &QPushButton::clicked, this, &TFrameSelector::Refresh);
     connect(btnEdit, &QPushButton::clicked, this, &TFrameSelector::Edit);
 
-    cancelWatcher_ = new CancelWatcher(this);
+    m_cancelWatcher = new CancelWatcher(this);
     FMatchTypes = {MatchContains};
     FLogic = {LogicOr};
-    resize(designWidth_, kFrameHeight);
+    resize(m_designWidth, kFrameHeight);
     hide();
 }
 
 TFrameSelector::~TFrameSelector()
 {
-    qApp->removeEventFilter(cancelWatcher_);
+    qApp->removeEventFilter(m_cancelWatcher);
 }
 
 void TFrameSelector::SetPicker(Dictionary which, Picker picker)
@@ -141,7 +141,7 @@ TDM* TFrameSelector::dm() const
 const DictionaryCache& TFrameSelector::data() const
 {
     static const DictionaryCache empty;
-    return dm() ? dm()->cache(which_) : empty;
+    return dm() ? dm()->cache(m_which) : empty;
 }
 
 bool TFrameSelector::isOpen() const
@@ -152,18 +152,18 @@ bool TFrameSelector::isOpen() const
 void TFrameSelector::EnsureData()
 {
     if (dm())
-        dm()->LoadDictionary(which_, false);
+        dm()->LoadDictionary(m_which, false);
 }
 
 void TFrameSelector::ReloadData()
 {
     if (dm())
-        dm()->LoadDictionary(which_, true);
+        dm()->LoadDictionary(m_which, true);
 }
 
 bool TFrameSelector::OpenPicker()
 {
-    const auto it = pickers().constFind(int(which_));
+    const auto it = pickers().constFind(int(m_which));
     if (it == pickers().constEnd() || !*it || !FEdit)
         return false;
     return (*it)(FEdit);
@@ -185,7 +185,7 @@ void TFrameSelector::Init(QLineEdit* edit)
     if (FEdit)
         FEdit->removeEventFilter(this);
     FEdit = edit;
-    selectorEdit_ = qobject_cast<TSelectorEdit*>(edit);
+    m_selectorEdit = qobject_cast<TSelectorEdit*>(edit);
     const QString hint = TextByKey(QStringLiteral("SelectorHint"));
     if (!hint.isEmpty())
         edit->setToolTip(hint);
@@ -285,11 +285,11 @@ void TFrameSelector::editEnter()
 
 void TFrameSelector::editExit()
 {
-    leaving_ = true;
+    m_leaving = true;
     CloseUp(false);
-    leaving_ = false;
+    m_leaving = false;
     DoEditExit();
-    if (std::exchange(reopenPending_, false))
+    if (std::exchange(m_reopenPending, false))
         QTimer::singleShot(0, this, &TFrameSelector::reopenOnCandidates);
 }
 
@@ -308,7 +308,7 @@ void TFrameSelector::reopenOnCandidates()
 
 void TFrameSelector::editChange()
 {
-    if (closing_)
+    if (m_closing)
         return;
     EnsureData();
     DoFilter();
@@ -345,7 +345,7 @@ bool TFrameSelector::editKeyDown(int key)
     }
     const bool moving = key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_End || key == Qt::Key_Home
                         || key == Qt::Key_Up || key == Qt::Key_Down;
-    if (moving && !highlight_) {
+    if (moving && !m_highlight) {
         // The first press only marks the current entry.
         setHighlight(true);
         if (key == Qt::Key_Up || key == Qt::Key_Down)
@@ -384,7 +384,7 @@ void TFrameSelector::showList()
         return;
     show();
     raise();
-    qApp->installEventFilter(cancelWatcher_);
+    qApp->installEventFilter(m_cancelWatcher);
 }
 
 // ---------------------------------------------------------------- filtering and locating
@@ -401,13 +401,13 @@ QString TFrameSelector::keyValue(int k) const
 void TFrameSelector::refreshPinyin() const
 {
     const QStringList& names = data().names;
-    if (pinyinSource_.isSharedWith(names) && pinyin_.size() == names.size())
+    if (m_pinyinSource.isSharedWith(names) && m_pinyin.size() == names.size())
         return;
-    pinyinSource_ = names;
-    pinyin_.clear();
-    pinyin_.reserve(names.size());
+    m_pinyinSource = names;
+    m_pinyin.clear();
+    m_pinyin.reserve(names.size());
     for (const QString& n : names)
-        pinyin_.append(TDM::GetPinyin(n).toUpper());
+        m_pinyin.append(TDM::GetPinyin(n).toUpper());
 }
 
 bool TFrameSelector::matches(const QString& column, const QString& value, int matchType, int index, bool isName) const
@@ -422,7 +422,7 @@ bool TFrameSelector::matches(const QString& column, const QString& value, int ma
             return true;
         if (isName) {
             refreshPinyin();
-            return index < pinyin_.size() && pinyin_.at(index).contains(v);
+            return index < m_pinyin.size() && m_pinyin.at(index).contains(v);
         }
         return TDM::GetPinyin(column).toUpper().contains(v);
     case MatchStartsWith:
@@ -471,18 +471,18 @@ bool TFrameSelector::FilterRecord(int index) const
 void TFrameSelector::rebuild()
 {
     const DictionaryCache& c = data();
-    shown_.clear();
+    m_shown.clear();
     for (int i = 0; i < c.names.size(); ++i)
-        if (!filterOn_ || FilterRecord(i))
-            shown_.append(i);
+        if (!m_filterOn || FilterRecord(i))
+            m_shown.append(i);
     const int columns = showSecondColumn ? 2 : 1;
     DBGrid1->clearContents();
     DBGrid1->setColumnCount(columns);
-    DBGrid1->setRowCount(int(shown_.size()));
-    for (int r = 0; r < shown_.size(); ++r) {
-        DBGrid1->setItem(r, 0, new QTableWidgetItem(c.names.at(shown_.at(r))));
+    DBGrid1->setRowCount(int(m_shown.size()));
+    for (int r = 0; r < m_shown.size(); ++r) {
+        DBGrid1->setItem(r, 0, new QTableWidgetItem(c.names.at(m_shown.at(r))));
         if (columns > 1)
-            DBGrid1->setItem(r, 1, new QTableWidgetItem(c.second.value(shown_.at(r))));
+            DBGrid1->setItem(r, 1, new QTableWidgetItem(c.second.value(m_shown.at(r))));
     }
     resetColumnWidth();
 }
@@ -493,7 +493,7 @@ void TFrameSelector::setCurrentRow(int row)
         return;
     row = std::clamp(row, 0, DBGrid1->rowCount() - 1);
     DBGrid1->setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
-    setHighlight(highlight_);
+    setHighlight(m_highlight);
     DBGrid1->scrollToItem(DBGrid1->item(row, 0));
 }
 
@@ -504,7 +504,7 @@ int TFrameSelector::currentRow() const
 
 void TFrameSelector::setHighlight(bool on)
 {
-    highlight_ = on;
+    m_highlight = on;
     const int row = currentRow();
     if (on && row >= 0)
         DBGrid1->selectionModel()->select(DBGrid1->model()->index(row, 0),
@@ -521,7 +521,7 @@ int TFrameSelector::pageRows() const
 QStringList TFrameSelector::shownTexts() const
 {
     QStringList texts;
-    for (int i : shown_)
+    for (int i : m_shown)
         texts.append(data().names.value(i));
     return texts;
 }
@@ -529,7 +529,7 @@ QStringList TFrameSelector::shownTexts() const
 int TFrameSelector::currentEntry() const
 {
     const int row = currentRow();
-    return row >= 0 && row < shown_.size() ? shown_.at(row) : -1;
+    return row >= 0 && row < m_shown.size() ? m_shown.at(row) : -1;
 }
 
 QString TFrameSelector::currentText() const
@@ -542,7 +542,7 @@ void TFrameSelector::LocateCurrent()
 {
     if (!isOpen() || !FEdit)
         return;
-    filterOn_ = false;
+    m_filterOn = false;
     FKeyFields = QStringLiteral("name");
     FKeyValues = FEdit->text().trimmed();
     if (FMatchTypes.isEmpty())
@@ -551,22 +551,22 @@ void TFrameSelector::LocateCurrent()
     if (FLogic.isEmpty())
         FLogic.append(LogicOr);
     FLogic[0] = LogicOr;
-    if (selectorEdit_)
-        Q_EMIT selectorEdit_->OnPrepareLocate(FKeyFields, FKeyValues, FMatchTypes, FLogic);
+    if (m_selectorEdit)
+        Q_EMIT m_selectorEdit->OnPrepareLocate(FKeyFields, FKeyValues, FMatchTypes, FLogic);
     const QStringList fields = FKeyFields.split(u';');
     for (int k = 0; k < fields.size(); ++k)
         if (FLogic.value(k, -1) == LogicAnd)
-            filterOn_ = true;
+            m_filterOn = true;
     rebuild();
-    highlight_ = !keyValue(0).isEmpty();
+    m_highlight = !keyValue(0).isEmpty();
     // The first entry whose key columns start with the key values (case-sensitive).
     const DictionaryCache& c = data();
     int found = -1;
-    for (int r = 0; r < shown_.size() && found < 0; ++r) {
+    for (int r = 0; r < m_shown.size() && found < 0; ++r) {
         bool all = true;
         for (int k = 0; k < fields.size() && all; ++k) {
             const int col = fieldColumn(fields.at(k));
-            const QString text = col == 0 ? c.names.at(shown_.at(r)) : col == 1 ? c.second.value(shown_.at(r)) : QString();
+            const QString text = col == 0 ? c.names.at(m_shown.at(r)) : col == 1 ? c.second.value(m_shown.at(r)) : QString();
             all = text.startsWith(keyValue(k));
         }
         if (all)
@@ -579,7 +579,7 @@ void TFrameSelector::ApplyFilter()
 {
     if (!isOpen() || !FEdit)
         return;
-    filterOn_ = false;
+    m_filterOn = false;
     FKeyFields = QStringLiteral("name");
     FKeyValues = FEdit->text();
     if (FMatchTypes.isEmpty())
@@ -588,10 +588,10 @@ void TFrameSelector::ApplyFilter()
     if (FLogic.isEmpty())
         FLogic.append(LogicOr);
     FLogic[0] = LogicOr;
-    if (selectorEdit_)
-        Q_EMIT selectorEdit_->OnPrepareFilter(FKeyFields, FKeyValues, FMatchTypes, FLogic);
-    highlight_ = !keyValue(0).isEmpty();
-    filterOn_ = true;
+    if (m_selectorEdit)
+        Q_EMIT m_selectorEdit->OnPrepareFilter(FKeyFields, FKeyValues, FMatchTypes, FLogic);
+    m_highlight = !keyValue(0).isEmpty();
+    m_filterOn = true;
     rebuild();
     setCurrentRow(0);
 }
@@ -602,22 +602,22 @@ void TFrameSelector::CloseUp(bool accept)
 {
     if (isHidden())
         return;
-    qApp->removeEventFilter(cancelWatcher_);
-    closing_ = true;
-    if (accept && FEdit && highlight_) {
+    qApp->removeEventFilter(m_cancelWatcher);
+    m_closing = true;
+    if (accept && FEdit && m_highlight) {
         const int entry = currentEntry();
         if (entry >= 0) {
             const QString text = data().names.value(entry);
             if (FEdit->text() != text) {
                 FEdit->setText(text);
-                if (selectorEdit_)
-                    Q_EMIT selectorEdit_->OnSetValue();
+                if (m_selectorEdit)
+                    Q_EMIT m_selectorEdit->OnSetValue();
             }
         }
     }
     if (FEdit)
         DoCloseUp();
-    closing_ = false;
+    m_closing = false;
     hide();
 }
 
@@ -629,7 +629,7 @@ void TFrameSelector::Place()
     const QPoint at = host->mapFromGlobal(FEdit->mapToGlobal(QPoint(0, 0)));
     const int x = at.x();
     const int y = at.y();
-    int w = std::max(designWidth_, FEdit->width());
+    int w = std::max(m_designWidth, FEdit->width());
     w = std::max(0, std::min(w, host->width() - x));
     const int below = host->height() - (y + FEdit->height());
     const int above = y;
@@ -673,7 +673,7 @@ void TFrameSelector::Refresh()
 void TFrameSelector::Edit()
 {
     CloseUp(false);
-    const auto it = pickers().constFind(int(which_));
+    const auto it = pickers().constFind(int(m_which));
     if (it == pickers().constEnd() || !*it) {
         // The dictionary's picker is not part of the program yet: the button says so.
         ui::Message(MessageKind::Information, InformationTitle(),
@@ -711,9 +711,9 @@ void TFrameSelector::normaliseCode(const std::function<bool(const QString& key, 
         const QStringList codes = codesStartingWith(key);
         if (codes.size() == 1) {
             valid = lookup(codes.first(), &text);
-        } else if (codes.size() > 1 && leaving_) {
+        } else if (codes.size() > 1 && m_leaving) {
             // Several fit: the operator chooses among them; the text stays until then.
-            reopenPending_ = true;
+            m_reopenPending = true;
             return;
         }
     }
@@ -722,8 +722,8 @@ void TFrameSelector::normaliseCode(const std::function<bool(const QString& key, 
     if (box->text() == text)
         return;
     box->setText(text);
-    if (valid && selectorEdit_)
-        Q_EMIT selectorEdit_->OnSetValue();
+    if (valid && m_selectorEdit)
+        Q_EMIT m_selectorEdit->OnSetValue();
 }
 
 void TFrameSelector::normaliseNamedCode(bool (TDM::*isValid)(const QString& code, QString* name))

@@ -40,7 +40,7 @@ public:
     // Binds the frame to `edit` (a TSelectorEdit or a plain line edit).
     void Init(QLineEdit* edit);
     QLineEdit* edit() const { return FEdit; }
-    Dictionary dictionary() const { return which_; }
+    Dictionary dictionary() const { return m_which; }
 
     // The key of a box's text: the part before the first " - ", trimmed; the whole trimmed text
     // when there is no " - ".
@@ -59,7 +59,7 @@ public:
     QPushButton* btnEdit;
 
     // The entries the list shows, as cache indices in cache order.
-    const QList<int>& shownEntries() const { return shown_; }
+    const QList<int>& shownEntries() const { return m_shown; }
     // The texts of the shown entries (first column).
     QStringList shownTexts() const;
     // Cache index of the current entry; -1 when none.
@@ -67,9 +67,9 @@ public:
     // The text of the current entry's first column; empty when none.
     QString currentText() const;
     // Whether the chosen row is marked.
-    bool highlighted() const { return highlight_; }
+    bool highlighted() const { return m_highlight; }
     // Whether the record filter is in force.
-    bool filtered() const { return filterOn_; }
+    bool filtered() const { return m_filterOn; }
 
     void LocateCurrent();
     void ApplyFilter();
@@ -147,19 +147,19 @@ private:
     QString keyValue(int k) const;
     bool matches(const QString& column, const QString& value, int matchType, int index, bool isName) const;
 
-    Dictionary which_;
-    int designWidth_;
+    Dictionary m_which;
+    int m_designWidth;
     QPointer<QLineEdit> FEdit;
-    TSelectorEdit* selectorEdit_ = nullptr;
-    CancelWatcher* cancelWatcher_ = nullptr;
-    QList<int> shown_;
-    bool filterOn_ = false;
-    bool highlight_ = false;
-    bool closing_ = false;
-    bool leaving_ = false;        // the close-up comes from the box losing the focus
-    bool reopenPending_ = false;  // the list opens again after the box was left
-    mutable QStringList pinyinSource_;
-    mutable QStringList pinyin_;
+    TSelectorEdit* m_selectorEdit = nullptr;
+    CancelWatcher* m_cancelWatcher = nullptr;
+    QList<int> m_shown;
+    bool m_filterOn = false;
+    bool m_highlight = false;
+    bool m_closing = false;
+    bool m_leaving = false;        // the close-up comes from the box losing the focus
+    bool m_reopenPending = false;  // the list opens again after the box was left
+    mutable QStringList m_pinyinSource;
+    mutable QStringList m_pinyin;
 };
 
 class TFrameCustomerSelector : public TFrameSelector {

@@ -14,7 +14,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-TGridSearchBar::TGridSearchBar(TImpStringgrid* grid, QWidget* parent) : QWidget(parent), grid_(grid)
+TGridSearchBar::TGridSearchBar(TImpStringgrid* grid, QWidget* parent) : QWidget(parent), m_grid(grid)
 {
     setObjectName(QStringLiteral("PanelSerchGrid"));
     auto* row = new QHBoxLayout(this);
@@ -99,7 +99,7 @@ bool TGridSearchBar::eventFilter(QObject* watched, QEvent* event)
         // Escape closes the bar, not the window around it.
         if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
             hide();
-            grid_->setFocus();
+            m_grid->setFocus();
             return true;
         }
     }
@@ -127,7 +127,7 @@ void TGridSearchBar::showNote(const QString& text)
 
 void TGridSearchBar::setNotFound(bool on)
 {
-    notFound_ = on;
+    m_notFound = on;
     // Red with white text while nothing is found; the edit's own colours otherwise.
     edtSearchText->setStyleSheet(on ? QStringLiteral("QLineEdit { background: #d00000; color: white; }") : QString());
 }
@@ -139,10 +139,10 @@ bool TGridSearchBar::find(bool forward)
         return false;
     // What the operator cannot see is not searched: hidden columns and masked prices.
     QList<int> skip;
-    for (int c = 0; c < grid_->colCount(); ++c)
-        if (grid_->colWidth(c) < 0 || !grid_->column(c).PasswordChar.isNull())
+    for (int c = 0; c < m_grid->colCount(); ++c)
+        if (m_grid->colWidth(c) < 0 || !m_grid->column(c).PasswordChar.isNull())
             skip.append(c);
-    const GridSearchResult r = FindInGrid(*grid_, grid_->currentCol(), grid_->currentRow(), text, forward,
+    const GridSearchResult r = FindInGrid(*m_grid, m_grid->currentCol(), m_grid->currentRow(), text, forward,
                                           chkCaseSensetive->isChecked(), skip);
     if (!r.found) {
         setNotFound(true);
@@ -157,7 +157,7 @@ bool TGridSearchBar::find(bool forward)
     if (r.wrapped)
         note = forward ? TextByKey(QStringLiteral("EndOfGrid")) : TextByKey(QStringLiteral("BeginOfGrid"));
     showNote(note);
-    grid_->setCurrentCell(r.col, r.row);
-    grid_->setFocus();
+    m_grid->setCurrentCell(r.col, r.row);
+    m_grid->setFocus();
     return true;
 }

@@ -31,7 +31,7 @@ public:
     bool FindNext();
     bool FindPrior();
     // Whether the text shows the not-found colours.
-    bool notFoundShown() const { return notFound_; }
+    bool notFoundShown() const { return m_notFound; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +42,6 @@ private:
     void showNote(const QString& key);
     void setNotFound(bool on);
 
-    TImpStringgrid* grid_;
-    bool notFound_ = false;
+    TImpStringgrid* m_grid;
+    bool m_notFound = false;
 };

@@ -34,12 +34,12 @@ constexpr int kFilterPauseMs = 200;
 class PickDelegate : public QStyledItemDelegate {
 public:
     enum class Kind { Text, Price, MaskedPrice };
-    PickDelegate(QObject* parent, Kind kind, int encryptCol) : QStyledItemDelegate(parent), kind_(kind), encryptCol_(encryptCol) {}
+    PickDelegate(QObject* parent, Kind kind, int encryptCol) : QStyledItemDelegate(parent), m_kind(kind), m_encryptCol(encryptCol) {}
 
     QString textOf(const QModelIndex& index) const
     {
         const QVariant value = index.data(Qt::DisplayRole);
-        switch (kind_) {
+        switch (m_kind) {
         case Kind::MaskedPrice:
             return QStringLiteral("*****");
         case Kind::Price: {
@@ -48,8 +48,8 @@ public:
             return ok ? FormatFloat(v, Options().FormatPriceFloat) : value.toString();
         }
         case Kind::Text:
-            if (encryptCol_ >= 0 && CurrentUser().HideEncryptGoods
-                && index.sibling(index.row(), encryptCol_).data(Qt::DisplayRole).toInt() != 0)
+            if (m_encryptCol >= 0 && CurrentUser().HideEncryptGoods
+                && index.sibling(index.row(), m_encryptCol).data(Qt::DisplayRole).toInt() != 0)
                 return QStringLiteral("***");
             return value.toString();
         }
@@ -61,13 +61,13 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         option->text = textOf(index);
-        if (kind_ != Kind::Text)
+        if (m_kind != Kind::Text)
             option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
     }
 
 private:
-    Kind kind_;
-    int encryptCol_;
+    Kind m_kind;
+    int m_encryptCol;
 };
 
 bool isEnter(const QKeyEvent* key)
@@ -79,7 +79,7 @@ bool isEnter(const QKeyEvent* key)
 }  // namespace
 
 TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
-    : TBaseModalInputForm(parent), dm_(dm), multiSelect_(multiSelect)
+    : TBaseModalInputForm(parent), m_dm(dm), m_multiSelect(multiSelect)
 {
     setWindowTitle(QStringLiteral("选择物品"));
     lbSearch = new QLabel(QStringLiteral("查找："), m_clientPanel);
@@ -92,8 +92,8 @@ TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
     if (!hint.isEmpty())
         edtSearch->setPlaceholderText(hint);
 
-    model_ = new PagedQueryModel(dm.dmglobal, this);
-    connect(model_, &PagedQueryModel::queryFailed, this, [this](const QString& message) {
+    m_model = new PagedQueryModel(dm.dmglobal, this);
+    connect(m_model, &PagedQueryModel::queryFailed, this, [this](const QString& message) {
         ui::Message(MessageKind::Error, ErrorTitle(), message, this);
     });
     DBGrid1 = new TDBGridH(m_clientPanel);
@@ -101,7 +101,7 @@ TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setQueryModel(model_);
+    DBGrid1->setQueryModel(m_model);
 
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(lbSearch);
@@ -111,11 +111,11 @@ TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
     column->addLayout(searchRow);
     column->addWidget(DBGrid1, 1);
 
-    filterTimer_ = new QTimer(this);
-    filterTimer_->setSingleShot(true);
-    filterTimer_->setInterval(kFilterPauseMs);
-    connect(filterTimer_, &QTimer::timeout, this, &TFrmPickItems::applyFilter);
-    connect(edtSearch, &QLineEdit::textChanged, filterTimer_, qOverload<>(&QTimer::start));
+    m_filterTimer = new QTimer(this);
+    m_filterTimer->setSingleShot(true);
+    m_filterTimer->setInterval(kFilterPauseMs);
+    connect(m_filterTimer, &QTimer::timeout, this, &TFrmPickItems::applyFilter);
+    connect(edtSearch, &QLineEdit::textChanged, m_filterTimer, qOverload<>(&QTimer::start));
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TFrmPickItems::accept);
     edtSearch->installEventFilter(this);
     DBGrid1->installEventFilter(this);
@@ -140,12 +140,12 @@ void TFrmPickItems::setSearchText(const QString& text)
 
 void TFrmPickItems::applyFilter()
 {
-    filterTimer_->stop();
+    m_filterTimer->stop();
     const QString text = edtSearch->text();
-    if (columnsSet_ && text == appliedText_)
+    if (m_columnsSet && text == m_appliedText)
         return;
-    appliedText_ = text;
-    if (!model_->setQuery(ItemSearchQuery(text)))
+    m_appliedText = text;
+    if (!m_model->setQuery(ItemSearchQuery(text)))
         return;
     setupColumns();
     selectFirstRow();
@@ -153,10 +153,10 @@ void TFrmPickItems::applyFilter()
 
 void TFrmPickItems::setupColumns()
 {
-    if (columnsSet_)
+    if (m_columnsSet)
         return;
-    columnsSet_ = true;
-    const int encrypt = model_->fieldIndex(QStringLiteral("encrypt"));
+    m_columnsSet = true;
+    const int encrypt = m_model->fieldIndex(QStringLiteral("encrypt"));
     const struct {
         const char* field;
         const char* title;
@@ -176,7 +176,7 @@ void TFrmPickItems::setupColumns()
         {"PYCode", "拼音码", 80, PickDelegate::Kind::Text},
     };
     for (const auto& c : columns) {
-        const int col = model_->fieldIndex(QLatin1String(c.field));
+        const int col = m_model->fieldIndex(QLatin1String(c.field));
         if (col < 0)
             continue;
         DBGrid1->setColumnTitle(col, QString::fromUtf8(c.title));
@@ -195,28 +195,28 @@ void TFrmPickItems::setupColumns()
 
 void TFrmPickItems::selectFirstRow()
 {
-    if (model_->rowCount() == 0)
+    if (m_model->rowCount() == 0)
         return;
-    DBGrid1->setCurrentIndex(model_->index(0, 0));
-    DBGrid1->selectionModel()->select(model_->index(0, 0),
+    DBGrid1->setCurrentIndex(m_model->index(0, 0));
+    DBGrid1->selectionModel()->select(m_model->index(0, 0),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 QStringList TFrmPickItems::chosen() const
 {
     QStringList parts;
-    const int partCol = model_->fieldIndex(QStringLiteral("PartNumber"));
+    const int partCol = m_model->fieldIndex(QStringLiteral("PartNumber"));
     if (partCol < 0)
         return parts;
     QList<int> rows;
-    if (multiSelect_)
+    if (m_multiSelect)
         for (const QModelIndex& index : DBGrid1->selectionModel()->selectedRows())
             rows.append(index.row());
     if (rows.isEmpty() && DBGrid1->currentIndex().isValid())
         rows.append(DBGrid1->currentIndex().row());
     std::sort(rows.begin(), rows.end());
     for (int row : rows)
-        parts.append(model_->value(row, partCol).toString().trimmed());
+        parts.append(m_model->value(row, partCol).toString().trimmed());
     return parts;
 }
 
@@ -231,7 +231,7 @@ QString TFrmPickItems::shownText(int row, int col) const
 void TFrmPickItems::accept()
 {
     // Text typed just before Enter counts.
-    if (filterTimer_->isActive())
+    if (m_filterTimer->isActive())
         applyFilter();
     if (chosen().isEmpty()) {
         QApplication::beep();
@@ -255,7 +255,7 @@ bool TFrmPickItems::eventFilter(QObject* watched, QEvent* event)
             case Qt::Key_Down:
             case Qt::Key_PageUp:
             case Qt::Key_PageDown:
-                if (filterTimer_->isActive())
+                if (m_filterTimer->isActive())
                     applyFilter();
                 QApplication::sendEvent(DBGrid1, event);
                 return true;

@@ -31,7 +31,7 @@ public:
     QStringList chosen() const;
     // What a data cell shows (masked prices and confidential items as the operator sees them).
     QString shownText(int row, int col) const;
-    PagedQueryModel* model() const { return model_; }
+    PagedQueryModel* model() const { return m_model; }
 
 public Q_SLOTS:
     // OK chooses; with an empty list it does nothing.
@@ -44,12 +44,12 @@ private:
     void setupColumns();
     void selectFirstRow();
 
-    TDM& dm_;
-    bool multiSelect_;
-    PagedQueryModel* model_;
-    QTimer* filterTimer_;
-    QString appliedText_;
-    bool columnsSet_ = false;
+    TDM& m_dm;
+    bool m_multiSelect;
+    PagedQueryModel* m_model;
+    QTimer* m_filterTimer;
+    QString m_appliedText;
+    bool m_columnsSet = false;
 };
 
 // Chooses items for `searchText`: when exactly one item matches it, that item without a window;

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-TFrmAutoVoucherNO::TFrmAutoVoucherNO(TDM& dm, QWidget* parent) : TBaseModalForm(parent), logic_(dm)
+TFrmAutoVoucherNO::TFrmAutoVoucherNO(TDM& dm, QWidget* parent) : TBaseModalForm(parent), m_logic(dm)
 {
     setWindowTitle(QStringLiteral("自动生成单据编号"));
     RGAutoCode = new QGroupBox(QStringLiteral("新增单据时，单据编号："), clientArea());
@@ -44,14 +44,14 @@ TFrmAutoVoucherNO::TFrmAutoVoucherNO(TDM& dm, QWidget* parent) : TBaseModalForm(
     column->addStretch(1);
     resize(460, 260);
     FormCreate();
-    examplePrefix_ = lbeg->text();
+    m_examplePrefix = lbeg->text();
 
-    loading_ = true;
-    const VoucherNumberingChoice& c = logic_.choice();
+    m_loading = true;
+    const VoucherNumberingChoice& c = m_logic.choice();
     setItemIndex(c.rule);
     edtPrefix->setText(c.prefix);
     edtPrefix1->setText(c.prefix1);
-    loading_ = false;
+    m_loading = false;
     changed();
 
     connect(ruleGroup, &QButtonGroup::idToggled, this, [this](int, bool on) {
@@ -81,19 +81,19 @@ void TFrmAutoVoucherNO::setItemIndex(int index)
 
 void TFrmAutoVoucherNO::changed()
 {
-    if (loading_)
+    if (m_loading)
         return;
-    logic_.setRule(itemIndex());
-    logic_.setPrefix(edtPrefix->text());
-    logic_.setPrefix1(edtPrefix1->text());
-    lbeg->setText(QString(examplePrefix_ + logic_.example()));
+    m_logic.setRule(itemIndex());
+    m_logic.setPrefix(edtPrefix->text());
+    m_logic.setPrefix1(edtPrefix1->text());
+    lbeg->setText(QString(m_examplePrefix + m_logic.example()));
 }
 
 void TFrmAutoVoucherNO::accept()
 {
     changed();
     QString error;
-    if (!logic_.accept(&error)) {
+    if (!m_logic.accept(&error)) {
         ui::Message(MessageKind::Error, ErrorTitle(), error, this);
         return;
     }
@@ -102,7 +102,7 @@ void TFrmAutoVoucherNO::accept()
 
 void TFrmAutoVoucherNO::done(int result)
 {
-    logic_.finish();
+    m_logic.finish();
     TBaseModalForm::done(result);
 }
 

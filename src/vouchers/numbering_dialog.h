@@ -34,9 +34,9 @@ public Q_SLOTS:
 private:
     void changed();
 
-    VoucherNumberingDialogLogic logic_;
-    QString examplePrefix_;
-    bool loading_ = false;
+    VoucherNumberingDialogLogic m_logic;
+    QString m_examplePrefix;
+    bool m_loading = false;
 };
 
 // Shows the dialog; true when the user pressed OK.

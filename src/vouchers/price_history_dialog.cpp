@@ -23,30 +23,30 @@ namespace {
 class NumberDelegate : public QStyledItemDelegate {
 public:
     NumberDelegate(TDBGridH* grid, int decimals, bool masked)
-        : QStyledItemDelegate(grid), grid_(grid), decimals_(decimals), masked_(masked)
+        : QStyledItemDelegate(grid), m_grid(grid), m_decimals(decimals), m_masked(masked)
     {
     }
     QString displayText(const QVariant& value, const QLocale& locale) const override
     {
-        if (masked_)
+        if (m_masked)
             return QStringLiteral("*****");
         const QString text = value.toString();
         bool ok = false;
         const double v = ParseNumberLenient(text, &ok);
         if (!ok)
             return QStyledItemDelegate::displayText(value, locale);
-        return FormatFloat(v, decimals_);
+        return FormatFloat(v, m_decimals);
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
-        Q_EMIT grid_->AfterDrawColumnCell(painter, option.rect, index.column(), index.row());
+        Q_EMIT m_grid->AfterDrawColumnCell(painter, option.rect, index.column(), index.row());
     }
 
 private:
-    TDBGridH* grid_;
-    int decimals_;
-    bool masked_;
+    TDBGridH* m_grid;
+    int m_decimals;
+    bool m_masked;
 };
 
 }  // namespace
@@ -58,16 +58,16 @@ std::function<void(TDBGridH*, QWidget*)>& TFrmPriceHistory::exportHandler()
 }
 
 TFrmPriceHistory::TFrmPriceHistory(TDM& dm, PriceHistoryKind kind, const QString& priceTitle, QWidget* parent)
-    : TBaseModalInputForm(parent), dm_(dm), kind_(kind), priceField_(PriceHistoryPriceColumn(kind)), priceTitle_(priceTitle)
+    : TBaseModalInputForm(parent), m_dm(dm), m_kind(kind), m_priceField(PriceHistoryPriceColumn(kind)), m_priceTitle(priceTitle)
 {
-    model_ = new PagedQueryModel(dm.dmglobal, this);
-    connect(model_, &PagedQueryModel::queryFailed, this, [this](const QString& message) {
+    m_model = new PagedQueryModel(dm.dmglobal, this);
+    connect(m_model, &PagedQueryModel::queryFailed, this, [this](const QString& message) {
         ui::Message(MessageKind::Error, ErrorTitle(), message, this);
     });
     DBGridH1 = new TDBGridH(m_clientPanel);
     DBGridH1->setObjectName(QStringLiteral("DBGridH1"));
     DBGridH1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridH1->setQueryModel(model_);
+    DBGridH1->setQueryModel(m_model);
     auto* column = new QVBoxLayout(m_clientPanel);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(DBGridH1);
@@ -85,10 +85,10 @@ TFrmPriceHistory::TFrmPriceHistory(TDM& dm, PriceHistoryKind kind, const QString
 
 bool TFrmPriceHistory::Open(const QString& partNumber)
 {
-    partNumber_ = partNumber;
+    m_partNumber = partNumber;
     // A failed query has been shown (queryFailed); an item without changes opens an empty list.
     QString error;
-    if (!model_->setQuery(PriceHistoryQuery(dm_.dmglobal, kind_, partNumber), &error))
+    if (!m_model->setQuery(PriceHistoryQuery(m_dm.dmglobal, m_kind, partNumber), &error))
         return false;
     applyDisplayRules();
     return true;
@@ -96,15 +96,15 @@ bool TFrmPriceHistory::Open(const QString& partNumber)
 
 void TFrmPriceHistory::applyDisplayRules()
 {
-    const int date = model_->fieldIndex(QStringLiteral("ModifyDate"));
-    const int price = model_->fieldIndex(priceField_);
-    const int rate = model_->fieldIndex(QStringLiteral("rate"));
+    const int date = m_model->fieldIndex(QStringLiteral("ModifyDate"));
+    const int price = m_model->fieldIndex(m_priceField);
+    const int rate = m_model->fieldIndex(QStringLiteral("rate"));
     if (date >= 0) {
         DBGridH1->setColumnTitle(date, QStringLiteral("修改日期"));
         DBGridH1->setColumnWidthOrHidden(date, 150);
     }
     if (price >= 0) {
-        DBGridH1->setColumnTitle(price, priceTitle_);
+        DBGridH1->setColumnTitle(price, m_priceTitle);
         DBGridH1->setColumnWidthOrHidden(price, 110);
         DBGridH1->setItemDelegateForColumn(price,
                                            new NumberDelegate(DBGridH1, Options().FormatPriceFloat, priceHidden()));

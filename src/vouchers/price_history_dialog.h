@@ -22,7 +22,7 @@ public:
     // Reads the history of one item (the query's partnumber parameter). False with the reason
     // shown when the query fails.
     bool Open(const QString& partNumber);
-    const QString& partNumber() const { return partNumber_; }
+    const QString& partNumber() const { return m_partNumber; }
     // The text a cell shows (after the display rules); row and col of the grid's model.
     QString shownText(int row, int col) const;
 
@@ -38,12 +38,12 @@ protected:
 private:
     void applyDisplayRules();
 
-    TDM& dm_;
-    PriceHistoryKind kind_;
-    QString priceField_;
-    QString priceTitle_;
-    QString partNumber_;
-    PagedQueryModel* model_;
+    TDM& m_dm;
+    PriceHistoryKind m_kind;
+    QString m_priceField;
+    QString m_priceTitle;
+    QString m_partNumber;
+    PagedQueryModel* m_model;
 };
 
 class TFrmSalePriceHis : public TFrmPriceHistory {

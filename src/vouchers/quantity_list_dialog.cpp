@@ -109,8 +109,8 @@ void TfrmQtyListInput::accept()
         ui::Message(MessageKind::Information, InformationTitle(), result.message, this);
         return;
     }
-    total_ = result.total;
-    description_ = result.description;
+    m_total = result.total;
+    m_description = result.description;
     TBaseModalForm::accept();
 }
 

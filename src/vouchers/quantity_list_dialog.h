@@ -18,8 +18,8 @@ public:
     bool LoadItem(TDM& dm, const QString& partNumber);
 
     // After OK: the quantity in the main unit and the description ("2箱6个").
-    double total() const { return total_; }
-    QString description() const { return description_; }
+    double total() const { return m_total; }
+    QString description() const { return m_description; }
 
 public Q_SLOTS:
     void accept() override;
@@ -30,8 +30,8 @@ protected:
 private:
     bool numericKey(QKeyEvent* key) const;
 
-    double total_ = 0;
-    QString description_;
+    double m_total = 0;
+    QString m_description;
 };
 
 // Runs the dialog for an item; true with the total and the description when the user pressed OK.

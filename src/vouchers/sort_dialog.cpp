@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 TfrmSort::TfrmSort(const QStringList& captions, int firstCol, QWidget* parent)
-    : TBaseModalForm(parent), firstCol_(firstCol)
+    : TBaseModalForm(parent), m_firstCol(firstCol)
 {
     setWindowTitle(QStringLiteral("排序"));
     const QString titles[kKeys] = {QStringLiteral("主要关键字"), QStringLiteral("次要关键字"), QStringLiteral("第三关键字")};
@@ -47,7 +47,7 @@ QList<SortKey> TfrmSort::keys() const
         const int index = cboKey[k]->currentIndex();
         if (index <= 0)
             continue;
-        result.append(SortKey{firstCol_ + index - 1, rbDesc[k]->isChecked()});
+        result.append(SortKey{m_firstCol + index - 1, rbDesc[k]->isChecked()});
     }
     return result;
 }

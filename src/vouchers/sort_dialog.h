@@ -24,7 +24,7 @@ public:
     QList<SortKey> keys() const;
 
 private:
-    int firstCol_;
+    int m_firstCol;
 };
 
 // Shows the dialog; true with the keys when OK was pressed and a first key chosen.

@@ -19,43 +19,43 @@ QString ProposedVoucherNumber(TDM& dm, VoucherStart start, const QString& stored
     return dm.GetNewDJBH(kind, -1);
 }
 
-VoucherNumberingDialogLogic::VoucherNumberingDialogLogic(TDM& dm) : dm_(dm)
+VoucherNumberingDialogLogic::VoucherNumberingDialogLogic(TDM& dm) : m_dm(dm)
 {
     const ProcessOptions& o = Options();
-    choice_.rule = o.AutoVoucherNO_XSCKD;
-    choice_.prefix = o.AutoVoucherPrefix_XSCKD;
-    choice_.prefix1 = o.AutoVoucherPrefix1_XSCKD;
+    m_choice.rule = o.AutoVoucherNO_XSCKD;
+    m_choice.prefix = o.AutoVoucherPrefix_XSCKD;
+    m_choice.prefix1 = o.AutoVoucherPrefix1_XSCKD;
 }
 
 void VoucherNumberingDialogLogic::apply()
 {
     ProcessOptions& o = Options();
-    o.AutoVoucherNO_XSCKD = choice_.rule;
-    o.AutoVoucherPrefix_XSCKD = choice_.prefix;
-    o.AutoVoucherPrefix1_XSCKD = choice_.prefix1;
+    o.AutoVoucherNO_XSCKD = m_choice.rule;
+    o.AutoVoucherPrefix_XSCKD = m_choice.prefix;
+    o.AutoVoucherPrefix1_XSCKD = m_choice.prefix1;
 }
 
 void VoucherNumberingDialogLogic::setRule(int rule)
 {
-    choice_.rule = rule;
+    m_choice.rule = rule;
     apply();
 }
 
 void VoucherNumberingDialogLogic::setPrefix(const QString& prefix)
 {
-    choice_.prefix = prefix;
+    m_choice.prefix = prefix;
     apply();
 }
 
 void VoucherNumberingDialogLogic::setPrefix1(const QString& prefix1)
 {
-    choice_.prefix1 = prefix1;
+    m_choice.prefix1 = prefix1;
     apply();
 }
 
 QString VoucherNumberingDialogLogic::example() const
 {
-    return dm_.GetNewDJBH(kDeliveryNote, -1);
+    return m_dm.GetNewDJBH(kDeliveryNote, -1);
 }
 
 bool VoucherNumberingDialogLogic::accept(QString* error)
@@ -64,9 +64,9 @@ bool VoucherNumberingDialogLogic::accept(QString* error)
     IniFile file(StockIniPath());
     // stock.ini also holds the enciphered database password.
     file.setOwnerOnly(true);
-    file.writeInteger(ini::Format, kRuleKey, choice_.rule);
-    file.writeString(ini::Format, kPrefixKey, choice_.prefix);
-    file.writeString(ini::Format, kPrefix1Key, choice_.prefix1);
+    file.writeInteger(ini::Format, kRuleKey, m_choice.rule);
+    file.writeString(ini::Format, kPrefixKey, m_choice.prefix);
+    file.writeString(ini::Format, kPrefix1Key, m_choice.prefix1);
     return file.save(error);
 }
 
@@ -79,7 +79,7 @@ void VoucherNumberingDialogLogic::finish()
     o.AutoVoucherNO_XSCKD = file.readInteger(ini::Format, kRuleKey, 1);
     o.AutoVoucherPrefix_XSCKD = file.readString(ini::Format, kPrefixKey, QString());
     o.AutoVoucherPrefix1_XSCKD = file.readString(ini::Format, kPrefix1Key, QString());
-    choice_.rule = o.AutoVoucherNO_XSCKD;
-    choice_.prefix = o.AutoVoucherPrefix_XSCKD;
-    choice_.prefix1 = o.AutoVoucherPrefix1_XSCKD;
+    m_choice.rule = o.AutoVoucherNO_XSCKD;
+    m_choice.prefix = o.AutoVoucherPrefix_XSCKD;
+    m_choice.prefix1 = o.AutoVoucherPrefix1_XSCKD;
 }

@@ -39,7 +39,7 @@ class VoucherNumberingDialogLogic {
 public:
     explicit VoucherNumberingDialogLogic(TDM& dm);
 
-    const VoucherNumberingChoice& choice() const { return choice_; }
+    const VoucherNumberingChoice& choice() const { return m_choice; }
     void setRule(int rule);
     void setPrefix(const QString& prefix);
     void setPrefix1(const QString& prefix1);
@@ -53,6 +53,6 @@ public:
 private:
     void apply();
 
-    TDM& dm_;
-    VoucherNumberingChoice choice_;
+    TDM& m_dm;
+    VoucherNumberingChoice m_choice;
 };

@@ -136,15 +136,15 @@ void RecalcTotals(const CellGrid& lines, CellGrid& totals)
 }
 
 VoucherLineRules::VoucherLineRules(CellGrid& lines, TaxRateLayout layout, TDM* dm)
-    : grid_(lines), dm_(dm), layout_(layout), reverseDiscount_(Options().bdrat)
+    : m_grid(lines), m_dm(dm), m_layout(layout), m_reverseDiscount(Options().bdrat)
 {
     resolveColumns();
 }
 
 void VoucherLineRules::resolveColumns()
 {
-    auto at = [this](const char* field) { return grid_.colIndex(QLatin1String(field)); };
-    Columns& c = cols_;
+    auto at = [this](const char* field) { return m_grid.colIndex(QLatin1String(field)); };
+    Columns& c = m_cols;
     c.partNumber = at("PartNumber");
     if (c.partNumber < 0)
         c.partNumber = 1;
@@ -161,7 +161,7 @@ void VoucherLineRules::resolveColumns()
     c.unit = at("Unit");
     c.quantity = at("Quantity");
     c.qtyDesc = at("QtyDesc");
-    c.taxRate = layout_ == TaxRateLayout::PerLine ? at("TaxRate") : -1;
+    c.taxRate = m_layout == TaxRateLayout::PerLine ? at("TaxRate") : -1;
     c.fcPrice = at("FCNoTaxSalePrice");
     c.price = at("SalePrice");
     c.noTaxPrice = at("NoTaxSalePrice");
@@ -179,59 +179,59 @@ void VoucherLineRules::resolveColumns()
 
 double VoucherLineRules::num(int col, int row) const
 {
-    return col < 0 ? 0 : grid_.floatValue(col, row);
+    return col < 0 ? 0 : m_grid.floatValue(col, row);
 }
 
 void VoucherLineRules::put(int col, int row, double value, NumberKind kind)
 {
     if (col >= 0)
-        grid_.setCell(col, row, FormatNumber(value, kind));
+        m_grid.setCell(col, row, FormatNumber(value, kind));
 }
 
 bool VoucherLineRules::isDataRow(int row) const
 {
-    return row >= grid_.fixedRows() && row < grid_.rowCount();
+    return row >= m_grid.fixedRows() && row < m_grid.rowCount();
 }
 
 double VoucherLineRules::lineTaxRate(int row) const
 {
-    if (layout_ == TaxRateLayout::Header)
-        return taxRate_;
-    return num(cols_.taxRate, row);
+    if (m_layout == TaxRateLayout::Header)
+        return m_taxRate;
+    return num(m_cols.taxRate, row);
 }
 
 bool VoucherLineRules::findPromotion(const QString& partNumber, double quantity, double* fcPrice, double* price)
 {
-    return dm_ && dm_->GetPromotionPrice(partNumber, wayOfSale_, quantity, fcPrice, price);
+    return m_dm && m_dm->GetPromotionPrice(partNumber, m_wayOfSale, quantity, fcPrice, price);
 }
 
 double VoucherLineRules::applyPrice(int row, double fcPrice, double price, bool foreignCurrency)
 {
     const double t = lineTaxRate(row);
     if (foreignCurrency) {
-        const double r = exchangeRate_;
-        put(cols_.fcPrice, row, fcPrice, NumberKind::Price);
-        put(cols_.noTaxPrice, row, r * fcPrice, NumberKind::Price);
-        put(cols_.price, row, (1 + t) * (r * fcPrice), NumberKind::Price);
+        const double r = m_exchangeRate;
+        put(m_cols.fcPrice, row, fcPrice, NumberKind::Price);
+        put(m_cols.noTaxPrice, row, r * fcPrice, NumberKind::Price);
+        put(m_cols.price, row, (1 + t) * (r * fcPrice), NumberKind::Price);
         return (1 + t) * (r * fcPrice);
     }
-    put(cols_.price, row, price, NumberKind::Price);
-    put(cols_.noTaxPrice, row, price / (1 + t), NumberKind::Price);
+    put(m_cols.price, row, price, NumberKind::Price);
+    put(m_cols.noTaxPrice, row, price / (1 + t), NumberKind::Price);
     return price;
 }
 
 void VoucherLineRules::markPromotion(int row)
 {
     QString digits;
-    for (QChar c : grid_.cell(cols_.rowNumber, row))
+    for (QChar c : m_grid.cell(m_cols.rowNumber, row))
         if (isAsciiDigit(c))
             digits += c;
-    grid_.setCell(cols_.rowNumber, row, QString(u'*' + digits));
+    m_grid.setCell(m_cols.rowNumber, row, QString(u'*' + digits));
 }
 
 QString VoucherLineRules::describeQuantity(const QString& partNumber, double quantity, QString* error)
 {
-    return dm_ ? LineQtyDesc(*dm_, partNumber, quantity, error) : QString();
+    return m_dm ? LineQtyDesc(*m_dm, partNumber, quantity, error) : QString();
 }
 
 LineRuleResult VoucherLineRules::itemEntered(int row)
@@ -240,30 +240,30 @@ LineRuleResult VoucherLineRules::itemEntered(int row)
     if (!isDataRow(row))
         return result;
     result.ruleRan = true;
-    const Columns& c = cols_;
+    const Columns& c = m_cols;
 
     // The item: the typed code, or what the picker chooses for the typed text.
-    const QString typed = grid_.cell(c.partNumber, row).trimmed();
+    const QString typed = m_grid.cell(c.partNumber, row).trimmed();
     RecWZ item;
-    bool known = dm_ && !typed.isEmpty() && dm_->IsValidPartNumber(typed, &item);
+    bool known = m_dm && !typed.isEmpty() && m_dm->IsValidPartNumber(typed, &item);
     if (!known && !typed.isEmpty()) {
-        const QString chosen = picker_ ? picker_(typed).trimmed() : QString();
-        known = dm_ && !chosen.isEmpty() && dm_->IsValidPartNumber(chosen, &item);
+        const QString chosen = m_picker ? m_picker(typed).trimmed() : QString();
+        known = m_dm && !chosen.isEmpty() && m_dm->IsValidPartNumber(chosen, &item);
     }
     if (!known) {
-        grid_.setCell(c.partNumber, row, QString());
+        m_grid.setCell(c.partNumber, row, QString());
         result.beep = true;
         return result;
     }
 
     // The item's code as the item master spells it, and its attributes.
     const QString partNumber = item.PartNumber;
-    grid_.setCell(c.partNumber, row, partNumber);
+    m_grid.setCell(c.partNumber, row, partNumber);
     result.partNumber = partNumber;
     result.itemEntered = true;
     auto text = [&](int col, const QString& value) {
         if (col >= 0)
-            grid_.setCell(col, row, value);
+            m_grid.setCell(col, row, value);
     };
     text(c.name, item.Name);
     text(c.specification, item.Specification);
@@ -277,7 +277,7 @@ LineRuleResult VoucherLineRules::itemEntered(int row)
     text(c.producingArea, item.ProducingArea);
     text(c.unit, item.sUnit);
     // The line keeps the item's rate exactly (0.175 stays 0.175).
-    if (layout_ == TaxRateLayout::PerLine)
+    if (m_layout == TaxRateLayout::PerLine)
         text(c.taxRate, ShortestNumberText(item.TaxRate));
 
     text(c.dr, reverseDiscount() ? QString() : QStringLiteral("100"));
@@ -302,7 +302,7 @@ LineRuleResult VoucherLineRules::itemEntered(int row)
     }
     if (!found) {
         try {
-            if (dm_->GetCus_Price(customerNo_, partNumber, &fcPrice, &price)) {
+            if (m_dm->GetCus_Price(m_customerNo, partNumber, &fcPrice, &price)) {
                 base = applyPrice(row, fcPrice, price, fcPrice != 0);
                 found = true;
             }
@@ -313,8 +313,8 @@ LineRuleResult VoucherLineRules::itemEntered(int row)
     }
     if (!found) {
         try {
-            if (dm_->GetSaleTypePrice(partNumber, wayOfSale_, &fcPrice, &price)) {
-                base = applyPrice(row, fcPrice, price, fcPrice != 0 && exchangeRate_ != 0);
+            if (m_dm->GetSaleTypePrice(partNumber, m_wayOfSale, &fcPrice, &price)) {
+                base = applyPrice(row, fcPrice, price, fcPrice != 0 && m_exchangeRate != 0);
                 found = true;
             }
         } catch (const db::DbError& e) {
@@ -335,18 +335,18 @@ LineRuleResult VoucherLineRules::itemEntered(int row)
     put(c.tGrossWeight, row, q * item.GrossWeight, NumberKind::Weight);
     put(c.tNetWeight, row, q * item.NetWeight, NumberKind::Weight);
 
-    if (row == grid_.rowCount() - 1) {
-        grid_.appendRow();
+    if (row == m_grid.rowCount() - 1) {
+        m_grid.appendRow();
         result.rowAppended = true;
     }
-    RenumberRows(grid_);
+    RenumberRows(m_grid);
     recalcTotals();
     return result;
 }
 
 void VoucherLineRules::followNoTaxPrice(int row)
 {
-    const Columns& c = cols_;
+    const Columns& c = m_cols;
     const double t = lineTaxRate(row);
     put(c.price, row, (1 + t) * num(c.noTaxPrice, row), NumberKind::Price);
     const double n = num(c.noTaxPrice, row), q = num(c.quantity, row), d = num(c.discount, row);
@@ -357,7 +357,7 @@ void VoucherLineRules::followNoTaxPrice(int row)
 
 void VoucherLineRules::followDiscount(int row)
 {
-    const Columns& c = cols_;
+    const Columns& c = m_cols;
     const double t = lineTaxRate(row);
     const double p = num(c.price, row), q = num(c.quantity, row), d = num(c.discount, row);
     put(c.noTaxAmount, row, (p * q - d) / (1 + t), NumberKind::Amount);
@@ -367,7 +367,7 @@ void VoucherLineRules::followDiscount(int row)
 
 void VoucherLineRules::followTaxPrice(int row)
 {
-    put(cols_.noTaxPrice, row, num(cols_.price, row) / (1 + lineTaxRate(row)), NumberKind::Price);
+    put(m_cols.noTaxPrice, row, num(m_cols.price, row) / (1 + lineTaxRate(row)), NumberKind::Price);
     followDiscount(row);
 }
 
@@ -381,12 +381,12 @@ void VoucherLineRules::followTaxRate(int row)
 
 void VoucherLineRules::quantityChanged(int row, LineRuleResult* result)
 {
-    const Columns& c = cols_;
-    const QString partNumber = grid_.cell(c.partNumber, row).trimmed();
+    const Columns& c = m_cols;
+    const QString partNumber = m_grid.cell(c.partNumber, row).trimmed();
     double q = num(c.quantity, row);
-    if (dm_ && !partNumber.isEmpty()) {
+    if (m_dm && !partNumber.isEmpty()) {
         if (c.qtyDesc >= 0)
-            grid_.setCell(c.qtyDesc, row, describeQuantity(partNumber, q, &result->error));
+            m_grid.setCell(c.qtyDesc, row, describeQuantity(partNumber, q, &result->error));
         // Only a promotion can change the price here; below every threshold the price stays.
         double fcPrice = 0, price = 0;
         if (findPromotion(partNumber, q, &fcPrice, &price)) {
@@ -409,12 +409,12 @@ void VoucherLineRules::quantityChanged(int row, LineRuleResult* result)
 LineRuleResult VoucherLineRules::cellLeft(int col, int row, const QString& oldCellValue)
 {
     LineRuleResult result;
-    if (!isDataRow(row) || col < 0 || col >= grid_.colCount())
+    if (!isDataRow(row) || col < 0 || col >= m_grid.colCount())
         return result;
-    const Columns& c = cols_;
+    const Columns& c = m_cols;
 
     // Numbers are shown with their decimals whenever their cell is left; a blank cell stays blank.
-    const QString typed = grid_.cell(col, row);
+    const QString typed = m_grid.cell(col, row);
     if (!typed.trimmed().isEmpty()) {
         if (col == c.quantity)
             put(col, row, num(col, row), NumberKind::Quantity);
@@ -424,7 +424,7 @@ LineRuleResult VoucherLineRules::cellLeft(int col, int row, const QString& oldCe
             put(col, row, num(col, row), NumberKind::Amount);
     }
 
-    const QString now = grid_.cell(col, row).trimmed();
+    const QString now = m_grid.cell(col, row).trimmed();
     if (now == oldCellValue)
         return result;
     result.ruleRan = true;
@@ -432,14 +432,14 @@ LineRuleResult VoucherLineRules::cellLeft(int col, int row, const QString& oldCe
     const double t = lineTaxRate(row);
     if (col == c.partNumber) {
         if (now.isEmpty()) {
-            grid_.setCell(col, row, oldCellValue);
+            m_grid.setCell(col, row, oldCellValue);
             return result;
         }
         result = itemEntered(row);
         // Nothing found or chosen for the text: the line keeps the item it had, so that its name,
         // prices and amounts still belong to its code (an empty code would drop it on saving).
         if (!result.itemEntered)
-            grid_.setCell(col, row, oldCellValue);
+            m_grid.setCell(col, row, oldCellValue);
         return result;
     }
     if (col == c.quantity) {
@@ -447,7 +447,7 @@ LineRuleResult VoucherLineRules::cellLeft(int col, int row, const QString& oldCe
     } else if (col == c.fcPrice) {
         const double f = num(c.fcPrice, row);
         if (f != 0) {
-            put(c.noTaxPrice, row, exchangeRate_ * f, NumberKind::Price);
+            put(c.noTaxPrice, row, m_exchangeRate * f, NumberKind::Price);
             followNoTaxPrice(row);
         }
     } else if (col == c.price) {
@@ -491,10 +491,10 @@ void VoucherLineRules::cellEntered(int col, int row)
 {
     if (!isDataRow(row) || col < 0)
         return;
-    const Columns& c = cols_;
+    const Columns& c = m_cols;
     for (int numeric : {c.quantity, c.fcPrice, c.price, c.noTaxPrice, c.discount, c.noTaxAmount, c.tax, c.amount}) {
         if (col == numeric) {
-            grid_.setCell(col, row, NumberText(grid_.cell(col, row)));
+            m_grid.setCell(col, row, NumberText(m_grid.cell(col, row)));
             return;
         }
     }
@@ -505,7 +505,7 @@ bool VoucherLineRules::canSelectColumn(int col) const
     if (col < 0)
         return false;
     const RecUSER& user = CurrentUser();
-    const Columns& c = cols_;
+    const Columns& c = m_cols;
     if (user.NoEditSalePrice
         && (col == c.fcPrice || col == c.price || col == c.noTaxPrice || col == c.noTaxAmount || col == c.amount))
         return false;
@@ -518,7 +518,7 @@ bool VoucherLineRules::isNumberColumn(int col) const
 {
     if (col < 0)
         return false;
-    const Columns& c = cols_;
+    const Columns& c = m_cols;
     for (int numeric : {c.quantity, c.fcPrice, c.price, c.noTaxPrice, c.dr, c.discount, c.noTaxAmount, c.tax, c.amount})
         if (col == numeric)
             return true;
@@ -534,20 +534,20 @@ void VoucherLineRules::setQuantityByUnits(int row, double total, const QString& 
 {
     if (!isDataRow(row))
         return;
-    put(cols_.quantity, row, total, NumberKind::Quantity);
-    if (cols_.qtyDesc >= 0)
-        grid_.setCell(cols_.qtyDesc, row, description);
+    put(m_cols.quantity, row, total, NumberKind::Quantity);
+    if (m_cols.qtyDesc >= 0)
+        m_grid.setCell(m_cols.qtyDesc, row, description);
 }
 
 void VoucherLineRules::exchangeRateChanged(double rate)
 {
-    exchangeRate_ = rate;
+    m_exchangeRate = rate;
     if (rate != 0) {
-        for (int row = grid_.fixedRows(); row < grid_.rowCount(); ++row) {
-            const double f = num(cols_.fcPrice, row);
+        for (int row = m_grid.fixedRows(); row < m_grid.rowCount(); ++row) {
+            const double f = num(m_cols.fcPrice, row);
             if (f == 0)
                 continue;
-            put(cols_.noTaxPrice, row, rate * f, NumberKind::Price);
+            put(m_cols.noTaxPrice, row, rate * f, NumberKind::Price);
             followNoTaxPrice(row);
         }
     }
@@ -556,19 +556,19 @@ void VoucherLineRules::exchangeRateChanged(double rate)
 
 void VoucherLineRules::taxRateChanged(double rate)
 {
-    taxRate_ = rate;
-    if (layout_ != TaxRateLayout::Header)
+    m_taxRate = rate;
+    if (m_layout != TaxRateLayout::Header)
         return;
     // Rows without an item have nothing to recompute; they stay blank.
-    for (int row = grid_.fixedRows(); row < grid_.rowCount(); ++row)
-        if (!grid_.cell(cols_.partNumber, row).trimmed().isEmpty())
+    for (int row = m_grid.fixedRows(); row < m_grid.rowCount(); ++row)
+        if (!m_grid.cell(m_cols.partNumber, row).trimmed().isEmpty())
             followTaxRate(row);
     recalcTotals();
 }
 
 void VoucherLineRules::lineTaxRateChanged(int row)
 {
-    if (!isDataRow(row) || layout_ != TaxRateLayout::PerLine)
+    if (!isDataRow(row) || m_layout != TaxRateLayout::PerLine)
         return;
     followTaxRate(row);
     recalcTotals();
@@ -576,6 +576,6 @@ void VoucherLineRules::lineTaxRateChanged(int row)
 
 void VoucherLineRules::recalcTotals()
 {
-    if (totals_)
-        RecalcTotals(grid_, *totals_);
+    if (m_totals)
+        RecalcTotals(m_grid, *m_totals);
 }

@@ -75,23 +75,23 @@ public:
     VoucherLineRules(CellGrid& lines, TaxRateLayout layout, TDM* dm = nullptr);
 
     // The totals row to keep up to date after every rule; none when null.
-    void setTotalsGrid(CellGrid* totals) { totals_ = totals; }
-    void setItemPicker(ItemPicker picker) { picker_ = std::move(picker); }
+    void setTotalsGrid(CellGrid* totals) { m_totals = totals; }
+    void setItemPicker(ItemPicker picker) { m_picker = std::move(picker); }
     // Finds the columns again (after the grid's columns were rebuilt).
     void resolveColumns();
 
     // Header values the rules use. Setting them recomputes nothing; the *Changed operations do.
-    void setTaxRate(double rate) { taxRate_ = rate; }  // header layout only
-    void setExchangeRate(double rate) { exchangeRate_ = rate; }
-    void setCustomerNo(const QString& customerNo) { customerNo_ = customerNo; }
-    void setWayOfSale(const QString& wayOfSale) { wayOfSale_ = wayOfSale; }
+    void setTaxRate(double rate) { m_taxRate = rate; }  // header layout only
+    void setExchangeRate(double rate) { m_exchangeRate = rate; }
+    void setCustomerNo(const QString& customerNo) { m_customerNo = customerNo; }
+    void setWayOfSale(const QString& wayOfSale) { m_wayOfSale = wayOfSale; }
     // Reverse discount (bdrat): rate cells hold the part taken off instead of the part charged.
     // The mode is the setting's when the rules are made and stays so: a window keeps reading and
     // writing its rate cells in the mode it was opened with until it is opened again.
-    bool reverseDiscount() const { return reverseDiscount_; }
-    double taxRate() const { return taxRate_; }
-    double exchangeRate() const { return exchangeRate_; }
-    TaxRateLayout layout() const { return layout_; }
+    bool reverseDiscount() const { return m_reverseDiscount; }
+    double taxRate() const { return m_taxRate; }
+    double exchangeRate() const { return m_exchangeRate; }
+    TaxRateLayout layout() const { return m_layout; }
 
     // The tax rate of a line as a fraction: the header's, or the line's TaxRate cell read with
     // full precision.
@@ -167,15 +167,15 @@ private:
     void followTaxRate(int row);
     void quantityChanged(int row, LineRuleResult* result);
 
-    CellGrid& grid_;
-    CellGrid* totals_ = nullptr;
-    TDM* dm_ = nullptr;
-    TaxRateLayout layout_;
-    ItemPicker picker_;
-    Columns cols_;
-    double taxRate_ = 0;
-    double exchangeRate_ = 0;
-    QString customerNo_;
-    QString wayOfSale_;
-    bool reverseDiscount_ = false;
+    CellGrid& m_grid;
+    CellGrid* m_totals = nullptr;
+    TDM* m_dm = nullptr;
+    TaxRateLayout m_layout;
+    ItemPicker m_picker;
+    Columns m_cols;
+    double m_taxRate = 0;
+    double m_exchangeRate = 0;
+    QString m_customerNo;
+    QString m_wayOfSale;
+    bool m_reverseDiscount = false;
 };

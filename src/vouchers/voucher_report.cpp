@@ -183,28 +183,28 @@ namespace {
 
 class LinesData : public reports::ReportData {
 public:
-    explicit LinesData(VoucherReportSource::Impl& d) : d_(d) {}
+    explicit LinesData(VoucherReportSource::Impl& d) : m_d(d) {}
     QString name() const override { return kLines; }
-    int rowCount() const override { return int(d_.lines.rows.size()); }
-    bool hasField(const QString& name) const override { return d_.lines.col(name) >= 0; }
-    QVariant field(int row, const QString& name) const override { return d_.value(name, row).value_or(QVariant()); }
+    int rowCount() const override { return int(m_d.lines.rows.size()); }
+    bool hasField(const QString& name) const override { return m_d.lines.col(name) >= 0; }
+    QVariant field(int row, const QString& name) const override { return m_d.value(name, row).value_or(QVariant()); }
 
 private:
-    VoucherReportSource::Impl& d_;
+    VoucherReportSource::Impl& m_d;
 };
 
 class QuantityData : public reports::ReportData {
 public:
-    explicit QuantityData(VoucherReportSource::Impl& d) : d_(d) {}
+    explicit QuantityData(VoucherReportSource::Impl& d) : m_d(d) {}
     QString name() const override { return kByQuantity; }
     int rowCount() const override
     {
-        d_.buildQuantityRecords();
-        return int(d_.quantityRecords.size());
+        m_d.buildQuantityRecords();
+        return int(m_d.quantityRecords.size());
     }
     bool hasField(const QString& name) const override
     {
-        const QString key = keyOfName(d_.canonical(name, d_.quantityAliases));
+        const QString key = keyOfName(m_d.canonical(name, m_d.quantityAliases));
         for (const char* n : kQuantityNames)
             if (key == QLatin1String(n).toString().toLower())
                 return true;
@@ -212,11 +212,11 @@ public:
     }
     QVariant field(int row, const QString& name) const override
     {
-        return d_.quantityValue(name, row).value_or(QVariant());
+        return m_d.quantityValue(name, row).value_or(QVariant());
     }
 
 private:
-    VoucherReportSource::Impl& d_;
+    VoucherReportSource::Impl& m_d;
 };
 
 }  // namespace
@@ -790,7 +790,7 @@ void TBaseVoucherForm::OutputReport(int mode, const QString& templateFile)
 
 void TBaseVoucherForm::LoadReportAliases(QStringList& aliases)
 {
-    aliases.append(VoucherReportAliases(session_.kind() == kDeliveryNote));
+    aliases.append(VoucherReportAliases(m_session.kind() == kDeliveryNote));
 }
 
 void SetVoucherReportOutputHook(VoucherReportOutputHook hook)

@@ -13,23 +13,23 @@
 #include <utility>
 
 VoucherSession::VoucherSession(TDM* dm, int kind, bool reverseDiscount)
-    : dm_(dm), kind_(kind), reverseDiscount_(reverseDiscount)
+    : m_dm(dm), m_kind(kind), m_reverseDiscount(reverseDiscount)
 {
 }
 
 bool VoucherSession::isKept() const
 {
-    return status_ != TEditStatus::desAdd && !note_.XSDHZ.KeepingAccountDate.isEmpty();
+    return m_status != TEditStatus::desAdd && !m_note.XSDHZ.KeepingAccountDate.isEmpty();
 }
 
 // --- Loading and navigation ----------------------------------------------------------------------
 
 std::optional<qint64> VoucherSession::storedCount(QString* error) const
 {
-    if (!dm_)
+    if (!m_dm)
         return 0;
-    QMutexLocker locker(&dm_->mutex);
-    return dm_->CountRows(VoucherHeaderTable(kind_), error);
+    QMutexLocker locker(&m_dm->mutex);
+    return m_dm->CountRows(VoucherHeaderTable(m_kind), error);
 }
 
 VoucherSession::Loaded VoucherSession::take(bool ok, AXSCKD note, const QString& message)
@@ -37,8 +37,8 @@ VoucherSession::Loaded VoucherSession::take(bool ok, AXSCKD note, const QString&
     if (!ok)
         note = AXSCKD{};
     // The storage gives the rates in the mode the setting has now; the session keeps its own.
-    ConvertDiscountRates(note, Options().bdrat, reverseDiscount_);
-    note_ = std::move(note);
+    ConvertDiscountRates(note, Options().bdrat, m_reverseDiscount);
+    m_note = std::move(note);
     stampFromNote();
     return {true, message};
 }
@@ -47,7 +47,7 @@ VoucherSession::Loaded VoucherSession::loadAt(qint64 recordNo)
 {
     AXSCKD note;
     QString message;
-    const bool ok = dm_ && GetAXSCKD(*dm_, recordNo, note, &message);
+    const bool ok = m_dm && GetAXSCKD(*m_dm, recordNo, note, &message);
     return take(ok, std::move(note), message);
 }
 
@@ -55,7 +55,7 @@ VoucherSession::Loaded VoucherSession::load(const QString& voucherNo)
 {
     AXSCKD note;
     QString message;
-    const bool ok = dm_ && GetAXSCKD(*dm_, voucherNo, note, &message);
+    const bool ok = m_dm && GetAXSCKD(*m_dm, voucherNo, note, &message);
     return take(ok, std::move(note), message);
 }
 
@@ -63,19 +63,19 @@ VoucherSession::Loaded VoucherSession::first()
 {
     Loaded result;
     // Already at the start: the note shown stays as it is.
-    if (recordNo_ != 0) {
-        recordNo_ = 0;
-        result = loadAt(recordNo_);
+    if (m_recordNo != 0) {
+        m_recordNo = 0;
+        result = loadAt(m_recordNo);
     }
-    navigation_ = {recordNo_ != 0, recordNo_ != 0, true, true};
+    m_navigation = {m_recordNo != 0, m_recordNo != 0, true, true};
     return result;
 }
 
 VoucherSession::Loaded VoucherSession::prior()
 {
-    recordNo_ = std::max<qint64>(0, recordNo_ - 1);
-    Loaded result = loadAt(recordNo_);
-    navigation_ = {recordNo_ != 0, recordNo_ != 0, true, true};
+    m_recordNo = std::max<qint64>(0, m_recordNo - 1);
+    Loaded result = loadAt(m_recordNo);
+    m_navigation = {m_recordNo != 0, m_recordNo != 0, true, true};
     return result;
 }
 
@@ -87,9 +87,9 @@ VoucherSession::Loaded VoucherSession::next()
     if (!stored)
         return {false, error};
     const qint64 count = *stored;
-    recordNo_ = count == 0 ? 0 : std::min(count - 1, recordNo_ + 1);
-    Loaded result = loadAt(recordNo_);
-    navigation_ = {true, true, recordNo_ + 1 < count, recordNo_ + 1 < count};
+    m_recordNo = count == 0 ? 0 : std::min(count - 1, m_recordNo + 1);
+    Loaded result = loadAt(m_recordNo);
+    m_navigation = {true, true, m_recordNo + 1 < count, m_recordNo + 1 < count};
     return result;
 }
 
@@ -100,9 +100,9 @@ VoucherSession::Loaded VoucherSession::last()
     if (!stored)
         return {false, error};
     const qint64 count = *stored;
-    recordNo_ = count == 0 ? 0 : count - 1;
-    Loaded result = loadAt(recordNo_);
-    navigation_ = {true, true, false, false};
+    m_recordNo = count == 0 ? 0 : count - 1;
+    Loaded result = loadAt(m_recordNo);
+    m_navigation = {true, true, false, false};
     return result;
 }
 
@@ -110,17 +110,17 @@ VoucherSession::Loaded VoucherSession::last()
 
 void VoucherSession::startNew()
 {
-    status_ = TEditStatus::desAdd;
-    stamp_ = {CurrentUser().UserName, FormatSQLDateTime(BusinessDate()), QString(), QString()};
+    m_status = TEditStatus::desAdd;
+    m_stamp = {CurrentUser().UserName, FormatSQLDateTime(BusinessDate()), QString(), QString()};
 }
 
 VoucherSession::EditStart VoucherSession::startEdit()
 {
     if (voucherNo().isEmpty())
         return EditStart::NoNote;
-    if (dm_ && IsVoucherKeepedAccount(*dm_, kind_, voucherNo()))
+    if (m_dm && IsVoucherKeepedAccount(*m_dm, m_kind, voucherNo()))
         return EditStart::Refused;
-    status_ = TEditStatus::desEdit;
+    m_status = TEditStatus::desEdit;
     return EditStart::Started;
 }
 
@@ -128,47 +128,47 @@ bool VoucherSession::startCopy(bool offset)
 {
     if (isEditing() || voucherNo().isEmpty() || (offset && !isKept()))
         return false;
-    status_ = TEditStatus::desAdd;
-    stamp_.auditor.clear();
-    stamp_.auditDate.clear();
+    m_status = TEditStatus::desAdd;
+    m_stamp.auditor.clear();
+    m_stamp.auditDate.clear();
     if (!offset) {
-        stamp_.operatorName = CurrentUser().UserName;
-        stamp_.operatDate = FormatSQLDateTime(BusinessDate());
+        m_stamp.operatorName = CurrentUser().UserName;
+        m_stamp.operatDate = FormatSQLDateTime(BusinessDate());
     }
     return true;
 }
 
 void VoucherSession::cancel()
 {
-    status_ = TEditStatus::desBrow;
+    m_status = TEditStatus::desBrow;
     stampFromNote();
 }
 
 void VoucherSession::stampFromNote()
 {
-    const RecXSDHZ& h = note_.XSDHZ;
-    stamp_ = {h.Operator, h.OperatDate, h.KAName, h.KeepingAccountDate};
+    const RecXSDHZ& h = m_note.XSDHZ;
+    m_stamp = {h.Operator, h.OperatDate, h.KAName, h.KeepingAccountDate};
 }
 
 bool VoucherSession::save(AXSCKD collected, QString* error)
 {
     if (!isEditing())
         return false;
-    if (!dm_) {
+    if (!m_dm) {
         if (error)
             error->clear();
         return false;
     }
     // A save replaces the note it started from; an edit only while nobody else changed it.
-    collected.OldVoucherNO = note_.XSDHZ.VoucherNo;
-    collected.StoredFingerprint = status_ == TEditStatus::desEdit ? note_.StoredFingerprint : QString();
-    ConvertDiscountRates(collected, reverseDiscount_, Options().bdrat);
-    if (!SaveXSCKD(*dm_, collected, status_ == TEditStatus::desAdd, error, false))
+    collected.OldVoucherNO = m_note.XSDHZ.VoucherNo;
+    collected.StoredFingerprint = m_status == TEditStatus::desEdit ? m_note.StoredFingerprint : QString();
+    ConvertDiscountRates(collected, m_reverseDiscount, Options().bdrat);
+    if (!SaveXSCKD(*m_dm, collected, m_status == TEditStatus::desAdd, error, false))
         return false;
-    ConvertDiscountRates(collected, Options().bdrat, reverseDiscount_);
-    note_ = std::move(collected);
-    note_.OldVoucherNO = note_.XSDHZ.VoucherNo;
-    status_ = TEditStatus::desBrow;
+    ConvertDiscountRates(collected, Options().bdrat, m_reverseDiscount);
+    m_note = std::move(collected);
+    m_note.OldVoucherNO = m_note.XSDHZ.VoucherNo;
+    m_status = TEditStatus::desBrow;
     stampFromNote();
     return true;
 }
@@ -177,41 +177,41 @@ bool VoucherSession::save(AXSCKD collected, QString* error)
 
 bool VoucherSession::updateMemo(const QString& memo, QString* error)
 {
-    if (isEditing() || voucherNo().isEmpty() || !dm_)
+    if (isEditing() || voucherNo().isEmpty() || !m_dm)
         return false;
-    if (!UpdateVoucherMemo(*dm_, kind_, voucherNo(), memo, error))
+    if (!UpdateVoucherMemo(*m_dm, m_kind, voucherNo(), memo, error))
         return false;
     // The stored note changed: take it up again so that a later edit is saved over this version.
     AXSCKD note;
-    if (GetAXSCKD(*dm_, voucherNo(), note)) {
-        ConvertDiscountRates(note, Options().bdrat, reverseDiscount_);
-        note_ = std::move(note);
+    if (GetAXSCKD(*m_dm, voucherNo(), note)) {
+        ConvertDiscountRates(note, Options().bdrat, m_reverseDiscount);
+        m_note = std::move(note);
         stampFromNote();
     } else {
-        note_.XSDHZ.Memo = memo;
+        m_note.XSDHZ.Memo = memo;
     }
     return true;
 }
 
 bool VoucherSession::keepAccount(QString* error)
 {
-    if (isEditing() || voucherNo().isEmpty() || !dm_)
+    if (isEditing() || voucherNo().isEmpty() || !m_dm)
         return false;
-    return KeepingAccount(*dm_, kind_, voucherNo(), error);
+    return KeepingAccount(*m_dm, m_kind, voucherNo(), error);
 }
 
 bool VoucherSession::deleteNote(QString* error)
 {
-    if (isEditing() || voucherNo().isEmpty() || !dm_)
+    if (isEditing() || voucherNo().isEmpty() || !m_dm)
         return false;
-    return DeleteVoucher(*dm_, kind_, voucherNo(), error);
+    return DeleteVoucher(*m_dm, m_kind, voucherNo(), error);
 }
 
 qint64 VoucherSession::attachmentCount() const
 {
-    if (!dm_ || voucherNo().isEmpty())
+    if (!m_dm || voucherNo().isEmpty())
         return 0;
-    return CountVoucherAttachments(*dm_, kind_, voucherNo()).value_or(0);
+    return CountVoucherAttachments(*m_dm, m_kind, voucherNo()).value_or(0);
 }
 
 // --- ShownTable ----------------------------------------------------------------------------------

@@ -26,17 +26,17 @@ class VoucherSession {
 public:
     VoucherSession(TDM* dm, int kind, bool reverseDiscount);
 
-    int kind() const { return kind_; }
-    bool reverseDiscount() const { return reverseDiscount_; }
-    TEditStatus status() const { return status_; }
-    bool isEditing() const { return status_ != TEditStatus::desBrow; }
+    int kind() const { return m_kind; }
+    bool reverseDiscount() const { return m_reverseDiscount; }
+    TEditStatus status() const { return m_status; }
+    bool isEditing() const { return m_status != TEditStatus::desBrow; }
 
     // The stored note last loaded or saved, its rates in the session's discount mode; an empty one
     // when there is none. While a note is entered this is still the one shown before it.
-    const AXSCKD& note() const { return note_; }
-    QString voucherNo() const { return note_.XSDHZ.VoucherNo; }
+    const AXSCKD& note() const { return m_note; }
+    QString voucherNo() const { return m_note.XSDHZ.VoucherNo; }
     // 0-based position in the stored notes ordered by OperatDate.
-    qint64 recordNo() const { return recordNo_; }
+    qint64 recordNo() const { return m_recordNo; }
     // Whether the note shown is audited: the stored note has an audit date; a note being entered
     // (new, copied, offset) is not.
     bool isKept() const;
@@ -47,13 +47,13 @@ public:
     struct Stamp {
         QString operatorName, operatDate, auditor, auditDate;
     };
-    const Stamp& stamp() const { return stamp_; }
+    const Stamp& stamp() const { return m_stamp; }
 
     struct Navigation {
         bool first = false, prior = false, next = false, last = false;
     };
     // Which moves make sense from the current position (whatever the edit state).
-    Navigation navigation() const { return navigation_; }
+    Navigation navigation() const { return m_navigation; }
 
     // What a load found. `loaded` is false when nothing was loaded (the position did not change);
     // an unknown number or position loads an empty note. `message` tells what the storage
@@ -101,14 +101,14 @@ private:
     Loaded take(bool ok, AXSCKD note, const QString& message);
     void stampFromNote();
 
-    TDM* dm_;
-    int kind_;
-    bool reverseDiscount_;
-    TEditStatus status_ = TEditStatus::desBrow;
-    AXSCKD note_;
-    qint64 recordNo_ = 0;
-    Navigation navigation_;
-    Stamp stamp_;
+    TDM* m_dm;
+    int m_kind;
+    bool m_reverseDiscount;
+    TEditStatus m_status = TEditStatus::desBrow;
+    AXSCKD m_note;
+    qint64 m_recordNo = 0;
+    Navigation m_navigation;
+    Stamp m_stamp;
 };
 
 // A table of texts as a window shows it: per column the field name, the title and whether the

@@ -207,22 +207,22 @@ void fail(QString* errorMessage, const QString& text)
 // thread for a UTF-8 connection): db::sql with the connection bound.
 class Sql {
 public:
-    explicit Sql(db::Connection& c) : c_(&c), utf8_(c.characterSet().startsWith(QLatin1String("utf8"))) {}
+    explicit Sql(db::Connection& c) : m_c(&c), m_utf8(c.characterSet().startsWith(QLatin1String("utf8"))) {}
     // Literals for a UTF-8 connection written without touching it (from another thread).
     static Sql utf8WithoutConnection() { return Sql(); }
-    bool utf8() const { return utf8_; }
-    QString text(const QString& value) const { return db::sql::text(*c_, value); }
-    QString textOrNull(const QString& value) const { return db::sql::textOrNull(*c_, value); }
+    bool utf8() const { return m_utf8; }
+    QString text(const QString& value) const { return db::sql::text(*m_c, value); }
+    QString textOrNull(const QString& value) const { return db::sql::textOrNull(*m_c, value); }
     // Appends `encoded` (in the connection's character set) as a literal.
-    void appendText(QByteArray& sql, const QByteArray& encoded) const { db::sql::appendText(sql, c_, encoded); }
-    QByteArray encode(const QString& value) const { return c_ ? c_->encode(value) : value.toUtf8(); }
+    void appendText(QByteArray& sql, const QByteArray& encoded) const { db::sql::appendText(sql, m_c, encoded); }
+    QByteArray encode(const QString& value) const { return m_c ? m_c->encode(value) : value.toUtf8(); }
     // The UTF-8 form of a value already encoded for the connection.
-    QByteArray utf8(const QByteArray& encoded, const QString& value) const { return utf8_ ? encoded : value.toUtf8(); }
+    QByteArray utf8(const QByteArray& encoded, const QString& value) const { return m_utf8 ? encoded : value.toUtf8(); }
 
 private:
-    Sql() : c_(nullptr), utf8_(true) {}
-    db::Connection* c_;
-    bool utf8_;
+    Sql() : m_c(nullptr), m_utf8(true) {}
+    db::Connection* m_c;
+    bool m_utf8;
 };
 
 bool noteExists(db::Connection& c, const QString& table, const QString& voucherNo)
@@ -559,14 +559,14 @@ public:
     LineStatementsInBackground& operator=(const LineStatementsInBackground&) = delete;
     ~LineStatementsInBackground()
     {
-        if (future_.valid())
-            future_.wait();
+        if (m_future.valid())
+            m_future.wait();
     }
 
     void start(const QString& voucherNo, const QList<RecXSD>& lines)
     {
         auto promise = std::make_shared<std::promise<LineStatements>>();
-        future_ = promise->get_future();
+        m_future = promise->get_future();
         QThreadPool::globalInstance()->start([promise, &voucherNo, &lines] {
             try {
                 promise->set_value(buildLineStatements(Sql::utf8WithoutConnection(), voucherNo, lines));
@@ -575,11 +575,11 @@ public:
             }
         });
     }
-    bool started() const { return future_.valid(); }
-    LineStatements result() { return future_.get(); }
+    bool started() const { return m_future.valid(); }
+    LineStatements result() { return m_future.get(); }
 
 private:
-    std::future<LineStatements> future_;
+    std::future<LineStatements> m_future;
 };
 
 // The header's values as a save writes them, in the order of the header fingerprint. The audit

@@ -612,24 +612,24 @@ class OwnServer {
 public:
     OwnServer()
     {
-        available_ = !QStandardPaths::findExecutable(QStringLiteral("mariadbd"),
+        m_available = !QStandardPaths::findExecutable(QStringLiteral("mariadbd"),
                                                      {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")}).isEmpty()
-                     && dir_.isValid() && run(QStringLiteral("start"));
+                     && m_dir.isValid() && run(QStringLiteral("start"));
     }
     ~OwnServer()
     {
-        if (available_)
+        if (m_available)
             run(QStringLiteral("stop"));
     }
-    bool available() const { return available_; }
+    bool available() const { return m_available; }
     bool run(const QString& command)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("SONGDA_DB_DIR"), dir_.path());
+        env.insert(QStringLiteral("SONGDA_DB_DIR"), m_dir.path());
         env.insert(QStringLiteral("PATH"), env.value(QStringLiteral("PATH")) + QStringLiteral(":/usr/sbin"));
-        if (port_ > 0)
-            env.insert(QStringLiteral("SONGDA_DB_PORT"), QString::number(port_));  // the same port again
+        if (m_port > 0)
+            env.insert(QStringLiteral("SONGDA_DB_PORT"), QString::number(m_port));  // the same port again
         else
             env.remove(QStringLiteral("SONGDA_DB_PORT"));
         p.setProcessEnvironment(env);
@@ -637,16 +637,16 @@ public:
         const bool ok = p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         if (!ok)
             std::cerr << p.readAllStandardError().toStdString();
-        if (ok && port_ == 0)
-            port_ = readText(QStringLiteral("port")).toUInt();
+        if (ok && m_port == 0)
+            m_port = readText(QStringLiteral("port")).toUInt();
         return ok;
     }
-    QString socket() const { return dir_.filePath(QStringLiteral("mysqld.sock")); }
+    QString socket() const { return m_dir.filePath(QStringLiteral("mysqld.sock")); }
     db::ConnectParams params(const QString& database) const
     {
         db::ConnectParams p;
         p.host = QStringLiteral("127.0.0.1");
-        p.port = port_;
+        p.port = m_port;
         p.user = QStringLiteral("root");
         p.password = readText(QStringLiteral("root_password"));
         p.database = database;
@@ -656,12 +656,12 @@ public:
 private:
     QString readText(const QString& name) const
     {
-        QFile f(dir_.filePath(name));
+        QFile f(m_dir.filePath(name));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
     }
-    QTemporaryDir dir_;
-    unsigned int port_ = 0;
-    bool available_ = false;
+    QTemporaryDir m_dir;
+    unsigned int m_port = 0;
+    bool m_available = false;
 };
 
 }  // namespace

@@ -24,24 +24,24 @@ std::string S(const QString& text)
 // The workstation's data module connected to a scratch company database and installed as DM().
 class ConnectedDataModule {
 public:
-    explicit ConnectedDataModule(const QString& charset) : db_(charset)
+    explicit ConnectedDataModule(const QString& charset) : m_db(charset)
     {
-        folder_.writeStockIni(db_.params());
+        m_folder.writeStockIni(m_db.params());
         QString error;
-        connected_ = dm_.ConnectDB(&error);
-        EXPECT_TRUE(connected_) << S(error);
-        SetDM(&dm_);
+        m_connected = m_dm.ConnectDB(&error);
+        EXPECT_TRUE(m_connected) << S(error);
+        SetDM(&m_dm);
     }
     ~ConnectedDataModule() { SetDM(nullptr); }
-    bool connected() const { return connected_; }
-    TDM& dm() { return dm_; }
-    testenv::ScratchDatabase& database() { return db_; }
+    bool connected() const { return m_connected; }
+    TDM& dm() { return m_dm; }
+    testenv::ScratchDatabase& database() { return m_db; }
 
 private:
-    testenv::ScratchProgramFolder folder_;
-    testenv::ScratchDatabase db_;
-    TDM dm_;
-    bool connected_ = false;
+    testenv::ScratchProgramFolder m_folder;
+    testenv::ScratchDatabase m_db;
+    TDM m_dm;
+    bool m_connected = false;
 };
 
 // Texts meant to break out of a double-quoted literal, each at most 20 characters (dw.Unit).
@@ -134,26 +134,26 @@ class PicturesOnDatabase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fixture_.connected());
-        png_ = Png(800, 600);
+        ASSERT_TRUE(m_fixture.connected());
+        m_png = Png(800, 600);
         Exec("insert into wz (PartNumber, Name, Photograph) values (\"" + EscapeSQL(kKey) + "\", \"photo\", "
-             + HexLiteral(png_) + ")");
+             + HexLiteral(m_png) + ")");
         Exec(QStringLiteral("insert into wz (PartNumber, Name) values (\"NOPIC\", \"none\")"));
         Exec(QStringLiteral("insert into wz (PartNumber, Name, Photograph) values (\"BAD\", \"bad\", 0x00010203)"));
     }
-    void Exec(const QString& sql) { fixture_.dm().dmglobal.exec(sql); }
-    QString Scalar(const QString& sql) { return fixture_.dm().dmglobal.scalar(sql); }
+    void Exec(const QString& sql) { m_fixture.dm().dmglobal.exec(sql); }
+    QString Scalar(const QString& sql) { return m_fixture.dm().dmglobal.scalar(sql); }
     QByteArray Thumb(const QString& key)
     {
-        db::ResultSet rows = fixture_.dm().dmglobal.query(
+        db::ResultSet rows = m_fixture.dm().dmglobal.query(
             QString("select Photograph_thumb from wz where PartNumber = \"" + EscapeSQL(key) + "\""));
         return rows.next() && !rows.isNull(0) ? rows.bytes(0) : QByteArray();
     }
 
     // A key that has to be escaped in every statement of the picture routines.
     const QString kKey = QStringLiteral("P\"1'\\");
-    ConnectedDataModule fixture_{QStringLiteral("utf8mb4")};
-    QByteArray png_;
+    ConnectedDataModule m_fixture{QStringLiteral("utf8mb4")};
+    QByteArray m_png;
 };
 
 TEST_F(PicturesOnDatabase, LoadingMakesTheThumbnailOnce)
@@ -204,7 +204,7 @@ TEST_F(PicturesOnDatabase, BlobToFile)
     EXPECT_EQ(name, dir.filePath("item.png"));
     QFile file(name);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), png_);
+    EXPECT_EQ(file.readAll(), m_png);
 
     for (const char* key : {"NOPIC", "BAD", "NO SUCH ROW"}) {
         name = QStringLiteral("untouched");

@@ -330,13 +330,13 @@ class AmountInWordsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        IniWriteStringIfChanged(folder_.path() + QStringLiteral("Lang/Lang.ini"), QStringLiteral("Default"),
+        IniWriteStringIfChanged(m_folder.path() + QStringLiteral("Lang/Lang.ini"), QStringLiteral("Default"),
                                 QStringLiteral("Language"), QStringLiteral("CHINESE_SIMPLIFIED"));
         InitLanguage();
     }
     void TearDown() override { SetLanguageServices({}); }
 
-    testenv::ScratchProgramFolder folder_;
+    testenv::ScratchProgramFolder m_folder;
 };
 
 TEST_F(AmountInWordsTest, ChineseCapitalWords)

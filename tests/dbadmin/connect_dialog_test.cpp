@@ -76,24 +76,24 @@ int tableCount(const QString& database)
 // A server account for one test, dropped afterwards.
 class ScratchUser {
 public:
-    ScratchUser(const QString& password, const QString& database) : name_(testenv::UniqueName(QStringLiteral("sd_u")))
+    ScratchUser(const QString& password, const QString& database) : m_name(testenv::UniqueName(QStringLiteral("sd_u")))
     {
-        admin_.open(testenv::ServerParams());
-        admin_.exec(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY '%2'").arg(name_, admin_.escape(password)));
-        admin_.exec(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'%'").arg(database, name_));
+        m_admin.open(testenv::ServerParams());
+        m_admin.exec(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY '%2'").arg(m_name, m_admin.escape(password)));
+        m_admin.exec(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'%'").arg(database, m_name));
     }
     ~ScratchUser()
     {
         try {
-            admin_.exec(QStringLiteral("DROP USER '%1'@'%'").arg(name_));
+            m_admin.exec(QStringLiteral("DROP USER '%1'@'%'").arg(m_name));
         } catch (const db::DbError&) {
         }
     }
-    const QString& name() const { return name_; }
+    const QString& name() const { return m_name; }
 
 private:
-    QString name_;
-    db::Connection admin_;
+    QString m_name;
+    db::Connection m_admin;
 };
 
 class ConnectDialog : public ProfileTest {

@@ -65,13 +65,13 @@ inline QString PlainPassword(const QString& stored)
 // A database dropped when the guard goes, whatever the test did with it.
 class DropDatabaseGuard {
 public:
-    explicit DropDatabaseGuard(QString name) : name_(std::move(name)) {}
+    explicit DropDatabaseGuard(QString name) : m_name(std::move(name)) {}
     ~DropDatabaseGuard()
     {
         try {
             db::Connection admin;
             admin.open(testenv::ServerParams());
-            QString quoted = name_;
+            QString quoted = m_name;
             quoted.replace(QStringLiteral("`"), QStringLiteral("``"));
             admin.exec(QStringLiteral("DROP DATABASE IF EXISTS `") + quoted + u'`');
         } catch (const db::DbError&) {
@@ -81,7 +81,7 @@ public:
     DropDatabaseGuard& operator=(const DropDatabaseGuard&) = delete;
 
 private:
-    QString name_;
+    QString m_name;
 };
 
 // Acts on the next modal dialog of class Dialog as soon as it runs (exec() of real dialogs). The

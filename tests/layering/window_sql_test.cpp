@@ -63,30 +63,30 @@ QStringList includesOf(const QString& text)
 // Whether a file (path below src/) reaches a widget header through its includes.
 class WidgetReach {
 public:
-    WidgetReach() : widgetHeaders_(widgetHeaders()) {}
-    bool empty() const { return widgetHeaders_.isEmpty(); }
+    WidgetReach() : m_widgetHeaders(widgetHeaders()) {}
+    bool empty() const { return m_widgetHeaders.isEmpty(); }
 
     bool reachesWidgets(const QString& file)
     {
-        if (const auto it = known_.constFind(file); it != known_.cend())
+        if (const auto it = m_known.constFind(file); it != m_known.cend())
             return it.value();
-        known_.insert(file, false);  // an include cycle ends here
+        m_known.insert(file, false);  // an include cycle ends here
         bool reaches = false;
         for (const QString& name : includesOf(readText(sourceRoot() + file))) {
             if (name == QLatin1String("QtWidgets") || name.startsWith(QLatin1String("QtWidgets/"))
-                || widgetHeaders_.contains(name)
+                || m_widgetHeaders.contains(name)
                 || (QFileInfo::exists(sourceRoot() + name) && reachesWidgets(name))) {
                 reaches = true;
                 break;
             }
         }
-        known_.insert(file, reaches);
+        m_known.insert(file, reaches);
         return reaches;
     }
 
 private:
-    QSet<QString> widgetHeaders_;
-    QHash<QString, bool> known_;
+    QSet<QString> m_widgetHeaders;
+    QHash<QString, bool> m_known;
 };
 
 bool isWordChar(QChar c)

@@ -38,7 +38,7 @@ protected:
                                 " IF(seq % 2 = 1, NULL, CONCAT('备注', seq)) FROM seq_1_to_%1").arg(kRows));
     }
 
-    db::Connection& c() { return scratch_.connection(); }
+    db::Connection& c() { return m_scratch.connection(); }
 
     // Records every queryFailed message of a model.
     static QStringList* watchFailures(PagedQueryModel& model)
@@ -49,7 +49,7 @@ protected:
         return messages;
     }
 
-    testenv::ScratchDatabase scratch_{QStringLiteral("utf8mb4"), false};
+    testenv::ScratchDatabase m_scratch{QStringLiteral("utf8mb4"), false};
 };
 
 void turnWheel(TDBGridH& grid, int delta);

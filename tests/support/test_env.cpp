@@ -44,23 +44,23 @@ QString UniqueName(const QString& prefix)
 }
 
 ScratchDatabase::ScratchDatabase(const QString& charset, bool withSchema, const QString& language)
-    : name_(UniqueName(QStringLiteral("songda_test")))
+    : m_name(UniqueName(QStringLiteral("songda_test")))
 {
-    admin_.open(ServerParams());
-    admin_.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
-    admin_.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET %2").arg(name_, charset));
-    connection_.open(params());
+    m_admin.open(ServerParams());
+    m_admin.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
+    m_admin.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET %2").arg(m_name, charset));
+    m_connection.open(params());
     if (withSchema) {
-        db::ScriptRunner runner(connection_);
+        db::ScriptRunner runner(m_connection);
         runner.runFile(ResourcesDir() + QStringLiteral("dbSQL/") + language + QStringLiteral("/stock.sql"));
     }
 }
 
 ScratchDatabase::~ScratchDatabase()
 {
-    connection_.close();
+    m_connection.close();
     try {
-        admin_.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
+        m_admin.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
     } catch (const db::DbError&) {
     }
 }
@@ -68,18 +68,18 @@ ScratchDatabase::~ScratchDatabase()
 db::ConnectParams ScratchDatabase::params() const
 {
     db::ConnectParams p = ServerParams();
-    p.database = name_;
+    p.database = m_name;
     return p;
 }
 
 ScratchProgramFolder::ScratchProgramFolder()
 {
-    if (!dir_.isValid())
+    if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary program folder");
-    SetAppPath(dir_.path());
-    QDir().mkpath(dir_.path() + QStringLiteral("/Lang"));
+    SetAppPath(m_dir.path());
+    QDir().mkpath(m_dir.path() + QStringLiteral("/Lang"));
     for (const QString& file : QDir(ResourcesDir() + QStringLiteral("Lang")).entryList({QStringLiteral("*.ini")}))
-        QFile::copy(ResourcesDir() + QStringLiteral("Lang/") + file, dir_.path() + QStringLiteral("/Lang/") + file);
+        QFile::copy(ResourcesDir() + QStringLiteral("Lang/") + file, m_dir.path() + QStringLiteral("/Lang/") + file);
 }
 
 ScratchProgramFolder::~ScratchProgramFolder()

@@ -38,15 +38,15 @@ public:
     explicit ScratchDatabase(const QString& charset = QStringLiteral("utf8mb4"), bool withSchema = true,
                              const QString& language = QStringLiteral("CHINESE_SIMPLIFIED"));
     ~ScratchDatabase();
-    const QString& name() const { return name_; }
+    const QString& name() const { return m_name; }
     db::ConnectParams params() const;
     // An open connection to the database.
-    db::Connection& connection() { return connection_; }
+    db::Connection& connection() { return m_connection; }
 
 private:
-    QString name_;
-    db::Connection admin_;
-    db::Connection connection_;
+    QString m_name;
+    db::Connection m_admin;
+    db::Connection m_connection;
 };
 
 // A temporary program folder holding a copy of the language files; the program's paths point
@@ -55,12 +55,12 @@ class ScratchProgramFolder {
 public:
     ScratchProgramFolder();
     ~ScratchProgramFolder();
-    QString path() const { return dir_.path() + u'/'; }
+    QString path() const { return m_dir.path() + u'/'; }
     // Writes stock.ini [Database] for `params` (password enciphered).
     void writeStockIni(const db::ConnectParams& params) const;
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 // A company database from the creation script, a scratch program folder whose stock.ini points at

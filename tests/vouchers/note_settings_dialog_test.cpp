@@ -47,11 +47,11 @@ protected:
         Options() = ProcessOptions{};
         ui::SetTestMode(true);
         ui::TestAnswers() = ui::Answers{};
-        displayName_ = QGuiApplication::applicationDisplayName();
+        m_displayName = QGuiApplication::applicationDisplayName();
     }
     void TearDown() override
     {
-        QGuiApplication::setApplicationDisplayName(displayName_);
+        QGuiApplication::setApplicationDisplayName(m_displayName);
         ui::SetTestMode(false);
         Options() = ProcessOptions{};
     }
@@ -72,7 +72,7 @@ protected:
     }
 
     testenv::ScratchProgramFolder folder;
-    QString displayName_;
+    QString m_displayName;
 };
 
 // Every switch: component name, key, default, caption and the process-wide value.

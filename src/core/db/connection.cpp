@@ -159,9 +159,9 @@ bool IsLocalServer(const ConnectParams& params)
 void Connection::open(const ConnectParams& params)
 {
     close();
-    params_ = params;
-    mysql_ = mysql_init(nullptr);
-    if (!mysql_)
+    m_params = params;
+    m_mysql = mysql_init(nullptr);
+    if (!m_mysql)
         throw DbError(2008, QStringLiteral("Out of memory while creating a database connection"));
 
     const unsigned int connectTimeout = static_cast<unsigned int>(params.connectTimeoutSeconds);
@@ -169,31 +169,31 @@ void Connection::open(const ConnectParams& params)
     const unsigned int writeTimeout = static_cast<unsigned int>(params.writeTimeoutSeconds);
     const my_bool off = 0;
     const unsigned int noLocalInfile = 0;
-    mysql_optionsv(mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
-    mysql_optionsv(mysql_, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
-    mysql_optionsv(mysql_, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
-    mysql_optionsv(mysql_, MYSQL_OPT_RECONNECT, &off);  // a dropped connection is reported, not hidden
-    mysql_optionsv(mysql_, MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
+    mysql_optionsv(m_mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    mysql_optionsv(m_mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    mysql_optionsv(m_mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+    mysql_optionsv(m_mysql, MYSQL_OPT_RECONNECT, &off);  // a dropped connection is reported, not hidden
+    mysql_optionsv(m_mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
     if (params.compress && !IsLocalServer(params))
-        mysql_optionsv(mysql_, MYSQL_OPT_COMPRESS, nullptr);
+        mysql_optionsv(m_mysql, MYSQL_OPT_COMPRESS, nullptr);
     const QByteArray charset = (params.charset.isEmpty() ? QStringLiteral("utf8mb4") : params.charset).toLatin1();
-    mysql_optionsv(mysql_, MYSQL_SET_CHARSET_NAME, charset.constData());
+    mysql_optionsv(m_mysql, MYSQL_SET_CHARSET_NAME, charset.constData());
 
     const QByteArray host = params.host.toUtf8();
     const QByteArray user = params.user.toUtf8();
     const QByteArray password = params.password.toUtf8();
     const QByteArray database = params.database.toUtf8();
     const QByteArray socket = params.unixSocket.toUtf8();
-    if (!mysql_real_connect(mysql_, host.isEmpty() ? nullptr : host.constData(), user.constData(),
+    if (!mysql_real_connect(m_mysql, host.isEmpty() ? nullptr : host.constData(), user.constData(),
                             password.constData(), database.isEmpty() ? nullptr : database.constData(),
                             params.port, socket.isEmpty() ? nullptr : socket.constData(), 0)) {
-        const DbError error(mysql_errno(mysql_), QString::fromUtf8(mysql_error(mysql_)),
-                            QString::fromLatin1(mysql_sqlstate(mysql_)));
-        mysql_close(mysql_);
-        mysql_ = nullptr;
+        const DbError error(mysql_errno(m_mysql), QString::fromUtf8(mysql_error(m_mysql)),
+                            QString::fromLatin1(mysql_sqlstate(m_mysql)));
+        mysql_close(m_mysql);
+        m_mysql = nullptr;
         throw error;
     }
-    reconnectable_ = true;
+    m_reconnectable = true;
     configureCodec();
 
     // The program writes string literals in double quotes and relies on backslash escapes.
@@ -209,64 +209,64 @@ void Connection::open(const ConnectParams& params)
 void Connection::configureCodec()
 {
     const QString cs = characterSet().toLower();
-    utf8_ = cs.startsWith(QLatin1String("utf8"));
-    codec_.reset();
-    if (!utf8_) {
+    m_utf8 = cs.startsWith(QLatin1String("utf8"));
+    m_codec.reset();
+    if (!m_utf8) {
         auto codec = std::make_shared<Codec>();
         codec->name = converterName(cs);
         if (QStringEncoder(codec->name.constData()).isValid())
-            codec_ = codec;
+            m_codec = codec;
         else
-            utf8_ = true;  // unknown to the converter: text statements fall back to UTF-8
+            m_utf8 = true;  // unknown to the converter: text statements fall back to UTF-8
     }
 }
 
 void Connection::close()
 {
-    reconnectable_ = false;  // closed on purpose: nothing is reopened behind the owner's back
-    lostInTransaction_ = false;
+    m_reconnectable = false;  // closed on purpose: nothing is reopened behind the owner's back
+    m_lostInTransaction = false;
     drop();
 }
 
 void Connection::drop()
 {
-    if (mysql_)
-        mysql_close(mysql_);
-    mysql_ = nullptr;
-    inTransaction_ = false;
+    if (m_mysql)
+        mysql_close(m_mysql);
+    m_mysql = nullptr;
+    m_inTransaction = false;
 }
 
 bool Connection::mayReconnect() const
 {
-    return autoReconnect_ && reconnectable_ && !reopening_ && !inTransaction_ && !lostInTransaction_;
+    return m_autoReconnect && m_reconnectable && !m_reopening && !m_inTransaction && !m_lostInTransaction;
 }
 
 void Connection::reopen()
 {
-    const ConnectParams params = params_;
-    reopening_ = true;
+    const ConnectParams params = m_params;
+    m_reopening = true;
     try {
         open(params);
     } catch (const DbError&) {
-        reopening_ = false;
-        reconnectable_ = true;  // the server may be back for the next statement
+        m_reopening = false;
+        m_reconnectable = true;  // the server may be back for the next statement
         throw;
     }
-    reopening_ = false;
+    m_reopening = false;
 }
 
 bool Connection::isOpen() const
 {
-    return mysql_ != nullptr || (autoReconnect_ && reconnectable_ && !lostInTransaction_);
+    return m_mysql != nullptr || (m_autoReconnect && m_reconnectable && !m_lostInTransaction);
 }
 
 bool Connection::ping()
 {
-    if (!mysql_)
+    if (!m_mysql)
         return false;
-    if (mysql_ping(mysql_) != 0) {
-        if (inTransaction_)
-            lostInTransaction_ = true;
+    if (mysql_ping(m_mysql) != 0) {
+        if (m_inTransaction)
+            m_lostInTransaction = true;
         drop();
         return false;
     }
@@ -275,25 +275,25 @@ bool Connection::ping()
 
 void Connection::ensureOpen() const
 {
-    if (lostInTransaction_)
+    if (m_lostInTransaction)
         throw DbError(2013, QStringLiteral("The connection to the database server was lost during the transaction; "
                                            "the server has rolled it back"));
-    if (!mysql_)
+    if (!m_mysql)
         throw DbError(2006, QStringLiteral("Not connected to the database server"));
 }
 
 void Connection::raiseError(const QString& context, bool outcomeUnknown)
 {
-    const unsigned int code = mysql_ ? mysql_errno(mysql_) : 2006;
-    QString message = mysql_ ? QString::fromUtf8(mysql_error(mysql_)) : QStringLiteral("Not connected");
-    const QString state = mysql_ ? QString::fromLatin1(mysql_sqlstate(mysql_)) : QString();
+    const unsigned int code = m_mysql ? mysql_errno(m_mysql) : 2006;
+    QString message = m_mysql ? QString::fromUtf8(mysql_error(m_mysql)) : QStringLiteral("Not connected");
+    const QString state = m_mysql ? QString::fromLatin1(mysql_sqlstate(m_mysql)) : QString();
     if (!context.isEmpty())
         message += QStringLiteral(" (") + context + u')';
     DbError error(code, message, state);
     error.setOutcomeUnknown(outcomeUnknown);
     if (error.isConnectionLost()) {
-        if (inTransaction_)
-            lostInTransaction_ = true;
+        if (m_inTransaction)
+            m_lostInTransaction = true;
         drop();
     }
     throw error;
@@ -301,20 +301,20 @@ void Connection::raiseError(const QString& context, bool outcomeUnknown)
 
 void Connection::sendQuery(const QByteArray& sql)
 {
-    if (mayReconnect() && (!mysql_ || closedByServer(mysql_)))
+    if (mayReconnect() && (!m_mysql || closedByServer(m_mysql)))
         reopen();
     ensureOpen();
-    if (mysql_real_query(mysql_, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
-        const unsigned int code = mysql_errno(mysql_);
+    if (mysql_real_query(m_mysql, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
+        const unsigned int code = mysql_errno(m_mysql);
         const bool changesNothing = safeToResend(sql);
         if (!(mayReconnect() && lostConnection(code) && (statementNotRun(code) || changesNothing))) {
             // Inside a transaction the server rolls back what a lost connection had done, except
             // when the statement lost was the COMMIT itself.
-            raiseError(QString(), mayHaveRun(code) && !changesNothing && (!inTransaction_ || isCommit(sql)));
+            raiseError(QString(), mayHaveRun(code) && !changesNothing && (!m_inTransaction || isCommit(sql)));
         }
         drop();
         reopen();
-        if (mysql_real_query(mysql_, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
+        if (mysql_real_query(m_mysql, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
             raiseError();
     }
 }
@@ -323,10 +323,10 @@ void Connection::drainResults()
 {
     // CALL returns a status result after its own result sets; all must be read before the next
     // statement can be sent.
-    while (mysql_more_results(mysql_)) {
-        if (mysql_next_result(mysql_) > 0)
+    while (mysql_more_results(m_mysql)) {
+        if (mysql_next_result(m_mysql) > 0)
             raiseError();
-        if (MYSQL_RES* extra = mysql_store_result(mysql_))
+        if (MYSQL_RES* extra = mysql_store_result(m_mysql))
             mysql_free_result(extra);
     }
 }
@@ -335,11 +335,11 @@ quint64 Connection::execRaw(const QByteArray& sql)
 {
     sendQuery(sql);
     // A statement that unexpectedly returns rows: drop them so the connection stays usable.
-    if (MYSQL_RES* res = mysql_store_result(mysql_))
+    if (MYSQL_RES* res = mysql_store_result(m_mysql))
         mysql_free_result(res);
-    else if (mysql_errno(mysql_) != 0)
+    else if (mysql_errno(m_mysql) != 0)
         raiseError();
-    const my_ulonglong affected = mysql_affected_rows(mysql_);
+    const my_ulonglong affected = mysql_affected_rows(m_mysql);
     drainResults();
     return affected == static_cast<my_ulonglong>(-1) ? 0 : affected;
 }
@@ -352,8 +352,8 @@ quint64 Connection::exec(const QString& sql)
 ResultSet Connection::queryRaw(const QByteArray& sql)
 {
     sendQuery(sql);
-    MYSQL_RES* res = mysql_store_result(mysql_);
-    if (!res && mysql_errno(mysql_) != 0)
+    MYSQL_RES* res = mysql_store_result(m_mysql);
+    if (!res && mysql_errno(m_mysql) != 0)
         raiseError();
     ResultSet rows(this, res, false);
     drainResults();
@@ -368,8 +368,8 @@ ResultSet Connection::query(const QString& sql)
 ResultSet Connection::queryStreamingRaw(const QByteArray& sql)
 {
     sendQuery(sql);
-    MYSQL_RES* res = mysql_use_result(mysql_);
-    if (!res && mysql_errno(mysql_) != 0)
+    MYSQL_RES* res = mysql_use_result(m_mysql);
+    if (!res && mysql_errno(m_mysql) != 0)
         raiseError();
     return ResultSet(this, res, true);
 }
@@ -389,7 +389,7 @@ QString Connection::scalar(const QString& sql, const QString& def)
 
 quint64 Connection::lastInsertId() const
 {
-    return mysql_ ? mysql_insert_id(mysql_) : 0;
+    return m_mysql ? mysql_insert_id(m_mysql) : 0;
 }
 
 void Connection::appendEscaped(QByteArray& out, const char* data, unsigned long length) const
@@ -400,8 +400,8 @@ void Connection::appendEscaped(QByteArray& out, const char* data, unsigned long 
     // needs the client library's tables for the set, which come with a handle: the connection is
     // reopened now instead of by the statement (as that would do, with the same parameters).
     // A live connection escapes as before, with no test added on that path.
-    if (!mysql_ && reconnectable_ && autoReconnect_) {
-        if (utf8_) {
+    if (!m_mysql && m_reconnectable && m_autoReconnect) {
+        if (m_utf8) {
             AppendEscapedUtf8(out, data, qsizetype(length));
             return;
         }
@@ -411,7 +411,7 @@ void Connection::appendEscaped(QByteArray& out, const char* data, unsigned long 
     ensureOpen();
     const qsizetype start = out.size();
     out.resize(start + qsizetype(length) * 2 + 1);
-    const unsigned long written = mysql_real_escape_string(mysql_, out.data() + start, data, length);
+    const unsigned long written = mysql_real_escape_string(m_mysql, out.data() + start, data, length);
     out.resize(start + qsizetype(written));
 }
 
@@ -430,33 +430,33 @@ QString Connection::escape(const QString& text) const
 
 QByteArray Connection::encode(const QString& text) const
 {
-    if (utf8_ || !codec_)
+    if (m_utf8 || !m_codec)
         return text.toUtf8();
-    QStringEncoder encoder(codec_->name.constData());
+    QStringEncoder encoder(m_codec->name.constData());
     return encoder(text);
 }
 
 QString Connection::decode(const char* data, qsizetype length) const
 {
-    if (utf8_ || !codec_)
+    if (m_utf8 || !m_codec)
         return QString::fromUtf8(data, length);
-    QStringDecoder decoder(codec_->name.constData());
+    QStringDecoder decoder(m_codec->name.constData());
     return decoder(QByteArrayView(data, length));
 }
 
 QString Connection::characterSet() const
 {
-    return mysql_ ? QString::fromLatin1(mysql_character_set_name(mysql_)) : QString();
+    return m_mysql ? QString::fromLatin1(mysql_character_set_name(m_mysql)) : QString();
 }
 
 QString Connection::serverVersion() const
 {
-    return mysql_ ? QString::fromLatin1(mysql_get_server_info(mysql_)) : QString();
+    return m_mysql ? QString::fromLatin1(mysql_get_server_info(m_mysql)) : QString();
 }
 
 unsigned long Connection::serverVersionNumber() const
 {
-    return mysql_ ? mysql_get_server_version(mysql_) : 0;
+    return m_mysql ? mysql_get_server_version(m_mysql) : 0;
 }
 
 void Connection::begin(bool consistentSnapshot)
@@ -464,15 +464,15 @@ void Connection::begin(bool consistentSnapshot)
     if (inTransaction())
         throw DbError(0, QStringLiteral("A transaction is already in progress on this connection"));
     exec(consistentSnapshot ? QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT") : QStringLiteral("START TRANSACTION"));
-    inTransaction_ = true;
+    m_inTransaction = true;
 }
 
 void Connection::commit()
 {
     // A connection the server closed before COMMIT was sent took its transaction with it: that
     // outcome is known, unlike a COMMIT cut off on its way.
-    if (mysql_ && inTransaction_ && closedByServer(mysql_)) {
-        lostInTransaction_ = true;
+    if (m_mysql && m_inTransaction && closedByServer(m_mysql)) {
+        m_lostInTransaction = true;
         drop();
     }
     try {
@@ -483,26 +483,26 @@ void Connection::commit()
             rollback();
         } catch (const DbError&) {
         }
-        inTransaction_ = false;
+        m_inTransaction = false;
         throw;
     }
-    inTransaction_ = false;
+    m_inTransaction = false;
 }
 
 void Connection::rollback()
 {
-    inTransaction_ = false;
-    if (lostInTransaction_) {
-        lostInTransaction_ = false;  // the server rolled back when the connection went
+    m_inTransaction = false;
+    if (m_lostInTransaction) {
+        m_lostInTransaction = false;  // the server rolled back when the connection went
         return;
     }
-    if (mysql_)
+    if (m_mysql)
         exec(QStringLiteral("ROLLBACK"));
 }
 
 Transaction::Transaction(Connection& connection, int options)
-    : connection_(connection), own_(!(options & Join) || !connection.inTransaction()),
-      snapshot_(options & ConsistentSnapshot)
+    : m_connection(connection), m_own(!(options & Join) || !connection.inTransaction()),
+      m_snapshot(options & ConsistentSnapshot)
 {
     if (!(options & Deferred))
         begin();
@@ -515,27 +515,27 @@ Transaction::~Transaction()
 
 void Transaction::begin()
 {
-    if (own_ && !active_) {
-        connection_.begin(snapshot_);
-        active_ = true;
+    if (m_own && !m_active) {
+        m_connection.begin(m_snapshot);
+        m_active = true;
     }
 }
 
 void Transaction::commit()
 {
-    if (active_) {
-        connection_.commit();
-        active_ = false;
+    if (m_active) {
+        m_connection.commit();
+        m_active = false;
     }
 }
 
 void Transaction::rollback()
 {
-    if (!active_)
+    if (!m_active)
         return;
-    active_ = false;
+    m_active = false;
     try {
-        connection_.rollback();
+        m_connection.rollback();
     } catch (const DbError&) {
         // The connection is gone; the server rolls back on its own.
     }

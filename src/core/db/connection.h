@@ -51,7 +51,7 @@ public:
     // True while statements can run; with auto-reconnect also after a loss outside a
     // transaction, since the next statement reopens the connection.
     bool isOpen() const;
-    const ConnectParams& params() const { return params_; }
+    const ConnectParams& params() const { return m_params; }
 
     // Checks that the server still answers; false (and closed) when the connection was lost.
     bool ping();
@@ -65,7 +65,7 @@ public:
     // start of a transaction); a write that may have run is reported with outcomeUnknown(). Inside a transaction nothing is reopened: the loss is reported,
     // the server has rolled the transaction back, and every further statement fails until the
     // transaction is ended by commit or rollback.
-    void setAutoReconnect(bool on) { autoReconnect_ = on; }
+    void setAutoReconnect(bool on) { m_autoReconnect = on; }
 
     // Runs a statement that returns no rows; returns the number of affected rows.
     quint64 exec(const QString& sql);
@@ -103,12 +103,12 @@ public:
     void rollback();
     // Also true after the connection was lost inside a transaction, until commit or rollback
     // ends it: nothing may run outside the transaction in its place.
-    bool inTransaction() const { return inTransaction_ || lostInTransaction_; }
+    bool inTransaction() const { return m_inTransaction || m_lostInTransaction; }
 
     // For the result set: raises the connection's current error.
     // `outcomeUnknown`: the statement changes data and may have been applied before the loss.
     [[noreturn]] void raiseError(const QString& context = QString(), bool outcomeUnknown = false);
-    st_mysql* handle() const { return mysql_; }
+    st_mysql* handle() const { return m_mysql; }
 
 private:
     void ensureOpen() const;
@@ -119,16 +119,16 @@ private:
     void drainResults();
     void configureCodec();
 
-    st_mysql* mysql_ = nullptr;
-    ConnectParams params_;
-    bool inTransaction_ = false;
-    bool autoReconnect_ = false;
-    bool lostInTransaction_ = false;  // until the transaction is ended by commit or rollback
-    bool reconnectable_ = false;      // opened, and not closed on purpose since
-    bool reopening_ = false;
-    bool utf8_ = true;
+    st_mysql* m_mysql = nullptr;
+    ConnectParams m_params;
+    bool m_inTransaction = false;
+    bool m_autoReconnect = false;
+    bool m_lostInTransaction = false;  // until the transaction is ended by commit or rollback
+    bool m_reconnectable = false;      // opened, and not closed on purpose since
+    bool m_reopening = false;
+    bool m_utf8 = true;
     struct Codec;
-    std::shared_ptr<Codec> codec_;
+    std::shared_ptr<Codec> m_codec;
 };
 
 // The one transaction type. By default it begins a transaction at once and rolls it back unless
@@ -147,17 +147,17 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     // Whether this transaction is its own (not the caller's).
-    bool own() const { return own_; }
+    bool own() const { return m_own; }
     void begin();
     void commit();
     // Rolls its own transaction back (a lost connection has already done so); nothing when joined.
     void rollback();
 
 private:
-    Connection& connection_;
-    bool own_;
-    bool snapshot_;
-    bool active_ = false;
+    Connection& m_connection;
+    bool m_own;
+    bool m_snapshot;
+    bool m_active = false;
 };
 
 }  // namespace db

@@ -10,11 +10,11 @@ namespace db {
 class DbError : public std::runtime_error {
 public:
     DbError(unsigned int code, const QString& message, const QString& sqlState = QString())
-        : std::runtime_error(message.toStdString()), code_(code), message_(message), sqlState_(sqlState) {}
+        : std::runtime_error(message.toStdString()), m_code(code), m_message(message), m_sqlState(sqlState) {}
 
-    unsigned int code() const { return code_; }
-    const QString& message() const { return message_; }
-    const QString& sqlState() const { return sqlState_; }
+    unsigned int code() const { return m_code; }
+    const QString& message() const { return m_message; }
+    const QString& sqlState() const { return m_sqlState; }
 
     // Lost or refused connection: the statement may or may not have run. 1927: the server killed
     // the connection; 4031: the server closed it after its inactivity timeout; 1053: the server is
@@ -22,21 +22,21 @@ public:
     // or 2005 (host name not found).
     bool isConnectionLost() const
     {
-        return code_ == 2006 || code_ == 2013 || code_ == 2055 || code_ == 2003 || code_ == 2002 || code_ == 2005
-               || code_ == 1927 || code_ == 4031 || code_ == 1053;
+        return m_code == 2006 || m_code == 2013 || m_code == 2055 || m_code == 2003 || m_code == 2002 || m_code == 2005
+               || m_code == 1927 || m_code == 4031 || m_code == 1053;
     }
     // The connection broke while the server may have been running a statement that changes data
     // (a write outside a transaction, or COMMIT): whether it was applied is not known.
-    bool outcomeUnknown() const { return outcomeUnknown_; }
-    void setOutcomeUnknown(bool unknown) { outcomeUnknown_ = unknown; }
+    bool outcomeUnknown() const { return m_outcomeUnknown; }
+    void setOutcomeUnknown(bool unknown) { m_outcomeUnknown = unknown; }
     // Lock wait timeout or deadlock: the operation was rolled back and may be tried again.
-    bool isLockConflict() const { return code_ == 1205 || code_ == 1213; }
+    bool isLockConflict() const { return m_code == 1205 || m_code == 1213; }
 
 private:
-    unsigned int code_;
-    QString message_;
-    QString sqlState_;
-    bool outcomeUnknown_ = false;
+    unsigned int m_code;
+    QString m_message;
+    QString m_sqlState;
+    bool m_outcomeUnknown = false;
 };
 
 }  // namespace db

@@ -29,24 +29,24 @@ QByteArray QuoteIdentifier(QByteArrayView name)
 // Buffers the text and writes it to the device in large blocks.
 class Dumper::Writer {
 public:
-    explicit Writer(QIODevice& device) : device_(device) { buffer_.reserve(kFlushSize + (1 << 20)); }
-    QByteArray& buffer() { return buffer_; }
+    explicit Writer(QIODevice& device) : m_device(device) { m_buffer.reserve(kFlushSize + (1 << 20)); }
+    QByteArray& buffer() { return m_buffer; }
     void maybeFlush()
     {
-        if (buffer_.size() >= kFlushSize)
+        if (m_buffer.size() >= kFlushSize)
             flush();
     }
     void flush()
     {
-        if (!buffer_.isEmpty() && device_.write(buffer_) != buffer_.size())
-            throw std::runtime_error("Cannot write the dump: " + device_.errorString().toStdString());
-        buffer_.clear();
+        if (!m_buffer.isEmpty() && m_device.write(m_buffer) != m_buffer.size())
+            throw std::runtime_error("Cannot write the dump: " + m_device.errorString().toStdString());
+        m_buffer.clear();
     }
 
 private:
     static constexpr qsizetype kFlushSize = 4 << 20;
-    QIODevice& device_;
-    QByteArray buffer_;
+    QIODevice& m_device;
+    QByteArray m_buffer;
 };
 
 namespace {
@@ -96,7 +96,7 @@ ValueForm formOf(const FieldInfo& field)
 void Dumper::dumpTable(Writer& out, const QByteArray& table)
 {
     const QByteArray quoted = QuoteIdentifier(table);
-    ResultSet create = connection_.queryRaw("SHOW CREATE TABLE " + quoted);
+    ResultSet create = m_connection.queryRaw("SHOW CREATE TABLE " + quoted);
     if (!create.next())
         throw DbError(0, QStringLiteral("SHOW CREATE TABLE returned nothing for %1").arg(QString::fromUtf8(table)));
     QByteArray& b = out.buffer();
@@ -104,7 +104,7 @@ void Dumper::dumpTable(Writer& out, const QByteArray& table)
     b += "DROP TABLE IF EXISTS " + quoted + ";\n";
     b += create.raw(1).toByteArray() + ";\n\n";
 
-    ResultSet rows = connection_.queryStreamingRaw("SELECT * FROM " + quoted);
+    ResultSet rows = m_connection.queryStreamingRaw("SELECT * FROM " + quoted);
     const int fieldCount = rows.fieldCount();
     std::vector<ValueForm> forms;
     for (int i = 0; i < fieldCount; ++i)
@@ -140,7 +140,7 @@ void Dumper::dumpTable(Writer& out, const QByteArray& table)
                 break;
             case ValueForm::Quoted:
                 b += '\'';
-                connection_.appendEscaped(b, row[i], lengths[i]);
+                m_connection.appendEscaped(b, row[i], lengths[i]);
                 b += '\'';
                 break;
             }
@@ -161,7 +161,7 @@ void Dumper::dumpTable(Writer& out, const QByteArray& table)
 void Dumper::dumpView(Writer& out, const QByteArray& view)
 {
     const QByteArray quoted = QuoteIdentifier(view);
-    ResultSet create = connection_.queryRaw("SHOW CREATE VIEW " + quoted);
+    ResultSet create = m_connection.queryRaw("SHOW CREATE VIEW " + quoted);
     if (!create.next())
         return;
     QByteArray& b = out.buffer();
@@ -173,12 +173,12 @@ void Dumper::dumpView(Writer& out, const QByteArray& view)
 
 void Dumper::dumpTriggers(Writer& out, const QByteArray& table)
 {
-    ResultSet triggers = connection_.queryRaw("SHOW TRIGGERS WHERE `Table` = '" + connection_.escapeRaw(table) + "'");
+    ResultSet triggers = m_connection.queryRaw("SHOW TRIGGERS WHERE `Table` = '" + m_connection.escapeRaw(table) + "'");
     QList<QByteArray> names;
     while (triggers.next())
         names.append(triggers.raw(0).toByteArray());
     for (const QByteArray& name : names) {
-        ResultSet create = connection_.queryRaw("SHOW CREATE TRIGGER " + QuoteIdentifier(name));
+        ResultSet create = m_connection.queryRaw("SHOW CREATE TRIGGER " + QuoteIdentifier(name));
         if (!create.next())
             continue;
         QByteArray& b = out.buffer();
@@ -189,7 +189,7 @@ void Dumper::dumpTriggers(Writer& out, const QByteArray& table)
 void Dumper::dumpRoutine(Writer& out, const QByteArray& kind, const QByteArray& name)
 {
     const QByteArray quoted = QuoteIdentifier(name);
-    ResultSet create = connection_.queryRaw("SHOW CREATE " + kind + ' ' + quoted);
+    ResultSet create = m_connection.queryRaw("SHOW CREATE " + kind + ' ' + quoted);
     if (!create.next() || create.isNull(2))
         return;
     QByteArray& b = out.buffer();
@@ -200,7 +200,7 @@ void Dumper::dumpRoutine(Writer& out, const QByteArray& kind, const QByteArray& 
 void Dumper::dump(QIODevice& device)
 {
     Writer out(device);
-    ResultSet dbName = connection_.queryRaw("SELECT DATABASE()");
+    ResultSet dbName = m_connection.queryRaw("SELECT DATABASE()");
     QByteArray dbText;
     if (dbName.next())
         dbText = dbName.raw(0).toByteArray();
@@ -210,7 +210,7 @@ void Dumper::dump(QIODevice& device)
     // Objects to dump.
     QList<QByteArray> tables, views;
     {
-        ResultSet list = connection_.queryRaw("SHOW FULL TABLES");
+        ResultSet list = m_connection.queryRaw("SHOW FULL TABLES");
         while (list.next()) {
             if (list.raw(1) == QByteArrayView("VIEW"))
                 views.append(list.raw(0).toByteArray());
@@ -220,7 +220,7 @@ void Dumper::dump(QIODevice& device)
     }
     QList<QPair<QByteArray, QByteArray>> routines;
     for (const QByteArray& kind : {QByteArray("PROCEDURE"), QByteArray("FUNCTION")}) {
-        ResultSet list = connection_.queryRaw("SHOW " + kind + " STATUS WHERE Db = '" + connection_.escapeRaw(dbText) + "'");
+        ResultSet list = m_connection.queryRaw("SHOW " + kind + " STATUS WHERE Db = '" + m_connection.escapeRaw(dbText) + "'");
         const int nameField = list.fieldIndex(QStringLiteral("Name"));
         while (list.next())
             routines.append({kind, list.raw(nameField).toByteArray()});
@@ -229,26 +229,26 @@ void Dumper::dump(QIODevice& device)
     int index = 0;
     auto progress = [&](const QByteArray& name) {
         ++index;
-        if (onProgress && !onProgress(connection_.decode(name.constData(), name.size()), index, count))
+        if (onProgress && !onProgress(m_connection.decode(name.constData(), name.size()), index, count))
             throw std::runtime_error("The dump was cancelled");
     };
 
     // Timestamps are read and written in UTC so a restore on another server gives the same instants.
-    connection_.execRaw("SET SESSION time_zone = '+00:00'");
+    m_connection.execRaw("SET SESSION time_zone = '+00:00'");
     // One snapshot for every table, unless the caller's transaction already is one. It only
     // reads, so ending it by rollback after a failure loses nothing.
-    Transaction snapshot(connection_, Transaction::Join | Transaction::Deferred | Transaction::ConsistentSnapshot);
+    Transaction snapshot(m_connection, Transaction::Join | Transaction::Deferred | Transaction::ConsistentSnapshot);
     if (snapshot.own()) {
-        connection_.execRaw("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+        m_connection.execRaw("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ");
         snapshot.begin();
     }
 
     QByteArray& b = out.buffer();
     b += "-- Songda SQL dump\n";
     b += "-- Database: " + QuoteIdentifier(dbText) + "\n";
-    b += "-- Server: " + connection_.serverVersion().toUtf8() + "\n";
+    b += "-- Server: " + m_connection.serverVersion().toUtf8() + "\n";
     b += "-- Written: " + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + "\n\n";
-    b += "SET NAMES " + connection_.characterSet().toLatin1() + ";\n";
+    b += "SET NAMES " + m_connection.characterSet().toLatin1() + ";\n";
     b += "SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00';\n";
     b += "SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0;\n";
     b += "SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0;\n";

@@ -16,7 +16,7 @@ class Connection;
 
 class Dumper {
 public:
-    explicit Dumper(Connection& connection) : connection_(connection) {}
+    explicit Dumper(Connection& connection) : m_connection(connection) {}
 
     // Called before each object (table, view, trigger, routine) with its name, its position
     // (1-based) and the number of objects; return false to cancel (the dump then fails).
@@ -38,7 +38,7 @@ private:
     void dumpTriggers(Writer& out, const QByteArray& table);
     void dumpRoutine(Writer& out, const QByteArray& kind, const QByteArray& name);
 
-    Connection& connection_;
+    Connection& m_connection;
 };
 
 // `name` quoted as an identifier: `a``b`.

@@ -59,15 +59,15 @@ FieldInfo describe(const MYSQL_FIELD& f)
 }  // namespace
 
 ResultSet::ResultSet(Connection* connection, MYSQL_RES* result, bool streaming)
-    : connection_(connection), result_(result), streaming_(streaming)
+    : m_connection(connection), m_result(result), m_streaming(streaming)
 {
-    if (!result_)
+    if (!m_result)
         return;
-    const unsigned int count = mysql_num_fields(result_);
-    const MYSQL_FIELD* fields = mysql_fetch_fields(result_);
-    fields_.reserve(count);
+    const unsigned int count = mysql_num_fields(m_result);
+    const MYSQL_FIELD* fields = mysql_fetch_fields(m_result);
+    m_fields.reserve(count);
     for (unsigned int i = 0; i < count; ++i)
-        fields_.push_back(describe(fields[i]));
+        m_fields.push_back(describe(fields[i]));
 }
 
 ResultSet::~ResultSet()
@@ -77,11 +77,11 @@ ResultSet::~ResultSet()
 
 void ResultSet::release()
 {
-    if (result_)
-        mysql_free_result(result_);  // reads and drops what a streamed result still holds
-    result_ = nullptr;
-    row_ = nullptr;
-    lengths_ = nullptr;
+    if (m_result)
+        mysql_free_result(m_result);  // reads and drops what a streamed result still holds
+    m_result = nullptr;
+    m_row = nullptr;
+    m_lengths = nullptr;
 }
 
 ResultSet::ResultSet(ResultSet&& other) noexcept
@@ -93,23 +93,23 @@ ResultSet& ResultSet::operator=(ResultSet&& other) noexcept
 {
     if (this != &other) {
         release();
-        connection_ = other.connection_;
-        result_ = other.result_;
-        streaming_ = other.streaming_;
-        fields_ = std::move(other.fields_);
-        row_ = other.row_;
-        lengths_ = other.lengths_;
-        other.result_ = nullptr;
-        other.row_ = nullptr;
-        other.lengths_ = nullptr;
+        m_connection = other.m_connection;
+        m_result = other.m_result;
+        m_streaming = other.m_streaming;
+        m_fields = std::move(other.m_fields);
+        m_row = other.m_row;
+        m_lengths = other.m_lengths;
+        other.m_result = nullptr;
+        other.m_row = nullptr;
+        other.m_lengths = nullptr;
     }
     return *this;
 }
 
 int ResultSet::fieldIndex(const QString& name) const
 {
-    for (size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     return -1;
 }
@@ -125,54 +125,54 @@ int ResultSet::checkedIndex(const QString& name) const
 QStringList ResultSet::fieldNames() const
 {
     QStringList names;
-    for (const FieldInfo& f : fields_)
+    for (const FieldInfo& f : m_fields)
         names.append(f.name);
     return names;
 }
 
 bool ResultSet::next()
 {
-    if (!result_)
+    if (!m_result)
         return false;
-    row_ = mysql_fetch_row(result_);
-    if (!row_) {
-        lengths_ = nullptr;
+    m_row = mysql_fetch_row(m_result);
+    if (!m_row) {
+        m_lengths = nullptr;
         // A streamed read ends with NULL on both success and failure; the error number tells.
-        if (streaming_ && connection_ && mysql_errno(connection_->handle()) != 0)
-            connection_->raiseError();
+        if (m_streaming && m_connection && mysql_errno(m_connection->handle()) != 0)
+            m_connection->raiseError();
         return false;
     }
-    lengths_ = mysql_fetch_lengths(result_);
+    m_lengths = mysql_fetch_lengths(m_result);
     return true;
 }
 
 qint64 ResultSet::rowCount() const
 {
-    if (!result_ || streaming_)
+    if (!m_result || m_streaming)
         return -1;
-    return static_cast<qint64>(mysql_num_rows(result_));
+    return static_cast<qint64>(mysql_num_rows(m_result));
 }
 
 void ResultSet::seek(qint64 row)
 {
-    if (result_ && !streaming_)
-        mysql_data_seek(result_, static_cast<my_ulonglong>(row));
-    row_ = nullptr;
-    lengths_ = nullptr;
+    if (m_result && !m_streaming)
+        mysql_data_seek(m_result, static_cast<my_ulonglong>(row));
+    m_row = nullptr;
+    m_lengths = nullptr;
 }
 
 QString ResultSet::text(int i) const
 {
-    if (!row_[i])
+    if (!m_row[i])
         return QString();
-    if (field(i).binary || !connection_)
-        return QString::fromUtf8(row_[i], qsizetype(lengths_[i]));
-    return connection_->decode(row_[i], qsizetype(lengths_[i]));
+    if (field(i).binary || !m_connection)
+        return QString::fromUtf8(m_row[i], qsizetype(m_lengths[i]));
+    return m_connection->decode(m_row[i], qsizetype(m_lengths[i]));
 }
 
 qint64 ResultSet::toInt64(int i, qint64 def) const
 {
-    if (!row_[i])
+    if (!m_row[i])
         return def;
     bool ok = false;
     const QByteArrayView v = raw(i);
@@ -186,7 +186,7 @@ qint64 ResultSet::toInt64(int i, qint64 def) const
 
 double ResultSet::toDouble(int i, double def) const
 {
-    if (!row_[i])
+    if (!m_row[i])
         return def;
     bool ok = false;
     const double d = raw(i).toDouble(&ok);
@@ -195,14 +195,14 @@ double ResultSet::toDouble(int i, double def) const
 
 QDate ResultSet::toDate(int i) const
 {
-    if (!row_[i])
+    if (!m_row[i])
         return QDate();
     return QDate::fromString(QString::fromLatin1(raw(i).first(std::min<qsizetype>(10, raw(i).size()))), Qt::ISODate);
 }
 
 QDateTime ResultSet::toDateTime(int i) const
 {
-    if (!row_[i])
+    if (!m_row[i])
         return QDateTime();
     QString t = QString::fromLatin1(raw(i));
     if (t.size() > 10 && t.at(10) == u' ')
@@ -214,12 +214,12 @@ QDateTime ResultSet::toDateTime(int i) const
 
 QByteArray ResultSet::bytes(int i) const
 {
-    return row_[i] ? QByteArray(row_[i], qsizetype(lengths_[i])) : QByteArray();
+    return m_row[i] ? QByteArray(m_row[i], qsizetype(m_lengths[i])) : QByteArray();
 }
 
 QVariant ResultSet::value(int i) const
 {
-    if (!row_[i])
+    if (!m_row[i])
         return QVariant();
     switch (field(i).kind) {
     case FieldKind::Integer:

@@ -37,8 +37,8 @@ public:
     ResultSet(const ResultSet&) = delete;
     ResultSet& operator=(const ResultSet&) = delete;
 
-    int fieldCount() const { return static_cast<int>(fields_.size()); }
-    const FieldInfo& field(int i) const { return fields_[static_cast<size_t>(i)]; }
+    int fieldCount() const { return static_cast<int>(m_fields.size()); }
+    const FieldInfo& field(int i) const { return m_fields[static_cast<size_t>(i)]; }
     QString fieldName(int i) const { return field(i).name; }
     FieldKind kind(int i) const { return field(i).kind; }
     // Index of a field by name, compared without regard to case; -1 when absent.
@@ -50,13 +50,13 @@ public:
     // Fully fetched results only: number of rows and positioning (next() then reads row `row`).
     qint64 rowCount() const;
     void seek(qint64 row);
-    bool isStreaming() const { return streaming_; }
+    bool isStreaming() const { return m_streaming; }
 
-    bool isNull(int i) const { return row_[i] == nullptr; }
+    bool isNull(int i) const { return m_row[i] == nullptr; }
     // The value as the server sent it (text protocol); empty for NULL.
-    QByteArrayView raw(int i) const { return row_[i] ? QByteArrayView(row_[i], qsizetype(lengths_[i])) : QByteArrayView(); }
-    const char* const* rawRow() const { return row_; }
-    const unsigned long* rawLengths() const { return lengths_; }
+    QByteArrayView raw(int i) const { return m_row[i] ? QByteArrayView(m_row[i], qsizetype(m_lengths[i])) : QByteArrayView(); }
+    const char* const* rawRow() const { return m_row; }
+    const unsigned long* rawLengths() const { return m_lengths; }
 
     QString text(int i) const;
     qint64 toInt64(int i, qint64 def = 0) const;
@@ -77,12 +77,12 @@ private:
     int checkedIndex(const QString& name) const;
     void release();
 
-    Connection* connection_ = nullptr;
-    st_mysql_res* result_ = nullptr;
-    bool streaming_ = false;
-    std::vector<FieldInfo> fields_;
-    char** row_ = nullptr;
-    unsigned long* lengths_ = nullptr;
+    Connection* m_connection = nullptr;
+    st_mysql_res* m_result = nullptr;
+    bool m_streaming = false;
+    std::vector<FieldInfo> m_fields;
+    char** m_row = nullptr;
+    unsigned long* m_lengths = nullptr;
 };
 
 }  // namespace db

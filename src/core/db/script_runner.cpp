@@ -27,20 +27,20 @@ void ScriptSplitter::setCharset(const QByteArray& charset)
 {
     const QByteArray cs = charset.toLower();
     if (cs == "gb18030")
-        multibyte_ = Multibyte::Gb18030;
+        m_multibyte = Multibyte::Gb18030;
     else if (cs == "gbk" || cs == "gb2312" || cs == "big5" || cs == "sjis" || cs == "cp932")
-        multibyte_ = Multibyte::Gbk;
+        m_multibyte = Multibyte::Gbk;
     else
-        multibyte_ = Multibyte::None;  // UTF-8 and single-byte sets never hide ASCII in a character
+        m_multibyte = Multibyte::None;  // UTF-8 and single-byte sets never hide ASCII in a character
 }
 
 qsizetype ScriptSplitter::multibyteLength(qsizetype pos) const
 {
-    const auto lead = static_cast<unsigned char>(buffer_[pos]);
-    if (multibyte_ == Multibyte::None || lead < 0x81 || lead == 0xFF)
+    const auto lead = static_cast<unsigned char>(m_buffer[pos]);
+    if (m_multibyte == Multibyte::None || lead < 0x81 || lead == 0xFF)
         return 1;
-    if (multibyte_ == Multibyte::Gb18030 && pos + 1 < buffer_.size()) {
-        const auto second = static_cast<unsigned char>(buffer_[pos + 1]);
+    if (m_multibyte == Multibyte::Gb18030 && pos + 1 < m_buffer.size()) {
+        const auto second = static_cast<unsigned char>(m_buffer[pos + 1]);
         if (second >= 0x30 && second <= 0x39)
             return 4;
     }
@@ -50,181 +50,181 @@ qsizetype ScriptSplitter::multibyteLength(qsizetype pos) const
 bool ScriptSplitter::tryDelimiterCommand(qsizetype pos, qsizetype* consumed)
 {
     static const QByteArray word = "delimiter";
-    const qsizetype eol = buffer_.indexOf('\n', pos);
-    const qsizetype end = eol < 0 ? buffer_.size() : eol;
+    const qsizetype eol = m_buffer.indexOf('\n', pos);
+    const qsizetype end = eol < 0 ? m_buffer.size() : eol;
     if (end - pos < word.size() + 2)
         return false;
-    if (buffer_.mid(pos, word.size()).toLower() != word || !isSpace(buffer_[pos + word.size()]))
+    if (m_buffer.mid(pos, word.size()).toLower() != word || !isSpace(m_buffer[pos + word.size()]))
         return false;
-    const QByteArray rest = buffer_.mid(pos + word.size(), end - pos - word.size()).trimmed();
+    const QByteArray rest = m_buffer.mid(pos + word.size(), end - pos - word.size()).trimmed();
     if (rest.isEmpty())
         return false;
     const qsizetype blank = rest.indexOf(' ');
-    delimiter_ = blank < 0 ? rest : rest.left(blank);
+    m_delimiter = blank < 0 ? rest : rest.left(blank);
     *consumed = (eol < 0 ? end : eol + 1) - pos;
     return true;
 }
 
 void ScriptSplitter::takeStatement(qsizetype end)
 {
-    // The statement is buffer_[base_, end) without its plain comments.
+    // The statement is m_buffer[m_base, end) without its plain comments.
     QByteArray statement;
-    statement.reserve(end - base_);
-    qsizetype from = base_;
-    for (const auto& [cutStart, cutEnd] : cuts_) {
-        statement += QByteArrayView(buffer_).sliced(from, cutStart - from);
+    statement.reserve(end - m_base);
+    qsizetype from = m_base;
+    for (const auto& [cutStart, cutEnd] : m_cuts) {
+        statement += QByteArrayView(m_buffer).sliced(from, cutStart - from);
         statement += ' ';
         from = cutEnd;
     }
-    statement += QByteArrayView(buffer_).sliced(from, end - from);
+    statement += QByteArrayView(m_buffer).sliced(from, end - from);
     statement = trimmed(statement);
     if (!statement.isEmpty())
-        ready_.append(statement);
-    cuts_.clear();
-    hasContent_ = false;
+        m_ready.append(statement);
+    m_cuts.clear();
+    m_hasContent = false;
 }
 
-// Scans buffer_ from i_ and moves complete statements to ready_. Stops a few bytes before the
+// Scans m_buffer from m_i and moves complete statements to m_ready. Stops a few bytes before the
 // end of unfinished input, where a delimiter or comment opener may still be cut in two.
 void ScriptSplitter::scan()
 {
-    const qsizetype lookahead = finished_ ? 0 : std::max<qsizetype>(delimiter_.size(), 4);
-    while (i_ < buffer_.size()) {
-        const qsizetype n = buffer_.size();
-        if (n - i_ < lookahead)
+    const qsizetype lookahead = m_finished ? 0 : std::max<qsizetype>(m_delimiter.size(), 4);
+    while (m_i < m_buffer.size()) {
+        const qsizetype n = m_buffer.size();
+        if (n - m_i < lookahead)
             break;
-        const char c = buffer_[i_];
-        switch (state_) {
+        const char c = m_buffer[m_i];
+        switch (m_state) {
         case State::Normal: {
-            if (!hasContent_ && (c == 'd' || c == 'D')) {
+            if (!m_hasContent && (c == 'd' || c == 'D')) {
                 // DELIMITER is a client command, recognised where a statement begins.
-                if (!finished_ && buffer_.indexOf('\n', i_) < 0)
+                if (!m_finished && m_buffer.indexOf('\n', m_i) < 0)
                     return;  // the rest of the line is still to come
                 qsizetype consumed = 0;
-                if (tryDelimiterCommand(i_, &consumed)) {
-                    i_ += consumed;
-                    base_ = i_;
-                    cuts_.clear();
+                if (tryDelimiterCommand(m_i, &consumed)) {
+                    m_i += consumed;
+                    m_base = m_i;
+                    m_cuts.clear();
                     continue;
                 }
             }
-            if (QByteArrayView(buffer_).sliced(i_).startsWith(delimiter_)) {
-                takeStatement(i_);
-                i_ += delimiter_.size();
-                base_ = i_;
+            if (QByteArrayView(m_buffer).sliced(m_i).startsWith(m_delimiter)) {
+                takeStatement(m_i);
+                m_i += m_delimiter.size();
+                m_base = m_i;
                 continue;
             }
-            if (c == '#' || (c == '-' && i_ + 1 < n && buffer_[i_ + 1] == '-' && (i_ + 2 >= n || isSpace(buffer_[i_ + 2])))) {
-                state_ = State::LineComment;
-                commentStart_ = i_;
-                ++i_;
+            if (c == '#' || (c == '-' && m_i + 1 < n && m_buffer[m_i + 1] == '-' && (m_i + 2 >= n || isSpace(m_buffer[m_i + 2])))) {
+                m_state = State::LineComment;
+                m_commentStart = m_i;
+                ++m_i;
                 continue;
             }
-            if (c == '/' && i_ + 1 < n && buffer_[i_ + 1] == '*') {
-                const bool executable = (i_ + 2 < n && buffer_[i_ + 2] == '!')
-                                        || (i_ + 3 < n && buffer_[i_ + 2] == 'M' && buffer_[i_ + 3] == '!');
-                state_ = executable ? State::ExecComment : State::BlockComment;
-                hasContent_ = hasContent_ || executable;
-                commentStart_ = i_;
-                i_ += 2;
+            if (c == '/' && m_i + 1 < n && m_buffer[m_i + 1] == '*') {
+                const bool executable = (m_i + 2 < n && m_buffer[m_i + 2] == '!')
+                                        || (m_i + 3 < n && m_buffer[m_i + 2] == 'M' && m_buffer[m_i + 3] == '!');
+                m_state = executable ? State::ExecComment : State::BlockComment;
+                m_hasContent = m_hasContent || executable;
+                m_commentStart = m_i;
+                m_i += 2;
                 continue;
             }
             if (!isSpace(c))
-                hasContent_ = true;
+                m_hasContent = true;
             if (c == '\'')
-                state_ = State::SingleQuote;
+                m_state = State::SingleQuote;
             else if (c == '"')
-                state_ = State::DoubleQuote;
+                m_state = State::DoubleQuote;
             else if (c == '`')
-                state_ = State::BackQuote;
-            i_ += multibyteLength(i_);
+                m_state = State::BackQuote;
+            m_i += multibyteLength(m_i);
             break;
         }
         case State::SingleQuote:
         case State::DoubleQuote: {
-            const char quote = state_ == State::SingleQuote ? '\'' : '"';
+            const char quote = m_state == State::SingleQuote ? '\'' : '"';
             if (c == '\\') {
-                i_ += 1 + (i_ + 1 < n ? multibyteLength(i_ + 1) : 1);
+                m_i += 1 + (m_i + 1 < n ? multibyteLength(m_i + 1) : 1);
                 continue;
             }
             if (c == quote) {
-                if (i_ + 1 < n && buffer_[i_ + 1] == quote) {
-                    i_ += 2;
+                if (m_i + 1 < n && m_buffer[m_i + 1] == quote) {
+                    m_i += 2;
                     continue;
                 }
-                state_ = State::Normal;
+                m_state = State::Normal;
             }
-            i_ += multibyteLength(i_);
+            m_i += multibyteLength(m_i);
             break;
         }
         case State::BackQuote:
             if (c == '`') {
-                if (i_ + 1 < n && buffer_[i_ + 1] == '`') {
-                    i_ += 2;
+                if (m_i + 1 < n && m_buffer[m_i + 1] == '`') {
+                    m_i += 2;
                     continue;
                 }
-                state_ = State::Normal;
+                m_state = State::Normal;
             }
-            i_ += multibyteLength(i_);
+            m_i += multibyteLength(m_i);
             break;
         case State::LineComment:
             if (c == '\n') {
-                cuts_.append({commentStart_, i_});
-                state_ = State::Normal;
+                m_cuts.append({m_commentStart, m_i});
+                m_state = State::Normal;
             }
-            ++i_;
+            ++m_i;
             break;
         case State::BlockComment:
         case State::ExecComment:
-            if (c == '*' && i_ + 1 < n && buffer_[i_ + 1] == '/') {
-                if (state_ == State::BlockComment)
-                    cuts_.append({commentStart_, i_ + 2});
-                state_ = State::Normal;
-                i_ += 2;
+            if (c == '*' && m_i + 1 < n && m_buffer[m_i + 1] == '/') {
+                if (m_state == State::BlockComment)
+                    m_cuts.append({m_commentStart, m_i + 2});
+                m_state = State::Normal;
+                m_i += 2;
                 continue;
             }
-            i_ += state_ == State::ExecComment ? multibyteLength(i_) : 1;
+            m_i += m_state == State::ExecComment ? multibyteLength(m_i) : 1;
             break;
         }
     }
-    if (finished_ && i_ >= buffer_.size()) {
-        if (state_ == State::LineComment || state_ == State::BlockComment)
-            cuts_.append({commentStart_, buffer_.size()});
-        state_ = State::Normal;
-        takeStatement(buffer_.size());
-        buffer_.clear();
-        i_ = base_ = 0;
+    if (m_finished && m_i >= m_buffer.size()) {
+        if (m_state == State::LineComment || m_state == State::BlockComment)
+            m_cuts.append({m_commentStart, m_buffer.size()});
+        m_state = State::Normal;
+        takeStatement(m_buffer.size());
+        m_buffer.clear();
+        m_i = m_base = 0;
     }
 }
 
 void ScriptSplitter::feed(QByteArrayView bytes)
 {
     // Drop the statements already taken before the buffer grows.
-    if (base_ > 0) {
-        buffer_.remove(0, base_);
-        i_ -= base_;
-        commentStart_ -= base_;
-        for (auto& cut : cuts_) {
-            cut.first -= base_;
-            cut.second -= base_;
+    if (m_base > 0) {
+        m_buffer.remove(0, m_base);
+        m_i -= m_base;
+        m_commentStart -= m_base;
+        for (auto& cut : m_cuts) {
+            cut.first -= m_base;
+            cut.second -= m_base;
         }
-        base_ = 0;
+        m_base = 0;
     }
-    buffer_ += bytes;
+    m_buffer += bytes;
 }
 
 void ScriptSplitter::finish()
 {
-    finished_ = true;
+    m_finished = true;
 }
 
 bool ScriptSplitter::next(QByteArray* statement)
 {
-    if (ready_.isEmpty() && (i_ < buffer_.size() || (finished_ && base_ < buffer_.size())))
+    if (m_ready.isEmpty() && (m_i < m_buffer.size() || (m_finished && m_base < m_buffer.size())))
         scan();
-    if (ready_.isEmpty())
+    if (m_ready.isEmpty())
         return false;
-    *statement = ready_.takeFirst();
+    *statement = m_ready.takeFirst();
     return true;
 }
 
@@ -252,7 +252,7 @@ bool ScriptRunner::runStatement(const QByteArray& statement, ScriptSplitter& spl
             splitter.setCharset(match.captured(2).toLatin1());
     }
     try {
-        connection_.execRaw(statement);
+        m_connection.execRaw(statement);
         ++*succeeded;
     } catch (const DbError& error) {
         if (!onError || error.isConnectionLost() || !onError(error, statement))
@@ -264,7 +264,7 @@ bool ScriptRunner::runStatement(const QByteArray& statement, ScriptSplitter& spl
 int ScriptRunner::runScript(const QByteArray& script)
 {
     ScriptSplitter splitter;
-    splitter.setCharset(connection_.characterSet().toLatin1());
+    splitter.setCharset(m_connection.characterSet().toLatin1());
     splitter.feed(script);
     splitter.finish();
     int succeeded = 0;
@@ -285,7 +285,7 @@ int ScriptRunner::runFile(const QString& path)
     const qint64 total = file.size();
     qint64 done = 0;
     ScriptSplitter splitter;
-    splitter.setCharset(connection_.characterSet().toLatin1());
+    splitter.setCharset(m_connection.characterSet().toLatin1());
     int succeeded = 0;
     QByteArray statement;
     constexpr qint64 kChunk = 4 << 20;

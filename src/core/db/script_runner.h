@@ -36,22 +36,22 @@ private:
     bool tryDelimiterCommand(qsizetype pos, qsizetype* consumed);
     void takeStatement(qsizetype end);
 
-    QByteArray buffer_;          // unread text; statements before base_ are already taken
-    qsizetype base_ = 0;         // start of the current statement in buffer_
-    qsizetype i_ = 0;            // scanning position in buffer_
-    qsizetype commentStart_ = 0;
-    QList<QPair<qsizetype, qsizetype>> cuts_;  // plain comments inside the current statement
-    bool hasContent_ = false;    // the current statement has more than blanks and comments
-    QList<QByteArray> ready_;
-    QByteArray delimiter_ = ";";
-    State state_ = State::Normal;
-    bool finished_ = false;
-    enum class Multibyte { None, Gbk, Gb18030 } multibyte_ = Multibyte::None;
+    QByteArray m_buffer;          // unread text; statements before m_base are already taken
+    qsizetype m_base = 0;         // start of the current statement in m_buffer
+    qsizetype m_i = 0;            // scanning position in m_buffer
+    qsizetype m_commentStart = 0;
+    QList<QPair<qsizetype, qsizetype>> m_cuts;  // plain comments inside the current statement
+    bool m_hasContent = false;    // the current statement has more than blanks and comments
+    QList<QByteArray> m_ready;
+    QByteArray m_delimiter = ";";
+    State m_state = State::Normal;
+    bool m_finished = false;
+    enum class Multibyte { None, Gbk, Gb18030 } m_multibyte = Multibyte::None;
 };
 
 class ScriptRunner {
 public:
-    explicit ScriptRunner(Connection& connection) : connection_(connection) {}
+    explicit ScriptRunner(Connection& connection) : m_connection(connection) {}
 
     // Called after each statement with the bytes read so far and the total; return false to stop.
     std::function<bool(qint64 done, qint64 total)> onProgress;
@@ -67,8 +67,8 @@ public:
 private:
     bool runStatement(const QByteArray& statement, ScriptSplitter& splitter, int* succeeded);
 
-    Connection& connection_;
-    bool cancelled_ = false;
+    Connection& m_connection;
+    bool m_cancelled = false;
 };
 
 }  // namespace db
