@@ -1,0 +1,38 @@
+#include "masterdata/item_tree_list_form.h"
+
+#include "core/rec_user.h"
+#include "core/texts.h"
+#include "lists/item_list.h"
+#include "shell/ui_dialogs.h"
+
+TFrmItemTreeList::TFrmItemTreeList(QWidget* parent) : TBasicDataFLInputForm(ClassListKind::Items, parent)
+{
+    setWindowTitle(QStringLiteral("物品分类列表"));
+    setRowStatements(ItemListRowStatements());
+    setGridEditAllowed(CurrentUser().GoodsInfo);
+}
+
+bool TFrmItemTreeList::canEditClasses() const
+{
+    return CurrentUser().GoodsInfo;
+}
+
+void TFrmItemTreeList::BuildBaseSQL()
+{
+    FBaseSQLStr = ItemListStatement();
+}
+
+void TFrmItemTreeList::AfterOpen()
+{
+    ShowTotals(ItemListCountColumns(), ItemListSumColumns());
+}
+
+void TFrmItemTreeList::NewRecord()
+{
+    ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NotAvailableYet")), this);
+}
+
+void TFrmItemTreeList::EditRecord()
+{
+    ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NotAvailableYet")), this);
+}
