@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "core/settings.h"
+#include "masterdata/item_tree_list_form.h"
 #include "shell/window_registry.h"
 #include "users/date_time_dialog.h"
 #include "users/operator_window.h"
@@ -21,6 +22,9 @@ void RegisterWindows()
                                                      parent, Options().bAutoNewVoucher ? CMD::cmdADD : CMD::cmdNONE);
                                              },
                                              {}});
+    // The items on their class tree; the item editor and its full list come with the items.
+    RegisterWindow(QStringLiteral("wzwf"), {QStringLiteral("TFrmItemTreeList"), WindowKind::Child,
+                                            [](QWidget* parent) -> QWidget* { return new TFrmItemTreeList(parent); }, {}});
     RegisterWindow(QStringLiteral("setup"),
                    {QStringLiteral("TFrmSetup"), WindowKind::Function, {}, [](QWidget* parent) { ShowDeliverySetup(parent); }});
     RegisterWindow(QStringLiteral("AdjustDateTime"),
