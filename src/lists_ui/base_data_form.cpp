@@ -155,7 +155,16 @@ TBaseDataForm::TBaseDataForm(QWidget* parent) : TBaseMDIChildForm(parent)
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TBaseDataForm::sortByTitle);
     gridLayout->addWidget(DBGrid1, 1);
 
-    sgTotal = new TImpStringgrid(gridPanel);
+    // The totals row starts where the grid's first column does: beside a gap as wide as the
+    // grid's row indicator.
+    auto* totalsRow = new QWidget(gridPanel);
+    auto* totalsLayout = new QHBoxLayout(totalsRow);
+    totalsLayout->setContentsMargins(0, 0, 0, 0);
+    totalsLayout->setSpacing(0);
+    m_totalsIndent = new QWidget(totalsRow);
+    m_totalsIndent->setFixedSize(0, 0);
+    totalsLayout->addWidget(m_totalsIndent);
+    sgTotal = new TImpStringgrid(totalsRow);
     sgTotal->setObjectName(QStringLiteral("sgTotal"));
     sgTotal->horizontalHeader()->hide();
     sgTotal->verticalHeader()->hide();
@@ -165,7 +174,8 @@ TBaseDataForm::TBaseDataForm(QWidget* parent) : TBaseMDIChildForm(parent)
     sgTotal->setFocusPolicy(Qt::NoFocus);
     sgTotal->setFixedHeight(DBGrid1->defaultRowHeight() + 4);
     sgTotal->hide();
-    gridLayout->addWidget(sgTotal);
+    totalsLayout->addWidget(sgTotal, 1);
+    gridLayout->addWidget(totalsRow);
     // The totals row follows the grid: widths, hidden columns, order and the sideways scroll.
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, &TBaseDataForm::syncTotalsRow);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, &TBaseDataForm::syncTotalsRow);
@@ -293,6 +303,9 @@ void TBaseDataForm::buildBand(QVBoxLayout* layout)
     if (QCompleter* completer = edtKeyWord->completer())
         completer->setCompletionMode(QCompleter::PopupCompletion);
     edtKeyWord->lineEdit()->installEventFilter(this);
+    // The combo box has the focus and hands keys to its line edit directly (past any event
+    // filter); the line edit's own signal is what a typed Return always gives.
+    connect(edtKeyWord->lineEdit(), &QLineEdit::returnPressed, this, &TBaseDataForm::keywordSearch);
     band->addWidget(edtKeyWord);
     SpeedButton1 = bandButton(PanelGridBand, "SpeedButton1", QStringLiteral("查询"), QStyle::SP_FileDialogContentsView);
     band->addWidget(SpeedButton1);
@@ -888,6 +901,8 @@ void TBaseDataForm::syncTotalsRow()
         sgTotal->columnChanged(col);
     }
     sgTotal->horizontalScrollBar()->setValue(DBGrid1->horizontalScrollBar()->value());
+    const QHeaderView* indicator = DBGrid1->verticalHeader();
+    m_totalsIndent->setFixedSize(indicator->isVisible() ? indicator->width() : 0, 0);
 }
 
 // ---------------------------------------------------------------- other actions
@@ -932,13 +947,6 @@ bool TBaseDataForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == PanelSearchResultDesc && event->type() == QEvent::MouseButtonRelease) {
         clearSearch();
         return true;
-    }
-    if (watched == edtKeyWord->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            keywordSearch();
-            return true;
-        }
     }
     if (watched == edtKeyWord->lineEdit() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const bool result = TBaseMDIChildForm::eventFilter(watched, event);

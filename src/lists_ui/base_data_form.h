@@ -155,6 +155,7 @@ protected:
     ListState m_state;
 
 private:
+    QWidget* m_totalsIndent = nullptr;  // as wide as the grid's row indicator
     void buildBand(QVBoxLayout* layout);
     void buildButtons(QVBoxLayout* layout);
     void buildActions();

@@ -168,8 +168,12 @@ TEST_F(ListWindowTest, KeywordSearchFiltersKeepsHistoryAndTheStripBringsAllBack)
 
     QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(box->hasFocus());
-    QTest::keyClicks(box, QStringLiteral("even"));
-    QTest::keyClick(box, Qt::Key_Return);
+    // Typed as a keyboard types: into the widget that has the focus (the combo box forwards to
+    // its line edit).
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    QTest::keyClicks(focused, QStringLiteral("even"));
+    QTest::keyClick(focused, Qt::Key_Return);
     EXPECT_EQ(window->Query1->totalRows(), 20);
     for (const QString& spec : column(QStringLiteral("Specification")))
         EXPECT_EQ(spec, QStringLiteral("even"));
