@@ -499,8 +499,11 @@ void TBaseDataForm::fetchRemainingRows()
 
 void TBaseDataForm::refreshData()
 {
-    // Edits that could not be written (the message said why) give way to the rows as they are.
-    PostEdits();
+    // Edits that could not be written (the message said why) give way to the rows as they are
+    // only when the operator agrees; otherwise they stay for him to correct.
+    if (!PostEdits()
+        && !ui::Message(MessageKind::Question, InformationTitle(), TextByKey(QStringLiteral("DiscardUnsavedEdits")), this))
+        return;
     Query1->clearPendingEdits();
     if (!isQueryOpen()) {
         RefreshSearch();

@@ -352,6 +352,31 @@ TEST_F(ListWindowTest, GridEditsAreWrittenThroughTheListsStatementsAndNeedTheRig
     EXPECT_EQ(company.connection().scalar(QStringLiteral("select Name from wz where PartNumber=\"P01\"")),
               QStringLiteral("Renamed \"1\""));
 
+    // An edit that cannot be written (its row went meanwhile) is not dropped by F5 behind the
+    // operator's back: he is told, asked, and keeps it on No.
+    {
+        QApplication::processEvents();  // the first editor is gone
+        window->DBGrid1->edit(cell);
+        auto* again = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(again);
+        again->setText(QStringLiteral("Lost row"));
+        QTest::keyClick(again, Qt::Key_Return);
+        QApplication::processEvents();
+        company.connection().exec(QStringLiteral("delete from wz where PartNumber=\"P01\""));
+        ui::TestAnswers().shown.clear();
+        ui::TestAnswers().messages = {true, false};  // the failure is read, the question answered No
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        ASSERT_EQ(ui::TestAnswers().shown.size(), 2) << "the failure, then the question";
+        EXPECT_TRUE(ui::TestAnswers().shown[1].contains(TextByKey(QStringLiteral("DiscardUnsavedEdits"))));
+        EXPECT_TRUE(window->Query1->hasPendingEdits());
+        EXPECT_EQ(window->Query1->data(window->Query1->index(0, nameCol)).toString(), QStringLiteral("Lost row"));
+        ui::TestAnswers().messages = {true, true};
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        EXPECT_FALSE(window->Query1->hasPendingEdits());
+        company.connection().exec(QStringLiteral("insert into wz (PartNumber, Name) values (\"P01\", \"Renamed\")"));
+        QTest::keyClick(window.get(), Qt::Key_F5);
+    }
+
     // With the lock open a double-click edits the cell, not the record.
     ui::TestAnswers().shown.clear();
     const QRect first = window->DBGrid1->visualRect(window->DBGrid1->model()->index(1, nameCol));
@@ -476,7 +501,7 @@ TEST_F(ListWindowTest, AnOpenListFollowsALanguageChange)
     EXPECT_EQ(window->BtnPrint->text(), QStringLiteral("Print"));
     EXPECT_EQ(window->cboFields1->currentText(), QStringLiteral("Unit"));
     EXPECT_EQ(window->DBGrid1->columnTitle(1), QStringLiteral("Name"));
-    EXPECT_TRUE(window->PanelSearchResultDesc->text().contains(QStringLiteral("20 rows"))) << window->PanelSearchResultDesc->text().toStdString();
+    EXPECT_TRUE(window->PanelSearchResultDesc->text().contains(QStringLiteral("rows: 20"))) << window->PanelSearchResultDesc->text().toStdString();
     EXPECT_EQ(totalCell(QStringLiteral("PartNumber")), QStringLiteral("Total(20)"));
     EXPECT_EQ(testenv::TextsCutShort(window.get()), QStringList());
 }
