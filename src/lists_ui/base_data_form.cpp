@@ -758,6 +758,21 @@ void TBaseDataForm::BeforeSearch()
     FieldsEx.clear();
 }
 
+void TBaseDataForm::rememberKeyword(const QString& text)
+{
+    // To the front of the history (the keyword box's items, stored as FullTextSearch); what the
+    // box shows is left as it is.
+    const QString shown = edtKeyWord->currentText();
+    QStringList history;
+    for (int i = 0; i < edtKeyWord->count(); ++i)
+        history.append(edtKeyWord->itemText(i));
+    PromoteKeyword(history, text);
+    edtKeyWord->clear();
+    edtKeyWord->addItems(history);
+    edtKeyWord->setCurrentIndex(-1);
+    edtKeyWord->setEditText(shown);
+}
+
 void TBaseDataForm::keywordSearch()
 {
     const QString text = edtKeyWord->currentText().trimmed();
@@ -767,14 +782,8 @@ void TBaseDataForm::keywordSearch()
             edtKeyWord->setFocus();
         return;
     }
-    // The text goes to the front of the history and stays selected.
-    QStringList history;
-    for (int i = 0; i < edtKeyWord->count(); ++i)
-        history.append(edtKeyWord->itemText(i));
-    PromoteKeyword(history, text);
-    edtKeyWord->clear();
-    edtKeyWord->addItems(history);
-    edtKeyWord->setCurrentIndex(0);
+    rememberKeyword(text);
+    edtKeyWord->setCurrentIndex(0);  // the text searched stays in the box
 
     BeforeSearch();
     const SearchOutcome outcome = MakeKeywordSearch(searchColumns(), text, FieldsEx);
@@ -798,6 +807,9 @@ void TBaseDataForm::advancedSearch()
     if (SearchDo == QLatin1String("ALL")) {
         m_query.clearSearch();
     } else {
+        // The fuzzy page searches as the keyword box does and shares its history.
+        if (SearchDo == QLatin1String("FULLTEXT") && !SearchDesc.trimmed().isEmpty())
+            rememberKeyword(SearchDesc.trimmed());
         if (outcome.conditions.WCondition.isEmpty() && outcome.conditions.HCondition.isEmpty())
             return;
         m_query.setSearch(outcome.conditions, outcome.parts);

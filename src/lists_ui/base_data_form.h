@@ -96,6 +96,7 @@ public:
 
     // The keyword search as the search button runs it (text from the keyword box).
     void keywordSearch();
+    void rememberKeyword(const QString& text);
     // The advanced search (Action_Search).
     void advancedSearch();
     // Sorting as the band's controls do it.

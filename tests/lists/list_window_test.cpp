@@ -265,6 +265,10 @@ TEST_F(ListWindowTest, FuzzyPageSearchesTheVisibleColumnsOrAllOfThem)
     fuzzy(true);
     EXPECT_EQ(window->Query1->totalRows(), kItems / 2);
     EXPECT_EQ(iniValue(QStringLiteral("PageIndex")), QStringLiteral("1"));
+    // The fuzzy text joins the list's keyword history, which both boxes offer next time.
+    EXPECT_EQ(window->edtKeyWord->findText(QStringLiteral("odd")), 0);
+    close();
+    EXPECT_TRUE(iniValue(QStringLiteral("FullTextSearch")).contains(QStringLiteral("odd")));
 }
 
 TEST_F(ListWindowTest, SortDialogSetsThreeKeysAndTheExportSaysItIsNotThereYet)
