@@ -75,3 +75,26 @@ void UseBenchOperator()
     CurrentUser().DraftSellingBill = CurrentUser().KeepingAccountsOfSBill = true;
     BusinessDate() = QDateTime(QDate(2026, 5, 1), QTime(12, 0));
 }
+
+double MsSince(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+bool RunAlternating(int runs, const std::function<double()>& ours, const std::function<double()>& bare,
+                    double* oursMedian, double* bareMedian)
+{
+    std::vector<double> oursMs, bareMs;
+    for (int run = 0; run < runs; ++run) {
+        const bool oursFirst = run % 2 == 0;
+        const double a = oursFirst ? ours() : bare();
+        const double b = oursFirst ? bare() : ours();
+        if (a < 0 || b < 0)
+            return false;
+        oursMs.push_back(oursFirst ? a : b);
+        bareMs.push_back(oursFirst ? b : a);
+    }
+    *oursMedian = MedianOf(oursMs);
+    *bareMedian = MedianOf(bareMs);
+    return true;
+}

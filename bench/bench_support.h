@@ -2,6 +2,7 @@
 // What every benchmark needs: the private server started by scripts/bench and the median of runs.
 #include "core/db/connection.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -16,6 +17,13 @@ class TDM;
 db::ConnectParams BenchServerParams();
 
 double MedianOf(std::vector<double> values);
+// Milliseconds since `timer` started.
+double MsSince(const QElapsedTimer& timer);
+// Runs both sides `runs` times, alternating which goes first so that neither always meets the
+// warmer server, and gives the medians. False when a side returned a negative time (a failure).
+bool RunAlternating(int runs, const std::function<double()>& ours, const std::function<double()>& bare,
+                    double* oursMedian, double* bareMedian);
+
 
 // Connects `dm` as the workstation does, through a stock.ini in the program folder `folder` that
 // names `params`; makes it the process's data module. False (and a message on stderr) on failure.

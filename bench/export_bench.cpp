@@ -131,15 +131,9 @@ int main(int argc, char* argv[])
         return ms;
     };
 
-    std::vector<double> oursRuns, bareRuns;
-    for (int i = 0; i < kRuns; ++i) {
-        const double a = ours(), b = bare();
-        if (a < 0 || b < 0)
-            return 1;
-        oursRuns.push_back(a);
-        bareRuns.push_back(b);
-    }
-    const double o = MedianOf(oursRuns), b = MedianOf(bareRuns);
+    double o = 0, b = 0;
+    if (!RunAlternating(kRuns, ours, bare, &o, &b))
+        return 1;
     std::printf("median of %d runs over %lld rows: export %.0f ms, bare libxlsxwriter %.0f ms\n", kRuns,
                 static_cast<long long>(rows), o, b);
     // BENCH_EXPORT_KEEP=folder keeps both workbooks there to compare them.

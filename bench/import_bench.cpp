@@ -125,15 +125,9 @@ int main(int argc, char* argv[])
         return ms;
     };
 
-    std::vector<double> oursRuns, bareRuns;
-    for (int i = 0; i < kRuns; ++i) {
-        const double a = ours(), b = bare();
-        if (a < 0 || b < 0)
-            return 1;
-        oursRuns.push_back(a);
-        bareRuns.push_back(b);
-    }
-    const double o = MedianOf(oursRuns), b = MedianOf(bareRuns);
+    double o = 0, b = 0;
+    if (!RunAlternating(kRuns, ours, bare, &o, &b))
+        return 1;
     std::printf("median of %d runs over %lld rows: import %.0f ms, LOAD DATA LOCAL INFILE %.0f ms\n", kRuns,
                 static_cast<long long>(rows), o, b);
     c.exec(QStringLiteral("DROP DATABASE songda_bench_import"));

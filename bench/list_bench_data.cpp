@@ -65,11 +65,6 @@ bool OpenBenchItems(const char* bench, qint64 rows, db::Connection& connection)
     return true;
 }
 
-double MsSince(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 void PrintPlan(db::Connection& connection, const QString& sql)
 {
     db::ResultSet plan = connection.query(QStringLiteral("explain ") + sql);
@@ -79,20 +74,3 @@ void PrintPlan(db::Connection& connection, const QString& sql)
                     qPrintable(plan.text(QStringLiteral("rows"))), qPrintable(plan.text(QStringLiteral("Extra"))));
 }
 
-bool RunAlternating(int runs, const std::function<double()>& ours, const std::function<double()>& bare,
-                    double* oursMedian, double* bareMedian)
-{
-    std::vector<double> oursMs, bareMs;
-    for (int run = 0; run < runs; ++run) {
-        const bool oursFirst = run % 2 == 0;
-        const double a = oursFirst ? ours() : bare();
-        const double b = oursFirst ? bare() : ours();
-        if (a < 0 || b < 0)
-            return false;
-        oursMs.push_back(oursFirst ? a : b);
-        bareMs.push_back(oursFirst ? b : a);
-    }
-    *oursMedian = MedianOf(oursMs);
-    *bareMedian = MedianOf(bareMs);
-    return true;
-}

@@ -1,6 +1,7 @@
 #pragma once
 // The item table of the list benchmarks: a company database "songda_bench_lists" whose wz holds
 // `rows` items, made once and reused while it holds that many.
+#include "bench_support.h"
 #include "core/db/connection.h"
 
 #include <QElapsedTimer>
@@ -21,10 +22,5 @@ qint64 BenchItemRows();
 // Prepares the items and opens `connection` on them; false after a message on stderr.
 bool OpenBenchItems(const char* bench, qint64 rows, db::Connection& connection);
 
-double MsSince(const QElapsedTimer& timer);
 // The server's plan of a statement, one line per table.
 void PrintPlan(db::Connection& connection, const QString& sql);
-// Runs both sides `runs` times, alternating which goes first so that neither always meets the
-// warmer server, and gives the medians. False when a side returned a negative time (a failure).
-bool RunAlternating(int runs, const std::function<double()>& ours, const std::function<double()>& bare,
-                    double* oursMedian, double* bareMedian);

@@ -30,6 +30,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -366,16 +367,19 @@ void TBasicDataFLInputForm::rebuildTree(const QString& select)
 {
     ClassNode root;
     QString error;
-    m_filling = true;
-    TreeView1->clear();
-    m_editing = nullptr;
-    const bool read = m_tree.root(&root, &error);
-    QTreeWidgetItem* rootItem = read ? addNode(nullptr, root) : nullptr;
-    if (rootItem) {
-        loadChildren(rootItem);
-        rootItem->setExpanded(true);
+    bool read = false;
+    QTreeWidgetItem* rootItem = nullptr;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        TreeView1->clear();
+        m_editing = nullptr;
+        read = m_tree.root(&root, &error);
+        rootItem = read ? addNode(nullptr, root) : nullptr;
+        if (rootItem) {
+            loadChildren(rootItem);
+            rootItem->setExpanded(true);
+        }
     }
-    m_filling = false;
     if (!read) {
         ui::Message(MessageKind::Error, ErrorTitle(), error, this);
         return;
@@ -395,14 +399,12 @@ void TBasicDataFLInputForm::loadChildren(QTreeWidgetItem* node)
         ui::Message(MessageKind::Error, ErrorTitle(), error, this);
         return;
     }
-    const bool filling = m_filling;
-    m_filling = true;
+    const QScopedValueRollback<bool> filling(m_filling, true);
     TreeView1->setUpdatesEnabled(false);
     delete node->takeChild(0);
     for (const ClassNode& child : std::as_const(nodes))
         addNode(node, child);
     TreeView1->setUpdatesEnabled(true);
-    m_filling = filling;
 }
 
 void TBasicDataFLInputForm::expandALL(QTreeWidgetItem* node)

@@ -140,6 +140,8 @@ private:
     QString m_pictureTable, m_pictureKeyColumn, m_pictureKey;
     QTreeWidgetItem* m_editing = nullptr;  // the node whose name is being typed
     QString m_editingOldName;
+    // Puts `node` into name editing, remembering its name.
+    void startEditing(QTreeWidgetItem* node);
     bool m_filling = false;  // the tree is being filled: item changes are no edits
     QPoint m_gridPressAt;
     bool m_gridPressed = false;

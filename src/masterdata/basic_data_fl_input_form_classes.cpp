@@ -11,6 +11,7 @@
 #include "shell/ui_dialogs.h"
 
 #include <QAction>
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 
 // ---------------------------------------------------------------- class maintenance
@@ -60,13 +61,12 @@ void TBasicDataFLInputForm::newSiblingClass()
         showResult(r);
         return;
     }
-    m_filling = true;
-    QTreeWidgetItem* added = addNode(parent, ClassNode{r.code, name, false});
-    m_filling = false;
-    TreeView1->setCurrentItem(added);
-    m_editing = added;
-    m_editingOldName = name;
-    TreeView1->editItem(added);
+    QTreeWidgetItem* added = nullptr;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        added = addNode(parent, ClassNode{r.code, name, false});
+    }
+    startEditing(added);
 }
 
 void TBasicDataFLInputForm::newSubclass()
@@ -94,15 +94,20 @@ void TBasicDataFLInputForm::newSubclass()
         if (codeOf(node->child(i)) == r.code)
             added = node->child(i);
     if (!added) {
-        m_filling = true;
+        const QScopedValueRollback<bool> filling(m_filling, true);
         added = addNode(node, ClassNode{r.code, name, false});
-        m_filling = false;
     }
     node->setExpanded(true);
-    TreeView1->setCurrentItem(added);
-    m_editing = added;
-    m_editingOldName = name;
-    TreeView1->editItem(added);
+    startEditing(added);
+}
+
+void TBasicDataFLInputForm::startEditing(QTreeWidgetItem* node)
+{
+    // The name it had comes back when the new one is refused.
+    TreeView1->setCurrentItem(node);
+    m_editing = node;
+    m_editingOldName = node->text(0);
+    TreeView1->editItem(node);
 }
 
 void TBasicDataFLInputForm::renameClass()
@@ -114,9 +119,7 @@ void TBasicDataFLInputForm::renameClass()
         ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("PlsSelectNodeBeforDelete")), this);
         return;
     }
-    m_editing = node;
-    m_editingOldName = node->text(0);
-    TreeView1->editItem(node);
+    startEditing(node);
 }
 
 void TBasicDataFLInputForm::nodeEdited(QTreeWidgetItem* node)
@@ -124,9 +127,8 @@ void TBasicDataFLInputForm::nodeEdited(QTreeWidgetItem* node)
     m_editing = nullptr;
     const QString name = node->text(0).trimmed();
     auto revert = [this, node] {
-        m_filling = true;
+        const QScopedValueRollback<bool> filling(m_filling, true);
         node->setText(0, m_editingOldName);
-        m_filling = false;
     };
     // A class without a name could not be found again in the tree.
     if (name.isEmpty()) {
@@ -140,14 +142,12 @@ void TBasicDataFLInputForm::nodeEdited(QTreeWidgetItem* node)
         return;
     }
     if (name != node->text(0)) {
-        m_filling = true;
+        const QScopedValueRollback<bool> filling(m_filling, true);
         node->setText(0, name);
-        m_filling = false;
     }
     if (node->parent()) {
-        m_filling = true;
+        const QScopedValueRollback<bool> filling(m_filling, true);
         node->parent()->sortChildren(0, Qt::AscendingOrder);
-        m_filling = false;
     }
     TreeClick();
 }
@@ -178,10 +178,11 @@ void TBasicDataFLInputForm::deleteClass()
     QTreeWidgetItem* next = parent->child(index + 1) ? parent->child(index + 1)
                             : index > 0              ? parent->child(index - 1)
                                                      : parent;
-    m_filling = true;
-    delete node;
-    TreeView1->setCurrentItem(next);
-    m_filling = false;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        delete node;
+        TreeView1->setCurrentItem(next);
+    }
     updateMenu();
     TreeClick();
 }

@@ -175,8 +175,8 @@ TEST_F(ListWindowTest, KeywordSearchFiltersKeepsHistoryAndTheStripBringsAllBack)
     QTest::keyClicks(focused, QStringLiteral("even"));
     QTest::keyClick(focused, Qt::Key_Return);
     EXPECT_EQ(window->Query1->totalRows(), 20);
-    for (const QString& spec : column(QStringLiteral("Specification")))
-        EXPECT_EQ(spec, QStringLiteral("even"));
+    for (const QString& specification : column(QStringLiteral("Specification")))
+        EXPECT_EQ(specification, QStringLiteral("even"));
     EXPECT_TRUE(window->PanelSearchResultDesc->isVisible());
     EXPECT_TRUE(window->PanelSearchResultDesc->text().contains(QStringLiteral("even")));
     EXPECT_TRUE(window->PanelSearchResultDesc->text().contains(QStringLiteral("20")));
@@ -241,8 +241,8 @@ TEST_F(ListWindowTest, AdvancedSearchFiltersAndSaysWhenANumberIsNoNumber)
 TEST_F(ListWindowTest, FuzzyPageSearchesTheVisibleColumnsOrAllOfThem)
 {
     open();
-    const int spec = window->Query1->fieldIndex(QStringLiteral("Specification"));
-    window->DBGrid1->setColumnHidden(spec, true);
+    const int specificationCol = window->Query1->fieldIndex(QStringLiteral("Specification"));
+    window->DBGrid1->setColumnHidden(specificationCol, true);
     // Gross weight is hidden too: its total is 0 (bAutoShowHideByItem).
     EXPECT_TRUE(window->DBGrid1->isColumnHidden(window->Query1->fieldIndex(QStringLiteral("GrossWeight"))));
     const auto fuzzy = [&](bool hidden) {
@@ -514,28 +514,28 @@ TEST_F(ListWindowTest, ColumnLayoutAndSortAreKeptBetweenSessions)
 {
     open();
     const int name = window->Query1->fieldIndex(QStringLiteral("Name"));
-    const int spec = window->Query1->fieldIndex(QStringLiteral("Specification"));
+    const int specificationCol = window->Query1->fieldIndex(QStringLiteral("Specification"));
     window->DBGrid1->setColumnWidth(name, 230);
-    window->DBGrid1->setColumnHidden(spec, true);
+    window->DBGrid1->setColumnHidden(specificationCol, true);
     window->DBGrid1->moveToPosition(name, 0);
     clickTitle(QStringLiteral("SellingPrice"));
     clickTitle(QStringLiteral("SellingPrice"));
     // A new statement keeps the layout.
     EXPECT_EQ(window->DBGrid1->columnWidth(name), 230);
-    EXPECT_TRUE(window->DBGrid1->isColumnHidden(spec));
+    EXPECT_TRUE(window->DBGrid1->isColumnHidden(specificationCol));
     close();
     EXPECT_EQ(iniValue(QStringLiteral("FetchRows")), QStringLiteral("5"));
     EXPECT_EQ(iniValue(QStringLiteral("FetchAll")), QStringLiteral("0"));
 
     open();
     EXPECT_EQ(window->DBGrid1->columnWidth(name), 230);
-    EXPECT_TRUE(window->DBGrid1->isColumnHidden(spec));
+    EXPECT_TRUE(window->DBGrid1->isColumnHidden(specificationCol));
     EXPECT_EQ(window->DBGrid1->visualPosition(name), 0);
     EXPECT_TRUE(window->sbtndesc->isChecked());
     EXPECT_EQ(column(QStringLiteral("SellingPrice")).first(), QStringLiteral("60.00"));
     // The totals row follows the grid's columns.
     EXPECT_EQ(window->sgTotal->colWidth(name), 230);
-    EXPECT_EQ(window->sgTotal->colWidth(spec), -1);
+    EXPECT_EQ(window->sgTotal->colWidth(specificationCol), -1);
 
     // A stored sort key beyond the columns is ignored.
     close();
