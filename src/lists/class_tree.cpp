@@ -156,6 +156,7 @@ bool reportReadError(const char* operation, const QString& table, const std::exc
 
 bool ClassTree::root(ClassNode* node, QString* error)
 {
+    m_searchIndex.reset();
     try {
         db::ResultSet rs = m_connection.query(QStringLiteral("select ") + code() + u',' + name() + QStringLiteral(" from ")
                                              + table() + QStringLiteral(" order by ") + code() + QStringLiteral(" limit 1"));
@@ -268,30 +269,37 @@ bool ClassTree::search(const QString& text, ClassSearchHit* hit, QString* error)
     const QString wanted = text.trimmed().toUpper();
     if (wanted.isEmpty())
         return false;
-    QList<ClassNode> nodes;
-    if (!allClasses(&nodes, error))
-        return false;
+    if (!m_searchIndex) {
+        QList<ClassNode> nodes;
+        if (!allClasses(&nodes, error))
+            return false;
+        QList<SearchEntry> index;
+        index.reserve(nodes.size());
+        for (const ClassNode& n : std::as_const(nodes))
+            index.append(SearchEntry{n, n.name.toUpper(), TDM::GetPinyin(n.name).toUpper()});
+        m_searchIndex = std::move(index);
+    }
+    const QList<SearchEntry>& entries = *m_searchIndex;
     int match = -1;
     int leaf = -1;
-    for (int i = 0; i < nodes.size() && leaf < 0; ++i) {
-        const QString& n = nodes[i].name;
-        if (!n.toUpper().contains(wanted) && !TDM::GetPinyin(n).toUpper().contains(wanted))
+    for (int i = 0; i < entries.size() && leaf < 0; ++i) {
+        if (!entries[i].upperName.contains(wanted) && !entries[i].upperPinyin.contains(wanted))
             continue;
         if (match < 0)
             match = i;
-        if (!nodes[i].hasChildren)
+        if (!entries[i].node.hasChildren)
             leaf = i;
     }
     const int chosen = leaf >= 0 ? leaf : match;
     if (chosen < 0)
         return false;
-    hit->code = nodes[chosen].code;
+    hit->code = entries[chosen].node.code;
     // The path from the root: every ancestor code that the tree holds.
     QStringList path{hit->code};
     for (QString p = classcode::Parent(hit->code); !p.isEmpty(); p = classcode::Parent(p))
         path.prepend(p);
-    if (!nodes.isEmpty() && path.first() != nodes.first().code)
-        path.prepend(nodes.first().code);
+    if (!entries.isEmpty() && path.first() != entries.first().node.code)
+        path.prepend(entries.first().node.code);
     path.removeDuplicates();
     hit->path = path;
     return true;
@@ -319,6 +327,7 @@ ClassResult ClassTree::addSibling(const QString& code, const QString& name)
 
 ClassResult ClassTree::addClass(const QString& parent, const QString& newName)
 {
+    m_searchIndex.reset();
     const int level = classcode::Level(parent);
     if (level < 0)
         return fail(ClassError::InvalidCode, TextByKey(QStringLiteral("ClassNotFound")));
@@ -366,6 +375,7 @@ ClassResult ClassTree::addClass(const QString& parent, const QString& newName)
 
 ClassResult ClassTree::rename(const QString& classCode, const QString& newName)
 {
+    m_searchIndex.reset();
     if (classCode.isEmpty())
         return fail(ClassError::NoSelection, TextByKey(QStringLiteral("PlsSelectNodeBeforDelete")));
     try {
@@ -388,6 +398,7 @@ ClassResult ClassTree::rename(const QString& classCode, const QString& newName)
 
 ClassResult ClassTree::deleteClass(const QString& classCode)
 {
+    m_searchIndex.reset();
     if (classCode.isEmpty())
         return fail(ClassError::NoSelection, TextByKey(QStringLiteral("PlsSelectNodeBeforDelete")));
     if (classCode == classcode::kRoot)
@@ -477,6 +488,7 @@ bool CanDropClass(const QString& dragged, const QString& target)
 
 ClassResult ClassTree::moveClass(const QString& classCode, const QString& target)
 {
+    m_searchIndex.reset();
     if (classCode.isEmpty())
         return fail(ClassError::NoSelection, TextByKey(QStringLiteral("PlsSelectNodeBeforDelete")));
     if (classCode == classcode::kRoot)

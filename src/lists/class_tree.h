@@ -20,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <utility>
 
 namespace db {
@@ -108,7 +110,9 @@ public:
     // The tree search: a class matches when its name contains the text or its pinyin initials do
     // (letter case ignored). The first matching class without subclasses in tree order is chosen,
     // else the first match. True with *hit set on a match; false without one (hit->code empty and
-    // no error) or on a database error. A blank text matches nothing.
+    // no error) or on a database error. A blank text matches nothing. The classes, their upper-case
+    // names and pinyin initials are read once and kept for the next keystrokes, until the tree is
+    // read anew (root()) or changed through this object.
     bool search(const QString& text, ClassSearchHit* hit, QString* error = nullptr);
 
     // --- Changes, each in one transaction of its own (refused when one is open).
@@ -142,8 +146,14 @@ private:
     QString code() const;
     QString name() const;
 
+    struct SearchEntry {
+        ClassNode node;
+        QString upperName, upperPinyin;
+    };
+
     db::Connection& m_connection;
     const ClassListParams& m_params;
+    std::optional<QList<SearchEntry>> m_searchIndex;
 };
 
 // Whether a class may be dropped on `target`: not the root, not onto itself, one of its
