@@ -21,7 +21,6 @@
 #include <QStringList>
 
 #include <optional>
-
 #include <utility>
 
 namespace db {

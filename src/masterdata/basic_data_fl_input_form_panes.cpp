@@ -12,7 +12,6 @@
 #include "media/pictures.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
@@ -108,17 +107,9 @@ void TBasicDataFLInputForm::openPicture()
 {
     if (m_pictureKey.isEmpty())
         return;
-    QString folder = qEnvironmentVariable("temp");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    // The key becomes a file name: characters a file name cannot hold are replaced.
-    QString base = m_pictureKey;
-    for (QChar& c : base)
-        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c < QChar(32))
-            c = u'_';
     QString file;
     if (!SaveBlobToFile(m_pictureTable, m_pictureKeyColumn, m_pictureKey, &file, QStringLiteral("Photograph"),
-                        QDir(folder).filePath(base)))
+                        PictureViewBaseName(m_pictureKey)))
         return;
     QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

@@ -6,6 +6,7 @@
 #include "core/sql_text.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -178,6 +179,18 @@ QString SavePictureToFile(const QImage& picture, const QString& baseName)
     if (!picture.save(&buffer, "PNG"))
         return QString();
     return SavePictureToFile(png, baseName);
+}
+
+QString PictureViewBaseName(const QString& key)
+{
+    QString folder = qEnvironmentVariable("temp");
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    QString base = key;
+    for (QChar& c : base)
+        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c < QChar(32))
+            c = u'_';
+    return QDir(folder).filePath(base);
 }
 
 bool SaveBlobToFile(const QString& table, const QString& keyColumn, const QString& key, QString* fileName,

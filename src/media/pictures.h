@@ -34,6 +34,10 @@ void EnsureThumbnail(const QString& table, const QString& keyColumn, const QStri
 // name, or an empty text (and false) when the value is NULL or of an unknown type.
 bool SaveBlobToFile(const QString& table, const QString& keyColumn, const QString& key, QString* fileName,
                     const QString& column, const QString& baseName);
+// Where a row's picture is written to be opened by the desktop's viewer: the temporary folder
+// ($temp, else the system's), the key as the file's base name with the characters a file name
+// cannot hold replaced by "_" (no extension; SaveBlobToFile adds the type's).
+QString PictureViewBaseName(const QString& key);
 // Picture bytes in memory written the same way; returns the file name or an empty text.
 QString SavePictureToFile(const QByteArray& data, const QString& baseName);
 // A decoded picture written as PNG (lossless) to baseName + ".png"; the file name or empty.

@@ -12,7 +12,9 @@
 #include "support/test_env.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -531,3 +533,12 @@ TEST(Pictures, FilesFromMemory)
 }
 
 }  // namespace
+
+TEST(Pictures, ViewFileIsNamedByTheKeyInTheTemporaryFolder)
+{
+    // Characters a file name cannot hold become "_"; a key cannot climb out of the folder.
+    const QString name = PictureViewBaseName(QStringLiteral("../a/b:c*?\"<>|d\x01"));
+    EXPECT_EQ(QFileInfo(name).fileName(), QStringLiteral(".._a_b_c______d_"));
+    const QString folder = qEnvironmentVariable("temp").isEmpty() ? QDir::tempPath() : qEnvironmentVariable("temp");
+    EXPECT_EQ(QFileInfo(name).absolutePath(), QFileInfo(folder).absoluteFilePath());
+}
