@@ -267,25 +267,23 @@ bool TDM::IsTableExist(const QString& table)
 
 qint64 TDM::GetRecCount(const QString& table, const QString& where)
 {
-    if (!IsTableExist(table))
-        return 0;
+    return countRows(table, where, nullptr).value_or(0);
+}
+
+std::optional<qint64> TDM::CountRows(const QString& table, QString* error)
+{
+    return countRows(table, QString(), error);
+}
+
+std::optional<qint64> TDM::countRows(const QString& table, const QString& where, QString* error)
+{
+    // A missing table holds no rows; the server says so itself, no need to ask it first.
+    constexpr unsigned kNoSuchTable = 1146;
     try {
         QString sql = QStringLiteral("select count(*) from ") + db::sql::identifier(table);
         if (!where.isEmpty())
             sql += QStringLiteral("\nwhere ") + where;
         db::ResultSet rs = dmglobal.query(sql);
-        return rs.next() ? rs.toInt64(0) : 0;
-    } catch (const db::DbError& e) {
-        WriteLog(QStringLiteral("TDM.GetRecCount ") + e.message());
-        return 0;
-    }
-}
-
-std::optional<qint64> TDM::CountRows(const QString& table, QString* error)
-{
-    constexpr unsigned kNoSuchTable = 1146;
-    try {
-        db::ResultSet rs = dmglobal.query(QStringLiteral("select count(*) from ") + db::sql::identifier(table));
         return rs.next() ? rs.toInt64(0) : 0;
     } catch (const db::DbError& e) {
         if (e.code() == kNoSuchTable)

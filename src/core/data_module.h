@@ -149,6 +149,7 @@ public:
     static QString GetPinyin(const QString& text);
 
 private:
+    std::optional<qint64> countRows(const QString& table, const QString& where, QString* error);
     bool initCategory(const QString& sql, const QString& codeField, const QString& nameField, bool skipRoot,
                       int firstPair, QStringList& mapDesc, QStringList& mapCodeIdx);
     bool validateByCache(Dictionary which, const QString& number, const QString& sql, QString* name, QString* third);
