@@ -302,7 +302,10 @@ void TBaseDataForm::buildBand(QVBoxLayout* layout)
     edtKeyWord->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     if (QCompleter* completer = edtKeyWord->completer())
         completer->setCompletionMode(QCompleter::PopupCompletion);
+    // The combo box takes the focus events (its line edit gets them forwarded, past filters).
+    edtKeyWord->installEventFilter(this);
     edtKeyWord->lineEdit()->installEventFilter(this);
+    connect(edtKeyWord, &QComboBox::editTextChanged, this, [this] { showKeywordHint(); });
     // The combo box has the focus and hands keys to its line edit directly (past any event
     // filter); the line edit's own signal is what a typed Return always gives.
     connect(edtKeyWord->lineEdit(), &QLineEdit::returnPressed, this, &TBaseDataForm::keywordSearch);
@@ -523,7 +526,7 @@ QVariant TBaseDataForm::cellText(int col, const QVariant& value) const
     case db::FieldKind::Float:
         return FloatFieldText(field, value.toDouble());
     case db::FieldKind::Text:
-        return TextFieldText(field, value.toString());
+        return Query1->isMemo(col) ? MemoFieldText(field, value.toString()) : TextFieldText(field, value.toString());
     default:
         return QVariant();
     }
@@ -749,7 +752,7 @@ void TBaseDataForm::showKeywordHint()
     // The hint shows in grey italic while the box is empty and has no focus.
     edtKeyWord->lineEdit()->setPlaceholderText(keywordHint());
     QFont font = edtKeyWord->lineEdit()->font();
-    font.setItalic(edtKeyWord->currentText().isEmpty() && !edtKeyWord->lineEdit()->hasFocus());
+    font.setItalic(edtKeyWord->currentText().isEmpty() && !edtKeyWord->hasFocus() && !edtKeyWord->lineEdit()->hasFocus());
     edtKeyWord->lineEdit()->setFont(font);
 }
 
@@ -912,6 +915,7 @@ void TBaseDataForm::syncTotalsRow()
         if (target >= 0 && now >= 0 && target != now)
             to->moveSection(now, target);
         sgTotal->column(col).Alignment = DBGrid1->columnAlignment(col);
+        sgTotal->column(col).Font = DBGrid1->columnFont(col);  // the data grid has no column colours
         sgTotal->column(col).ReadOnly = true;
         sgTotal->columnChanged(col);
     }
@@ -963,7 +967,7 @@ bool TBaseDataForm::eventFilter(QObject* watched, QEvent* event)
         clearSearch();
         return true;
     }
-    if (watched == edtKeyWord->lineEdit() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if ((watched == edtKeyWord || watched == edtKeyWord->lineEdit()) && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const bool result = TBaseMDIChildForm::eventFilter(watched, event);
         QMetaObject::invokeMethod(this, [this] { showKeywordHint(); }, Qt::QueuedConnection);
         return result;

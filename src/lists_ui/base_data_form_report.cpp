@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
@@ -199,6 +200,10 @@ void TBaseDataForm::runReport(int mode, const QString& file)
     for (int col = 0; col < Query1->columnCount(); ++col)
         fields.append(Query1->fieldName(col));
     auto rows = std::make_shared<reports::TableReportData>(reports::kListDataSet, fields);
+    QStringList titles;
+    for (int col = 0; col < fields.size(); ++col)
+        titles.append(DBGrid1->columnTitle(col));
+    rows->setAliases(titles);
     for (int row = 0; row < Query1->rowCount(); ++row) {
         QList<QVariant> values;
         for (int col = 0; col < fields.size(); ++col)
@@ -217,14 +222,26 @@ void TBaseDataForm::runReport(int mode, const QString& file)
         DBGrid1->setCurrentIndex(current);
     updateFetchButtons();
 
+    // A template may name a value by the caption the designer offered for it ("name=caption").
+    QStringList aliasList;
+    LoadReportAliases(aliasList);
+    QHash<QString, QString> nameOfCaption;
+    for (const QString& entry : std::as_const(aliasList)) {
+        const qsizetype split = entry.indexOf(u'=');
+        if (split > 0)
+            nameOfCaption.insert(entry.mid(split + 1).toLower(), entry.left(split));
+    }
+
     QPointer<TBaseDataForm> guard(this);
-    auto render = [guard, rows](const reports::ReportTemplate& t) {
+    auto render = [guard, rows, nameOfCaption](const reports::ReportTemplate& t) {
         reports::ReportInput input;
         input.dataSources = {rows.get()};
-        input.variables = [guard](const QString& name, const reports::VariableContext&) -> std::optional<QVariant> {
+        input.variables = [guard, nameOfCaption](const QString& name, const reports::VariableContext&) -> std::optional<QVariant> {
             if (!guard)
                 return std::nullopt;
-            const QVariant v = guard->reportValue(name);
+            QVariant v = guard->reportValue(name);
+            if (!v.isValid())
+                v = guard->reportValue(nameOfCaption.value(name.toLower()));
             return v.isValid() ? std::optional<QVariant>(v) : std::nullopt;
         };
         return reports::layoutReport(t, input);

@@ -24,6 +24,10 @@ int TableReportData::column(const QString& name) const
         if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
+    for (int i = 0; i < m_aliases.size() && i < m_columns.size(); ++i) {
+        if (!m_aliases[i].isEmpty() && m_aliases[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
     return -1;
 }
 

@@ -36,6 +36,9 @@ class TableReportData : public ReportData {
 public:
     TableReportData(QString name, QStringList columns);
     void addRow(QList<QVariant> values);
+    // Other names of the columns (in column order), e.g. their titles in a grid: a field is
+    // found by its name first, then by its alias.
+    void setAliases(QStringList aliases) { m_aliases = std::move(aliases); }
     QString name() const override { return m_name; }
     int rowCount() const override { return int(m_rows.size()); }
     bool hasField(const QString& name) const override { return column(name) >= 0; }
@@ -45,6 +48,7 @@ private:
     int column(const QString& name) const;
     QString m_name;
     QStringList m_columns;
+    QStringList m_aliases;
     QList<QList<QVariant>> m_rows;
 };
 

@@ -7,6 +7,7 @@
 #include "shell/column_property_dialog.h"
 #include "shell/dbgrid_h.h"
 #include "shell/imp_stringgrid.h"
+#include "shell/multilanguage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -419,6 +420,7 @@ namespace {
 QMenu* editMenu(QWidget* parent)
 {
     auto* menu = new QMenu(TextByKey(QStringLiteral("edit")), parent);
+    menu->setObjectName(QStringLiteral("GridEditMenu"));
     struct Item {
         const char* name;
         QKeySequence::StandardKey key;
@@ -466,9 +468,29 @@ void addSelectAllRows(TDBGridH* grid, QMenu* menu)
     QObject::connect(item, &QAction::triggered, grid, [grid] { grid->selectAll(); });
 }
 
+// The layout items of a grid's pop-up, captioned anew in the current language (the list's own
+// actions caption themselves).
+void captionGridItems(QMenu* menu)
+{
+    for (QAction* action : menu->findChildren<QAction*>()) {
+        const QString name = action->objectName();
+        if (name == QLatin1String("columnproperty"))
+            action->setText(TextByKey(name));
+        else if (name == QLatin1String("SelectAllRows"))
+            action->setText(LangFormValue(QStringLiteral("FrmMain"), QStringLiteral("EditSelectAll1.Caption")));
+        else if (name.startsWith(QLatin1String("Edit")) && name.endsWith(u'1'))
+            action->setText(TextByKey(name + QStringLiteral(".Caption")));
+    }
+    if (auto* edit = menu->findChild<QMenu*>(QStringLiteral("GridEditMenu")))
+        edit->setTitle(TextByKey(QStringLiteral("edit")));
+    if (auto* columns = menu->findChild<QMenu*>(QStringLiteral("ShowHideColumns")))
+        columns->setTitle(TextByKey(QStringLiteral("showhidecolumn")));
+}
+
 void addShowHideColumns(QTreeWidget* list, QMenu* menu)
 {
     QMenu* sub = menu->addMenu(TextByKey(QStringLiteral("showhidecolumn")));
+    sub->setObjectName(QStringLiteral("ShowHideColumns"));
     QObject::connect(sub, &QMenu::aboutToShow, list, [list, sub] {
         sub->clear();
         for (int i = 0; i < list->columnCount(); ++i) {
@@ -508,6 +530,7 @@ void InstallGridMenus(QWidget* form)
             addShowHideColumns(list, menu);
         else
             addGridItems(w, menu);
+        QObject::connect(&LanguageNotifier::instance(), &LanguageNotifier::languageChanged, menu, [menu] { captionGridItems(menu); });
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(w, &QWidget::customContextMenuRequested, menu,
                          [w, menu](const QPoint& pos) { menu->popup(w->mapToGlobal(pos)); });

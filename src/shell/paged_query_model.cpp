@@ -77,6 +77,7 @@ QString errorText(const std::exception& e)
 struct PagedQueryModel::Page {
     QStringList fields;
     QList<int> kinds;
+    QList<bool> memos;
     QList<QVariantList> rows;
     bool more = false;  // rows follow the last one of the page
 };
@@ -114,6 +115,7 @@ PagedQueryModel::Page PagedQueryModel::loadRows(qint64 offset, qint64 count) con
     for (int i = 0; i < rs.fieldCount(); ++i) {
         page.fields.append(rs.fieldName(i));
         page.kinds.append(static_cast<int>(rs.kind(i)));
+        page.memos.append(rs.field(i).memo);
     }
     const qint64 available = rs.rowCount();
     const qint64 keep = count > 0 ? std::min(available, count) : available;
@@ -141,6 +143,7 @@ bool PagedQueryModel::setQuery(const QString& sql, QString* error)
     m_sql = normalized(sql);
     m_fields.clear();
     m_kinds.clear();
+    m_memos.clear();
     m_rows.clear();
     m_hasMore = false;
     m_total = 0;
@@ -151,6 +154,7 @@ bool PagedQueryModel::setQuery(const QString& sql, QString* error)
     if (ok) {
         m_fields = std::move(page.fields);
         m_kinds = std::move(page.kinds);
+        m_memos = std::move(page.memos);
         m_rows = std::move(page.rows);
         m_hasMore = page.more;
         m_total = m_hasMore ? -1 : m_rows.size();
@@ -201,6 +205,7 @@ void PagedQueryModel::refresh()
         beginResetModel();
         m_fields.clear();
         m_kinds.clear();
+        m_memos.clear();
         m_rows.clear();
         m_hasMore = false;
         m_total = 0;
@@ -208,10 +213,11 @@ void PagedQueryModel::refresh()
         fail(message, m_sql);
         return;
     }
-    if (page.fields != m_fields || page.kinds != m_kinds) {
+    if (page.fields != m_fields || page.kinds != m_kinds || page.memos != m_memos) {
         beginResetModel();
         m_fields = std::move(page.fields);
         m_kinds = std::move(page.kinds);
+        m_memos = std::move(page.memos);
         m_rows = std::move(page.rows);
         m_hasMore = page.more;
         m_total = m_hasMore ? -1 : m_rows.size();
@@ -258,6 +264,11 @@ int PagedQueryModel::fieldIndex(const QString& name) const
         if (m_fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+bool PagedQueryModel::isMemo(int col) const
+{
+    return col >= 0 && col < m_memos.size() && m_memos.at(col);
 }
 
 int PagedQueryModel::fieldKind(int col) const

@@ -32,6 +32,8 @@ public:
     int fieldIndex(const QString& name) const;  // -1 when none
     // The kind of a column's values (Text for a column that does not exist).
     int fieldKind(int col) const;  // a db::FieldKind
+    // A text column of the TEXT types (a memo), as opposed to a character column.
+    bool isMemo(int col) const;
     // Rows of the whole query, fetched or not: counted at the first call (one COUNT(*) over the
     // query), known without counting once every row is fetched. 0 when there is no query.
     qint64 totalRows() const;
@@ -65,5 +67,6 @@ private:
     bool m_hasMore = false;
     QStringList m_fields;
     QList<int> m_kinds;  // db::FieldKind per column
+    QList<bool> m_memos;
     QList<QVariantList> m_rows;
 };

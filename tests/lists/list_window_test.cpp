@@ -192,6 +192,17 @@ TEST_F(ListWindowTest, KeywordSearchFiltersKeepsHistoryAndTheStripBringsAllBack)
     EXPECT_FALSE(window->PanelSearchResultDesc->isVisible());
     EXPECT_EQ(window->Query1->totalRows(), kItems);
 
+    // Only the hint is italic: a keyword chosen from the history while the box has no focus
+    // shows upright.
+    box->clear();
+    window->DBGrid1->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(box->hasFocus());
+    EXPECT_TRUE(box->font().italic());
+    window->edtKeyWord->setCurrentIndex(1);
+    EXPECT_EQ(box->text(), QStringLiteral("even"));
+    EXPECT_FALSE(box->font().italic());
+
     close();
     open();
     EXPECT_EQ(window->edtKeyWord->itemText(0), QStringLiteral("x\") or 1=1 --"));
@@ -475,13 +486,19 @@ TEST_F(ListWindowTest, AListTemplateFileWinsOverTheBuiltInOne)
     // The list's own standard template file, with a variable of its own.
     reports::ReportTemplate own = reports::StandardListTemplate({{QStringLiteral("Name"), QStringLiteral("N"), 80, false}},
                                                                 QStringLiteral("at"), QString());
-    own.bands[0].objects[1].text = QStringLiteral("OWN [ListTitle] [C_CustomerNo]");
+    // Names may also be written as their captions: a variable by its alias, a column of the
+    // rows by its title in the grid.
+    own.bands[0].objects[1].text = QStringLiteral("OWN [ListTitle] [C_CustomerNo]|[列表标题]");
+    for (reports::ReportBand& band : own.bands) {
+        if (band.dataSet == reports::kListDataSet)
+            band.objects[0].text = QStringLiteral("[frxDBDataset1.\"名称\"]");
+    }
     const QString file = StandardTemplatePath(window->Section());
     ASSERT_TRUE(reports::saveTemplate(own, file));
     QTest::mouseClick(window->BtnPreview, Qt::LeftButton);
     ASSERT_EQ(outputs.size(), 2);
     EXPECT_EQ(outputs[1].file, file);
-    EXPECT_TRUE(outputs[1].texts.contains(QStringLiteral("OWN 物品列表 "))) << outputs[1].texts.join(u'|').toStdString();
+    EXPECT_TRUE(outputs[1].texts.contains(QStringLiteral("OWN 物品列表 |物品列表"))) << outputs[1].texts.join(u'|').toStdString();
     EXPECT_TRUE(outputs[1].texts.contains(QStringLiteral("Item 01")));
 
     // Designing needs the right.
@@ -507,6 +524,15 @@ TEST_F(ListWindowTest, AnOpenListFollowsALanguageChange)
     EXPECT_EQ(window->DBGrid1->columnTitle(1), QStringLiteral("Name"));
     EXPECT_TRUE(window->PanelSearchResultDesc->text().contains(QStringLiteral("rows: 20"))) << window->PanelSearchResultDesc->text().toStdString();
     EXPECT_EQ(totalCell(QStringLiteral("PartNumber")), QStringLiteral("Total(20)"));
+    // The grid's own pop-up follows too.
+    auto* menu = window->DBGrid1->findChild<QMenu*>(QStringLiteral("DBGrid1Popup"));
+    ASSERT_TRUE(menu);
+    auto* property = menu->findChild<QAction*>(QStringLiteral("columnproperty"));
+    ASSERT_TRUE(property);
+    EXPECT_EQ(property->text(), QStringLiteral("Column properties..."));
+    auto* copy = menu->findChild<QAction*>(QStringLiteral("EditCopy1"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->text(), QStringLiteral("&Copy"));
     EXPECT_EQ(testenv::TextsCutShort(window.get()), QStringList());
 }
 
@@ -545,6 +571,32 @@ TEST_F(ListWindowTest, ColumnLayoutAndSortAreKeptBetweenSessions)
     open();
     EXPECT_EQ(window->cboFields1->currentIndex(), 0);
     EXPECT_FALSE(window->Query1->query().contains(QStringLiteral("order by")));
+}
+
+// A list whose statement has a TEXT column: its cells go through the memo hook, the character
+// columns through the text hook.
+class MemoList : public TFrmItemList {
+protected:
+    void BuildBaseSQL() override
+    {
+        FBaseSQLStr = QStringLiteral("select PartNumber,cast(Specification as char(70000)) as Notes from wz");
+    }
+    QString TextFieldText(const QString&, const QString& text) const override { return QStringLiteral("text:") + text; }
+    QString MemoFieldText(const QString&, const QString& text) const override { return QStringLiteral("memo:") + text; }
+};
+
+TEST_F(ListWindowTest, TextColumnsAndMemoColumnsHaveTheirOwnDisplayHooks)
+{
+    auto list = std::make_unique<MemoList>();
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    ListModel* model = list->Query1;
+    ASSERT_GT(model->rowCount(), 0);
+    const int memo = model->fieldIndex(QStringLiteral("Notes"));
+    EXPECT_TRUE(model->isMemo(memo));
+    EXPECT_FALSE(model->isMemo(model->fieldIndex(QStringLiteral("PartNumber"))));
+    EXPECT_EQ(model->data(model->index(0, 0)).toString(), QStringLiteral("text:P01"));
+    EXPECT_EQ(model->data(model->index(0, memo)).toString(), QStringLiteral("memo:odd"));
 }
 
 TEST_F(ListWindowTest, NoTextIsCutShortInEitherLanguage)

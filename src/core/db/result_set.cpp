@@ -49,6 +49,13 @@ FieldInfo describe(const MYSQL_FIELD& f)
         info.kind = FieldKind::Blob;
         info.binary = true;
         break;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+        info.kind = info.binary ? FieldKind::Blob : FieldKind::Text;
+        info.memo = !info.binary;
+        break;
     default:
         info.kind = info.binary ? FieldKind::Blob : FieldKind::Text;
         break;

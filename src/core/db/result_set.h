@@ -25,6 +25,7 @@ struct FieldInfo {
     unsigned long declaredLength = 0;  // in bytes, as the server reports it
     bool binary = false;
     bool unsignedNumber = false;
+    bool memo = false;  // a TEXT column (text of the blob types), not a short character column
 };
 
 class ResultSet {
