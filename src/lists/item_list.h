@@ -9,8 +9,14 @@
 
 #include <memory>
 
-QString ItemListStatement();
+// Prices the operator may not see are read as NULL, so that no display, total, report or export
+// of the list can hold them.
+QString ItemListStatement(bool hidePurchasePrice = false, bool hideSellingPrice = false);
+QStringList ItemListMaskedFields(bool hidePurchasePrice, bool hideSellingPrice);
+// The code, which notes and price lists refer to, is not changed in the grid.
+QStringList ItemListReadOnlyFields();
 // The columns the list counts and sums in its totals row.
 QStringList ItemListCountColumns();
 QStringList ItemListSumColumns();
+// Deleting refuses an item that customer price lists or delivery notes use.
 std::unique_ptr<ListRowStatements> ItemListRowStatements();

@@ -105,6 +105,12 @@ bool ApplyListChanges(db::Connection& connection, const ListRowStatements& state
                 sql = statements.modifyStatement(connection, change.oldValues, change.newValues);
                 break;
             case ListRowChange::Delete:
+                if (const QString refusal = statements.deleteRefusal(connection, change.oldValues); !refusal.isEmpty()) {
+                    transaction.rollback();
+                    if (error)
+                        *error = refusal;
+                    return false;
+                }
                 sql = statements.deleteStatement(connection, change.oldValues);
                 break;
             }

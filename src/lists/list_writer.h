@@ -30,6 +30,14 @@ public:
     virtual QString modifyStatement(const db::Connection& connection, const ListRowValues& oldValues,
                                     const ListRowValues& newValues) const = 0;
     virtual QString deleteStatement(const db::Connection& connection, const ListRowValues& oldValues) const = 0;
+    // Why the row read as `oldValues` may not be deleted, in the operator's words (it is in use);
+    // empty: it may. Asked inside the transaction of the delete.
+    virtual QString deleteRefusal(db::Connection& connection, const ListRowValues& oldValues) const
+    {
+        Q_UNUSED(connection);
+        Q_UNUSED(oldValues);
+        return QString();
+    }
     // A query with a row when the row read as `oldValues` is still there: a modify that changed
     // nothing affects no row, as one whose row is gone does. Empty: taken as there.
     virtual QString rowExistsStatement(const db::Connection& connection, const ListRowValues& oldValues) const

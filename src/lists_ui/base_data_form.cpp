@@ -392,15 +392,20 @@ QStringList TBaseDataForm::columnCaptions() const
 QList<SearchColumn> TBaseDataForm::searchColumns() const
 {
     QList<SearchColumn> columns;
-    for (int i = 0; i < DBGrid1->columnCount(); ++i)
-        columns.append(SearchColumn(DBGrid1->fieldName(i), db::FieldKind(Query1->fieldKind(i)), !DBGrid1->isColumnHidden(i)));
+    for (int i = 0; i < DBGrid1->columnCount(); ++i) {
+        // Memos and masked columns are not searched (the kind of columns searches skip).
+        const QString field = DBGrid1->fieldName(i);
+        const bool skipped = Query1->isMemo(i) || m_maskedFields.contains(field, Qt::CaseInsensitive);
+        columns.append(SearchColumn(field, skipped ? db::FieldKind::Blob : db::FieldKind(Query1->fieldKind(i)), !DBGrid1->isColumnHidden(i)));
+    }
     QualifyColumns(columns, qualifiedColumnNames());
     return columns;
 }
 
 void TBaseDataForm::RefreshSearch()
 {
-    PostEdits();
+    if (!settleEdits())
+        return;
     m_query.setBaseStatement(BaseSQLStr());
     QString sql;
     try {
@@ -500,14 +505,28 @@ void TBaseDataForm::fetchRemainingRows()
     Query1->setPageSize(pageSize);
 }
 
-void TBaseDataForm::refreshData()
+void TBaseDataForm::maskFields(const QStringList& fields, const QString& text)
+{
+    m_maskedFields = fields;
+    m_maskText = text;
+    Query1->addReadOnlyFields(fields);
+}
+
+bool TBaseDataForm::settleEdits()
 {
     // Edits that could not be written (the message said why) give way to the rows as they are
     // only when the operator agrees; otherwise they stay for him to correct.
     if (!PostEdits()
         && !ui::Message(MessageKind::Question, InformationTitle(), TextByKey(QStringLiteral("DiscardUnsavedEdits")), this))
-        return;
+        return false;
     Query1->clearPendingEdits();
+    return true;
+}
+
+void TBaseDataForm::refreshData()
+{
+    if (!settleEdits())
+        return;
     if (!isQueryOpen()) {
         RefreshSearch();
         return;
@@ -521,6 +540,8 @@ void TBaseDataForm::refreshData()
 QVariant TBaseDataForm::cellText(int col, const QVariant& value) const
 {
     const QString field = Query1->fieldName(col);
+    if (m_maskedFields.contains(field, Qt::CaseInsensitive))
+        return m_maskText;
     switch (db::FieldKind(Query1->fieldKind(col))) {
     case db::FieldKind::Decimal:
     case db::FieldKind::Float:
@@ -653,7 +674,7 @@ void TBaseDataForm::writeClosingState()
 
 bool TBaseDataForm::FormCloseQuery()
 {
-    if (!PostEdits())
+    if (!settleEdits())
         return false;
     writeClosingState();
     return true;
@@ -824,6 +845,9 @@ void TBaseDataForm::advancedSearch()
 void TBaseDataForm::clearSearch()
 {
     m_query.clearSearch();
+    // The keyword belonged to the search; the box shows its hint again (or stays empty while
+    // the operator is in it).
+    edtKeyWord->setEditText(QString());
     RefreshSearch();
 }
 
@@ -833,6 +857,8 @@ void TBaseDataForm::ShowTotals(const QStringList& countColumns, const QStringLis
 {
     m_countColumns = countColumns;
     m_sumColumns = sumColumns;
+    for (const QString& masked : std::as_const(m_maskedFields))
+        m_sumColumns.removeAll(masked);
     if (!m_totalsAsked) {
         m_totalsAsked = true;
         sbtnTotal->show();
@@ -852,7 +878,7 @@ void TBaseDataForm::ShowTotals(const QStringList& countColumns, const QStringLis
         // Every row is here: summed on this side.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         totals.count = Query1->rowCount();
-        for (const QString& sum : sumColumns) {
+        for (const QString& sum : std::as_const(m_sumColumns)) {
             const int col = Query1->fieldIndex(sum);
             double total = 0;
             for (int row = 0; col >= 0 && row < Query1->rowCount(); ++row)
@@ -863,7 +889,7 @@ void TBaseDataForm::ShowTotals(const QStringList& countColumns, const QStringLis
     } else {
         QString error;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool ok = QueryListTotals(connection(), m_query, sumColumns, &totals, &error);
+        const bool ok = QueryListTotals(connection(), m_query, m_sumColumns, &totals, &error);
         QApplication::restoreOverrideCursor();
         if (!ok) {
             ui::Message(MessageKind::Error, ErrorTitle(), error, this);
@@ -872,7 +898,7 @@ void TBaseDataForm::ShowTotals(const QStringList& countColumns, const QStringLis
     }
     m_totals = totals;
     showTotalsCells();
-    const QHash<QString, bool> shown = SizeColumnsShownByTotals(sumColumns, totals);
+    const QHash<QString, bool> shown = SizeColumnsShownByTotals(m_sumColumns, totals);
     for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
         const int col = Query1->fieldIndex(it.key());
         if (col >= 0)

@@ -46,6 +46,9 @@ public:
     // --- What the framework offers to subclasses and to other windows
     // Rebuilds the statement and opens it (a subclass adding after-steps calls this first).
     virtual void RefreshSearch();
+    // Writes the grid's edits; when they cannot be written, asks whether to drop them. False:
+    // they stay, and whatever was to read the rows anew does not happen.
+    bool settleEdits();
     // The base statement; BuildBaseSQL runs first while it is empty.
     QString BaseSQLStr();
     // The statement's state: the 13 where- and 10 having-slots, GroupStr, HavingStr, OrderStr.
@@ -54,6 +57,9 @@ public:
     // Fills the totals row (count columns show "Total(n)", sum columns their totals); lists call it
     // from AfterOpen.
     void ShowTotals(const QStringList& countColumns, const QStringList& sumColumns);
+    // Columns the operator may not see: they show `text` ("*****"), are neither searched, summed
+    // nor edited. The list's statement should not read their values either.
+    void maskFields(const QStringList& fields, const QString& text);
     // Prints (0), previews (1) or designs (2) with `templateFile` or the chosen template.
     virtual void DoReport(int mode, const QString& templateFile = QString());
     bool isQueryOpen() const;
@@ -154,6 +160,8 @@ protected:
     void fetchRemainingRows();
     QString FBaseSQLStr;
     ListState m_state;
+    QStringList m_maskedFields;
+    QString m_maskText;
 
 private:
     QWidget* m_totalsIndent = nullptr;  // as wide as the grid's row indicator

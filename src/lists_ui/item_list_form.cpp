@@ -3,6 +3,7 @@
 #include "core/rec_user.h"
 #include "core/texts.h"
 #include "lists/item_list.h"
+#include "lists_ui/list_model.h"
 #include "shell/ui_dialogs.h"
 
 TFrmItemList::TFrmItemList(QWidget* parent) : TBasicDataInputForm(parent)
@@ -10,11 +11,13 @@ TFrmItemList::TFrmItemList(QWidget* parent) : TBasicDataInputForm(parent)
     setWindowTitle(QStringLiteral("物品列表"));
     setRowStatements(ItemListRowStatements());
     setGridEditAllowed(CurrentUser().GoodsInfo);
+    maskFields(ItemListMaskedFields(CurrentUser().HidePrice, CurrentUser().HideSellingPrice), QStringLiteral("*****"));
+    Query1->addReadOnlyFields(ItemListReadOnlyFields());
 }
 
 void TFrmItemList::BuildBaseSQL()
 {
-    FBaseSQLStr = ItemListStatement();
+    FBaseSQLStr = ItemListStatement(CurrentUser().HidePrice, CurrentUser().HideSellingPrice);
 }
 
 void TFrmItemList::AfterOpen()

@@ -13,7 +13,8 @@ QList<ListRowChange> ListModel::pendingChanges() const
         ListRowChange change;
         change.kind = ListRowChange::Modify;
         change.oldValues = rowValues(row.key());
-        change.newValues = change.oldValues;
+        // Only the cells typed in: the other columns may have been changed on another
+        // workstation since the rows were read, and writing them back would undo that.
         for (auto cell = row->cbegin(); cell != row->cend(); ++cell)
             change.newValues.insert(fieldName(cell.key()), cell.value());
         changes.append(change);
@@ -42,7 +43,7 @@ ListRowValues ListModel::rowValues(int row) const
 Qt::ItemFlags ListModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = PagedQueryModel::flags(index);
-    if (m_editable && index.isValid())
+    if (m_editable && index.isValid() && !m_readOnlyFields.contains(fieldName(index.column()), Qt::CaseInsensitive))
         f |= Qt::ItemIsEditable;
     return f;
 }

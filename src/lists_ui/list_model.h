@@ -21,6 +21,7 @@ public:
 
     // Cells may be edited (the grid's lock is open); columns in `readOnlyColumns` never.
     void setEditable(bool editable) { m_editable = editable; }
+    void addReadOnlyFields(const QStringList& fields) { m_readOnlyFields += fields; }
     bool editable() const { return m_editable; }
 
     bool hasPendingEdits() const { return !m_edits.isEmpty(); }
@@ -36,5 +37,6 @@ public:
 
 private:
     bool m_editable = false;
+    QStringList m_readOnlyFields;  // never editable, whatever the lock
     QMap<int, QHash<int, QVariant>> m_edits;  // row → column → edited value
 };

@@ -8,6 +8,7 @@
 #include "core/rec_user.h"
 #include "core/texts.h"
 #include "lists_ui/list_model.h"
+#include "shell/column_layout.h"
 #include "media/pictures.h"
 #include "shell/dbgrid_h.h"
 #include "shell/icons.h"
@@ -204,6 +205,7 @@ void TBasicDataFLInputForm::buildTreePanel()
     TreeView1->setColumnCount(1);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout::KeepOwnContextMenu(TreeView1);
     TreeView1->setAutoScroll(true);
     SplitterTree->addWidget(TreeView1);
 

@@ -3,6 +3,7 @@
 #include "core/rec_user.h"
 #include "core/texts.h"
 #include "lists/item_list.h"
+#include "lists_ui/list_model.h"
 #include "shell/ui_dialogs.h"
 
 TFrmItemTreeList::TFrmItemTreeList(QWidget* parent) : TBasicDataFLInputForm(ClassListKind::Items, parent)
@@ -10,6 +11,8 @@ TFrmItemTreeList::TFrmItemTreeList(QWidget* parent) : TBasicDataFLInputForm(Clas
     setWindowTitle(QStringLiteral("物品分类列表"));
     setRowStatements(ItemListRowStatements());
     setGridEditAllowed(CurrentUser().GoodsInfo);
+    maskFields(ItemListMaskedFields(CurrentUser().HidePrice, CurrentUser().HideSellingPrice), QStringLiteral("*****"));
+    Query1->addReadOnlyFields(ItemListReadOnlyFields());
 }
 
 bool TFrmItemTreeList::canEditClasses() const
@@ -19,7 +22,7 @@ bool TFrmItemTreeList::canEditClasses() const
 
 void TFrmItemTreeList::BuildBaseSQL()
 {
-    FBaseSQLStr = ItemListStatement();
+    FBaseSQLStr = ItemListStatement(CurrentUser().HidePrice, CurrentUser().HideSellingPrice);
 }
 
 void TFrmItemTreeList::AfterOpen()

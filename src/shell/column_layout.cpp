@@ -508,6 +508,11 @@ void addShowHideColumns(QTreeWidget* list, QMenu* menu)
 
 }  // namespace
 
+void KeepOwnContextMenu(QWidget* view)
+{
+    view->setProperty("songdaGridMenu", true);
+}
+
 void InstallGridMenus(QWidget* form)
 {
     for (QWidget* w : form->findChildren<QWidget*>()) {

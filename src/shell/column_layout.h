@@ -29,6 +29,9 @@ void SaveStringGrid(TImpStringgrid* grid, const QString& section, IniFile& ini);
 // Adds the column-property item and the edit submenu to every grid's pop-up menu (and the
 // show/hide-column submenu to list views).
 void InstallGridMenus(QWidget* form);
+// A grid or list view with a context menu of its own (a class tree) gets none from InstallGridMenus;
+// two menus would open on one right click.
+void KeepOwnContextMenu(QWidget* view);
 
 // Colours as the settings files store them: red + green·256 + blue·65536; negative numbers name
 // system colours and give an invalid colour (the default).

@@ -41,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -191,6 +192,7 @@ TEST_F(ListWindowTest, KeywordSearchFiltersKeepsHistoryAndTheStripBringsAllBack)
     QTest::mouseClick(window->PanelSearchResultDesc, Qt::LeftButton);
     EXPECT_FALSE(window->PanelSearchResultDesc->isVisible());
     EXPECT_EQ(window->Query1->totalRows(), kItems);
+    EXPECT_EQ(box->text(), QString());  // the keyword went with the search, focused or not
 
     // Only the hint is italic: a keyword chosen from the history while the box has no focus
     // shows upright.
@@ -357,6 +359,8 @@ TEST_F(ListWindowTest, GridEditsAreWrittenThroughTheListsStatementsAndNeedTheRig
     ASSERT_TRUE(editor);
     EXPECT_TRUE(window->Query1->editable());
     EXPECT_TRUE(window->DBGrid1->model()->flags(cell) & Qt::ItemIsEditable);
+    // Another workstation changes the price meanwhile: writing the name leaves it alone.
+    company.connection().exec(QStringLiteral("update wz set SellingPrice=99 where PartNumber=\"P01\""));
     editor->setText(QStringLiteral("Renamed \"1\""));
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();  // the delegate takes the text after the key
@@ -366,6 +370,7 @@ TEST_F(ListWindowTest, GridEditsAreWrittenThroughTheListsStatementsAndNeedTheRig
     EXPECT_FALSE(window->Query1->hasPendingEdits());
     EXPECT_EQ(company.connection().scalar(QStringLiteral("select Name from wz where PartNumber=\"P01\"")),
               QStringLiteral("Renamed \"1\""));
+    EXPECT_EQ(company.connection().scalar(QStringLiteral("select SellingPrice from wz where PartNumber=\"P01\"")).toDouble(), 99.0);
 
     // An edit that cannot be written (its row went meanwhile) is not dropped by F5 behind the
     // operator's back: he is told, asked, and keeps it on No.
@@ -385,6 +390,24 @@ TEST_F(ListWindowTest, GridEditsAreWrittenThroughTheListsStatementsAndNeedTheRig
         EXPECT_TRUE(ui::TestAnswers().shown[1].contains(TextByKey(QStringLiteral("DiscardUnsavedEdits"))));
         EXPECT_TRUE(window->Query1->hasPendingEdits());
         EXPECT_EQ(window->Query1->data(window->Query1->index(0, nameCol)).toString(), QStringLiteral("Lost row"));
+        // Every other way of reading the rows anew asks the same, and so does closing.
+        const auto askedAndKept = [&](const char* how, const std::function<void()>& act) {
+            SCOPED_TRACE(how);
+            ui::TestAnswers().shown.clear();
+            ui::TestAnswers().messages = {true, false};
+            act();
+            ASSERT_EQ(ui::TestAnswers().shown.size(), 2);
+            EXPECT_TRUE(ui::TestAnswers().shown[1].contains(TextByKey(QStringLiteral("DiscardUnsavedEdits"))));
+            EXPECT_TRUE(window->Query1->hasPendingEdits());
+        };
+        askedAndKept("title click", [&] { clickTitle(QStringLiteral("Unit")); });
+        askedAndKept("keyword search", [&] {
+            window->edtKeyWord->setEditText(QStringLiteral("odd"));
+            QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
+        });
+        window->edtKeyWord->setEditText(QString());
+        askedAndKept("close", [&] { window->close(); });
+        EXPECT_TRUE(window->isVisible());
         ui::TestAnswers().messages = {true, true};
         QTest::keyClick(window.get(), Qt::Key_F5);
         EXPECT_FALSE(window->Query1->hasPendingEdits());
@@ -427,6 +450,66 @@ TEST_F(ListWindowTest, GridEditsAreWrittenThroughTheListsStatementsAndNeedTheRig
     ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
     EXPECT_TRUE(ui::TestAnswers().shown[0].contains(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
     EXPECT_EQ(company.connection().scalar(QStringLiteral("select count(*) from wz")).toInt(), kItems - 1);
+}
+
+TEST_F(ListWindowTest, PricesTheOperatorMayNotSeeAreMaskedEverywhereInTheList)
+{
+    company.connection().exec(QStringLiteral("update wz set UnitPrice=98765 where PartNumber=\"P05\""));
+    CurrentUser().HidePrice = true;
+    open();
+    QTest::mouseClick(window->sbtnFetchAll, Qt::LeftButton);
+    for (const QString& price : column(QStringLiteral("UnitPrice")))
+        EXPECT_EQ(price, QStringLiteral("*****"));
+    EXPECT_EQ(column(QStringLiteral("SellingPrice")).first(), QStringLiteral("1.50"));
+    EXPECT_EQ(totalCell(QStringLiteral("UnitPrice")), QString());
+    EXPECT_EQ(totalCell(QStringLiteral("SellingPrice")), QStringLiteral("1,230.00"));
+    // Nor can the price be found by searching for it, or ordered by.
+    window->edtKeyWord->lineEdit()->setText(QStringLiteral("98765"));
+    QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(window->Query1->totalRows(), 0);
+    QTest::mouseClick(window->PanelSearchResultDesc, Qt::LeftButton);
+    clickTitle(QStringLiteral("UnitPrice"));
+    EXPECT_EQ(column(QStringLiteral("PartNumber")).first(), QStringLiteral("P01"));
+    // Nor typed over in the grid; and the code, which notes refer to, is never changed there.
+    QTest::mouseClick(window->btnLock, Qt::LeftButton);
+    ASSERT_TRUE(window->Query1->editable());
+    const auto editable = [&](const char* field) {
+        return bool(window->Query1->flags(window->Query1->index(0, window->Query1->fieldIndex(QLatin1String(field)))) & Qt::ItemIsEditable);
+    };
+    EXPECT_FALSE(editable("UnitPrice"));
+    EXPECT_FALSE(editable("PartNumber"));
+    EXPECT_TRUE(editable("SellingPrice"));
+}
+
+TEST_F(ListWindowTest, AnItemInUseIsNotDeleted)
+{
+    auto& c = company.connection();
+    c.exec(QStringLiteral("insert into cus_wz (CustomerNO, PartNumber) values (\"C1\", \"P01\")"));
+    c.exec(QStringLiteral("insert into xsd (VoucherNO, No, PartNumber) values (\"X1\", 1, \"P02\")"));
+    open();
+    const struct {
+        const char* code;
+        const char* usedIn;  // empty: deleted
+    } cases[] = {{"P01", "cus_wz"}, {"P02", "xsd"}, {"P03", ""}};
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.code);
+        const int row = column(QStringLiteral("PartNumber")).indexOf(QLatin1String(item.code));
+        ASSERT_GE(row, 0);
+        window->DBGrid1->setCurrentIndex(window->Query1->index(row, 0));
+        ui::TestAnswers().shown.clear();
+        ui::TestAnswers().messages = {true, true};
+        QTest::mouseClick(window->BtnDelete, Qt::LeftButton);
+        const int left = c.scalar(QStringLiteral("select count(*) from wz where PartNumber=\"%1\"").arg(QLatin1String(item.code))).toInt();
+        if (*item.usedIn) {
+            EXPECT_EQ(left, 1);
+            ASSERT_EQ(ui::TestAnswers().shown.size(), 2);
+            EXPECT_TRUE(ui::TestAnswers().shown[1].contains(
+                FormatText(TextByKey(QStringLiteral("DeleteTigerError")), {TextByKey(QLatin1String(item.usedIn))})))
+                << ui::TestAnswers().shown[1].toStdString();
+        } else {
+            EXPECT_EQ(left, 0);
+        }
+    }
 }
 
 TEST_F(ListWindowTest, PrintsTheStandardTemplateToPdf)
@@ -597,6 +680,10 @@ TEST_F(ListWindowTest, TextColumnsAndMemoColumnsHaveTheirOwnDisplayHooks)
     EXPECT_FALSE(model->isMemo(model->fieldIndex(QStringLiteral("PartNumber"))));
     EXPECT_EQ(model->data(model->index(0, 0)).toString(), QStringLiteral("text:P01"));
     EXPECT_EQ(model->data(model->index(0, memo)).toString(), QStringLiteral("memo:odd"));
+    // Memos are not searched (long texts, and no index could help).
+    list->edtKeyWord->lineEdit()->setText(QStringLiteral("odd"));
+    QTest::mouseClick(list->SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(model->totalRows(), 0);
 }
 
 TEST_F(ListWindowTest, NoTextIsCutShortInEitherLanguage)

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDropEvent>
@@ -238,6 +239,21 @@ TEST_F(TreeListWindowTest, TreeSearchByNameOrPinyinSelectsTheLeafAndKeepsItsHist
     EXPECT_TRUE(window->cboTreeSearchKeyWord->currentText().isEmpty());
     EXPECT_EQ(window->Tree->width(), width);
     EXPECT_EQ(window->selectedCode(), kRoot);
+}
+
+TEST_F(TreeListWindowTest, ARightClickOpensTheTreesOwnMenuOnly)
+{
+    open();
+    // A right click opens the tree's own menu, and only that one.
+    const QRect safety = window->TreeView1->visualItemRect(node(kSafety));
+    Q_EMIT window->TreeView1->customContextMenuRequested(safety.center());
+    QStringList shown;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMenu*>(w) && w->isVisible())
+            shown.append(w->objectName());
+    }
+    EXPECT_EQ(shown, QStringList{QStringLiteral("PopupMenuTree")});
+    window->PopupMenuTree->hide();
 }
 
 TEST_F(TreeListWindowTest, ClassesAreAddedRenamedAndDeletedFromTheTreesMenu)
