@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
