@@ -11,6 +11,7 @@
 #include "language/language.h"
 #include "lists_ui/item_list_form.h"
 #include "lists_ui/list_model.h"
+#include "sheets_ui/grid_export.h"
 #include "sheets_ui/import_frames.h"
 #include "sheets_ui/import_wizard.h"
 #include "shell/dbgrid_h.h"
@@ -210,6 +211,55 @@ TEST_F(ItemImportTest, NoImportingRightIsRefused)
     QTest::mouseClick(w->btnImport, Qt::LeftButton);
     ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
     EXPECT_TRUE(ui::TestAnswers().shown.first().endsWith(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
+}
+
+namespace {
+
+// The item list as an operator who may not see purchase prices gets it: the column shows a mask.
+class MaskedItemList : public TFrmItemList {
+protected:
+    QString FloatFieldText(const QString& field, double value) const override
+    {
+        if (field.compare(QLatin1String("UnitPrice"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("*****");
+        return TFrmItemList::FloatFieldText(field, value);
+    }
+};
+
+}  // namespace
+
+// The list's Export through the routine installed at start-up: every row (also those not fetched
+// yet), the masked purchase price written as the grid shows it and never as its value, the rest
+// with their values; the text imports back through the wizard's reader unchanged.
+TEST_F(ItemImportTest, ListExportWritesMasksNotValues)
+{
+    company.connection().exec(QStringLiteral("update wz set UnitPrice=9.75, Name=\"Bolt, \\\"big\\\"\" where PartNumber=\"P01\""));
+    TBaseDataForm::SetExportFunction([](TDBGridH* grid) { ExportToSpreadsheet(grid, grid->window()); });
+    window = std::make_unique<MaskedItemList>();
+    window->resize(1100, 400);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QString file = dir.filePath(QStringLiteral("list.csv"));
+    ui::TestAnswers().files = {file};
+    window->Action_SaveAs->trigger();
+    TBaseDataForm::SetExportFunction(nullptr);
+    EXPECT_TRUE(ui::TestAnswers().shown.isEmpty()) << ui::TestAnswers().shown.join(u'\n').toStdString();
+    sheets::ImportSource source;
+    sheets::ReadError error;
+    ASSERT_TRUE(source.open(sheets::ConnectionStringForFile(file), &error)) << error.reason.toStdString();
+    const sheets::Sheet* sheet = source.openTable(source.tableNames().first(), &error);
+    ASSERT_NE(sheet, nullptr);
+    const QStringList fields = sheets::FieldNames(*sheet);
+    ASSERT_EQ(sheets::RecordCount(*sheet), 2);
+    const int price = int(fields.indexOf(title("UnitPrice")));
+    const int name = int(fields.indexOf(title("Name")));
+    ASSERT_GE(price, 0);
+    ASSERT_GE(name, 0);
+    EXPECT_EQ(sheet->rows[1][price].toText(), QStringLiteral("*****"));
+    EXPECT_EQ(sheet->rows[1][name].toText(), QStringLiteral("Bolt, \"big\""));
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().contains("9.75")) << "the hidden price never reaches the file";
 }
 
 namespace {
