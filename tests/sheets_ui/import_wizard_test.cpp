@@ -11,6 +11,7 @@
 #include "language/language.h"
 #include "lists_ui/item_list_form.h"
 #include "lists_ui/list_model.h"
+#include "masterdata/item_tree_list_form.h"
 #include "sheets_ui/grid_export.h"
 #include "sheets_ui/import_frames.h"
 #include "sheets_ui/import_wizard.h"
@@ -211,6 +212,35 @@ TEST_F(ItemImportTest, NoImportingRightIsRefused)
     QTest::mouseClick(w->btnImport, Qt::LeftButton);
     ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
     EXPECT_TRUE(ui::TestAnswers().shown.first().endsWith(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
+}
+
+// The list on the item classes: imported items are filed in the class selected in the tree, never
+// in one the file names.
+TEST_F(ItemImportTest, TreeListFilesNewItemsInTheSelectedClass)
+{
+    loadDemoData();
+    const QString fasteners = QStringLiteral("0101000000");
+    auto tree = std::make_unique<TFrmItemTreeList>();
+    tree->resize(1000, 420);
+    tree->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
+    ASSERT_TRUE(tree->selectClass(fasteners));
+    const QString code = tree->DBGrid1->columnTitle(tree->DBGrid1->ToColIdx(QStringLiteral("PartNumber")));
+    const QString name = tree->DBGrid1->columnTitle(tree->DBGrid1->ToColIdx(QStringLiteral("Name")));
+    const QString file = dir.filePath(QStringLiteral("classed.csv"));
+    ASSERT_TRUE(writeCsv(file, {code + u',' + name + QStringLiteral(",ClassificationCode"), QStringLiteral("T90,Nail,0300000000")}));
+    ui::TestAnswers().files = {file};
+    WhenModal([&](QWidget* modal) {
+        auto* wizard = qobject_cast<TFrmImportFromExcel*>(modal);
+        ASSERT_NE(wizard, nullptr);
+        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+        EXPECT_EQ(wizard->lastReport().inserted, 1);
+        QTest::mouseClick(wizard->btnFinish, Qt::LeftButton);
+    });
+    QTest::mouseClick(tree->btnImport, Qt::LeftButton);
+    EXPECT_EQ(value(QStringLiteral("select ClassificationCode from wz where PartNumber=\"T90\"")), fasteners);
+    tree.reset();
 }
 
 namespace {
