@@ -396,4 +396,21 @@ TEST_F(NoteGridImportTest, LinesGoThroughTheGridsOwnLogic)
     EXPECT_DOUBLE_EQ(number("Quantity", 2), 4);
     const double total = window->totalsGrid()->floatValue(window->colOf(QStringLiteral("ActualAmount")), 1);
     EXPECT_NEAR(total, sum, 0.01) << "the totals row follows";
+
+    // The lines go out again through the export of the line grid: the header and both lines.
+    const QString out = dir.filePath(QStringLiteral("out.csv"));
+    ui::TestAnswers().files = {out};
+    window->Action_Outport->trigger();
+    EXPECT_TRUE(ui::TestAnswers().shown.isEmpty()) << ui::TestAnswers().shown.join(u'\n').toStdString();
+    sheets::ImportSource source;
+    sheets::ReadError error;
+    ASSERT_TRUE(source.open(sheets::ConnectionStringForFile(out), &error)) << error.reason.toStdString();
+    const sheets::Sheet* sheet = source.openTable(source.tableNames().first(), &error);
+    ASSERT_NE(sheet, nullptr);
+    const QStringList fields = sheets::FieldNames(*sheet);
+    const int partCol = int(fields.indexOf(partTitle));
+    ASSERT_GE(partCol, 0) << fields.join(u'|').toStdString();
+    ASSERT_GE(sheet->rows.size(), 3);
+    EXPECT_EQ(sheet->rows[1][partCol].toText(), kScrew);
+    EXPECT_EQ(sheet->rows[2][partCol].toText(), kBolt);
 }
