@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -315,8 +316,10 @@ void TFrmImportFromExcel::saveMap()
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".map");
     QString error;
-    if (!sheets::SaveMapFile(file, m_rows, &error))
-        ui::Message(MessageKind::Error, ErrorTitle(), error, this);
+    if (!sheets::SaveMapFile(file, m_rows, &error)) {
+        WriteLog(QStringLiteral("Mapping file ") + file + QStringLiteral(": ") + error);
+        ui::Message(MessageKind::Error, ErrorTitle(), FormatText(TextByKey(QStringLiteral("importmapfailed")), {QDir::toNativeSeparators(file), error}), this);
+    }
 }
 
 void TFrmImportFromExcel::loadMap()
@@ -327,7 +330,8 @@ void TFrmImportFromExcel::loadMap()
         return;
     QString error;
     if (!sheets::LoadMapFile(file, m_rows, &error)) {
-        ui::Message(MessageKind::Error, ErrorTitle(), error, this);
+        WriteLog(QStringLiteral("Mapping file ") + file + QStringLiteral(": ") + error);
+        ui::Message(MessageKind::Error, ErrorTitle(), FormatText(TextByKey(QStringLiteral("importmapfailed")), {QDir::toNativeSeparators(file), error}), this);
         return;
     }
     fillMappingGrid();

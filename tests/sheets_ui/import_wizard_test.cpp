@@ -138,6 +138,19 @@ TEST_F(ItemImportTest, ThreeStepsIntoTheItemTable)
         EXPECT_TRUE(wizard->FrameImport_FieldMap1->Panel2->isVisible()) << "the item list has its key field";
         EXPECT_TRUE(testenv::TextsCutShort(wizard).isEmpty()) << testenv::TextsCutShort(wizard).join(u' ').toStdString();
 
+        // The mapping saved to a .map file comes back after the operator changed it.
+        const QString map = dir.filePath(QStringLiteral("items"));
+        ui::TestAnswers().files = {map, map + QStringLiteral(".map")};
+        QTest::mouseClick(wizard->FrameImport_FieldMap1->btnSaveMap, Qt::LeftButton);
+        QFile saved(map + QStringLiteral(".map"));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << "the default extension is added";
+        EXPECT_TRUE(QString::fromUtf8(saved.readAll()).startsWith(title("PartNumber") + QStringLiteral("\r\n") + title("Name") + QStringLiteral("\r\n")));
+        TImpStringgrid* mapGrid = wizard->FrameImport_FieldMap1->ImpStringgrid1;
+        mapGrid->setCell(2, 2, QString());
+        QTest::mouseClick(wizard->FrameImport_FieldMap1->btnLoadMap, Qt::LeftButton);
+        EXPECT_EQ(mapGrid->cell(2, 2), title("Name"));
+        EXPECT_EQ(wizard->mappingRows().at(1).source, title("Name"));
+
         // Back and on with the same source: nothing is read again.
         QTest::mouseClick(wizard->btnPrior, Qt::LeftButton);
         EXPECT_EQ(wizard->NowStep, 0);

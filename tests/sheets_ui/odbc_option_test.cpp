@@ -106,6 +106,7 @@ TEST_F(OdbcOptionTest, DataSourceDialogAndTypedStringReachTheTables)
     wizard.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
     TFrameImport_SelectFile* frame = wizard.FrameImport_SelectFile1;
+    EXPECT_TRUE(testenv::TextsCutShort(&wizard).isEmpty()) << testenv::TextsCutShort(&wizard).join(u' ').toStdString();
 
     bool listed = false;
     WhenSourceDialog([&](TFrmOdbcSources* dialog) {
@@ -124,6 +125,7 @@ TEST_F(OdbcOptionTest, DataSourceDialogAndTypedStringReachTheTables)
     QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
     ASSERT_EQ(wizard.NowStep, 1) << ui::TestAnswers().shown.join(u'\n').toStdString();
     EXPECT_NE(wizard.FrameImport_FieldMap1->cboSheetList->findText(QStringLiteral("items")), -1);
+    EXPECT_TRUE(testenv::TextsCutShort(&wizard).isEmpty()) << testenv::TextsCutShort(&wizard).join(u' ').toStdString();
 
     // Back, the typed string: the memo becomes editable and the same tables are reached.
     QTest::mouseClick(wizard.btnPrior, Qt::LeftButton);
