@@ -217,14 +217,28 @@ TEST_F(ItemImportTest, UnknownKindStaysAndDamagedFileIsTold)
     EXPECT_EQ(value(QStringLiteral("select count(*) from wz")), QStringLiteral("2"));
 }
 
-// An operator with the import restriction is refused before any wizard opens.
-TEST_F(ItemImportTest, NoImportingRightIsRefused)
+// An operator with the import restriction, or without the right to change items, is refused
+// before any wizard opens.
+TEST_F(ItemImportTest, MissingRightsAreRefused)
 {
+    const struct {
+        const char* name;
+        void (*restrict)(RecUSER&);
+    } cases[] = {
+        {"import restriction", [](RecUSER& u) { u.NoImporting = true; }},
+        {"no item right", [](RecUSER& u) { u.GoodsInfo = false; }},
+    };
     TFrmItemList* w = open();
-    CurrentUser().NoImporting = true;
-    QTest::mouseClick(w->btnImport, Qt::LeftButton);
-    ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
-    EXPECT_TRUE(ui::TestAnswers().shown.first().endsWith(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentUser().NoImporting = false;
+        CurrentUser().GoodsInfo = true;
+        c.restrict(CurrentUser());
+        ui::TestAnswers() = ui::Answers{};
+        QTest::mouseClick(w->btnImport, Qt::LeftButton);
+        ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
+        EXPECT_TRUE(ui::TestAnswers().shown.first().endsWith(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
+    }
 }
 
 // The list on the item classes: imported items are filed in the class selected in the tree, never
