@@ -60,12 +60,14 @@ void TFrmExportToExcelProc::run()
             QApplication::processEvents();
             return !m_cancel.load();
         });
-        if (!go || m_cancel.load()) {
+        if (!go) {
             m_endedEarly = true;
             m_running = false;
             accept();
             return;
         }
+        // A Cancel while the rows were read is the job's now: it writes the rows read and stops.
+        m_cancel = false;
     }
     std::atomic<qint64> written{0};
     const qint64 total = m_job.rowCount;

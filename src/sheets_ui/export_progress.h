@@ -24,7 +24,8 @@ public:
     void setJob(const sheets::ExportJob& job) { m_job = job; }
     // Runs first, on the window's thread, while the window shows (reading the rows of a list that
     // were not fetched yet): gets the job to complete and a check that is false once Cancel was
-    // pressed; returns false to end without writing.
+    // pressed; returns false to end without writing. A job completed after a Cancel stops by its
+    // own progress call (after the rows read so far).
     using Prepare = std::function<bool(sheets::ExportJob& job, const std::function<bool()>& keepGoing)>;
     void setPrepare(Prepare prepare) { m_prepare = std::move(prepare); }
     // True when the export ended before anything was written (cancelled while reading the rows).

@@ -224,9 +224,19 @@ void ExportToSpreadsheet(TDBGridH* grid, QWidget* parent)
         return;
     runExport(parent, path, [grid](sheets::ExportJob& job, const std::function<bool()>& keepGoing) {
         GridSnapshot snapshot = SnapshotOf(grid, keepGoing);
-        if (!keepGoing())
+        if (keepGoing()) {
+            fillJob(job, std::move(snapshot));
+            return true;
+        }
+        // Cancelled while the rows were read: the rows read so far are written and the operator
+        // is told how many of the list's rows that is.
+        const qint64 read = snapshot.rows.size();
+        if (read == 0)
             return false;
+        const qint64 total = std::max<qint64>(grid->queryModel()->totalRows(), read + 1);
         fillJob(job, std::move(snapshot));
+        job.rowCount = total;
+        job.progress = [read](qint64 written, qint64) { return written < read; };
         return true;
     });
 }

@@ -175,3 +175,37 @@ TEST_F(ExportWindowTest, StringGridExportMasksAndTellsTheName)
     ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
     EXPECT_TRUE(ui::TestAnswers().shown.first().endsWith(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
 }
+
+// Cancel while the rows are still being read (a long list): the rows read so far are written,
+// and the result says how many of the list's rows that is.
+TEST_F(ExportWindowTest, CancelWhileReadingWritesTheRowsRead)
+{
+    const QString path = dir.filePath(QStringLiteral("partial.csv"));
+    TFrmExportToExcelProc window;
+    sheets::ExportJob job;
+    job.path = path;
+    window.setJob(job);
+    bool cancelled = false;
+    window.setPrepare([&](sheets::ExportJob& j, const std::function<bool()>& keepGoing) {
+        // Reading goes on until the operator cancels.
+        QList<sheets::ExportRow> read;
+        while (keepGoing() && read.size() < 1000000)
+            read.append({{sheets::Cell::fromText(QStringLiteral("R%1").arg(read.size())), QString()}});
+        cancelled = !keepGoing();
+        const qint64 n = std::min<qint64>(read.size(), 3);
+        j.columns = {{QStringLiteral("Code")}};
+        j.rowCount = 10;
+        j.fetchRow = [read](qint64 i, sheets::ExportRow& row) { row = read.at(i); };
+        j.progress = [n](qint64 written, qint64) { return written < n; };
+        return true;
+    });
+    WhenModal([&](QWidget*) { QTest::mouseClick(window.btnClose, Qt::LeftButton); });
+    window.exec();
+    EXPECT_TRUE(cancelled) << "the reading saw the Cancel";
+    const sheets::ExportResult& result = window.result();
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.rowsWritten, 3);
+    EXPECT_EQ(lines(path), (QStringList{QStringLiteral("Code"), QStringLiteral("R0"), QStringLiteral("R1"), QStringLiteral("R2")}));
+    EXPECT_TRUE(result.message.contains(QStringLiteral("3 of 10"))) << result.message.toStdString();
+}
