@@ -111,7 +111,11 @@ TFrmImportFromExcel::TFrmImportFromExcel(QWidget* parent) : TBaseForm(parent)
     FormCreate();
 }
 
-TFrmImportFromExcel::~TFrmImportFromExcel() = default;
+TFrmImportFromExcel::~TFrmImportFromExcel()
+{
+    // The source's connection goes on the thread it belongs to.
+    m_sourceThread.runBlocking([this] { m_source.close(); });
+}
 
 void TFrmImportFromExcel::setTableTarget(const TableImportTarget& target)
 {
@@ -248,25 +252,21 @@ bool TFrmImportFromExcel::openSource()
         return true;  // the same source as before: nothing is read again
     sheets::ReadError error;
     bool ok = false;
-    // A file is read on a worker thread (a big workbook takes seconds); an ODBC source stays on
-    // this thread, as its connection belongs to the thread that opened it.
-    if (text.startsWith(QStringLiteral("Provider=Songda.Sheets;"), Qt::CaseInsensitive)) {
-        setBusy(true);
-        ProgressBar1->setRange(0, 0);
-        ProgressBar1->setVisible(true);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        sheets_ui::RunWithEventLoop([&] { ok = m_source.open(text, &error); }, {});
-        QApplication::restoreOverrideCursor();
-        ProgressBar1->setVisible(false);
-        setBusy(false);
-    } else {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    QStringList names;
+    setBusy(true);
+    ProgressBar1->setRange(0, 0);
+    ProgressBar1->setVisible(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_sourceThread.run([&] {
         ok = m_source.open(text, &error);
-        QApplication::restoreOverrideCursor();
-    }
+        if (ok)
+            names = m_source.tableNames();
+    });
+    QApplication::restoreOverrideCursor();
+    ProgressBar1->setVisible(false);
+    setBusy(false);
     ++m_openings;
     if (ok) {
-        const QStringList names = m_source.tableNames();
         QComboBox* box = FrameImport_FieldMap1->cboSheetList;
         {
             const QSignalBlocker block(box);
@@ -281,7 +281,7 @@ bool TFrmImportFromExcel::openSource()
     }
     if (!ok) {
         WriteLog(QStringLiteral("Import source cannot be opened: ") + error.reason);
-        m_source.close();
+        m_sourceThread.run([this] { m_source.close(); });
         m_sheet = nullptr;
         ui::Message(MessageKind::Error, InformationTitle(), sheets::OpenFailureText(error), this);
         FrameImport_SelectFile1->MemoConnStr->clear();
@@ -292,7 +292,10 @@ bool TFrmImportFromExcel::openSource()
 bool TFrmImportFromExcel::openSheet(const QString& name)
 {
     sheets::ReadError error;
-    const sheets::Sheet* sheet = m_source.openTable(name, &error);
+    const sheets::Sheet* sheet = nullptr;
+    setBusy(true);
+    m_sourceThread.run([&] { sheet = m_source.openTable(name, &error); });
+    setBusy(false);
     if (!sheet) {
         ui::Message(MessageKind::Error, InformationTitle(), sheets::OpenFailureText(error), this);
         return false;

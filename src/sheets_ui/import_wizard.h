@@ -7,6 +7,7 @@
 #include "sheets/import_mapping.h"
 #include "sheets/import_source.h"
 #include "sheets/table_import.h"
+#include "sheets_ui/worker_task.h"
 #include "shell/base_form.h"
 
 #include <QPointer>
@@ -73,6 +74,9 @@ private:
     void setBusy(bool busy);
 
     QStackedWidget* m_pages = nullptr;
+    // The source is opened and read on a thread of its own (a big file, an ODBC table) and stays
+    // with that thread, as an ODBC connection must; the window reads the sheets it has read.
+    sheets_ui::WorkerThread m_sourceThread;
     sheets::ImportSource m_source;
     const sheets::Sheet* m_sheet = nullptr;
     QStringList m_fields;  // the open sheet's field names

@@ -5,8 +5,30 @@
 // bars read the work's atomic counters there).
 #include <functional>
 
+class QObject;
+class QThread;
+
 namespace sheets_ui {
 
 void RunWithEventLoop(const std::function<void()>& work, const std::function<void()>& tick);
+
+// A thread that keeps running between pieces of work, for objects that belong to the thread they
+// were made on (an ODBC source: Qt's database connections may only be used by their thread).
+class WorkerThread {
+public:
+    WorkerThread();
+    ~WorkerThread();
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+    // Runs `work` on the thread while the caller's event loop keeps running; rethrows what the
+    // work threw.
+    void run(const std::function<void()>& work, const std::function<void()>& tick = {});
+    // Runs short work on the thread and waits without an event loop (from a destructor).
+    void runBlocking(const std::function<void()>& work);
+
+private:
+    QThread* m_thread;
+    QObject* m_context;
+};
 
 }  // namespace sheets_ui
