@@ -13,6 +13,7 @@
 #include "support/widget_checks.h"
 #include "ui_test_support.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -73,7 +74,7 @@ TEST_F(ExportWindowTest, CancelKeepsTheRowsWrittenSoFar)
         SCOPED_TRACE(name);
         const QString path = dir.filePath(QLatin1String(name));
         constexpr qint64 kRows = 200000;
-        std::atomic<bool> slow{false};
+        std::atomic<bool> slow{true};  // a row takes a while: the Cancel lands long before the end
         sheets::ExportJob job;
         job.path = path;
         job.columns = {{QStringLiteral("Code")}, {QStringLiteral("Price"), sheets::Align::Right, sheets::ColumnFormat::Number, 2}};
@@ -189,10 +190,14 @@ TEST_F(ExportWindowTest, CancelWhileReadingWritesTheRowsRead)
     window.setPrepare([&](sheets::ExportJob& j, const std::function<bool()>& keepGoing) {
         // Reading goes on until the operator cancels.
         QList<sheets::ExportRow> read;
-        while (keepGoing() && read.size() < 1000000)
-            read.append({{sheets::Cell::fromText(QStringLiteral("R%1").arg(read.size())), QString()}});
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 3; ++i)
+            read.append({{sheets::Cell::fromText(QStringLiteral("R%1").arg(i)), QString()}});
+        while (keepGoing() && clock.elapsed() < 20000)
+            QThread::usleep(100);
         cancelled = !keepGoing();
-        const qint64 n = std::min<qint64>(read.size(), 3);
+        const qint64 n = read.size();
         j.columns = {{QStringLiteral("Code")}};
         j.rowCount = 10;
         j.fetchRow = [read](qint64 i, sheets::ExportRow& row) { row = read.at(i); };
