@@ -2,7 +2,10 @@
 
 #include "core/data_module.h"
 #include "core/settings.h"
+#include "lists_ui/base_data_form.h"
 #include "masterdata/item_tree_list_form.h"
+#include "sheets_ui/grid_export.h"
+#include "shell/dbgrid_h.h"
 #include "shell/window_registry.h"
 #include "users/date_time_dialog.h"
 #include "users/operator_window.h"
@@ -12,6 +15,8 @@
 
 void RegisterWindows()
 {
+    // Every list's Export writes its grid through the one export routine.
+    TBaseDataForm::SetExportFunction([](TDBGridH* grid) { ExportToSpreadsheet(grid, grid->window()); });
     RegisterWindow(QStringLiteral("optinfo"),
                    {QStringLiteral("TFrmUser"), WindowKind::Child, [](QWidget* parent) { return new TFrmUser(*DM(), parent); }, {}});
     RegisterWindow(QStringLiteral("usermanagement"),

@@ -4,6 +4,7 @@
 #include "core/texts.h"
 #include "lists/item_list.h"
 #include "lists_ui/list_model.h"
+#include "sheets_ui/import_wizard.h"
 #include "shell/ui_dialogs.h"
 
 TFrmItemList::TFrmItemList(QWidget* parent) : TBasicDataInputForm(parent)
@@ -33,4 +34,17 @@ void TFrmItemList::NewRecord()
 void TFrmItemList::EditRecord()
 {
     ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NotAvailableYet")), this);
+}
+
+// Items come in by the part number: an existing one is overwritten when the operator asks for it.
+// The class and the company column are never taken from the file.
+void TFrmItemList::ImportRecords()
+{
+    if (!CurrentUser().GoodsInfo) {
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
+        return;
+    }
+    if (ImportFromSpreadsheet(QStringLiteral("wz"), DBGrid1, {}, {QStringLiteral("PartNumber")},
+                              {QStringLiteral("ClassificationCode"), QStringLiteral("cropname")}, this))
+        RefreshSearch();
 }

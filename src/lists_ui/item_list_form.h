@@ -14,4 +14,5 @@ protected:
     void AfterOpen() override;
     void NewRecord() override;
     void EditRecord() override;
+    void ImportRecords() override;
 };

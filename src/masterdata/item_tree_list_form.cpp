@@ -4,6 +4,7 @@
 #include "core/texts.h"
 #include "lists/item_list.h"
 #include "lists_ui/list_model.h"
+#include "sheets_ui/import_wizard.h"
 #include "shell/ui_dialogs.h"
 
 TFrmItemTreeList::TFrmItemTreeList(QWidget* parent) : TBasicDataFLInputForm(ClassListKind::Items, parent)
@@ -38,4 +39,17 @@ void TFrmItemTreeList::NewRecord()
 void TFrmItemTreeList::EditRecord()
 {
     ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NotAvailableYet")), this);
+}
+
+// Imported items are filed in the selected class; the part number finds the item to overwrite.
+void TFrmItemTreeList::ImportRecords()
+{
+    if (!CurrentUser().GoodsInfo) {
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
+        return;
+    }
+    const QString code = selectedCode();
+    if (ImportFromSpreadsheet(QStringLiteral("wz"), DBGrid1, {{QStringLiteral("ClassificationCode"), code}},
+                              {QStringLiteral("PartNumber")}, {QStringLiteral("ClassificationCode"), QStringLiteral("cropname")}, this))
+        RefreshSearch();
 }

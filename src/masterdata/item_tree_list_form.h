@@ -15,4 +15,5 @@ protected:
     void AfterOpen() override;
     void NewRecord() override;
     void EditRecord() override;
+    void ImportRecords() override;
 };

@@ -156,6 +156,19 @@ std::optional<Sheet> OdbcSource::readTable(const QString& name, const ReadLimits
     return sheet;
 }
 
+namespace {
+// A value of a connection string: one holding ";", "{" or "}" is written in braces with its
+// closing braces doubled, as ODBC reads it; a ";" would otherwise end the value early.
+QString attributeValue(const QString& value)
+{
+    if (!value.contains(u';') && !value.contains(u'{') && !value.contains(u'}'))
+        return value;
+    QString braced = value;
+    braced.replace(QStringLiteral("}"), QStringLiteral("}}"));
+    return u'{' + braced + u'}';
+}
+}  // namespace
+
 QStringList OdbcSource::DataSources()
 {
     QStringList out;
@@ -178,16 +191,12 @@ QStringList OdbcSource::DataSources()
 
 QString OdbcSource::ConnectionStringForDataSource(const QString& name)
 {
-    // A name ending in "}" or holding ";" is written in braces, as ODBC asks.
-    const QString dsn = name.section(QStringLiteral(" - "), 0, 0);
-    if (dsn.contains(u';') || dsn.contains(u'{'))
-        return QStringLiteral("DSN={") + dsn + QStringLiteral("};");
-    return QStringLiteral("DSN=") + dsn + u';';
+    return QStringLiteral("DSN=") + attributeValue(name.section(QStringLiteral(" - "), 0, 0)) + u';';
 }
 
 QString OdbcSource::ConnectionStringForMdb(const QString& path)
 {
-    return QStringLiteral("Driver={MDBTools};DBQ=") + QFileInfo(path).absoluteFilePath() + u';';
+    return QStringLiteral("Driver={MDBTools};DBQ=") + attributeValue(QFileInfo(path).absoluteFilePath()) + u';';
 }
 
 }  // namespace sheets

@@ -10,6 +10,8 @@
 #include "core/rec_user.h"
 #include "core/settings.h"
 #include "core/texts.h"
+#include "sheets_ui/grid_export.h"
+#include "sheets_ui/grid_import.h"
 #include "shell/column_property_dialog.h"
 #include "shell/imp_stringgrid.h"
 #include "shell/main_window.h"
@@ -108,7 +110,12 @@ void TBaseVoucherForm::Action_ImportExecute()
         ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
         return;
     }
-    notAvailable();
+    // The lines go in through the grid's own cell logic: items looked up, prices and totals
+    // computed as if typed.
+    finishCellEdit();
+    ImportIntoGrid(m_lineGrid, this);
+    finishCellEdit();
+    RecalcTotals();
 }
 
 void TBaseVoucherForm::Action_OutportExecute()
@@ -117,7 +124,8 @@ void TBaseVoucherForm::Action_OutportExecute()
         ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
         return;
     }
-    notAvailable();
+    finishCellEdit();
+    ExportToSpreadsheet(m_lineGrid, this);
 }
 
 void TBaseVoucherForm::Action_InvoiceExecute()

@@ -375,3 +375,22 @@ TEST_F(SheetReadTest, OdbcDataSourcesAndConnectionStrings)
     EXPECT_FALSE(source.open(ConnectionStringForFile(mdb), &error));
     EXPECT_FALSE(error.reason.isEmpty());
 }
+
+// A name or path holding the separators of a connection string goes in braces with its closing
+// braces doubled, so the driver reads the whole of it and nothing after it.
+TEST(OdbcConnectionStrings, SeparatorsInNamesAndPathsAreBraced)
+{
+    const struct {
+        QString name;
+        QString expected;
+    } sources[] = {
+        {QStringLiteral("items - the item list"), QStringLiteral("DSN=items;")},
+        {QStringLiteral("a;b - x"), QStringLiteral("DSN={a;b};")},
+        {QStringLiteral("a}b;c"), QStringLiteral("DSN={a}}b;c};")},
+        {QStringLiteral("x}"), QStringLiteral("DSN={x}}};")},
+    };
+    for (const auto& c : sources)
+        EXPECT_EQ(OdbcSource::ConnectionStringForDataSource(c.name), c.expected) << c.name.toStdString();
+    EXPECT_EQ(OdbcSource::ConnectionStringForMdb(QStringLiteral("/data/plain.mdb")), QStringLiteral("Driver={MDBTools};DBQ=/data/plain.mdb;"));
+    EXPECT_EQ(OdbcSource::ConnectionStringForMdb(QStringLiteral("/data/a;b}.mdb")), QStringLiteral("Driver={MDBTools};DBQ={/data/a;b}}.mdb};"));
+}

@@ -1045,9 +1045,7 @@ TEST_F(FrmSaleTest, EntriesWhoseWindowsAreMissingSaySo)
         QAction* TBaseVoucherForm::*action;
         QString message;
     } cases[] = {
-        {"import", true, nullptr, &TBaseVoucherForm::Action_Import, notAvailable},
         {"import without the right", true, [](RecUSER& u) { u.NoImporting = true; }, &TBaseVoucherForm::Action_Import, noRight},
-        {"export", false, nullptr, &TBaseVoucherForm::Action_Outport, notAvailable},
         {"export without the right", false, [](RecUSER& u) { u.NoExporting = true; }, &TBaseVoucherForm::Action_Outport, noRight},
         {"invoice", false, nullptr, &TBaseVoucherForm::Action_Invoice, notAvailable},
         {"attachments", false, nullptr, &TBaseVoucherForm::Action_Attachment, notAvailable},
