@@ -4,9 +4,14 @@
 #include "core/ini_file.h"
 #include "core/texts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMetaEnum>
+#include <QTranslator>
 
 #include <memory>
 #include <QHash>
@@ -176,15 +181,55 @@ QStringList AvailableLanguages()
     return names;
 }
 
+QString QtLocaleOfLanguage(const QString& name)
+{
+    const QString upper = name.toUpper();
+    if (upper == QLatin1String("CHINESE_SIMPLIFIED"))
+        return QStringLiteral("zh_CN");
+    if (upper == QLatin1String("CHINESE_TRADITIONAL"))
+        return QStringLiteral("zh_TW");
+    if (upper.isEmpty() || upper == QLatin1String("ENGLISH"))
+        return QString();
+    // The other names are the language's English name in capitals ("GERMAN", "FARSI").
+    const QString english = upper.left(1) + upper.mid(1).toLower();
+    bool ok = false;
+    const int language = QMetaEnum::fromType<QLocale::Language>().keyToValue(english.toLatin1().constData(), &ok);
+    return ok ? QLocale(QLocale::Language(language)).name() : QString();
+}
+
+void InstallQtTranslation()
+{
+    // Qt's own dialogs (the file dialog above all) speak the interface language too.
+    static QTranslator* installed = nullptr;
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    const QString locale = QtLocaleOfLanguage(CurrentLanguageName());
+    if (locale.isEmpty())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        installed = translator.release();
+    }
+}
+
 void SetCurrentLanguage(const QString& name)
 {
     IniWriteStringIfChanged(langIniPath(), QStringLiteral("Default"), QStringLiteral("Language"), name.toUpper());
     ReloadStringTables();
+    InstallQtTranslation();
 }
 
 void InitLanguage()
 {
     ReloadStringTables();
+    InstallQtTranslation();
     SetLanguageServices({&LangText, &LangFormValue, [] {
                              QReadLocker lock(&tablesLock);
                              return tables().language;

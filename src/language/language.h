@@ -43,6 +43,11 @@ const QStringList& KnownLanguageNames();
 QStringList AvailableLanguages();
 // Makes `name` the current language: writes Lang/Lang.ini and reloads the tables.
 void SetCurrentLanguage(const QString& name);
+// The locale of Qt's own translations for a language name ("zh_CN"); empty for English and for
+// names Qt has no language for. The current language's translation is installed by
+// InitLanguage and SetCurrentLanguage.
+QString QtLocaleOfLanguage(const QString& name);
+void InstallQtTranslation();
 
 // The user label file of the current language, created with its [strings] section when missing.
 QString EnsureUserLabelFile();

@@ -4,9 +4,12 @@
 #include "language/language.h"
 #include "support/test_env.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 TEST(Language, SystemLanguageNames)
 {
@@ -73,4 +76,27 @@ TEST(Language, ShippedFilesCarryTheSameKeys)
     }
     EXPECT_EQ(zh.sections(), en.sections());
     EXPECT_EQ(zh.readString("strings", "tablelist", ""), en.readString("strings", "tablelist", ""));
+}
+
+TEST(Language, QtsOwnDialogsFollowTheInterfaceLanguage)
+{
+    EXPECT_EQ(QtLocaleOfLanguage(QStringLiteral("CHINESE_SIMPLIFIED")), QStringLiteral("zh_CN"));
+    EXPECT_EQ(QtLocaleOfLanguage(QStringLiteral("CHINESE_TRADITIONAL")), QStringLiteral("zh_TW"));
+    EXPECT_EQ(QtLocaleOfLanguage(QStringLiteral("GERMAN")), QStringLiteral("de_DE"));
+    EXPECT_EQ(QtLocaleOfLanguage(QStringLiteral("ENGLISH")), QString());
+    EXPECT_EQ(QtLocaleOfLanguage(QStringLiteral("KLINGON")), QString());
+
+    int argc = 1;
+    char name[] = "language_tests";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    testenv::UseLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
+    InstallQtTranslation();
+    const QString chinese = QCoreApplication::translate("QFileDialog", "Look in:");
+    EXPECT_NE(chinese, QStringLiteral("Look in:"));
+    testenv::UseLanguage(QStringLiteral("ENGLISH"));
+    InstallQtTranslation();
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }
