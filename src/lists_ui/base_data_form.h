@@ -60,6 +60,7 @@ public:
     // Columns the operator may not see: they show `text` ("*****"), are neither searched, summed
     // nor edited. The list's statement should not read their values either.
     void maskFields(const QStringList& fields, const QString& text);
+    const QStringList& maskedFields() const { return m_maskedFields; }
     // Prints (0), previews (1) or designs (2) with `templateFile` or the chosen template.
     virtual void DoReport(int mode, const QString& templateFile = QString());
     bool isQueryOpen() const;

@@ -45,6 +45,6 @@ void TFrmItemList::ImportRecords()
         return;
     }
     if (ImportFromSpreadsheet(QStringLiteral("wz"), DBGrid1, {}, {QStringLiteral("PartNumber")},
-                              {QStringLiteral("ClassificationCode"), QStringLiteral("cropname")}, this))
+                              QStringList{QStringLiteral("ClassificationCode"), QStringLiteral("cropname")} + maskedFields(), this))
         RefreshSearch();
 }

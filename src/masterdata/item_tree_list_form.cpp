@@ -50,6 +50,6 @@ void TFrmItemTreeList::ImportRecords()
     }
     const QString code = selectedCode();
     if (ImportFromSpreadsheet(QStringLiteral("wz"), DBGrid1, {{QStringLiteral("ClassificationCode"), code}},
-                              {QStringLiteral("PartNumber")}, {QStringLiteral("ClassificationCode"), QStringLiteral("cropname")}, this))
+                              {QStringLiteral("PartNumber")}, QStringList{QStringLiteral("ClassificationCode"), QStringLiteral("cropname")} + maskedFields(), this))
         RefreshSearch();
 }

@@ -142,7 +142,8 @@ void TFrmImportFromExcel::setGridTarget(TImpStringgrid* grid)
     m_gridColumns.clear();
     for (int c = grid->fixedCols(); c < grid->colCount(); ++c) {
         // A column the operator cannot type into (read-only, or hidden from him) is never imported.
-        columns.append({QString::number(c), grid->cell(c, 0), !grid->isColumnEditable(c)});
+        // A masked column ("*****") is never imported either: its values are hidden from him.
+        columns.append({QString::number(c), grid->cell(c, 0), !grid->isColumnEditable(c) || !grid->column(c).PasswordChar.isNull()});
         m_gridColumns.append(c);
     }
     m_rows = sheets::BuildMappingRows(columns);

@@ -285,6 +285,39 @@ protected:
 
 }  // namespace
 
+// An operator who may not see purchase prices can neither write them by an import: the masked
+// column is never imported, so a masked export imported back with overwrite keeps the prices.
+TEST_F(ItemImportTest, MaskedColumnsAreNeverImported)
+{
+    company.connection().exec(QStringLiteral("update wz set UnitPrice=9.75 where PartNumber=\"P01\""));
+    CurrentUser().HidePrice = true;
+    TFrmItemList* w = open();
+    const QString file = dir.filePath(QStringLiteral("masked.csv"));
+    ASSERT_TRUE(writeCsv(file, {QStringList{title("PartNumber"), title("Name"), title("UnitPrice")}.join(u','),
+                                QStringLiteral("P01,Renamed,*****")}));
+    ui::TestAnswers().files = {file};
+    bool ran = false;
+    WhenModal([&](QWidget* modal) {
+        auto* wizard = qobject_cast<TFrmImportFromExcel*>(modal);
+        ASSERT_NE(wizard, nullptr);
+        ran = true;
+        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->NowStep, 1);
+        for (const sheets::MappingRow& row : wizard->mappingRows()) {
+            if (row.target.field == QLatin1String("UnitPrice"))
+                EXPECT_TRUE(row.target.excluded);  // "*5": shown mapped by its title, never imported
+        }
+        wizard->FrameImport_FieldMap1->chkUpdate->setChecked(true);
+        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->NowStep, 2);
+        QTest::mouseClick(wizard->btnFinish, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btnImport, Qt::LeftButton);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(value(QStringLiteral("select Name from wz where PartNumber=\"P01\"")), QStringLiteral("Renamed"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select UnitPrice from wz where PartNumber=\"P01\"")).toDouble(), 9.75);
+}
+
 // The list's Export through the routine installed at start-up: every row (also those not fetched
 // yet), the masked purchase price written as the grid shows it and never as its value, the rest
 // with their values; the text imports back through the wizard's reader unchanged.
