@@ -38,9 +38,14 @@ std::optional<Sheet> ReadCsvText(const QString& text, const QString& sheetName, 
     qsizetype quoteLine = 0;
     const qsizetype n = text.size();
 
+    qint64 cells = 0;
     auto endField = [&]() -> bool {
         if (row.size() >= limits.maxColumns) {
             *error = {ReadReason::tooManyColumns(limits.maxColumns)};
+            return false;
+        }
+        if (++cells > limits.maxCells) {
+            *error = {ReadReason::tooManyCells(limits.maxCells)};
             return false;
         }
         row.append(quoted || !field.isEmpty() ? Cell::fromText(field) : Cell());

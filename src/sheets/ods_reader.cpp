@@ -78,7 +78,7 @@ private:
     bool readTable(QXmlStreamReader& xml, Sheet* sheet)
     {
         qint64 pendingEmptyRows = 0;
-        qint64 cells = 0;
+        qint64& cells = m_cells;  // over the whole workbook, as the other readers count
         while (!xml.atEnd()) {
             xml.readNext();
             if (!ok(xml))
@@ -219,6 +219,7 @@ private:
         return true;
     }
 
+    qint64 m_cells = 0;
     ReadLimits m_limits;
     ReadError* m_error;
 };

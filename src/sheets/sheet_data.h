@@ -48,7 +48,7 @@ struct ReadLimits {
     qint64 maxPartBytes = qint64(1024) << 20;      // one unpacked part of a zip package
     qint64 maxRows = 1'048'576;                    // rows of one sheet, the header included
     int maxColumns = 16'384;
-    qint64 maxCells = 20'000'000;                  // all cells of one sheet, empty ones between included
+    qint64 maxCells = 10'000'000;                  // all cells of the workbook, empty ones between included
 };
 
 // A reader's failure: the reason in the user's language, ready to follow failimportselfile.

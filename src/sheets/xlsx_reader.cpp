@@ -202,8 +202,7 @@ public:
         QList<Sheet> sheets;
         for (const auto& [name, part] : sheetParts) {
             Sheet sheet;
-            sheet.name = name;
-            m_cells = 0;
+            sheet.name = name;  // the cell count runs over the whole workbook
             if (!readSheet(part, &sheet))
                 return std::nullopt;
             sheets.append(std::move(sheet));

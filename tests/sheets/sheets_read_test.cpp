@@ -240,6 +240,11 @@ TEST_F(SheetReadTest, DamagedFilesGiveAReasonNeverACrashOrAHang)
     ASSERT_TRUE(fixtures::WriteXlsx(path(QStringLiteral("far.xlsx")),
                                     {{QStringLiteral("S"), "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>"}},
                                     {}, {}));
+    // Two sheets each below the cell limit, together above it: the limit holds for the workbook.
+    QByteArray wideRows;
+    for (int r = 1; r <= 40; ++r)
+        wideRows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+    ASSERT_TRUE(fixtures::WriteXlsx(path(QStringLiteral("twosheets.xlsx")), {{QStringLiteral("A"), wideRows}, {QStringLiteral("B"), wideRows}}, {}, {}));
     ASSERT_TRUE(fixtures::WriteXlsx(path(QStringLiteral("badref.xlsx")), {{QStringLiteral("S"), "<row><c t=\"s\"><v>7</v></c></row>"}}, {}, {}));
     ASSERT_TRUE(fixtures::WriteZip(path(QStringLiteral("nocontent.ods")), {{QStringLiteral("mimetype"), "x"}}));
 
@@ -266,6 +271,8 @@ TEST_F(SheetReadTest, DamagedFilesGiveAReasonNeverACrashOrAHang)
         {"zipbomb.xlsx", "", "more than 1 MB"},
         {"rows.ods", "", "more than 1048576 rows"},
         {"far.xlsx", "", "more than 1000000 cells"},
+        {"twosheets.xlsx", "", "more than 1000000 cells"},
+        {"commas.csv", QByteArray(2000, ',').append("\r\n").repeated(600), "more than 1000000 cells"},
         {"badref.xlsx", "", "shared string 7"},
         {"nocontent.ods", "", "content.xml"},
         {"list.docx", "PK", "cannot be imported: list.docx"},
