@@ -390,6 +390,26 @@ QSet<QString> RefusedFields(const QList<MappingRow>& mapping, const QHash<QStrin
 
 ImportReport RunTableImport(db::Connection& connection, const Sheet& sheet, const TableImportJob& job, const ImportProgress& progress)
 {
+    // Outside strict mode a multi-row insert stores a NULL of a NOT NULL column (and a too long
+    // text) with a warning where the single row fails; the batches must fail as the rows would.
+    const QString mode = connection.scalar(QStringLiteral("SELECT @@SESSION.sql_mode"));
+    const bool strict = mode.contains(QLatin1String("STRICT_TRANS_TABLES")) || mode.contains(QLatin1String("STRICT_ALL_TABLES"));
+    if (strict)
+        return Importer(connection, sheet, job, progress).run();
+    const QString strictMode = mode.isEmpty() ? QStringLiteral("STRICT_ALL_TABLES") : mode + QStringLiteral(",STRICT_ALL_TABLES");
+    connection.exec(QStringLiteral("SET SESSION sql_mode = ") + db::sql::text(connection, strictMode));
+    struct RestoreMode {
+        db::Connection& connection;
+        const QString& mode;
+        ~RestoreMode()
+        {
+            try {
+                connection.exec(QStringLiteral("SET SESSION sql_mode = ") + db::sql::text(connection, mode));
+            } catch (const db::DbError&) {
+                // The connection is gone; a new one starts with the server's mode.
+            }
+        }
+    } restore{connection, mode};
     return Importer(connection, sheet, job, progress).run();
 }
 

@@ -359,6 +359,29 @@ TEST_F(SheetImportTest, BatchesGiveExactlyTheRowByRowResult)
     }
 }
 
+// Outside strict mode a multi-row insert stores a NULL of a NOT NULL column as its default where
+// a single-row insert fails; the import runs its batches in strict mode so the results agree, and
+// gives the session its mode back.
+TEST_F(SheetImportTest, BatchesFailAsRowsDoOnALenientServer)
+{
+    c().exec(QStringLiteral("SET SESSION sql_mode = ''"));
+    const Sheet sheet = csv(QStringLiteral("code,name\r\nA1,x\r\n,no code\r\nA2,y\r\n"));
+    for (int batch : {1, 300}) {
+        SCOPED_TRACE(batch);
+        c().exec(QStringLiteral("delete from wz"));
+        TableImportJob job;
+        job.table = QStringLiteral("wz");
+        job.mapping = BuildMappingRows({{"PartNumber", "code", false}, {"Name", "name", false}});
+        AutoMap(job.mapping, FieldNames(sheet));
+        job.batchRows = batch;
+        const ImportReport report = RunTableImport(c(), sheet, job);
+        EXPECT_EQ(report.inserted, 2);
+        EXPECT_EQ(report.failed(), 1);
+        EXPECT_EQ(c().scalar(QStringLiteral("select count(*) from wz where PartNumber=''")).toInt(), 0);
+        EXPECT_EQ(c().scalar(QStringLiteral("select @@SESSION.sql_mode")), QString());
+    }
+}
+
 TEST_F(SheetImportTest, MapFilesAndGridImportValues)
 {
     QList<MappingRow> rows = BuildMappingRows({{"a", "A", false}, {"b", "B", true}, {"c", "C", false}});
