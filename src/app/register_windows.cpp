@@ -16,7 +16,7 @@
 void RegisterWindows()
 {
     // Every list's Export writes its grid through the one export routine.
-    TBaseDataForm::SetExportFunction([](TDBGridH* grid) { ExportToSpreadsheet(grid, grid->window()); });
+    TBaseDataForm::SetExportFunction([](TDBGridH* grid) { ExportToSpreadsheet(grid, grid); });
     RegisterWindow(QStringLiteral("optinfo"),
                    {QStringLiteral("TFrmUser"), WindowKind::Child, [](QWidget* parent) { return new TFrmUser(*DM(), parent); }, {}});
     RegisterWindow(QStringLiteral("usermanagement"),

@@ -9,6 +9,8 @@
 #include "shell/paged_query_model.h"
 #include "shell/ui_dialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 
 #include <memory>
@@ -75,10 +77,22 @@ sheets::ColumnFormat formatOfKind(int kind)
 
 QString askFile(QWidget* parent)
 {
-    QWidget* window = parent ? parent->window() : nullptr;
-    const QString proposed = sheets::ProposedFileName(window ? window->windowTitle() : QString()) + QStringLiteral(".xlsx");
-    return ui::SaveFileName(QString(), proposed,
-                            QStringLiteral("Excel File (*.xlsx);;Excel 97-2003 File (*.xls);;CSV File (*.csv);;Text File (*.txt)"), parent);
+    // The caption of the window the grid is in: inside the main window's tabs that is the list's
+    // own form, not the main window.
+    QString caption;
+    for (QWidget* w = parent; w && caption.isEmpty(); w = w->parentWidget())
+        caption = w->windowTitle();
+    const QString proposed = sheets::ProposedFileName(caption) + QStringLiteral(".xlsx");
+    const QString chosen = ui::SaveFileName(QString(), proposed,
+                                            QStringLiteral("Excel File (*.xlsx);;Excel 97-2003 File (*.xls);;CSV File (*.csv);;Text File (*.txt)"), parent);
+    // A name ending in .xls is written as .xlsx: the dialog asked about the .xls file only, so an
+    // existing workbook under the other name is not replaced without asking.
+    const QString written = sheets::WrittenPath(chosen);
+    if (!chosen.isEmpty() && written != chosen && QFileInfo::exists(written)
+        && !ui::Message(MessageKind::Question, InformationTitle(),
+                        FormatText(TextByKey(QStringLiteral("exportreplacefile")), {QDir::toNativeSeparators(written)}), parent))
+        return QString();
+    return chosen;
 }
 
 void tellResult(const sheets::ExportResult& result, QWidget* parent)

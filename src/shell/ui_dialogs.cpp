@@ -142,8 +142,10 @@ QString OpenFileName(const QString& caption, const QString& folder, const QStrin
 
 QString SaveFileName(const QString& caption, const QString& file, const QString& filter, QWidget* parent)
 {
-    if (testMode)
+    if (testMode) {
+        TestAnswers().proposedFiles.append(file);
         return TestAnswers().files.isEmpty() ? QString() : TestAnswers().files.takeFirst();
+    }
     return QFileDialog::getSaveFileName(parent ? parent : QApplication::activeWindow(), caption, file, filter);
 }
 

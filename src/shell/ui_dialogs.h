@@ -37,6 +37,7 @@ struct Answers {
     QList<bool> checks;     // final state of AskYesNoWithCheck's box; unchanged when none is queued
     QStringList files;
     QStringList shown;
+    QStringList proposedFiles;  // the names the save dialogs proposed
 };
 Answers& TestAnswers();
 void SetTestMode(bool on);

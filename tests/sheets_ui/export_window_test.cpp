@@ -167,6 +167,21 @@ TEST_F(ExportWindowTest, StringGridExportMasksAndTellsTheName)
     ASSERT_EQ(sheet->rows.size(), 3);
     EXPECT_EQ(sheet->rows[1][2].toText(), QStringLiteral("*****"));
 
+    // Again to lines.xls: the existing lines.xlsx is replaced only when the operator agrees.
+    const qint64 before = QFileInfo(xls + u'x').size();
+    ASSERT_TRUE(QFile::resize(xls + u'x', 10));
+    ui::TestAnswers() = ui::Answers{};
+    ui::TestAnswers().files = {xls};
+    ui::TestAnswers().messages = {false};
+    ExportToSpreadsheet(&grid);
+    ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
+    EXPECT_TRUE(ui::TestAnswers().shown[0].contains(QStringLiteral("lines.xlsx")));
+    EXPECT_EQ(QFileInfo(xls + u'x').size(), 10) << "kept on No";
+    ui::TestAnswers().files = {xls};
+    ui::TestAnswers().messages = {true, true};
+    ExportToSpreadsheet(&grid);
+    EXPECT_GT(QFileInfo(xls + u'x').size(), before / 2) << "replaced on Yes";
+
     ui::TestAnswers() = ui::Answers{};
     CurrentUser().NoExporting = true;
     const QString refused = dir.filePath(QStringLiteral("refused.csv"));

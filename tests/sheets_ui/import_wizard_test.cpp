@@ -324,8 +324,19 @@ TEST_F(ItemImportTest, MaskedColumnsAreNeverImported)
 TEST_F(ItemImportTest, ListExportWritesMasksNotValues)
 {
     company.connection().exec(QStringLiteral("update wz set UnitPrice=9.75, Name=\"Bolt, \\\"big\\\"\" where PartNumber=\"P01\""));
-    TBaseDataForm::SetExportFunction([](TDBGridH* grid) { ExportToSpreadsheet(grid, grid->window()); });
+    TBaseDataForm::SetExportFunction([](TDBGridH* grid) { ExportToSpreadsheet(grid, grid); });
+    // Inside a window of its own (as the main window's tabs hold the lists): the file is named
+    // after the list, not after the outer window.
+    QWidget outer;
+    outer.setWindowTitle(QStringLiteral("Songda"));
     window = std::make_unique<MaskedItemList>();
+    window->setParent(&outer);
+    struct Unparent {  // the list belongs to the test, not to the outer window
+        QWidget* list;
+        ~Unparent() { list->setParent(nullptr); }
+    } unparent{window.get()};
+    outer.resize(1100, 400);
+    outer.show();
     window->resize(1100, 400);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -333,6 +344,8 @@ TEST_F(ItemImportTest, ListExportWritesMasksNotValues)
     ui::TestAnswers().files = {file};
     window->Action_SaveAs->trigger();
     TBaseDataForm::SetExportFunction(nullptr);
+    ASSERT_EQ(ui::TestAnswers().proposedFiles.size(), 1);
+    EXPECT_EQ(ui::TestAnswers().proposedFiles[0], window->windowTitle() + QStringLiteral(".xlsx"));
     EXPECT_TRUE(ui::TestAnswers().shown.isEmpty()) << ui::TestAnswers().shown.join(u'\n').toStdString();
     sheets::ImportSource source;
     sheets::ReadError error;
