@@ -1,8 +1,11 @@
 #include "sheets_ui/export_progress.h"
 
+#include "core/texts.h"
+
 #include "core/log.h"
 #include "sheets_ui/worker_task.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -86,6 +89,9 @@ void TFrmExportToExcelProc::run()
     } catch (const std::exception& e) {
         WriteLog(QStringLiteral("Export: ") + QString::fromLocal8Bit(e.what()));
         m_result = {};
+        m_result.writtenPath = sheets::WrittenPath(job.path);
+        m_result.message = FormatText(TextByKey(QStringLiteral("exportfailed")),
+                                      {QDir::toNativeSeparators(m_result.writtenPath), QString::fromLocal8Bit(e.what())});
     }
     m_running = false;
     accept();

@@ -259,9 +259,16 @@ bool TFrmImportFromExcel::openSource()
     ProgressBar1->setVisible(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_sourceThread.run([&] {
-        ok = m_source.open(text, &error);
-        if (ok)
-            names = m_source.tableNames();
+        // Whatever a reader meets (memory running out on a huge file included) is the source's
+        // failure, told to the operator, never the program's end.
+        try {
+            ok = m_source.open(text, &error);
+            if (ok)
+                names = m_source.tableNames();
+        } catch (const std::exception& e) {
+            ok = false;
+            error = {QString::fromLocal8Bit(e.what())};
+        }
     });
     QApplication::restoreOverrideCursor();
     ProgressBar1->setVisible(false);
@@ -295,7 +302,14 @@ bool TFrmImportFromExcel::openSheet(const QString& name)
     sheets::ReadError error;
     const sheets::Sheet* sheet = nullptr;
     setBusy(true);
-    m_sourceThread.run([&] { sheet = m_source.openTable(name, &error); });
+    m_sourceThread.run([&] {
+        try {
+            sheet = m_source.openTable(name, &error);
+        } catch (const std::exception& e) {
+            sheet = nullptr;
+            error = {QString::fromLocal8Bit(e.what())};
+        }
+    });
     setBusy(false);
     if (!sheet) {
         ui::Message(MessageKind::Error, InformationTitle(), sheets::OpenFailureText(error), this);
@@ -383,10 +397,21 @@ void TFrmImportFromExcel::runTableImport()
                 report.stopped = true;
                 return;
             }
-            report = sheets::RunTableImport(connection, sheet, job, [&](qint64 n, qint64) {
-                done = n;
-                return !m_cancel.load();
-            });
+            try {
+                report = sheets::RunTableImport(connection, sheet, job, [&](qint64 n, qint64) {
+                    done = n;
+                    return !m_cancel.load();
+                });
+            } catch (const std::exception& e) {
+                // The rows written so far stay (each batch is its own transaction); the report says
+                // where it stopped and why.
+                const QString why = dynamic_cast<const db::DbError*>(&e) ? static_cast<const db::DbError&>(e).message()
+                                                                         : QString::fromLocal8Bit(e.what());
+                WriteLog(QStringLiteral("Import into ") + job.table + QStringLiteral(" stopped: ") + why);
+                report.lines.append(why);
+                report.sourceRows = sheets::RecordCount(sheet);
+                report.stopped = true;
+            }
         },
         [&] { ProgressBar1->setValue(int(std::min<qint64>(done.load(), INT_MAX))); });
     setBusy(false);
