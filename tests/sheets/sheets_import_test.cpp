@@ -208,7 +208,7 @@ TEST_F(SheetImportTest, ValueRulesAndOverwriteWithKeyFields)
     EXPECT_TRUE(report.lines.first().startsWith(QStringLiteral("Import started")));
     EXPECT_TRUE(text.contains(QStringLiteral("Line 4 was not imported: "))) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("was not imported")), 1) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("4 rows in all: 1 inserted, 2 overwritten, 1 failed."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Rows in all: 4; inserted: 1, overwritten: 2, failed: 1."))) << text.toStdString();
     EXPECT_TRUE(report.lines.last().startsWith(QStringLiteral("Finished")));
 
     // Updated in place (the class, excluded, kept); the price keeps its places; letters are 0;
@@ -429,7 +429,7 @@ TEST_F(SheetImportTest, AStoppedImportKeepsTheRowsBeforeAndSaysWhere)
     EXPECT_TRUE(report.stopped);
     EXPECT_EQ(report.inserted, 7);
     EXPECT_EQ(report.failed(), 0);
-    EXPECT_TRUE(report.lines.join(u'\n').contains(QStringLiteral("7 rows in all: 7 inserted, 0 overwritten, 0 failed.")));
+    EXPECT_TRUE(report.lines.join(u'\n').contains(QStringLiteral("Rows in all: 7; inserted: 7, overwritten: 0, failed: 0.")));
     EXPECT_EQ(c().scalar(QStringLiteral("select count(*) from wz")), QStringLiteral("7"));
     EXPECT_TRUE(report.lines.join(u'\n').contains(QStringLiteral("stopped after row 7"))) << report.lines.join(u'\n').toStdString();
 }
