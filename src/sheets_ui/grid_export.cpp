@@ -137,18 +137,26 @@ void fillJob(sheets::ExportJob& job, GridSnapshot snapshot)
 
 }  // namespace
 
+constexpr int kExportPageRows = 5000;
+
 GridSnapshot SnapshotOf(TDBGridH* grid, const std::function<bool()>& keepGoing)
 {
     GridSnapshot out;
     PagedQueryModel* model = grid->queryModel();
     if (!model)
         return out;
+    // The rows not fetched yet come in large pages: a list's own pages (a hundred rows) would take
+    // a thousand statements for 100,000 rows, each skipping more rows than the one before. Between
+    // two pages the window repaints and Cancel is looked at.
+    const int pageSize = model->pageSize();
+    model->setPageSize(kExportPageRows);
     while (model->canFetchMore(QModelIndex())) {
         const int before = model->rowCount();
         model->fetchMore(QModelIndex());
         if (model->rowCount() == before || (keepGoing && !keepGoing()))
             break;
     }
+    model->setPageSize(pageSize);
     QList<int> cols;
     const QHeaderView* header = grid->horizontalHeader();
     for (int visual = 0; visual < header->count(); ++visual) {
