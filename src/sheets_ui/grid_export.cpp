@@ -135,6 +135,12 @@ void fillJob(sheets::ExportJob& job, GridSnapshot snapshot)
     job.fetchRow = [data](qint64 index, sheets::ExportRow& row) { row = data->rows.at(index); };
 }
 
+// The file to export to, when the operator may export and chose one; empty otherwise.
+QString chosenExportFile(QWidget* parent)
+{
+    return mayExport(parent) ? askFile(parent) : QString();
+}
+
 }  // namespace
 
 constexpr int kExportPageRows = 5000;
@@ -239,9 +245,7 @@ void ExportToSpreadsheet(TDBGridH* grid, QWidget* parent)
 {
     if (!parent)
         parent = grid;
-    if (!mayExport(parent))
-        return;
-    const QString path = askFile(parent);
+    const QString path = chosenExportFile(parent);
     if (path.isEmpty())
         return;
     runExport(parent, path, [grid](sheets::ExportJob& job, const std::function<bool()>& keepGoing) {
@@ -267,9 +271,7 @@ void ExportToSpreadsheet(TImpStringgrid* grid, QWidget* parent)
 {
     if (!parent)
         parent = grid;
-    if (!mayExport(parent))
-        return;
-    const QString path = askFile(parent);
+    const QString path = chosenExportFile(parent);
     if (path.isEmpty())
         return;
     const QString sheetName = grid->objectName().isEmpty() ? QStringLiteral("Sheet1") : grid->objectName();

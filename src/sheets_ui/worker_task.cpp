@@ -10,10 +10,23 @@
 
 namespace sheets_ui {
 
-void RunWithEventLoop(const std::function<void()>& work, const std::function<void()>& tick)
+namespace {
+
+// Runs `work`, keeping what it throws for the caller's thread, and says when it is done.
+void runCatching(const std::function<void()>& work, std::exception_ptr& failure, std::atomic<bool>& done)
 {
-    std::atomic<bool> done{false};
-    std::exception_ptr failure;
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    done.store(true);
+}
+
+// Keeps the window's events running, with `tick` every 50 ms, until `done`. The work may end
+// before the loop starts: the first tick then ends the loop.
+void waitRepainting(const std::atomic<bool>& done, const std::function<void()>& tick)
+{
     QEventLoop loop;
     QTimer timer;
     timer.setInterval(50);
@@ -23,17 +36,18 @@ void RunWithEventLoop(const std::function<void()>& work, const std::function<voi
         if (done.load())
             loop.quit();
     });
-    std::thread thread([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done.store(true);
-    });
     timer.start();
-    // The work may end before the loop starts: the first tick then ends the loop.
     loop.exec(QEventLoop::AllEvents);
+}
+
+}  // namespace
+
+void RunWithEventLoop(const std::function<void()>& work, const std::function<void()>& tick)
+{
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    std::thread thread([&] { runCatching(work, failure, done); });
+    waitRepainting(done, tick);
     thread.join();
     if (tick)
         tick();
@@ -64,28 +78,8 @@ void WorkerThread::run(const std::function<void()>& work, const std::function<vo
 {
     std::atomic<bool> done{false};
     std::exception_ptr failure;
-    QMetaObject::invokeMethod(
-        m_context,
-        [&] {
-            try {
-                work();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            done.store(true);
-        },
-        Qt::QueuedConnection);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setInterval(50);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        if (tick)
-            tick();
-        if (done.load())
-            loop.quit();
-    });
-    timer.start();
-    loop.exec(QEventLoop::AllEvents);
+    QMetaObject::invokeMethod(m_context, [&] { runCatching(work, failure, done); }, Qt::QueuedConnection);
+    waitRepainting(done, tick);
     if (failure)
         std::rethrow_exception(failure);
 }
