@@ -47,25 +47,6 @@ QString part(const QString& entry, int index)
     return index < parts.size() ? parts.at(index) : QString();
 }
 
-// A JSON number from the server's text of a numeric value: trailing decimal zeros dropped.
-QString jsonNumber(QByteArrayView raw)
-{
-    QString text = QString::fromLatin1(raw);
-    if (text.contains(u'.') && !text.contains(u'e') && !text.contains(u'E')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    if (text.isEmpty() || text == QLatin1String("-"))
-        return QStringLiteral("0");
-    if (text.startsWith(u'.'))
-        text.prepend(u'0');
-    if (text.startsWith(QLatin1String("-.")))
-        text.insert(1, u'0');
-    return text;
-}
-
 }  // namespace
 
 TDM* DM()
@@ -242,7 +223,7 @@ QString TDM::ToJsonAll(db::ResultSet& rows)
                 json += u',';
             const db::FieldKind kind = rows.kind(i);
             if (kind == db::FieldKind::Integer || kind == db::FieldKind::Decimal || kind == db::FieldKind::Float)
-                json += rows.isNull(i) ? QStringLiteral("0") : jsonNumber(rows.raw(i));
+                json += rows.isNull(i) ? QStringLiteral("0") : JsonNumber(rows.raw(i));
             else
                 json += u'"' + EscapeJSON(rows.text(i)) + u'"';
         }

@@ -6,9 +6,7 @@
 
 namespace db {
 
-namespace {
-
-FieldInfo describe(const MYSQL_FIELD& f)
+FieldInfo DescribeField(const MYSQL_FIELD& f)
 {
     FieldInfo info;
     info.name = QString::fromUtf8(f.name, f.name_length);
@@ -56,8 +54,6 @@ FieldInfo describe(const MYSQL_FIELD& f)
     return info;
 }
 
-}  // namespace
-
 ResultSet::ResultSet(Connection* connection, MYSQL_RES* result, bool streaming)
     : m_connection(connection), m_result(result), m_streaming(streaming)
 {
@@ -67,7 +63,7 @@ ResultSet::ResultSet(Connection* connection, MYSQL_RES* result, bool streaming)
     const MYSQL_FIELD* fields = mysql_fetch_fields(m_result);
     m_fields.reserve(count);
     for (unsigned int i = 0; i < count; ++i)
-        m_fields.push_back(describe(fields[i]));
+        m_fields.push_back(DescribeField(fields[i]));
 }
 
 ResultSet::~ResultSet()
