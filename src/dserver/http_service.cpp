@@ -43,7 +43,8 @@ public:
     {
         {
             std::unique_lock lock(m_mutex);
-            if (m_jobs.size() < m_capacity) {
+            // A job a waiting worker is about to take does not count against the queue.
+            if (m_jobs.size() < m_capacity + m_idleWorkers) {
                 m_jobs.push_back(std::move(fn));
                 m_wake.notify_all();
                 return;
@@ -80,7 +81,11 @@ private:
             std::function<void()> fn;
             {
                 std::unique_lock lock(m_mutex);
+                if (!overloaded)
+                    ++m_idleWorkers;
                 m_wake.wait(lock, [&] { return !queue.empty() || m_shutdown; });
+                if (!overloaded)
+                    --m_idleWorkers;
                 if (queue.empty())
                     return;
                 fn = std::move(queue.front());
@@ -91,6 +96,7 @@ private:
     }
 
     size_t m_capacity;
+    size_t m_idleWorkers = 0;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_jobs;
@@ -253,13 +259,17 @@ bool HttpService::start()
     server.set_keep_alive_timeout(5);
     server.set_keep_alive_max_count(100);
     server.set_tcp_nodelay(true);
-    server.set_pre_routing_handler([impl = d.get()](const httplib::Request& req, httplib::Response& res) {
+    // Every method and path reaches the one handler (after the server has read a form body).
+    const httplib::Server::Handler serve = [impl = d.get()](const httplib::Request& req, httplib::Response& res) {
         impl->serve(req, res);
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    };
+    const std::string anyPath = ".*";
+    server.Get(anyPath, serve).Post(anyPath, serve).Put(anyPath, serve).Patch(anyPath, serve).Delete(anyPath, serve).Options(anyPath, serve);
     // What the server answers itself (a body over the limit, a malformed request) still carries
     // the service's headers and a failure body.
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty())
+            return httplib::Server::HandlerResponse::Unhandled;  // the handler's own answer (a page not found)
         const int status = res.status;
         sendJson(res, "32", FailureBody(status == 413 ? LangFormValue(QStringLiteral("DServer"), QStringLiteral("RequestTooLarge"))
                                                       : QStringLiteral("HTTP %1").arg(status)));
