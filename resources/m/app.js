@@ -10,14 +10,14 @@
       logout: '退出登录', items: '查找物品', itemHint: '物品编码或名称', find: '查找',
       queries: '查询', run: '执行', none: '没有找到数据。', lang: 'English',
       expired: '登录已过期，请重新登录。', failed: '无法连接服务器。', truncated: '只显示前 %s 行。',
-      noQueries: '服务器没有定义查询。', rows: '%s 行'
+      noQueries: '服务器没有定义查询。', rows: '%s 行', row: '1 行'
     },
     en: {
       title: 'Songda mobile', login: 'Log in', user: 'User name', password: 'Password', signin: 'Log in',
       logout: 'Log out', items: 'Find items', itemHint: 'Item code or name', find: 'Find',
       queries: 'Queries', run: 'Run', none: 'No data found.', lang: '中文',
       expired: 'Your login has expired: please log in again.', failed: 'The server cannot be reached.',
-      truncated: 'Only the first %s rows are shown.', noQueries: 'The server defines no queries.', rows: '%s rows'
+      truncated: 'Only the first %s rows are shown.', noQueries: 'The server defines no queries.', rows: '%s rows', row: '1 row'
     }
   };
 
@@ -75,12 +75,12 @@
 
   function cellText(value) { return value === null || value === undefined ? '' : String(value); }
 
-  // A result as a table; one row of many columns as a list of name and value.
-  function render(target, answer) {
+  // A result as a table; one item (asRecord) as a list of name and value.
+  function render(target, answer, asRecord) {
     var meta = answer.body.meta || [], data = answer.body.data || [];
     target.textContent = '';
     if (!data.length) { var p = document.createElement('p'); p.className = 'note'; p.textContent = t('none'); target.appendChild(p); return; }
-    if (data.length === 1 && meta.length > 4) {
+    if (asRecord && data.length === 1) {
       var dl = document.createElement('dl');
       meta.forEach(function (m, i) {
         var dt = document.createElement('dt'), dd = document.createElement('dd');
@@ -100,7 +100,7 @@
     }
     var note = document.createElement('p');
     note.className = 'note';
-    note.textContent = answer.truncated ? t('truncated', answer.truncated) : t('rows', data.length);
+    note.textContent = answer.truncated ? t('truncated', answer.truncated) : data.length === 1 ? t('row') : t('rows', data.length);
     target.appendChild(note);
   }
 
@@ -155,7 +155,7 @@
     var q = $('item-query').value.trim(), target = $('item-result');
     call({ 'P-action': 'anitem', 'V-token': token, 'V-partnumber': q }).then(function (answer) {
       if (failed(answer)) return;
-      if (answer.body.data.length) { render(target, answer); return; }
+      if (answer.body.data.length) { render(target, answer, true); return; }
       return fetch('/m/items.json?V-token=' + encodeURIComponent(token) + '&q=' + encodeURIComponent(q)).then(function (r) {
         return r.json().then(function (json) { return { result: r.headers.get('P-Result'), body: json, truncated: r.headers.get('P-Truncated') }; });
       }).then(function (found) { if (!failed(found)) render(target, found); });

@@ -11,6 +11,7 @@
 #include "core/resolve_host.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
+#include "core/json_text.h"
 #include "core/texts.h"
 #include "core/user_messages.h"
 

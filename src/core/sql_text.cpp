@@ -1,4 +1,5 @@
 #include "core/sql_text.h"
+#include "core/json_text.h"
 
 #include "core/data_module.h"
 #include "core/db/sql.h"

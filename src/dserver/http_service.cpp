@@ -11,6 +11,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -106,6 +108,22 @@ private:
 };
 
 constexpr size_t kMaxBody = 1024 * 1024;
+
+// The library listens with a backlog of 5: a burst of new connections beyond it has its SYNs
+// dropped and retried by the client a second later. The servers below listen again on the bound
+// socket with the system's usual length (Linux accepts a second listen() to change it).
+constexpr int kListenBacklog = 1024;
+
+class PlainServer : public httplib::Server {
+public:
+    void widenBacklog() { ::listen(svr_sock_, kListenBacklog); }
+};
+
+class TlsServer : public httplib::SSLServer {
+public:
+    using httplib::SSLServer::SSLServer;
+    void widenBacklog() { ::listen(svr_sock_, kListenBacklog); }
+};
 
 void addFixedHeaders(httplib::Response& res)
 {
@@ -239,9 +257,9 @@ bool HttpService::start()
 
     d->tls = !s.certFile.isEmpty() && !s.keyFile.isEmpty();
     if (d->tls)
-        d->server = std::make_unique<httplib::SSLServer>(s.certFile.toLocal8Bit().constData(), s.keyFile.toLocal8Bit().constData());
+        d->server = std::make_unique<TlsServer>(s.certFile.toLocal8Bit().constData(), s.keyFile.toLocal8Bit().constData());
     else
-        d->server = std::make_unique<httplib::Server>();
+        d->server = std::make_unique<PlainServer>();
     httplib::Server& server = *d->server;
     if (!server.is_valid()) {
         log(QStringLiteral("Exception %1 in Activate. Error is:\"%2\".")
@@ -292,6 +310,10 @@ bool HttpService::start()
         d->pool.reset();
         return false;
     }
+    if (d->tls)
+        static_cast<TlsServer&>(server).widenBacklog();
+    else
+        static_cast<PlainServer&>(server).widenBacklog();
     d->active = true;
     d->listener = std::thread([impl = d.get()] { impl->server->listen_after_bind(); });
     log(QStringLiteral("Listening for HTTP connections on %1:%2.").arg(QString::fromStdString(host)).arg(d->boundPort));

@@ -3,6 +3,7 @@
 #include "core/db/sql.h"
 #include "core/log.h"
 #include "core/sql_text.h"
+#include "core/json_text.h"
 #include "core/texts.h"
 #include "language/language.h"
 #include "users/login.h"
@@ -286,7 +287,7 @@ Reply RequestHandler::findItems(const Request& request)
         const Rights rights = checkToken(*lease, token);
         db::Connection& db = lease->connection();
         const QString text = parameter(request, QLatin1String("q")).trimmed();
-        const QString sql = QStringLiteral("select PartNumber,Name,Specification,Unit,SellingPrice,encrypt from wz "
+        const QString sql = QStringLiteral("select PartNumber,Name,Unit,SellingPrice,encrypt from wz "
                                            "where PartNumber like %1 or Name like %2 order by PartNumber limit 50")
                                 .arg(db::sql::like(&db, text, db::sql::LikeShape::StartsWith, db::sql::Wildcards::Literal),
                                      db::sql::like(&db, text, db::sql::LikeShape::Contains, db::sql::Wildcards::Literal));

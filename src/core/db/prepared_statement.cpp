@@ -1,6 +1,7 @@
 #include "core/db/prepared_statement.h"
 
 #include "core/db/connection.h"
+#include "core/db/field_info.h"
 
 #include <mysql.h>
 

@@ -1,5 +1,7 @@
 #include "core/db/result_set.h"
 
+#include "core/db/field_info.h"
+
 #include "core/db/connection.h"
 
 #include <mysql.h>

@@ -11,7 +11,6 @@
 #include <vector>
 
 struct st_mysql_res;
-struct st_mysql_field;
 
 namespace db {
 
@@ -27,10 +26,6 @@ struct FieldInfo {
     bool binary = false;
     bool unsignedNumber = false;
 };
-
-// The name and kind of a result column as the client library describes it (text and prepared
-// statements alike).
-FieldInfo DescribeField(const st_mysql_field& field);
 
 class ResultSet {
 public:
