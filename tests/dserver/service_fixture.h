@@ -3,6 +3,7 @@
 // script, with operators, items and a websrv.ini of its own; requests go through a real HTTP
 // client.
 #include "core/db/sql.h"
+#include "core/app_paths.h"
 #include "core/ini_file.h"
 #include "core/log.h"
 #include "core/texts.h"
