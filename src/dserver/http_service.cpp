@@ -271,6 +271,12 @@ bool HttpService::start()
     const int workers = s.workers;
     const int queueLength = s.queueLength;
     server.new_task_queue = [workers, queueLength] { return new BoundedPool(workers, queueLength); };
+    // Address reuse for a quick restart, but not SO_REUSEPORT (the library's default): with it a
+    // second service on the same port would start without error and take half the connections.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server.set_payload_max_length(kMaxBody);
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);

@@ -5,16 +5,28 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
 
 namespace {
 
-// A loopback port nobody listens on.
+// A loopback port nobody listens on: bound to port 0, read back, closed.
 int freePort()
 {
-    httplib::Server probe;
-    const int port = probe.bind_to_any_port("127.0.0.1");
-    probe.stop();
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(sock);
     return port;
 }
 
@@ -47,7 +59,6 @@ TEST_F(ServiceTest, HeadlessModeServesAndStopsOnSigterm)
 
         httplib::Client client("127.0.0.1", port);
         httplib::Params login{{"P-action", "login"}, {"V-username", "sales"}, {"V-password", "s3cret"}};
-        client.set_read_timeout(30, 0);
         const auto reply = client.Post("/", login);
         if (!reply) {
             server.kill();

@@ -327,6 +327,16 @@ TEST_F(ServiceTest, LimitsAreAnsweredNotHung)
     EXPECT_EQ(tooMany.json["msg"].get<std::string>(), S(LangFormValue(QStringLiteral("DServer"), QStringLiteral("TooManyParameters"))));
 }
 
+TEST_F(ServiceTest, ASecondServiceOnTheSamePortDoesNotStart)
+{
+    startService();
+    dserver::ServiceSettings s = settings();
+    s.port = m_service->port();
+    dserver::HttpService second(s, folder.path());
+    EXPECT_FALSE(second.start()) << "it would take half of the first one's connections";
+    EXPECT_EQ(login().size(), 36u);
+}
+
 TEST_F(ServiceTest, LostDatabaseConnectionIsReopened)
 {
     startService([](dserver::ServiceSettings& s) { s.workers = 1; });
