@@ -167,6 +167,7 @@ struct HttpService::Impl {
     std::unique_ptr<RequestHandler> handler;
     std::unique_ptr<httplib::Server> server;
     std::thread listener;
+    std::atomic<bool> listenerDone{false};
     std::atomic<bool> active{false};
     int boundPort = 0;
     bool tls = false;
@@ -321,7 +322,15 @@ bool HttpService::start()
     else
         static_cast<PlainServer&>(server).widenBacklog();
     d->active = true;
-    d->listener = std::thread([impl = d.get()] { impl->server->listen_after_bind(); });
+    d->listenerDone = false;
+    d->listener = std::thread([impl = d.get()] {
+        impl->server->listen_after_bind();
+        impl->listenerDone = true;
+    });
+    // The library's stop() does nothing before its loop runs, and the loop would then never end:
+    // start returns only once the server is running, so that a stop right after always stops it.
+    while (!server.is_running() && !d->listenerDone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     log(QStringLiteral("Listening for HTTP connections on %1:%2.").arg(QString::fromStdString(host)).arg(d->boundPort));
     if (!d->tls)
         log(QStringLiteral("The service is not encrypted: set [httpsrv] CertFile and KeyFile for HTTPS."));
