@@ -2,7 +2,8 @@
 // and against anitem, each compared with a bare MariaDB Connector/C loop running the same
 // statements (the token check and the query) over 16 connections in the same run.
 // Prints requests/s, p50 and p99 for both sides and "NAME: ratio=R" with R = bare/ours (lower is
-// better). SONGDA_BENCH_SECONDS shortens the 20 s of each side.
+// better). SONGDA_BENCH_SECONDS shortens the 20 s of each side; SONGDA_BENCH_WORKERS sets the
+// service's worker count (default 16).
 #include "bench_support.h"
 
 #include "core/app_paths.h"
@@ -231,6 +232,10 @@ int main(int argc, char** argv)
     dserver::ServiceSettings settings = dserver::ReadServiceSettings();
     settings.port = 0;
     settings.bindAddress = QStringLiteral("127.0.0.1");
+    // SONGDA_BENCH_WORKERS tries another worker count than the default of [httpsrv] Workers.
+    if (qEnvironmentVariableIntValue("SONGDA_BENCH_WORKERS") > 0)
+        settings.workers = qEnvironmentVariableIntValue("SONGDA_BENCH_WORKERS");
+    std::printf("service workers: %d\n", settings.workers);
     dserver::HttpService service(settings, folder.path());
     if (!service.start()) {
         std::fprintf(stderr, "dserver: the service did not start\n");
