@@ -3,11 +3,13 @@
 #include "dserver/autostart.h"
 #include "dserver_ui/dserver_window.h"
 #include "support/test_env.h"
+#include "support/widget_checks.h"
 #include "core/app_paths.h"
 #include "core/ini_file.h"
 #include "core/user_messages.h"
 #include "language/language.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,6 +166,27 @@ TEST_F(DServerWindowTest, AutostartCheckWritesAndRemovesTheDesktopEntry)
 
     EXPECT_EQ(dserver::AutostartEntryText(QStringLiteral("/opt/my \"app\"/100%/a\\b")).section(u'\n', 3, 3),
               QStringLiteral("Exec=\"/opt/my \\\\\"app\\\\\"/100%%/a\\\\\\\\b\" -dserver"));
+}
+
+// Both pages in both languages: no text cut short; pictures in SONGDA_SCREENSHOT_DIR when set.
+TEST_F(DServerWindowTest, PagesShowTheirTextsWhole)
+{
+    for (const char* language : {"CHINESE_SIMPLIFIED", "ENGLISH"}) {
+        SetCurrentLanguage(QLatin1String(language));
+        InitLanguage();
+        TFrmDServer window;
+        window.m_logCheck->click();
+        window.show();
+        for (int page = 0; page < 2; ++page) {
+            window.m_pages->setCurrentIndex(page);
+            QApplication::processEvents();
+            EXPECT_EQ(testenv::TextsCutShort(&window), QStringList()) << language << " page " << page;
+            const QString folder = qEnvironmentVariable("SONGDA_SCREENSHOT_DIR");
+            if (!folder.isEmpty())
+                window.grab().save(folder + QStringLiteral("/dserver-%1-%2.png").arg(QLatin1String(language)).arg(page));
+        }
+        window.close();
+    }
 }
 
 TEST_F(DServerWindowTest, ClientButtonWithoutAddressTellsSo)
