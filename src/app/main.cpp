@@ -1,4 +1,5 @@
 // Songda: dispatch on the first command-line argument.
+#include "app/headless_server.h"
 #include "app/run_modes.h"
 #include "core/backup.h"
 #include "core/run_mode.h"
@@ -30,6 +31,10 @@ int main(int argc, char* argv[])
         return RunAdministration();
     }
     case RunMode::DynamicServer: {
+        if (DynamicServerIsHeadless(arguments)) {
+            QCoreApplication app(argc, argv);
+            return RunHeadlessServer();
+        }
         SongdaApplication app(argc, argv);
         return RunDynamicServer();
     }

@@ -11,6 +11,7 @@
 #include "core/user_messages.h"
 #include "dbadmin/connect_dialog.h"
 #include "dbadmin/profile_manager_dialog.h"
+#include "dserver_ui/dserver_window.h"
 #include "language/language.h"
 #include "shell/main_window.h"
 #include "shell/ui_dialogs.h"
@@ -100,10 +101,11 @@ int RunAdministration()
 int RunDynamicServer()
 {
     startCommon();
-    TDM dm;  // connected by the server window
-    SetDM(&dm);
-    ShowUserMessage(MessageKind::Information, InformationTitle(),
-                    TextByKey(QStringLiteral("ModeNotAvailable")));
-    SetDM(nullptr);
-    return 0;
+    // The service opens connections of its own, one per worker; the window needs none.
+    // Hidden to the tray the window is still running: only closing it ends the mode.
+    QApplication::setQuitOnLastWindowClosed(false);
+    TFrmDServer window;
+    QObject::connect(&window, &TFrmDServer::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    window.show();  // HideWhenStart hides it to the tray at its first timer tick
+    return QApplication::exec();
 }

@@ -11,6 +11,7 @@
 #include "core/resolve_host.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
+#include "core/json_text.h"
 #include "core/texts.h"
 #include "core/user_messages.h"
 
@@ -45,25 +46,6 @@ QString part(const QString& entry, int index)
 {
     const QStringList parts = entry.split(QStringLiteral(" - "));
     return index < parts.size() ? parts.at(index) : QString();
-}
-
-// A JSON number from the server's text of a numeric value: trailing decimal zeros dropped.
-QString jsonNumber(QByteArrayView raw)
-{
-    QString text = QString::fromLatin1(raw);
-    if (text.contains(u'.') && !text.contains(u'e') && !text.contains(u'E')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    if (text.isEmpty() || text == QLatin1String("-"))
-        return QStringLiteral("0");
-    if (text.startsWith(u'.'))
-        text.prepend(u'0');
-    if (text.startsWith(QLatin1String("-.")))
-        text.insert(1, u'0');
-    return text;
 }
 
 }  // namespace
@@ -242,7 +224,7 @@ QString TDM::ToJsonAll(db::ResultSet& rows)
                 json += u',';
             const db::FieldKind kind = rows.kind(i);
             if (kind == db::FieldKind::Integer || kind == db::FieldKind::Decimal || kind == db::FieldKind::Float)
-                json += rows.isNull(i) ? QStringLiteral("0") : jsonNumber(rows.raw(i));
+                json += rows.isNull(i) ? QStringLiteral("0") : JsonNumber(rows.raw(i));
             else
                 json += u'"' + EscapeJSON(rows.text(i)) + u'"';
         }

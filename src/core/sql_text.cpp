@@ -1,4 +1,5 @@
 #include "core/sql_text.h"
+#include "core/json_text.h"
 
 #include "core/data_module.h"
 #include "core/db/sql.h"
@@ -38,6 +39,65 @@ QString EscapeJSON(const QString& text)
         }
     }
     return out;
+}
+
+void AppendEscapedJSON(QByteArray& out, QByteArrayView utf8)
+{
+    static const char hex[] = "0123456789abcdef";
+    const char* p = utf8.data();
+    const char* end = p + utf8.size();
+    const char* run = p;  // start of the bytes not yet copied
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '\\' && c != '/' && c != '"')
+            continue;
+        out.append(run, p - run);
+        run = p + 1;
+        switch (c) {
+        case '\\': out.append("\\\\", 2); break;
+        case '/': out.append("\\/", 2); break;
+        case '"': out.append("\\\"", 2); break;
+        case '\n': out.append("\\n", 2); break;
+        case '\r': out.append("\\r", 2); break;
+        default: {
+            const char u[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+            out.append(u, 6);
+        }
+        }
+    }
+    out.append(run, end - run);
+}
+
+void AppendJsonNumber(QByteArray& out, QByteArrayView raw)
+{
+    qsizetype size = raw.size();
+    const bool plainDecimal = raw.contains('.') && !raw.contains('e') && !raw.contains('E');
+    if (plainDecimal) {
+        while (size > 0 && raw[size - 1] == '0')
+            --size;
+        if (size > 0 && raw[size - 1] == '.')
+            --size;
+    }
+    const QByteArrayView text = raw.first(size);
+    if (text.isEmpty() || text == "-") {
+        out.append('0');
+        return;
+    }
+    if (text.startsWith('.'))
+        out.append('0');
+    if (text.startsWith("-.")) {
+        out.append("-0", 2);
+        out.append(text.sliced(1));
+        return;
+    }
+    out.append(text);
+}
+
+QString JsonNumber(QByteArrayView raw)
+{
+    QByteArray out;
+    AppendJsonNumber(out, raw);
+    return QString::fromLatin1(out);
 }
 
 QString HexLiteral(const QByteArray& bytes)

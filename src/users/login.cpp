@@ -119,17 +119,14 @@ void WaitBeforeAttempt(const QString& userName)
     }
 }
 
-namespace {
-
-// Replaces a plain-text password by its hash, unless the row changed in the meantime.
-void rewriteAsHash(TDM& dm, int id, const QString& oldStored, const QString& password)
+void UpgradeStoredPassword(db::Connection& connection, int id, const QString& oldStored, const QString& password)
 {
     try {
         const QString hashed = MakeStoredPassword(password);
-        db::Transaction transaction(dm.dmglobal);
-        db::ResultSet rs = dm.dmglobal.query(QStringLiteral("select PassWord from user where ID=%1 for update").arg(id));
+        db::Transaction transaction(connection);
+        db::ResultSet rs = connection.query(QStringLiteral("select PassWord from user where ID=%1 for update").arg(id));
         if (rs.next() && rs.text(0) == oldStored) {
-            dm.dmglobal.exec(QStringLiteral("update user set PassWord=%1 where ID=%2").arg(db::sql::text(dm.dmglobal, hashed)).arg(id));
+            connection.exec(QStringLiteral("update user set PassWord=%1 where ID=%2").arg(db::sql::text(connection, hashed)).arg(id));
             transaction.commit();
         }
     } catch (const std::exception& e) {
@@ -139,8 +136,6 @@ void rewriteAsHash(TDM& dm, int id, const QString& oldStored, const QString& pas
                      .arg(QString::fromUtf8(e.what())));
     }
 }
-
-}  // namespace
 
 QStringList LoginNames(TDM& dm)
 {
@@ -185,7 +180,7 @@ bool Login(TDM& dm, const QString& userName, const QString& password, QString* e
         user.LoginDateTime = QDateTime::currentDateTime();
         AssignRight(rs);
         if (needsRehash)
-            rewriteAsHash(dm, id, stored, password);
+            UpgradeStoredPassword(dm.dmglobal, id, stored, password);
         return true;
     } catch (const db::DbError& e) {
         WriteLog(QStringLiteral("Login ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());

@@ -5,12 +5,19 @@
 #include <QStringList>
 
 class TDM;
+namespace db {
+class Connection;
+}
 
 // True and the current operator set on success; otherwise false with the user's text of the
 // reason (InvalidUserName, InvalidPassWord or the database error) in *errorMessage.
 // A row still holding its password as plain text is rewritten with the hash on success.
 // Repeated failures of one name make its next attempts wait (LoginDelayMs); never a lock-out.
 bool Login(TDM& dm, const QString& userName, const QString& password, QString* errorMessage);
+// Replaces an operator's stored password (plain text or a weaker hash) by a fresh hash of the
+// password that just matched it, unless the row changed in the meantime. A failure is logged only:
+// the login stands and the next one tries again.
+void UpgradeStoredPassword(db::Connection& connection, int id, const QString& oldStored, const QString& password);
 // The operators' names in alphabetical order, for the login box (empty when the database fails;
 // the failure is in the log).
 QStringList LoginNames(TDM& dm);

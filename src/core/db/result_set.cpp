@@ -1,14 +1,14 @@
 #include "core/db/result_set.h"
 
+#include "core/db/field_info.h"
+
 #include "core/db/connection.h"
 
 #include <mysql.h>
 
 namespace db {
 
-namespace {
-
-FieldInfo describe(const MYSQL_FIELD& f)
+FieldInfo DescribeField(const MYSQL_FIELD& f)
 {
     FieldInfo info;
     info.name = QString::fromUtf8(f.name, f.name_length);
@@ -63,8 +63,6 @@ FieldInfo describe(const MYSQL_FIELD& f)
     return info;
 }
 
-}  // namespace
-
 ResultSet::ResultSet(Connection* connection, MYSQL_RES* result, bool streaming)
     : m_connection(connection), m_result(result), m_streaming(streaming)
 {
@@ -74,7 +72,7 @@ ResultSet::ResultSet(Connection* connection, MYSQL_RES* result, bool streaming)
     const MYSQL_FIELD* fields = mysql_fetch_fields(m_result);
     m_fields.reserve(count);
     for (unsigned int i = 0; i < count; ++i)
-        m_fields.push_back(describe(fields[i]));
+        m_fields.push_back(DescribeField(fields[i]));
 }
 
 ResultSet::~ResultSet()

@@ -1,0 +1,289 @@
+// The dynamic server under load: wrk with 64 connections against a named query returning 20 rows
+// and against anitem, each compared with a bare MariaDB Connector/C loop running the same
+// statements (the token check and the query) over 16 connections in the same run.
+// Prints requests/s, p50 and p99 for both sides and "NAME: ratio=R" with R = bare/ours (lower is
+// better). SONGDA_BENCH_SECONDS shortens the 20 s of each side; SONGDA_BENCH_WORKERS sets the
+// service's worker count (default 16).
+#include "bench_support.h"
+
+#include "core/app_paths.h"
+#include "core/db/sql.h"
+#include "core/settings.h"
+#include "dserver/http_service.h"
+#include "dserver/service_settings.h"
+#include "users/password_hash.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <mysql.h>
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kBareConnections = 16;
+constexpr int kWrkConnections = 64;
+
+struct Figures {
+    double perSecond = 0;
+    double p50Ms = 0;
+    double p99Ms = 0;
+    long long failures = 0;
+};
+
+// wrk's latency text ("1.23ms", "850.00us", "1.02s") in milliseconds.
+double wrkMs(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^([0-9.]+)(us|ms|s|m)$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return -1;
+    const double v = m.captured(1).toDouble();
+    const QString unit = m.captured(2);
+    return unit == QLatin1String("us") ? v / 1000 : unit == QLatin1String("ms") ? v : unit == QLatin1String("s") ? v * 1000 : v * 60000;
+}
+
+std::optional<Figures> runWrk(const QString& url, int seconds)
+{
+    QProcess wrk;
+    wrk.setProcessChannelMode(QProcess::MergedChannels);
+    wrk.start(QStringLiteral("wrk"), {QStringLiteral("-t2"), QStringLiteral("-c%1").arg(kWrkConnections), QStringLiteral("-d%1s").arg(seconds),
+                                      QStringLiteral("--latency"), QStringLiteral("-s"),
+                                      QCoreApplication::applicationDirPath() + QStringLiteral("/dserver_wrk.lua"), url});
+    if (!wrk.waitForStarted(5000) || !wrk.waitForFinished((seconds + 60) * 1000)) {
+        std::fprintf(stderr, "dserver: wrk did not run (is the package installed?)\n");
+        return std::nullopt;
+    }
+    const QString out = QString::fromUtf8(wrk.readAll());
+    std::printf("%s", out.toUtf8().constData());
+    Figures f;
+    const auto rps = QRegularExpression(QStringLiteral("Requests/sec:\\s+([0-9.]+)")).match(out);
+    const auto p50 = QRegularExpression(QStringLiteral("\\n\\s+50%\\s+(\\S+)")).match(out);
+    const auto p99 = QRegularExpression(QStringLiteral("\\n\\s+99%\\s+(\\S+)")).match(out);
+    const auto failed = QRegularExpression(QStringLiteral("P-Result failures: (\\d+)")).match(out);
+    const auto socketErrors = QRegularExpression(QStringLiteral("Socket errors: connect (\\d+), read (\\d+), write (\\d+), timeout (\\d+)")).match(out);
+    const auto non2xx = QRegularExpression(QStringLiteral("Non-2xx or 3xx responses: (\\d+)")).match(out);
+    if (!rps.hasMatch() || !p50.hasMatch() || !p99.hasMatch())
+        return std::nullopt;
+    f.perSecond = rps.captured(1).toDouble();
+    f.p50Ms = wrkMs(p50.captured(1));
+    f.p99Ms = wrkMs(p99.captured(1));
+    f.failures = failed.captured(1).toLongLong() + (non2xx.hasMatch() ? non2xx.captured(1).toLongLong() : 0);
+    if (socketErrors.hasMatch())
+        for (int i = 1; i <= 4; ++i)
+            f.failures += socketErrors.captured(i).toLongLong();
+    return f;
+}
+
+double percentile(std::vector<double>& sorted, double p)
+{
+    if (sorted.empty())
+        return 0;
+    const size_t i = std::min(sorted.size() - 1, size_t(p * double(sorted.size())));
+    return sorted[i];
+}
+
+// The bare side: kBareConnections threads, each with its own connection, running the token check
+// (and its once-a-second renewal, as the service does) and then the statement, for `seconds`.
+Figures runBare(const db::ConnectParams& params, const QByteArray& token, const QByteArray& statement, bool prepared,
+                const QByteArray& value, int seconds)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<long long> failures{0};
+    std::vector<std::vector<double>> latencies(kBareConnections);
+    std::vector<std::thread> threads;
+    const QByteArray check = "select u.HidePrice,u.HideSellingPrice,u.HideEncryptGoods,l.LoginTime<now() from login l join user u on "
+                             "u.ID=l.userid where l.token=\"" + token + "\" and l.LoginTime>now()-interval 31 minute";
+    const QByteArray renew = "update login set LoginTime=now() where token=\"" + token + "\"";
+    for (int t = 0; t < kBareConnections; ++t) {
+        threads.emplace_back([&, t] {
+            mysql_thread_init();
+            MYSQL* m = mysql_init(nullptr);
+            if (!mysql_real_connect(m, params.host.toUtf8().constData(), params.user.toUtf8().constData(),
+                                    params.password.toUtf8().constData(), params.database.toUtf8().constData(), params.port, nullptr, 0)) {
+                ++failures;
+                mysql_close(m);
+                mysql_thread_end();
+                return;
+            }
+            mysql_set_character_set(m, "utf8mb4");
+            MYSQL_STMT* stmt = nullptr;
+            if (prepared) {
+                stmt = mysql_stmt_init(m);
+                mysql_stmt_prepare(stmt, statement.constData(), statement.size());
+            }
+            auto& mine = latencies[size_t(t)];
+            while (!stop) {
+                const auto start = std::chrono::steady_clock::now();
+                bool ok = mysql_real_query(m, check.constData(), check.size()) == 0;
+                MYSQL_RES* r = ok ? mysql_store_result(m) : nullptr;
+                MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
+                const bool renewNow = row && row[3] && row[3][0] == '1';
+                ok = ok && row;
+                if (r)
+                    mysql_free_result(r);
+                if (ok && renewNow)
+                    ok = mysql_real_query(m, renew.constData(), renew.size()) == 0;
+                if (ok && prepared) {
+                    MYSQL_BIND bind{};
+                    unsigned long length = static_cast<unsigned long>(value.size());
+                    bind.buffer_type = MYSQL_TYPE_STRING;
+                    bind.buffer = const_cast<char*>(value.constData());
+                    bind.buffer_length = length;
+                    bind.length = &length;
+                    ok = mysql_stmt_bind_param(stmt, &bind) == 0 && mysql_stmt_execute(stmt) == 0;
+                    MYSQL_RES* meta = ok ? mysql_stmt_result_metadata(stmt) : nullptr;
+                    const unsigned int columns = meta ? mysql_num_fields(meta) : 0;
+                    if (meta)
+                        mysql_free_result(meta);
+                    std::vector<MYSQL_BIND> out(columns);
+                    std::vector<std::vector<char>> buffers(columns, std::vector<char>(256));
+                    std::vector<unsigned long> lengths(columns);
+                    std::vector<my_bool> nulls(columns);
+                    for (unsigned int i = 0; i < columns; ++i) {
+                        out[i] = MYSQL_BIND{};
+                        out[i].buffer_type = MYSQL_TYPE_STRING;
+                        out[i].buffer = buffers[i].data();
+                        out[i].buffer_length = 256;
+                        out[i].length = &lengths[i];
+                        out[i].is_null = &nulls[i];
+                    }
+                    if (ok && columns)
+                        mysql_stmt_bind_result(stmt, out.data());
+                    while (ok && mysql_stmt_fetch(stmt) == 0) {
+                    }
+                    mysql_stmt_free_result(stmt);
+                } else if (ok) {
+                    ok = mysql_real_query(m, statement.constData(), statement.size()) == 0;
+                    MYSQL_RES* res = ok ? mysql_store_result(m) : nullptr;
+                    while (res && mysql_fetch_row(res)) {
+                    }
+                    if (res)
+                        mysql_free_result(res);
+                }
+                if (!ok)
+                    ++failures;
+                mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            }
+            if (stmt)
+                mysql_stmt_close(stmt);
+            mysql_close(m);
+            mysql_thread_end();
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    stop = true;
+    for (auto& t : threads)
+        t.join();
+    std::vector<double> all;
+    for (auto& l : latencies)
+        all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    Figures f;
+    f.perSecond = double(all.size()) / seconds;
+    f.p50Ms = percentile(all, 0.50);
+    f.p99Ms = percentile(all, 0.99);
+    f.failures = failures;
+    return f;
+}
+
+void print(const char* side, const Figures& f)
+{
+    std::printf("  %-6s %9.0f requests/s   p50 %7.2f ms   p99 %7.2f ms   failures %lld\n", side, f.perSecond, f.p50Ms, f.p99Ms, f.failures);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int seconds = qEnvironmentVariableIsEmpty("SONGDA_BENCH_SECONDS") ? 20 : qEnvironmentVariableIntValue("SONGDA_BENCH_SECONDS");
+    const auto company = CreateBenchCompany("dserver", QStringLiteral("bench_dserver"), [](db::Connection& c) {
+        c.exec(QStringLiteral("insert into wz (PartNumber,Name,Specification,Unit,UnitPrice,SellingPrice) "
+                              "select concat('P',lpad(seq,5,'0')),concat('Item ',seq),'spec','pc',seq,seq*1.5 from seq_1_to_10000"));
+        c.exec(QStringLiteral("insert into user set UserName='bench',PassWord=%1").arg(db::sql::text(c, MakeStoredPassword(QStringLiteral("bench")))));
+    });
+    if (!company)
+        return 1;
+    QTemporaryDir folder;
+    SetAppPath(folder.path());
+    if (!WriteDatabaseSettings(*company)) {
+        std::fprintf(stderr, "dserver: cannot write stock.ini\n");
+        return 1;
+    }
+    const QByteArray websrv = "[list20]\nsql=select PartNumber,Name,Specification,Unit,SellingPrice from wz where PartNumber>=\"[from]\" "
+                              "order by PartNumber limit 20\nvars=from\n";
+    QFile ini(folder.path() + QStringLiteral("/websrv.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write(websrv);
+    ini.close();
+
+    dserver::ServiceSettings settings = dserver::ReadServiceSettings();
+    settings.port = 0;
+    settings.bindAddress = QStringLiteral("127.0.0.1");
+    // SONGDA_BENCH_WORKERS tries another worker count than the default of [httpsrv] Workers.
+    if (qEnvironmentVariableIntValue("SONGDA_BENCH_WORKERS") > 0)
+        settings.workers = qEnvironmentVariableIntValue("SONGDA_BENCH_WORKERS");
+    std::printf("service workers: %d\n", settings.workers);
+    dserver::HttpService service(settings, folder.path());
+    if (!service.start()) {
+        std::fprintf(stderr, "dserver: the service did not start\n");
+        return 1;
+    }
+    httplib::Client client("127.0.0.1", service.port());
+    const auto login = client.Post("/", httplib::Params{{"P-action", "login"}, {"V-username", "bench"}, {"V-password", "bench"}});
+    if (!login || login->get_header_value("P-Result") != "0") {
+        std::fprintf(stderr, "dserver: login failed\n");
+        return 1;
+    }
+    const QByteArray token = QByteArray::fromStdString(login->body).mid(10, 36);
+    const QString base = QStringLiteral("http://127.0.0.1:%1/?V-token=%2").arg(service.port()).arg(QString::fromLatin1(token));
+
+    struct Case {
+        const char* name;
+        QString url;
+        QByteArray statement;
+        bool prepared;
+        QByteArray value;
+    } cases[] = {
+        {"dserver_query", base + QStringLiteral("&P-action=list20&from=P05000"),
+         "select PartNumber,Name,Specification,Unit,SellingPrice from wz where PartNumber>=? order by PartNumber limit 20", true, "P05000"},
+        {"dserver_anitem", base + QStringLiteral("&P-action=anitem&V-partnumber=P05000"),
+         "select * from wz where partnumber=\"P05000\" limit 0,1", false, {}},
+    };
+    int status = 0;
+    double worst = 0;
+    for (const Case& c : cases) {
+        const auto check = client.Get(c.url.mid(c.url.indexOf(u'/', 8)).toStdString());
+        if (!check || check->get_header_value("P-Result") != "0") {
+            std::fprintf(stderr, "%s: the request fails: %s\n", c.name, check ? check->body.c_str() : "no answer");
+            return 1;
+        }
+        std::printf("== %s: wrk -c%d -d%ds against %s\n", c.name, kWrkConnections, seconds, c.url.toUtf8().constData());
+        const auto ours = runWrk(c.url, seconds);
+        if (!ours)
+            return 1;
+        const Figures bare = runBare(*company, token, c.statement, c.prepared, c.value, seconds);
+        print("ours", *ours);
+        print("bare", bare);
+        if (ours->failures > 0 || bare.failures > 0)
+            status = 1;
+        const double ratio = ours->perSecond > 0 ? bare.perSecond / ours->perSecond : 0;
+        worst = std::max(worst, ratio);
+        std::printf("%s: ratio=%.2f\n", c.name, ratio);
+    }
+    service.stop();
+    std::printf("dserver: ratio=%.2f\n", worst);
+    return status;
+}

@@ -1,0 +1,184 @@
+#include "core/db/prepared_statement.h"
+
+#include "core/db/connection.h"
+#include "core/db/field_info.h"
+
+#include <mysql.h>
+
+#include <cstring>
+
+namespace db {
+
+struct PreparedStatement::Column {
+    std::vector<char> buffer;
+    unsigned long length = 0;
+    my_bool isNull = 0;
+    my_bool error = 0;
+};
+
+namespace {
+
+constexpr unsigned long kInitialColumnBuffer = 256;
+
+MYSQL_BIND* binds(const std::unique_ptr<char[]>& storage)
+{
+    return reinterpret_cast<MYSQL_BIND*>(storage.get());
+}
+
+}  // namespace
+
+PreparedStatement::PreparedStatement(Connection& connection, const QByteArray& sql) : m_connection(connection)
+{
+    if (!connection.handle())
+        throw DbError(2006, QStringLiteral("Not connected to the database server"));
+    m_stmt = mysql_stmt_init(connection.handle());
+    if (!m_stmt)
+        throw DbError(2008, QStringLiteral("Out of memory while preparing a statement"));
+    if (mysql_stmt_prepare(m_stmt, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
+        raise("prepare");
+}
+
+PreparedStatement::~PreparedStatement()
+{
+    if (m_stmt)
+        mysql_stmt_close(m_stmt);
+}
+
+void PreparedStatement::raise(const char* context)
+{
+    DbError error(mysql_stmt_errno(m_stmt), QString::fromUtf8(mysql_stmt_error(m_stmt)),
+                  QString::fromLatin1(mysql_stmt_sqlstate(m_stmt)));
+    (void)context;
+    throw error;
+}
+
+int PreparedStatement::parameterCount() const
+{
+    return static_cast<int>(mysql_stmt_param_count(m_stmt));
+}
+
+void PreparedStatement::execute(const QList<BoundValue>& values)
+{
+    finish();
+    if (values.size() != parameterCount())
+        throw DbError(2034, QStringLiteral("The statement has %1 parameters, %2 values were given")
+                                .arg(parameterCount())
+                                .arg(values.size()));
+    const size_t n = static_cast<size_t>(values.size());
+    std::vector<MYSQL_BIND> params(n);
+    std::vector<unsigned long> lengths(n);
+    std::vector<my_bool> nulls(n);
+    for (size_t i = 0; i < n; ++i) {
+        MYSQL_BIND& b = params[i];
+        std::memset(&b, 0, sizeof b);
+        const BoundValue& v = values[qsizetype(i)];
+        nulls[i] = v.kind == BoundValue::Kind::Null ? 1 : 0;
+        b.is_null = &nulls[i];
+        if (v.kind == BoundValue::Kind::Integer) {
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = const_cast<qint64*>(&v.integer);
+            continue;
+        }
+        lengths[i] = static_cast<unsigned long>(v.text.size());
+        b.buffer_type = MYSQL_TYPE_STRING;
+        b.buffer = const_cast<char*>(v.text.constData());
+        b.buffer_length = lengths[i];
+        b.length = &lengths[i];
+    }
+    if (!params.empty() && mysql_stmt_bind_param(m_stmt, params.data()) != 0)
+        raise("bind");
+    if (mysql_stmt_execute(m_stmt) != 0)
+        raise("execute");
+
+    m_fields.clear();
+    m_columns.clear();
+    m_bindStorage.reset();
+    MYSQL_RES* meta = mysql_stmt_result_metadata(m_stmt);
+    if (!meta)
+        return;  // no rows: an update, insert or delete
+    const unsigned int count = mysql_num_fields(meta);
+    const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+    for (unsigned int i = 0; i < count; ++i)
+        m_fields.push_back(DescribeField(fields[i]));
+    mysql_free_result(meta);
+    m_hasResult = true;
+    bindColumns();
+}
+
+void PreparedStatement::bindColumns()
+{
+    m_columns.resize(m_fields.size());
+    m_bindStorage.reset(new char[sizeof(MYSQL_BIND) * std::max<size_t>(1, m_fields.size())]);
+    MYSQL_BIND* b = binds(m_bindStorage);
+    std::memset(b, 0, sizeof(MYSQL_BIND) * m_fields.size());
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        Column& c = m_columns[i];
+        if (c.buffer.empty())
+            c.buffer.resize(kInitialColumnBuffer);
+        b[i].buffer_type = MYSQL_TYPE_STRING;  // every column as the server's text of it
+        b[i].buffer = c.buffer.data();
+        b[i].buffer_length = static_cast<unsigned long>(c.buffer.size());
+        b[i].length = &c.length;
+        b[i].is_null = &c.isNull;
+        b[i].error = &c.error;
+    }
+    if (mysql_stmt_bind_result(m_stmt, b) != 0)
+        raise("bind result");
+}
+
+bool PreparedStatement::next()
+{
+    if (!m_hasResult)
+        return false;
+    const int rc = mysql_stmt_fetch(m_stmt);
+    if (rc == MYSQL_NO_DATA) {
+        m_hasResult = false;
+        return false;
+    }
+    if (rc == 1) {
+        m_hasResult = false;
+        raise("fetch");
+    }
+    if (rc == MYSQL_DATA_TRUNCATED) {
+        // A value longer than its buffer: grow the buffer, read the value again into it, and keep
+        // the bigger buffer for the following rows.
+        bool rebind = false;
+        MYSQL_BIND* b = binds(m_bindStorage);
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            Column& c = m_columns[i];
+            if (c.isNull || c.length <= c.buffer.size())
+                continue;
+            c.buffer.resize(c.length);
+            b[i].buffer = c.buffer.data();
+            b[i].buffer_length = static_cast<unsigned long>(c.buffer.size());
+            if (mysql_stmt_fetch_column(m_stmt, &b[i], static_cast<unsigned int>(i), 0) != 0)
+                raise("fetch column");
+            rebind = true;
+        }
+        if (rebind && mysql_stmt_bind_result(m_stmt, b) != 0)
+            raise("bind result");
+    }
+    return true;
+}
+
+bool PreparedStatement::isNull(int column) const
+{
+    return m_columns[static_cast<size_t>(column)].isNull != 0;
+}
+
+QByteArrayView PreparedStatement::raw(int column) const
+{
+    const Column& c = m_columns[static_cast<size_t>(column)];
+    if (c.isNull)
+        return {};
+    return QByteArrayView(c.buffer.data(), qsizetype(std::min<size_t>(c.length, c.buffer.size())));
+}
+
+void PreparedStatement::finish()
+{
+    if (m_stmt && m_hasResult)
+        mysql_stmt_free_result(m_stmt);
+    m_hasResult = false;
+}
+
+}  // namespace db

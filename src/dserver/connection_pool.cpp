@@ -1,0 +1,80 @@
+#include "dserver/connection_pool.h"
+
+namespace dserver {
+
+PooledConnection::PooledConnection(const db::ConnectParams& params) : m_params(params)
+{
+    // A connection killed by the server or dropped by the network while idle is reopened by the
+    // next statement instead of failing the next request.
+    m_connection.setAutoReconnect(true);
+}
+
+void PooledConnection::ensureOpen()
+{
+    if (!m_connection.isOpen())
+        m_connection.open(m_params);
+}
+
+db::PreparedStatement& PooledConnection::statement(const QByteArray& sql)
+{
+    ensureOpen();
+    if (m_statementsOwner != m_connection.handle()) {
+        // Reopened since: the old statements belonged to the previous session.
+        m_statements.clear();
+        m_statementsOwner = m_connection.handle();
+    }
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end())
+        return **it;
+    constexpr qsizetype kMaxStatements = 200;  // a websrv.ini edited again and again
+    if (m_statements.size() >= kMaxStatements)
+        m_statements.clear();
+    auto statement = std::make_shared<db::PreparedStatement>(m_connection, sql);
+    m_statements.insert(sql, statement);
+    return *statement;
+}
+
+void PooledConnection::drop()
+{
+    m_statements.clear();
+    m_statementsOwner = nullptr;
+    m_connection.close();
+}
+
+ConnectionPool::ConnectionPool(db::ConnectParams params, int idleLimit) : m_params(std::move(params)), m_idleLimit(idleLimit) {}
+
+ConnectionPool::Lease ConnectionPool::acquire()
+{
+    std::unique_ptr<PooledConnection> connection;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_idle.empty()) {
+            connection = std::move(m_idle.back());
+            m_idle.pop_back();
+        }
+    }
+    if (!connection)
+        connection = std::make_unique<PooledConnection>(m_params);
+    connection->ensureOpen();  // throws: the connection is simply not kept
+    return Lease(*this, std::move(connection));
+}
+
+void ConnectionPool::giveBack(std::unique_ptr<PooledConnection> connection)
+{
+    if (!connection)
+        return;
+    std::lock_guard lock(m_mutex);
+    if (int(m_idle.size()) < m_idleLimit)
+        m_idle.push_back(std::move(connection));
+}
+
+void ConnectionPool::clear()
+{
+    std::vector<std::unique_ptr<PooledConnection>> idle;
+    {
+        std::lock_guard lock(m_mutex);
+        idle.swap(m_idle);
+    }
+}
+
+}  // namespace dserver

@@ -1,0 +1,70 @@
+#pragma once
+// The service's database connections: one per worker at a time, never one shared by two requests.
+// A connection is opened when first needed, kept for the next request, and opened anew when it
+// was lost (a statement reopens it itself; a prepared statement's loss drops it, and the next
+// request opens it again). Each connection keeps the named queries it has prepared.
+#include "core/db/connection.h"
+#include "core/db/prepared_statement.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace dserver {
+
+class PooledConnection {
+public:
+    explicit PooledConnection(const db::ConnectParams& params);
+    db::Connection& connection() { return m_connection; }
+    // Opens the connection when it is closed. Throws db::DbError.
+    void ensureOpen();
+    // The statement prepared for `sql` on this connection (prepared now when new).
+    db::PreparedStatement& statement(const QByteArray& sql);
+    // After a lost connection: closes it and forgets its statements.
+    void drop();
+
+private:
+    db::ConnectParams m_params;
+    db::Connection m_connection;
+    const void* m_statementsOwner = nullptr;  // the client handle the statements belong to
+    QHash<QByteArray, std::shared_ptr<db::PreparedStatement>> m_statements;
+};
+
+class ConnectionPool {
+public:
+    ConnectionPool(db::ConnectParams params, int idleLimit);
+
+    class Lease {
+    public:
+        Lease(ConnectionPool& pool, std::unique_ptr<PooledConnection> connection)
+            : m_pool(pool), m_connection(std::move(connection)) {}
+        Lease(Lease&& other) noexcept : m_pool(other.m_pool), m_connection(std::move(other.m_connection)) {}
+        ~Lease() { m_pool.giveBack(std::move(m_connection)); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        PooledConnection* operator->() { return m_connection.get(); }
+        PooledConnection& operator*() { return *m_connection; }
+
+    private:
+        ConnectionPool& m_pool;
+        std::unique_ptr<PooledConnection> m_connection;
+    };
+
+    // An open connection for this request. Throws db::DbError when none can be opened.
+    Lease acquire();
+    // Closes every idle connection (stopping the service).
+    void clear();
+
+private:
+    void giveBack(std::unique_ptr<PooledConnection> connection);
+
+    db::ConnectParams m_params;
+    int m_idleLimit;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<PooledConnection>> m_idle;
+};
+
+}  // namespace dserver

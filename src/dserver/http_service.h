@@ -1,0 +1,48 @@
+#pragma once
+// The HTTP middle layer for mobile clients: a cpp-httplib server (HTTPS when a certificate and
+// key are configured) with a bounded pool of workers, each request on a database connection of
+// its own, the mobile page under /m/, the periodic deletion of expired tokens and the service's
+// log. Every request that carries P-action, and every request outside /m/, is answered by the
+// request handler, whatever its method and path.
+#include "dserver/service_settings.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace dserver {
+
+class HttpService {
+public:
+    // `programFolder` holds websrv.ini and the mobile page (m/).
+    HttpService(ServiceSettings settings, QString programFolder);
+    ~HttpService();
+    HttpService(const HttpService&) = delete;
+    HttpService& operator=(const HttpService&) = delete;
+
+    // Log lines go to the program's log and to the sink (the window's memo, standard error) while
+    // logging is on. The sink may be called from any thread.
+    void setLogEnabled(bool on);
+    void setLogSink(std::function<void(const QString&)> sink);
+    void log(const QString& text);
+
+    // Connects to the database and starts listening; false (and a log line) when either fails.
+    bool start();
+    void stop();
+    bool isActive() const;
+    // The port listened on (the configured one, or the one chosen for port 0).
+    int port() const;
+    bool encrypted() const;
+
+    // Deletes expired tokens now (the periodic task does it once a minute).
+    void deleteExpiredTokens();
+    // The refresh of websrv.ini after a login, run now and waited for.
+    void refreshNamedQueries();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace dserver

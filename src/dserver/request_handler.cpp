@@ -1,0 +1,375 @@
+#include "dserver/request_handler.h"
+
+#include "core/db/sql.h"
+#include "core/log.h"
+#include "core/sql_text.h"
+#include "core/json_text.h"
+#include "core/texts.h"
+#include "language/language.h"
+#include "users/login.h"
+#include "users/password_hash.h"
+
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace dserver {
+
+namespace {
+
+// A failure of the program's own making: its text and the P-Result it answers with.
+struct ServiceFailure {
+    QString message;
+    QByteArray result = "32";
+};
+
+[[noreturn]] void fail(const QString& message, const QByteArray& result = "32")
+{
+    throw ServiceFailure{message, result};
+}
+
+// The value of a parameter, its name compared without regard to case; null when absent.
+QString parameter(const Request& request, QLatin1String name)
+{
+    for (const auto& [key, value] : request.parameters)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value.isNull() ? QStringLiteral("") : value;
+    return QString();
+}
+
+void appendJsonString(QByteArray& out, QByteArrayView utf8)
+{
+    out += '"';
+    AppendEscapedJSON(out, utf8);
+    out += '"';
+}
+
+bool isNumeric(db::FieldKind kind)
+{
+    return kind == db::FieldKind::Integer || kind == db::FieldKind::Decimal || kind == db::FieldKind::Float;
+}
+
+// How one cell of the answer is written instead of its value.
+enum class Mask { None, Price, Text };
+
+// {"meta":[{"name":…}],"data":[[…]]} from any row source with next(), isNull(i) and raw(i).
+template <class Rows, class MaskOf>
+QByteArray dataBody(Rows& rows, const std::vector<db::FieldInfo>& fields, MaskOf maskOf, bool* truncated)
+{
+    QByteArray out;
+    out.reserve(256);
+    out += "{\"meta\":[";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += "{\"name\":";
+        appendJsonString(out, fields[i].name.toLower().toUtf8());
+        out += '}';
+    }
+    out += "],\"data\":[";
+    int count = 0;
+    while (rows.next()) {
+        if (count == kMaxRows) {
+            *truncated = true;
+            break;
+        }
+        if (count++ > 0)
+            out += ',';
+        out += '[';
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            const int column = int(i);
+            switch (maskOf(rows, column)) {
+            case Mask::Price: out += "\"*****\""; continue;
+            case Mask::Text: out += "\"***\""; continue;
+            case Mask::None: break;
+            }
+            if (isNumeric(fields[i].kind))
+                AppendJsonNumber(out, rows.isNull(column) ? QByteArrayView() : rows.raw(column));
+            else
+                appendJsonString(out, rows.raw(column));
+        }
+        out += ']';
+    }
+    out += "]}";
+    return out;
+}
+
+// A statement's result as rows for dataBody.
+struct ResultRows {
+    db::ResultSet& rs;
+    bool next() { return rs.next(); }
+    bool isNull(int i) const { return rs.isNull(i); }
+    QByteArrayView raw(int i) const { return rs.raw(i); }
+};
+
+QString lower(const QString& text)
+{
+    return text.toLower();
+}
+
+const QRegularExpression& wholeNumber()
+{
+    static const QRegularExpression re(QStringLiteral("^-?[0-9]{1,18}$"));
+    return re;
+}
+
+}  // namespace
+
+QString LoggedParameterValue(const QString& name, const QString& value)
+{
+    static const QStringList secrets = {QStringLiteral("v-password"), QStringLiteral("v-token")};
+    return secrets.contains(lower(name)) ? QStringLiteral("***") : value;
+}
+
+QByteArray FailureBody(const QString& message, const QString& kind)
+{
+    QByteArray out = "{\"msg\":";
+    appendJsonString(out, message.toUtf8());
+    out += ",\"stack\":";
+    appendJsonString(out, kind.toUtf8());
+    out += '}';
+    return out;
+}
+
+RequestHandler::RequestHandler(ConnectionPool& pool, NamedQueries& queries) : m_pool(pool), m_queries(queries) {}
+
+Reply RequestHandler::handle(const Request& request)
+{
+    Reply reply;
+    std::optional<ConnectionPool::Lease> lease;
+    try {
+        if (request.parameters.size() > kMaxParameters)
+            fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("TooManyParameters")));
+        lease.emplace(m_pool.acquire());
+        PooledConnection& c = **lease;
+        const QString action = parameter(request, QLatin1String("P-action"));
+        if (action.compare(QLatin1String("login"), Qt::CaseInsensitive) == 0)
+            return login(c, request);
+        const QString token = parameter(request, QLatin1String("V-token"));
+        if (token.isNull())
+            fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("plslogin")));
+        const Rights rights = checkToken(c, token);
+        if (action.compare(QLatin1String("anitem"), Qt::CaseInsensitive) == 0)
+            return anitem(c, rights, parameter(request, QLatin1String("V-partnumber")));
+        return namedQuery(c, action, request);
+    } catch (const ServiceFailure& f) {
+        reply.result = f.result;
+        reply.body = FailureBody(f.message);
+    } catch (const db::DbError& e) {
+        if (lease && e.isConnectionLost())
+            (*lease)->drop();  // the next request opens it again
+        reply.result = "32";
+        reply.body = FailureBody(e.message(), QStringLiteral("EDatabaseError"));
+    } catch (const std::exception& e) {
+        reply.result = "32";
+        reply.body = FailureBody(QString::fromUtf8(e.what()));
+    }
+    return reply;
+}
+
+Reply RequestHandler::login(PooledConnection& c, const Request& request)
+{
+    const QString name = parameter(request, QLatin1String("V-username"));
+    const QString password = parameter(request, QLatin1String("V-password"));
+    if (m_throttle.waitMs(name, request.peerAddress) > 0)
+        fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("LoginTooSoon")));
+    db::Connection& db = c.connection();
+    db::ResultSet rs = db.query(QStringLiteral("select ID,UserName,PassWord from user where username=") + db::sql::text(db, name));
+    if (!rs.next()) {
+        m_throttle.noteFailure(name, request.peerAddress);
+        fail(TextByKey(QStringLiteral("InvalidUserName")));
+    }
+    const int id = int(rs.toInt64(0));
+    const QString stored = rs.text(2);
+    rs = db::ResultSet();
+    bool needsRehash = false;
+    if (!CheckPassword(password, stored, &needsRehash)) {
+        m_throttle.noteFailure(name, request.peerAddress);
+        fail(TextByKey(QStringLiteral("InvalidPassWord")));
+    }
+    m_throttle.noteSuccess(name);
+    if (needsRehash)
+        UpgradeStoredPassword(db, id, stored, password);
+    const QString token = db.scalar(QStringLiteral("select uuid()"));
+    db.exec(QStringLiteral("insert into login (userid,token) values (%1,%2)").arg(id).arg(db::sql::text(db, token)));
+    Reply reply;
+    reply.body = "{\"token\":";
+    appendJsonString(reply.body, token.toUtf8());
+    reply.body += '}';
+    reply.m_loggedBody = "{\"token\":\"***\"}";
+    if (onLogin)
+        onLogin();
+    return reply;
+}
+
+RequestHandler::Rights RequestHandler::checkToken(PooledConnection& c, const QString& token)
+{
+    // A token expires when unused for more than 30 whole minutes (TIMESTAMPDIFF(MINUTE) > 30, that
+    // is 31 minutes or more); the periodic cleanup deletes such rows, this check never accepts them.
+    db::Connection& db = c.connection();
+    const QString quoted = db::sql::text(db, token);
+    db::ResultSet rs = db.query(QStringLiteral("select u.HidePrice,u.HideSellingPrice,u.HideEncryptGoods,l.LoginTime<now() "
+                                               "from login l join user u on u.ID=l.userid "
+                                               "where l.token=%1 and l.LoginTime>now()-interval 31 minute")
+                                    .arg(quoted));
+    if (!rs.next())
+        fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("plslogin")), "48");
+    Rights rights;
+    rights.hidePrice = rs.toInt64(0) != 0;
+    rights.hideSellingPrice = rs.toInt64(1) != 0;
+    rights.hideEncryptGoods = rs.toInt64(2) != 0;
+    const bool renew = rs.toInt64(3) != 0;
+    rs = db::ResultSet();
+    // Each use extends the token's life to 30 minutes from now; within the same second the row
+    // already says so and is not written again.
+    if (renew)
+        db.exec(QStringLiteral("update login set LoginTime=now() where token=%1").arg(quoted));
+    return rights;
+}
+
+Reply RequestHandler::anitem(PooledConnection& c, const Rights& rights, const QString& partNumber)
+{
+    db::Connection& db = c.connection();
+    return itemRows(c, rights, QStringLiteral("select * from wz where partnumber=%1 limit 0,1").arg(db::sql::text(db, partNumber)), false);
+}
+
+Reply RequestHandler::itemRows(PooledConnection& c, const Rights& rights, const QString& sql, bool lastColumnIsEncrypt)
+{
+    db::ResultSet rs = c.connection().query(sql);
+    std::vector<db::FieldInfo> fields;
+    const int shown = rs.fieldCount() - (lastColumnIsEncrypt ? 1 : 0);
+    for (int i = 0; i < shown; ++i)
+        fields.push_back(rs.field(i));
+    // The workstation's masks: purchase and selling prices for operators who may not see them,
+    // the texts of confidential items for those who may not see such items.
+    static const QStringList confidentialTexts = {
+        QStringLiteral("name"), QStringLiteral("specification"), QStringLiteral("description1"),
+        QStringLiteral("description2"), QStringLiteral("description3"), QStringLiteral("producingarea"),
+        QStringLiteral("supplierno"), QStringLiteral("memo"), QStringLiteral("pycode")};
+    std::vector<Mask> masks(fields.size(), Mask::None);
+    std::vector<bool> confidential(fields.size(), false);
+    int encryptColumn = lastColumnIsEncrypt ? shown : -1;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const QString name = fields[i].name.toLower();
+        if (name == QLatin1String("unitprice") && rights.hidePrice)
+            masks[i] = Mask::Price;
+        else if (name == QLatin1String("sellingprice") && rights.hideSellingPrice)
+            masks[i] = Mask::Price;
+        else if (name == QLatin1String("encrypt"))
+            encryptColumn = int(i);
+        confidential[i] = confidentialTexts.contains(name);
+    }
+    ResultRows rows{rs};
+    bool truncated = false;
+    Reply reply;
+    reply.body = dataBody(rows, fields, [&](const ResultRows& row, int column) {
+        if (masks[size_t(column)] != Mask::None)
+            return masks[size_t(column)];
+        if (rights.hideEncryptGoods && confidential[size_t(column)] && encryptColumn >= 0 && !row.isNull(encryptColumn)
+            && row.raw(encryptColumn) != "0")
+            return Mask::Text;
+        return Mask::None;
+    }, &truncated);
+    reply.truncated = truncated;
+    return reply;
+}
+
+Reply RequestHandler::findItems(const Request& request)
+{
+    Reply reply;
+    try {
+        ConnectionPool::Lease lease = m_pool.acquire();
+        const QString token = parameter(request, QLatin1String("V-token"));
+        if (token.isNull())
+            fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("plslogin")));
+        const Rights rights = checkToken(*lease, token);
+        db::Connection& db = lease->connection();
+        const QString text = parameter(request, QLatin1String("q")).trimmed();
+        const QString sql = QStringLiteral("select PartNumber,Name,Unit,SellingPrice,encrypt from wz "
+                                           "where PartNumber like %1 or Name like %2 order by PartNumber limit 50")
+                                .arg(db::sql::like(&db, text, db::sql::LikeShape::StartsWith, db::sql::Wildcards::Literal),
+                                     db::sql::like(&db, text, db::sql::LikeShape::Contains, db::sql::Wildcards::Literal));
+        return itemRows(*lease, rights, sql, true);
+    } catch (const ServiceFailure& f) {
+        reply.result = f.result;
+        reply.body = FailureBody(f.message);
+    } catch (const db::DbError& e) {
+        reply.result = "32";
+        reply.body = FailureBody(e.message(), QStringLiteral("EDatabaseError"));
+    }
+    return reply;
+}
+
+Reply RequestHandler::namedQuery(PooledConnection& c, const QString& action, const Request& request)
+{
+    const NamedQueries::Lookup lookup = m_queries.find(action);
+    if (!lookup.fileExists)
+        fail(QStringLiteral("WebSrv.ini %1 not found").arg(action));
+    if (!lookup.query)
+        fail(QStringLiteral("Action %1 not found").arg(action));
+    const NamedQuery& q = *lookup.query;
+    QList<db::BoundValue> values;
+    values.reserve(q.markers.size());
+    for (const NamedQuery::Marker& m : q.markers) {
+        QString value;
+        for (const auto& [key, v] : request.parameters)
+            if (key.compare(m.name, Qt::CaseInsensitive) == 0) {
+                value = v;
+                break;
+            }
+        // A bare placeholder took the value as it stands ("limit [n]"): a whole number stays one.
+        if (m.bare && wholeNumber().match(value).hasMatch())
+            values.append(db::BoundValue::Integer(value.toLongLong()));
+        else
+            values.append(db::BoundValue::Text(value.toUtf8()));
+    }
+    db::PreparedStatement& statement = c.statement(q.prepared);
+    statement.execute(values);
+    Reply reply;
+    bool truncated = false;
+    reply.body = dataBody(statement, statement.fields(), [](const db::PreparedStatement&, int) { return Mask::None; }, &truncated);
+    statement.finish();
+    reply.truncated = truncated;
+    return reply;
+}
+
+Reply RequestHandler::listQueries(const Request& request)
+{
+    Reply reply;
+    try {
+        ConnectionPool::Lease lease = m_pool.acquire();
+        const QString token = parameter(request, QLatin1String("V-token"));
+        if (token.isNull())
+            fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("plslogin")));
+        checkToken(*lease, token);
+        QByteArray out = "{\"queries\":[";
+        bool first = true;
+        for (const auto& q : m_queries.all()) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += "{\"name\":";
+            appendJsonString(out, q->action.toUtf8());
+            out += ",\"vars\":[";
+            for (qsizetype i = 0; i < q->vars.size(); ++i) {
+                if (i > 0)
+                    out += ',';
+                appendJsonString(out, q->vars[i].toUtf8());
+            }
+            out += "]}";
+        }
+        out += "]}";
+        reply.body = out;
+    } catch (const ServiceFailure& f) {
+        reply.result = f.result;
+        reply.body = FailureBody(f.message);
+    } catch (const db::DbError& e) {
+        reply.result = "32";
+        reply.body = FailureBody(e.message(), QStringLiteral("EDatabaseError"));
+    }
+    return reply;
+}
+
+}  // namespace dserver
