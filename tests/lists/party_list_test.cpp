@@ -86,6 +86,41 @@ TEST_F(PartyListTest, ListStatementFollowsTheRights)
     EXPECT_TRUE(LoadParty(c(), PartyKind::Customer, QStringLiteral("000003"), own, &data));
 }
 
+// The selectors and the code validations of the notes read the data module's caches: an operator
+// restricted to his own customers or suppliers meets only those there too.
+TEST_F(PartyListTest, DataModuleCachesKeepTheOwnRecordsRestriction)
+{
+    CurrentUser() = RecUSER{};
+    CurrentUser().UserName = QStringLiteral("operator1");
+    CurrentUser().CustomerInfo = true;
+    CurrentUser().ViewSelfCustomer = true;
+    dm.LoadCustomer(true);
+    QStringList numbers;
+    for (const QString& entry : dm.cache(Dictionary::Customer).names)
+        numbers.append(entry.section(QStringLiteral(" - "), 0, 0));
+    EXPECT_EQ(numbers, (QStringList{"000003", "000006", "000010"}));
+    QString name;
+    EXPECT_FALSE(dm.IsValidCustomer(QStringLiteral("000001"), &name));
+    EXPECT_TRUE(dm.IsValidCustomer(QStringLiteral("000003"), &name));
+    // A note naming another operator's customer still shows its number, without the details.
+    RecCustomer record;
+    EXPECT_TRUE(dm.GetCustomer(QStringLiteral("000001"), &record));
+    EXPECT_TRUE(record.Address.isEmpty() || record.Address.startsWith(u'*'));
+    record = RecCustomer{};
+    EXPECT_TRUE(dm.GetCustomer(QStringLiteral("000003"), &record));
+    EXPECT_FALSE(record.Address.isEmpty());
+    // The supplier cache is not restricted without the supplier restriction.
+    dm.LoadSupplier(true);
+    EXPECT_EQ(dm.cache(Dictionary::Supplier).names.size(), count(QStringLiteral("select count(*) from gfdw")));
+    // The read right alone shows the customer's details.
+    CurrentUser().CustomerInfo = false;
+    CurrentUser().CustomerInfoRead = true;
+    record = RecCustomer{};
+    EXPECT_TRUE(dm.GetCustomer(QStringLiteral("000003"), &record));
+    EXPECT_FALSE(record.Address.isEmpty());
+    CurrentUser() = RecUSER{};
+}
+
 TEST_F(PartyListTest, SaveWritesRecordAndListsInOneTransaction)
 {
     PartyData d = customer(QStringLiteral("C0100"), QStringLiteral("新客户"));
@@ -220,8 +255,9 @@ TEST_F(PartyListTest, OnlyWebAndMailAddressesAreOpened)
         QString url;
         const bool ok = SafeWebAddress(QString::fromUtf8(t.text), &url);
         EXPECT_EQ(ok, t.web != nullptr) << t.text;
-        if (t.web && ok)
+        if (t.web && ok) {
             EXPECT_EQ(url, QString::fromUtf8(t.web)) << t.text;
+        }
     }
     QString url;
     EXPECT_TRUE(SafeMailAddress(QStringLiteral(" sales@example.com "), &url));
