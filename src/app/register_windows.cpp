@@ -6,6 +6,7 @@
 #include "masterdata/dictionary_forms.h"
 #include "masterdata/item_tree_list_form.h"
 #include "masterdata/party_forms.h"
+#include "masterdata/staff_forms.h"
 #include "sheets_ui/grid_export.h"
 #include "shell/dbgrid_h.h"
 #include "shell/window_registry.h"
@@ -58,6 +59,9 @@ void RegisterWindows()
     // The selectors' Edit buttons open the pickers.
     RegisterDictionaryPickers();
     RegisterPartyPickers();
+    RegisterEmployeePicker();
+    RegisterWindow(QStringLiteral("bmyg"), {QStringLiteral("TFrmBmYg"), WindowKind::Child,
+                                            [](QWidget* parent) -> QWidget* { return new TFrmBmYg(parent); }, {}});
     RegisterWindow(QStringLiteral("setup"),
                    {QStringLiteral("TFrmSetup"), WindowKind::Function, {}, [](QWidget* parent) { ShowDeliverySetup(parent); }});
     RegisterWindow(QStringLiteral("AdjustDateTime"),
