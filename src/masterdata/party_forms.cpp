@@ -329,6 +329,8 @@ TFrmPartyInput::TFrmPartyInput(PartyKind kind, const PartyRights& rights, const 
     QString region = regionCode;
     if (number.isEmpty()) {
         EdtNO->setText(proposedNumber);
+        if (cboOwner->findText(CurrentUser().UserName) < 0)
+            cboOwner->addItem(CurrentUser().UserName);
         cboOwner->setCurrentText(CurrentUser().UserName);
         const QDateTime now = QDateTime::currentDateTime();
         dtpDate->setDate(now.date());
@@ -352,6 +354,9 @@ TFrmPartyInput::TFrmPartyInput(PartyKind kind, const PartyRights& rights, const 
         EdtQQ->setText(text("QQ"));
         EdtWeb->setText(text("web"));
         EdtMemo->setText(text("Memo"));
+        // An operator deleted meanwhile stays the registering operator until someone else is chosen.
+        if (cboOwner->findText(text("Owner")) < 0)
+            cboOwner->addItem(text("Owner"));
         cboOwner->setCurrentText(text("Owner"));
         chkBlock->setChecked(text("Block") == QLatin1String("1"));
         const QDateTime registered = r.value(QStringLiteral("RegistDate")).toDateTime();

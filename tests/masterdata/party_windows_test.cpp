@@ -310,6 +310,15 @@ TEST_F(PartyWindowsTest, WebAndMailButtonsOpenOnlySuchAddresses)
     EXPECT_EQ(ui::TestAnswers().shown.size(), 2);
 }
 
+// Editing a customer registered by an operator who is gone keeps him as the registering operator.
+TEST_F(PartyWindowsTest, EditorKeepsAnOwnerWhoIsNoOperator)
+{
+    company.connection().exec(QStringLiteral("update customer set Owner='ghost' where CustomerNO='000003'"));
+    TFrmCustomerInput editor(PartyRightsOf(PartyKind::Customer, CurrentUser()), QStringLiteral("000003"), QString(), QString());
+    EXPECT_EQ(editor.cboOwner->currentText(), QStringLiteral("ghost"));
+    EXPECT_EQ(editor.input().record.value(QStringLiteral("Owner")).toString(), QStringLiteral("ghost"));
+}
+
 TEST_F(PartyWindowsTest, NoTextIsCutShortInEitherLanguage)
 {
     const QString out = qEnvironmentVariable("SONGDA_RENDER_DIR");
