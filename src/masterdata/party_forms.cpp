@@ -322,6 +322,9 @@ TFrmPartyInput::TFrmPartyInput(PartyKind kind, const PartyRights& rights, const 
         QStringList operators;
         DM()->GetFieldValueList(operators, QStringLiteral("user"), QStringLiteral("UserName"));
         cboOwner->addItems(operators);
+        // The number cannot be longer than its column.
+        if (const int width = DM()->GetFieldLength(PartyOf(kind).table, PartyOf(kind).key); width > 0)
+            EdtNO->setMaxLength(width);
     }
     cboCategory->addItems(names);
 

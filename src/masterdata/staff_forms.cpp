@@ -505,6 +505,9 @@ TFrmBmwfInput::TFrmBmwfInput(const QString& number, const QString& name, const Q
     grid->addWidget(EdtDepartmentNO, 0, 1);
     grid->addWidget(caption(m_clientPanel, QStringLiteral("LabelDepartmentName"), QStringLiteral("*部门名"), EdtDepartmentName), 1, 0);
     grid->addWidget(EdtDepartmentName, 1, 1);
+    if (DM())
+        if (const int width = DM()->GetFieldLength(QStringLiteral("bm"), QStringLiteral("DepartmentNO")); width > 0)
+            EdtDepartmentNO->setMaxLength(width);
     EdtDepartmentNO->setText(number.isEmpty() ? proposed : number);
     EdtDepartmentName->setText(name);
     connect(EdtDepartmentNO, &QLineEdit::editingFinished, this, [this] { EdtDepartmentNO->setText(EdtDepartmentNO->text().trimmed()); });
@@ -616,6 +619,8 @@ TFrmPersonInput::TFrmPersonInput(const QString& number, const QString& proposed,
 
     QString departmentNo = department;
     if (DM()) {
+        if (const int width = DM()->GetFieldLength(QStringLiteral("person"), QStringLiteral("WorkingNO")); width > 0)
+            EdtWorkingNO->setMaxLength(width);
         for (const QString& entry : DM()->GetDepartmentList()) {
             m_departmentCodes.append(entry.section(QStringLiteral(" - "), 0, 0));
             cboDepartment->addItem(entry);

@@ -317,6 +317,8 @@ TEST_F(PartyWindowsTest, EditorKeepsAnOwnerWhoIsNoOperator)
     TFrmCustomerInput editor(PartyRightsOf(PartyKind::Customer, CurrentUser()), QStringLiteral("000003"), QString(), QString());
     EXPECT_EQ(editor.cboOwner->currentText(), QStringLiteral("ghost"));
     EXPECT_EQ(editor.input().record.value(QStringLiteral("Owner")).toString(), QStringLiteral("ghost"));
+    // The number box takes no more characters than the column holds.
+    EXPECT_EQ(editor.EdtNO->maxLength(), 6);
 }
 
 TEST_F(PartyWindowsTest, NoTextIsCutShortInEitherLanguage)
