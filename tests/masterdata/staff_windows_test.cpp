@@ -26,6 +26,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -184,6 +185,22 @@ TEST_F(StaffWindowsTest, EmployeesAreEditedMovedAndRefused)
     CurrentUser().DepAndStaffMaintenance = false;
     window->N_AddDep->trigger();
     EXPECT_TRUE(lastShown().endsWith(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
+}
+
+TEST_F(StaffWindowsTest, PickerChoosesAnEmployee)
+{
+    QTimer::singleShot(0, [] {
+        auto* picker = qobject_cast<TFrmGetEmployee*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        EXPECT_TRUE(picker->rootSelected());
+        ASSERT_TRUE(picker->locateNumber(QStringLiteral("0002")));
+        picker->btnSelect->click();
+    });
+    QString number;
+    bool changed = true;
+    ASSERT_TRUE(PickEmployee(nullptr, &number, &changed));
+    EXPECT_EQ(number, QStringLiteral("0002"));
+    EXPECT_FALSE(changed);
 }
 
 TEST_F(StaffWindowsTest, NoTextIsCutShortInEitherLanguage)
