@@ -167,6 +167,12 @@ void TFrmPartyList::NewRecord()
         return;
     // New runs the editor again after each saved record, as forms are typed one after another.
     for (;;) {
+        // The successor rule continues the list's last row: rows not read yet are read first.
+        const bool customer = m_kind == PartyKind::Customer;
+        const bool successor = customer ? Options().AutoCustomerNO && Options().AutoCustomerNOMode == codes::PartnerSuccessor
+                                        : Options().AutoSupplierNO && Options().AutoSupplierNOMode == codes::PartnerSuccessor;
+        if (successor && Query1->canFetchMore(QModelIndex()))
+            fetchRemainingRows();
         const int rows = Query1->rowCount();
         const QString last = rows > 0 ? Query1->rowValues(rows - 1).value(PartyOf(m_kind).key).toString() : QString();
         QString error;

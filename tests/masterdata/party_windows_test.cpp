@@ -5,6 +5,7 @@
 // checks, the web and e-mail buttons; no text cut short in either language.
 #include "core/db/sql.h"
 #include "core/rec_user.h"
+#include "core/settings.h"
 #include "core/texts.h"
 #include "lists_ui/list_model.h"
 #include "masterdata/dictionary_forms.h"
@@ -308,6 +309,28 @@ TEST_F(PartyWindowsTest, WebAndMailButtonsOpenOnlySuchAddresses)
     editor.btnEmail->click();
     EXPECT_EQ(opened.size(), 2);
     EXPECT_EQ(ui::TestAnswers().shown.size(), 2);
+}
+
+// With the successor rule the new number continues the list's last row, also when the list has
+// more rows than its first page: C0099 is last, so C0100 is proposed.
+TEST_F(PartyWindowsTest, NewNumberContinuesTheLastRowOfTheWholeList)
+{
+    company.connection().exec(QStringLiteral(
+        "insert into customer (CustomerNO,CropName,RegionalCode,Owner) select concat('C', lpad(seq, 4, '0')), concat('n', seq),"
+        " '0101000000', 'Administrator' from seq_1_to_99"));
+    Options().AutoCustomerNO = true;
+    Options().AutoCustomerNOMode = 1;
+    auto list = open(std::make_unique<TFrmCustomer>());
+    ASSERT_TRUE(list->selectClass(QStringLiteral("0101000000")));
+    ASSERT_TRUE(list->Query1->canFetchMore(QModelIndex()));
+    QString proposed;
+    SetPartyEditorHook([&](TFrmPartyInput& editor) {
+        proposed = editor.EdtNO->text();
+        return int(QDialog::Rejected);
+    });
+    list->Action_New->trigger();
+    EXPECT_EQ(proposed, QStringLiteral("C0100"));
+    Options() = ProcessOptions{};
 }
 
 // Editing a customer registered by an operator who is gone keeps him as the registering operator.
