@@ -3,7 +3,10 @@
 #include "core/data_module.h"
 #include "core/settings.h"
 #include "lists_ui/base_data_form.h"
+#include "masterdata/dictionary_forms.h"
 #include "masterdata/item_tree_list_form.h"
+#include "masterdata/party_forms.h"
+#include "masterdata/staff_forms.h"
 #include "sheets_ui/grid_export.h"
 #include "shell/dbgrid_h.h"
 #include "shell/window_registry.h"
@@ -30,6 +33,35 @@ void RegisterWindows()
     // The items on their class tree; the item editor and its full list come with the items.
     RegisterWindow(QStringLiteral("wzwf"), {QStringLiteral("TFrmItemTreeList"), WindowKind::Child,
                                             [](QWidget* parent) -> QWidget* { return new TFrmItemTreeList(parent); }, {}});
+    // Customers and suppliers on their region trees; the dictionaries.
+    RegisterWindow(QStringLiteral("customer"), {QStringLiteral("TFrmCustomer"), WindowKind::Child,
+                                                [](QWidget* parent) -> QWidget* { return new TFrmCustomer(parent); }, {}});
+    RegisterWindow(QStringLiteral("gfdw"), {QStringLiteral("TFrmGfdw"), WindowKind::Child,
+                                            [](QWidget* parent) -> QWidget* { return new TFrmGfdw(parent); }, {}});
+    const struct {
+        const char* name;
+        const char* className;
+        DictionaryKind kind;
+    } dictionaries[] = {
+        {"jldw", "TFrmJldw", DictionaryKind::Unit},
+        {"taxrate", "TFrmTaxRate", DictionaryKind::TaxRate},
+        {"fyfs", "TFrmFyfs", DictionaryKind::WayOfDispatch},
+        {"xsfs", "TFrmXsfs", DictionaryKind::WayOfSale},
+        {"currency", "TFrmCurrency", DictionaryKind::Currency},
+        {"invoicetype", "TFrmInvoiceType", DictionaryKind::InvoiceType},
+    };
+    for (const auto& d : dictionaries) {
+        const DictionaryKind kind = d.kind;
+        RegisterWindow(QString::fromLatin1(d.name),
+                       {QString::fromLatin1(d.className), WindowKind::Child,
+                        [kind](QWidget* parent) -> QWidget* { return CreateDictionaryList(kind, parent); }, {}});
+    }
+    // The selectors' Edit buttons open the pickers.
+    RegisterDictionaryPickers();
+    RegisterPartyPickers();
+    RegisterEmployeePicker();
+    RegisterWindow(QStringLiteral("bmyg"), {QStringLiteral("TFrmBmYg"), WindowKind::Child,
+                                            [](QWidget* parent) -> QWidget* { return new TFrmBmYg(parent); }, {}});
     RegisterWindow(QStringLiteral("setup"),
                    {QStringLiteral("TFrmSetup"), WindowKind::Function, {}, [](QWidget* parent) { ShowDeliverySetup(parent); }});
     RegisterWindow(QStringLiteral("AdjustDateTime"),

@@ -381,6 +381,32 @@ void TDM::GetDistinctFieldValueList(QStringList& values, const QString& table, c
 
 // ---------------------------------------------------------------- dictionary caches
 
+namespace {
+
+// An operator restricted to the customers (suppliers) he registered meets only those in the
+// selectors and code validations, as in the lists: the condition on Owner, empty without the
+// restriction.
+QString ownRecordsCondition(const db::Connection& connection, Dictionary which)
+{
+    const RecUSER& user = CurrentUser();
+    const bool restricted = (which == Dictionary::Customer && user.ViewSelfCustomer)
+                            || (which == Dictionary::Supplier && user.ViewSelfSupplier);
+    return restricted ? QStringLiteral("Owner=") + db::sql::text(connection, user.UserName) : QString();
+}
+
+// `sql` ("select … from customer order by …") with the condition before its ordering.
+QString withOwnRecordsOnly(const db::Connection& connection, Dictionary which, const QString& sql)
+{
+    const QString condition = ownRecordsCondition(connection, which);
+    if (condition.isEmpty())
+        return sql;
+    const qsizetype order = sql.indexOf(QLatin1String(" order by "));
+    const QString head = order < 0 ? sql : sql.left(order), tail = order < 0 ? QString() : sql.mid(order);
+    return head + (head.contains(QLatin1String(" where ")) ? QStringLiteral(" and ") : QStringLiteral(" where ")) + condition + tail;
+}
+
+}  // namespace
+
 void TDM::LoadDictionary(Dictionary which, bool refresh)
 {
     DictionaryCache& c = m_caches[int(which)];
@@ -391,7 +417,7 @@ void TDM::LoadDictionary(Dictionary which, bool refresh)
         if (source.which != which)
             continue;
         try {
-            db::ResultSet rs = dmglobal.query(QString::fromUtf8(source.sql));
+            db::ResultSet rs = dmglobal.query(withOwnRecordsOnly(dmglobal, which, QString::fromUtf8(source.sql)));
             while (rs.next()) {
                 c.names.append(rs.text(0));
                 c.second.append(rs.fieldCount() > 1 ? rs.text(1) : QString());
@@ -490,14 +516,18 @@ bool TDM::validateByCache(Dictionary which, const QString& number, const QString
 bool TDM::IsValidCustomer(const QString& number, QString* name)
 {
     return validateByCache(Dictionary::Customer, number,
-                           QStringLiteral("select CropName,Owner from customer where CustomerNO=") + db::sql::text(dmglobal, number),
+                           withOwnRecordsOnly(dmglobal, Dictionary::Customer,
+                                              QStringLiteral("select CropName,Owner from customer where CustomerNO=")
+                                                  + db::sql::text(dmglobal, number)),
                            name, nullptr);
 }
 
 bool TDM::IsValidSupplier(const QString& number, QString* name)
 {
     return validateByCache(Dictionary::Supplier, number,
-                           QStringLiteral("select CropName,Owner from gfdw where SupplierNO=") + db::sql::text(dmglobal, number),
+                           withOwnRecordsOnly(dmglobal, Dictionary::Supplier,
+                                              QStringLiteral("select CropName,Owner from gfdw where SupplierNO=")
+                                                  + db::sql::text(dmglobal, number)),
                            name, nullptr);
 }
 
@@ -662,7 +692,7 @@ bool TDM::GetCustomer(const QString& customerNo, RecCustomer* customer)
         if (!rs.next())
             return false;
         const RecUSER& user = CurrentUser();
-        const bool masked = !user.CustomerInfo
+        const bool masked = !(user.CustomerInfo || user.CustomerInfoRead)
                             || (user.ViewSelfCustomer && !SameOperatorName(rs.text(QStringLiteral("Owner")), user.UserName));
         customer->CustomerNO = customerNo;
         fillContact(*customer, rs, masked);
@@ -682,7 +712,7 @@ bool TDM::GetSupplier(const QString& supplierNo, RecSupplier* supplier)
         if (!rs.next())
             return false;
         const RecUSER& user = CurrentUser();
-        const bool masked = !user.SupplierInfo
+        const bool masked = !(user.SupplierInfo || user.SupplierInfoRead)
                             || (user.ViewSelfSupplier && !SameOperatorName(rs.text(QStringLiteral("Owner")), user.UserName));
         supplier->SupplierNo = supplierNo;
         fillContact(*supplier, rs, masked);

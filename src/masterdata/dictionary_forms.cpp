@@ -1,0 +1,240 @@
+#include "masterdata/dictionary_forms.h"
+
+#include "core/data_module.h"
+#include "core/rec_user.h"
+#include "core/texts.h"
+#include "lists_ui/list_model.h"
+#include "sheets_ui/import_wizard.h"
+#include "shell/dbgrid_h.h"
+#include "shell/ui_dialogs.h"
+#include "vouchers/frame_selector.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+TFrmDictionary::TFrmDictionary(DictionaryKind kind, bool picker, const QString& caption, QWidget* parent)
+    : TBasicDataInputForm(parent), m_kind(kind), m_picker(picker), m_caption(caption)
+{
+    setWindowTitle(caption);
+    setRowStatements(DictionaryRowStatements(kind));
+    // The dictionaries have no right of their own: every operator keeps them (as the selectors
+    // that offer their values let every operator add one).
+    setGridEditAllowed(true);
+    if (picker) {
+        Action_Select = new QAction(QStringLiteral("选择(&S)"), this);
+        Action_Select->setObjectName(QStringLiteral("Action_Select"));
+        addAction(Action_Select);
+        btnSelect = new QPushButton(Action_Select->text(), EditBtnsPanel);
+        btnSelect->setObjectName(QStringLiteral("btnSelect"));
+        btnSelect->setDefault(true);
+        connect(btnSelect, &QPushButton::clicked, Action_Select, &QAction::trigger);
+        connect(Action_Select, &QAction::changed, btnSelect, [this] { btnSelect->setText(Action_Select->text()); });
+        addEditButton(btnSelect, 0);
+        PopupMenuEdit->insertAction(PopupMenuEdit->actions().value(0), Action_Select);
+        PopupMenuEdit->setDefaultAction(Action_Select);
+        connect(Action_Select, &QAction::triggered, this, [this] {
+            if (!currentValue().isEmpty() && PostEdits())
+                accept();
+        });
+        // A double-click chooses in a picker.
+        disconnect(DBGrid1, &QAbstractItemView::doubleClicked, nullptr, nullptr);
+        connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
+            if (!Query1->editable())
+                Action_Select->trigger();
+        });
+        DBGrid1->installEventFilter(this);
+    }
+}
+
+QString TFrmDictionary::currentValue() const
+{
+    const int row = DBGrid1->GetRow();
+    if (!isQueryOpen() || row < 0)
+        return QString();
+    return Query1->rowValues(row).value(DictionaryListOf(m_kind).column).toString();
+}
+
+QString TFrmDictionary::promptTitle() const
+{
+    // The list window's section, also for its picker.
+    QString section = Section();
+    if (m_picker)
+        section = QString::fromLatin1(metaObject()->superClass()->className()).mid(1);
+    return FormValue(section, QStringLiteral("Caption"), m_caption);
+}
+
+void TFrmDictionary::BuildBaseSQL()
+{
+    FBaseSQLStr = DictionaryListStatement(m_kind);
+}
+
+void TFrmDictionary::FormShow()
+{
+    TBasicDataInputForm::FormShow();
+    RefreshSearch();
+}
+
+void TFrmDictionary::askAndWrite(const QString& oldValue)
+{
+    const QString title = promptTitle();
+    const QString prompt = FormatText(TextByKey(QStringLiteral("plseinput")), {title});
+    QString value = oldValue;
+    const bool numeric = DictionaryListOf(m_kind).numeric;
+    // A value that cannot be written is shown again with the message, so the operator corrects it.
+    for (;;) {
+        if (!InputQueryBox(title, prompt, &value, numeric))
+            return;
+        QString error;
+        if (WriteDictionaryValue(connection(), m_kind, oldValue, value, &error))
+            break;
+        ui::Message(MessageKind::Information, InformationTitle(), error, this);
+    }
+    bUpdate = true;
+    RefreshSearch();
+    // The new or changed value becomes the current row.
+    QString written;
+    NormaliseDictionaryValue(m_kind, value, &written);
+    const QString column = DictionaryListOf(m_kind).column;
+    for (int row = 0; row < Query1->rowCount(); ++row) {
+        const QString cell = Query1->rowValues(row).value(column).toString();
+        const bool same = numeric ? cell.toDouble() == written.toDouble() : cell.compare(written, Qt::CaseInsensitive) == 0;
+        if (same) {
+            DBGrid1->setCurrentIndex(Query1->index(row, 0));
+            break;
+        }
+    }
+}
+
+void TFrmDictionary::NewRecord()
+{
+    askAndWrite(QString());
+}
+
+void TFrmDictionary::EditRecord()
+{
+    const QString value = currentValue();
+    if (!value.isEmpty())
+        askAndWrite(value);
+}
+
+void TFrmDictionary::DeleteRecord()
+{
+    const int before = Query1->rowCount();
+    TBasicDataInputForm::DeleteRecord();
+    if (Query1->rowCount() != before)
+        bUpdate = true;
+}
+
+void TFrmDictionary::ImportRecords()
+{
+    const DictionaryListParams& p = DictionaryListOf(m_kind);
+    if (ImportFromSpreadsheet(p.table, DBGrid1, {}, {}, {}, this)) {
+        bUpdate = true;
+        RefreshSearch();
+    }
+}
+
+bool TFrmDictionary::eventFilter(QObject* watched, QEvent* event)
+{
+    // Return in a picker's grid chooses.
+    if (m_picker && watched == DBGrid1 && event->type() == QEvent::KeyPress && !Query1->editable()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Action_Select->trigger();
+            return true;
+        }
+    }
+    return TBasicDataInputForm::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- the classes
+
+TFrmJldw::TFrmJldw(QWidget* parent, bool picker) : TFrmDictionary(DictionaryKind::Unit, picker, QStringLiteral("计量单位"), parent) {}
+TFrmTaxRate::TFrmTaxRate(QWidget* parent, bool picker)
+    : TFrmDictionary(DictionaryKind::TaxRate, picker, QStringLiteral("税率设置"), parent) {}
+TFrmFyfs::TFrmFyfs(QWidget* parent, bool picker)
+    : TFrmDictionary(DictionaryKind::WayOfDispatch, picker, QStringLiteral("发运方式"), parent) {}
+TFrmXsfs::TFrmXsfs(QWidget* parent, bool picker)
+    : TFrmDictionary(DictionaryKind::WayOfSale, picker, QStringLiteral("销售方式"), parent) {}
+TFrmCurrency::TFrmCurrency(QWidget* parent, bool picker)
+    : TFrmDictionary(DictionaryKind::Currency, picker, QStringLiteral("币种"), parent) {}
+TFrmInvoiceType::TFrmInvoiceType(QWidget* parent, bool picker)
+    : TFrmDictionary(DictionaryKind::InvoiceType, picker, QStringLiteral("发票类型"), parent) {}
+
+TFrmGetJldw::TFrmGetJldw(QWidget* parent) : TFrmJldw(parent, true) { setWindowTitle(QStringLiteral("请选择计量单位")); }
+TFrmGetTaxRate::TFrmGetTaxRate(QWidget* parent) : TFrmTaxRate(parent, true) { setWindowTitle(QStringLiteral("选择税率")); }
+TFrmGetFyfs::TFrmGetFyfs(QWidget* parent) : TFrmFyfs(parent, true) { setWindowTitle(QStringLiteral("选择发运方式")); }
+TFrmGetxsfs::TFrmGetxsfs(QWidget* parent) : TFrmXsfs(parent, true) { setWindowTitle(QStringLiteral("请选择销售方式")); }
+TFrmGetCurrency::TFrmGetCurrency(QWidget* parent) : TFrmCurrency(parent, true) { setWindowTitle(QStringLiteral("请选择币种")); }
+TFrmGetInvoiceType::TFrmGetInvoiceType(QWidget* parent) : TFrmInvoiceType(parent, true)
+{
+    setWindowTitle(QStringLiteral("请选择发票类型"));
+}
+
+TFrmDictionary* CreateDictionaryList(DictionaryKind kind, QWidget* parent)
+{
+    switch (kind) {
+    case DictionaryKind::Unit: return new TFrmJldw(parent);
+    case DictionaryKind::TaxRate: return new TFrmTaxRate(parent);
+    case DictionaryKind::WayOfDispatch: return new TFrmFyfs(parent);
+    case DictionaryKind::WayOfSale: return new TFrmXsfs(parent);
+    case DictionaryKind::Currency: return new TFrmCurrency(parent);
+    case DictionaryKind::InvoiceType: return new TFrmInvoiceType(parent);
+    }
+    return nullptr;
+}
+
+namespace {
+
+TFrmDictionary* createPicker(DictionaryKind kind, QWidget* parent)
+{
+    switch (kind) {
+    case DictionaryKind::Unit: return new TFrmGetJldw(parent);
+    case DictionaryKind::TaxRate: return new TFrmGetTaxRate(parent);
+    case DictionaryKind::WayOfDispatch: return new TFrmGetFyfs(parent);
+    case DictionaryKind::WayOfSale: return new TFrmGetxsfs(parent);
+    case DictionaryKind::Currency: return new TFrmGetCurrency(parent);
+    case DictionaryKind::InvoiceType: return new TFrmGetInvoiceType(parent);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool PickDictionaryValue(DictionaryKind kind, QWidget* parent, QString* value, bool* changed)
+{
+    std::unique_ptr<TFrmDictionary> picker(createPicker(kind, parent));
+    picker->setAttribute(Qt::WA_DeleteOnClose, false);
+    const bool chosen = picker->exec() == QDialog::Accepted;
+    if (chosen && value)
+        *value = picker->currentValue();
+    if (picker->bUpdate) {
+        if (const auto cache = DictionaryListOf(kind).cache; cache && DM())
+            DM()->LoadDictionary(*cache, true);
+    }
+    if (changed)
+        *changed = picker->bUpdate;
+    return chosen;
+}
+
+void RegisterDictionaryPickers()
+{
+    const std::pair<Dictionary, DictionaryKind> pairs[] = {
+        {Dictionary::Unit, DictionaryKind::Unit},           {Dictionary::TaxRate, DictionaryKind::TaxRate},
+        {Dictionary::WayOfDispatch, DictionaryKind::WayOfDispatch}, {Dictionary::WayOfSale, DictionaryKind::WayOfSale},
+        {Dictionary::Currency, DictionaryKind::Currency},
+    };
+    for (const auto& [dictionary, kind] : pairs) {
+        TFrameSelector::SetPicker(dictionary, [kind](QLineEdit* box) {
+            QString value;
+            bool changed = false;
+            if (PickDictionaryValue(kind, box ? box->window() : nullptr, &value, &changed) && box) {
+                box->setText(value);
+            }
+            return changed;
+        });
+    }
+}

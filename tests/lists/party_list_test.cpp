@@ -1,0 +1,300 @@
+// Customers, suppliers and the one-column dictionaries on the demo company: the list statement
+// under the operator's rights, saving a record with its lists in one transaction (a changed
+// number takes everything naming the record along, an existing number is refused), deleting with
+// the use checks and the dependent rows, the safe addresses of the e-mail and web buttons, and
+// dictionary values written once each.
+#include "core/db/sql.h"
+#include "core/rec_user.h"
+#include "core/texts.h"
+#include "lists/dictionary_list.h"
+#include "lists/party_list.h"
+#include "support/test_env.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PartyListTest : public testenv::CompanyDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        testenv::UseLanguage(QStringLiteral("ENGLISH"));
+        ASSERT_TRUE(connectCompany());
+        loadDemoData();
+        full.edit = full.read = true;
+    }
+    void TearDown() override { SetDM(nullptr); }
+
+    db::Connection& c() { return dm.dmglobal; }
+    QString q(const QString& text) { return db::sql::text(c(), text); }
+    qint64 count(const QString& sql) { return c().scalar(sql, QStringLiteral("-1")).toLongLong(); }
+    QStringList column(const QString& sql)
+    {
+        QStringList out;
+        db::ResultSet rs = c().query(sql);
+        while (rs.next())
+            out.append(rs.text(0));
+        return out;
+    }
+    PartyData customer(const QString& number, const QString& name)
+    {
+        PartyData d;
+        for (const QString& col : PartyRecordColumns(PartyKind::Customer))
+            d.record.insert(col, QString());
+        d.record[QStringLiteral("CustomerNO")] = number;
+        d.record[QStringLiteral("CropName")] = name;
+        d.record[QStringLiteral("RegionalCode")] = QStringLiteral("0101000000");
+        d.record[QStringLiteral("Owner")] = QStringLiteral("Administrator");
+        d.record[QStringLiteral("RegistDate")] = QDateTime(QDate(2026, 5, 1), QTime(9, 30));
+        d.record[QStringLiteral("Block")] = QStringLiteral("0");
+        return d;
+    }
+    PartyRights full;
+};
+
+TEST_F(PartyListTest, ListStatementFollowsTheRights)
+{
+    // Neither right: number and name only, every other column read as NULL.
+    PartyRights none;
+    const QString masked = PartyListStatement(c(), PartyKind::Customer, none);
+    db::ResultSet rs = c().query(masked + QStringLiteral(" order by CustomerNO"));
+    ASSERT_TRUE(rs.next());
+    EXPECT_EQ(rs.text(0), QStringLiteral("000001"));
+    EXPECT_FALSE(rs.text(1).isEmpty());
+    for (int i = 2; i < rs.fieldCount(); ++i)
+        EXPECT_TRUE(rs.isNull(i)) << rs.fieldName(i).toStdString();
+    EXPECT_EQ(PartyMaskedFields(PartyKind::Customer, none).size(), 15);
+    EXPECT_TRUE(PartyMaskedFields(PartyKind::Customer, full).isEmpty());
+
+    // Own records: only his rows, whatever condition the tree or a search adds after the base.
+    PartyRights own = full;
+    own.ownerOnly = QStringLiteral("operator1");
+    const QString sql = PartyListStatement(c(), PartyKind::Customer, own);
+    EXPECT_EQ(column(sql + QStringLiteral(" order by CustomerNO")), (QStringList{"000003", "000006", "000010"}));
+    EXPECT_EQ(column(sql + QStringLiteral(" and RegionalCode like '01%' order by CustomerNO")),
+              (QStringList{"000003", "000006"}));
+    EXPECT_TRUE(column(sql + QStringLiteral(" and CustomerNO='000001'")).isEmpty());
+    // An owner name cannot break out of its literal.
+    own.ownerOnly = QStringLiteral("x\" or \"1\"=\"1");
+    EXPECT_TRUE(column(PartyListStatement(c(), PartyKind::Customer, own)).isEmpty());
+    // Loading another operator's record under the restriction finds nothing.
+    own.ownerOnly = QStringLiteral("operator1");
+    PartyData data;
+    EXPECT_FALSE(LoadParty(c(), PartyKind::Customer, QStringLiteral("000001"), own, &data));
+    EXPECT_TRUE(LoadParty(c(), PartyKind::Customer, QStringLiteral("000003"), own, &data));
+}
+
+// The selectors and the code validations of the notes read the data module's caches: an operator
+// restricted to his own customers or suppliers meets only those there too.
+TEST_F(PartyListTest, DataModuleCachesKeepTheOwnRecordsRestriction)
+{
+    CurrentUser() = RecUSER{};
+    CurrentUser().UserName = QStringLiteral("operator1");
+    CurrentUser().CustomerInfo = true;
+    CurrentUser().ViewSelfCustomer = true;
+    dm.LoadCustomer(true);
+    QStringList numbers;
+    for (const QString& entry : dm.cache(Dictionary::Customer).names)
+        numbers.append(entry.section(QStringLiteral(" - "), 0, 0));
+    EXPECT_EQ(numbers, (QStringList{"000003", "000006", "000010"}));
+    QString name;
+    EXPECT_FALSE(dm.IsValidCustomer(QStringLiteral("000001"), &name));
+    EXPECT_TRUE(dm.IsValidCustomer(QStringLiteral("000003"), &name));
+    // A note naming another operator's customer still shows its number, without the details.
+    RecCustomer record;
+    EXPECT_TRUE(dm.GetCustomer(QStringLiteral("000001"), &record));
+    EXPECT_TRUE(record.Address.isEmpty() || record.Address.startsWith(u'*'));
+    record = RecCustomer{};
+    EXPECT_TRUE(dm.GetCustomer(QStringLiteral("000003"), &record));
+    EXPECT_FALSE(record.Address.isEmpty());
+    // The supplier cache is not restricted without the supplier restriction.
+    dm.LoadSupplier(true);
+    EXPECT_EQ(dm.cache(Dictionary::Supplier).names.size(), count(QStringLiteral("select count(*) from gfdw")));
+    // The read right alone shows the customer's details.
+    CurrentUser().CustomerInfo = false;
+    CurrentUser().CustomerInfoRead = true;
+    record = RecCustomer{};
+    EXPECT_TRUE(dm.GetCustomer(QStringLiteral("000003"), &record));
+    EXPECT_FALSE(record.Address.isEmpty());
+    CurrentUser() = RecUSER{};
+}
+
+TEST_F(PartyListTest, SaveWritesRecordAndListsInOneTransaction)
+{
+    PartyData d = customer(QStringLiteral("C0100"), QStringLiteral("新客户"));
+    d.contacts = {{"张三", "139", "", "", "", "", "", ""}, {"", "", "", "", "", "", "", ""}, {"李四", "", "", "", "", "", "", "l@x.cn"}};
+    d.accounts = {{"工行", "6222", "新客户"}};
+    ASSERT_TRUE(SaveParty(c(), PartyKind::Customer, d, QString(), full).ok());
+    EXPECT_EQ(column(QStringLiteral("select Contact from other_contact_customer where CustomerNO='C0100' order by ID")),
+              (QStringList{"张三", "李四"}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from other_account_customer where CustomerNO='C0100'")), 1);
+
+    PartyData loaded;
+    ASSERT_TRUE(LoadParty(c(), PartyKind::Customer, QStringLiteral("C0100"), full, &loaded));
+    EXPECT_EQ(loaded.contacts.size(), 2);
+    EXPECT_EQ(loaded.record.value(QStringLiteral("RegistDate")).toDateTime(), QDateTime(QDate(2026, 5, 1), QTime(9, 30)));
+
+    // A contact list whose rows are all empty deletes every stored contact.
+    loaded.contacts = {{"", "", "", "", "", "", "", ""}};
+    ASSERT_TRUE(SaveParty(c(), PartyKind::Customer, loaded, QStringLiteral("C0100"), full).ok());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from other_contact_customer where CustomerNO='C0100'")), 0);
+
+    // Validation in the order of the editor; nothing written.
+    const struct {
+        QString number, name, original;
+        PartyCheck check;
+    } cases[] = {
+        {QStringLiteral("  "), QStringLiteral("x"), QString(), PartyCheck::NumberEmpty},
+        {QStringLiteral("000001"), QStringLiteral("x"), QString(), PartyCheck::NumberExists},
+        {QStringLiteral("000002"), QStringLiteral("x"), QStringLiteral("C0100"), PartyCheck::NumberExists},
+        {QStringLiteral("C0101"), QStringLiteral(" "), QString(), PartyCheck::NameEmpty},
+    };
+    for (const auto& t : cases) {
+        PartyData bad = customer(t.number, t.name);
+        const PartySaveResult r = SaveParty(c(), PartyKind::Customer, bad, t.original, full);
+        EXPECT_EQ(r.check, t.check) << t.number.toStdString();
+        EXPECT_FALSE(r.message.isEmpty());
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from customer where CustomerNO='C0100' and CropName='新客户'")), 1);
+    // Keeping the number is allowed.
+    loaded.record[QStringLiteral("CropName")] = QStringLiteral("改名");
+    EXPECT_TRUE(SaveParty(c(), PartyKind::Customer, loaded, QStringLiteral("C0100"), full).ok());
+
+    // A failing list insert leaves the record as it was (one transaction).
+    loaded.record[QStringLiteral("CropName")] = QStringLiteral("不应保存");
+    loaded.accounts = {{QString(300, u'x'), "1", "2"}};
+    c().exec(QStringLiteral("set session sql_mode='STRICT_ALL_TABLES'"));
+    const PartySaveResult failed = SaveParty(c(), PartyKind::Customer, loaded, QStringLiteral("C0100"), full);
+    EXPECT_EQ(failed.check, PartyCheck::Failed);
+    EXPECT_EQ(c().scalar(QStringLiteral("select CropName from customer where CustomerNO='C0100'")), QStringLiteral("改名"));
+}
+
+TEST_F(PartyListTest, NumberChangeMovesEverythingThatNamesTheRecord)
+{
+    PartyData d;
+    ASSERT_TRUE(LoadParty(c(), PartyKind::Customer, QStringLiteral("000001"), full, &d));
+    d.contacts = {{"王五", "", "", "", "", "", "", ""}};
+    ASSERT_TRUE(SaveParty(c(), PartyKind::Customer, d, QStringLiteral("000001"), full).ok());
+    c().exec(QStringLiteral("insert into attachments_customer (CustomerNO,FileName) values ('000001','a.txt')"));
+    const qint64 notes = count(QStringLiteral("select count(*) from xsdhz where CustomerNO='000001'"));
+    const qint64 prices = count(QStringLiteral("select count(*) from cus_wz where CustomerNO='000001'"));
+
+    d.record[QStringLiteral("CustomerNO")] = QStringLiteral("K0001");
+    ASSERT_TRUE(SaveParty(c(), PartyKind::Customer, d, QStringLiteral("000001"), full).ok());
+    for (const char* table : {"xsdhz", "cus_wz", "other_contact_customer", "attachments_customer"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where CustomerNO='000001'").arg(QLatin1String(table))), 0) << table;
+    EXPECT_EQ(count(QStringLiteral("select count(*) from xsdhz where CustomerNO='K0001'")), notes);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cus_wz where CustomerNO='K0001'")), prices);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from other_contact_customer where CustomerNO='K0001'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from attachments_customer where CustomerNO='K0001'")), 1);
+
+    // Suppliers: their items follow.
+    const qint64 items = count(QStringLiteral("select count(*) from wz where SupplierNO='000001'"));
+    ASSERT_GT(items, 0);
+    PartyData s;
+    ASSERT_TRUE(LoadParty(c(), PartyKind::Supplier, QStringLiteral("000001"), full, &s));
+    s.record[QStringLiteral("SupplierNo")] = QStringLiteral("G0001");
+    ASSERT_TRUE(SaveParty(c(), PartyKind::Supplier, s, QStringLiteral("000001"), full).ok());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wz where SupplierNO='G0001'")), items);
+}
+
+TEST_F(PartyListTest, DeleteChecksUsesAndTakesDependentRows)
+{
+    // A customer with a per-customer price but no note cannot be deleted; the message names the list.
+    const QString priced = c().scalar(QStringLiteral(
+        "select c.CustomerNO from customer c where exists (select 1 from cus_wz w where w.CustomerNO=c.CustomerNO) "
+        "and not exists (select 1 from xsdhz h where h.CustomerNO=c.CustomerNO) limit 1"));
+    QString withPrice = priced;
+    if (withPrice.isEmpty()) {
+        withPrice = QStringLiteral("P0001");
+        ASSERT_TRUE(SaveParty(c(), PartyKind::Customer, customer(withPrice, QStringLiteral("p")), QString(), full).ok());
+        c().exec(QStringLiteral("insert into cus_wz (CustomerNO,PartNumber) select 'P0001',PartNumber from wz limit 1"));
+    }
+    QString error;
+    EXPECT_FALSE(DeleteParty(c(), PartyKind::Customer, withPrice, full, &error));
+    EXPECT_TRUE(error.contains(TextByKey(QStringLiteral("cus_wz")))) << error.toStdString();
+
+    // A supplier named by any item cannot be deleted.
+    EXPECT_FALSE(DeleteParty(c(), PartyKind::Supplier, QStringLiteral("000001"), full, &error));
+    EXPECT_TRUE(error.contains(TextByKey(QStringLiteral("wz"))));
+
+    // An unused customer goes with its contacts, accounts and attachments.
+    PartyData d = customer(QStringLiteral("D0001"), QStringLiteral("待删"));
+    d.contacts = {{"a", "", "", "", "", "", "", ""}};
+    d.accounts = {{"b", "c", "d"}};
+    ASSERT_TRUE(SaveParty(c(), PartyKind::Customer, d, QString(), full).ok());
+    c().exec(QStringLiteral("insert into attachments_customer (CustomerNO,FileName) values ('D0001','a.txt')"));
+    // Not for an operator restricted to someone else's records.
+    PartyRights other = full;
+    other.ownerOnly = QStringLiteral("operator1");
+    EXPECT_FALSE(DeleteParty(c(), PartyKind::Customer, QStringLiteral("D0001"), other, &error));
+    ASSERT_TRUE(DeleteParty(c(), PartyKind::Customer, QStringLiteral("D0001"), full, &error)) << error.toStdString();
+    for (const char* table : {"customer", "other_contact_customer", "other_account_customer", "attachments_customer"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where CustomerNO='D0001'").arg(QLatin1String(table))), 0) << table;
+}
+
+TEST_F(PartyListTest, OnlyWebAndMailAddressesAreOpened)
+{
+    const struct {
+        const char* text;
+        const char* web;   // nullptr: refused
+    } webCases[] = {
+        {"www.example.com", "https://www.example.com"},
+        {"http://example.com/a?b=1", "http://example.com/a?b=1"},
+        {"HTTPS://Example.com", "https://example.com"},
+        {"file:///C:/Windows/system32/cmd.exe", nullptr},
+        {"C:\\Windows\\notepad.exe", nullptr},
+        {"\\\\server\\share\\x.exe", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"ftp://example.com", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& t : webCases) {
+        QString url;
+        const bool ok = SafeWebAddress(QString::fromUtf8(t.text), &url);
+        EXPECT_EQ(ok, t.web != nullptr) << t.text;
+        if (t.web && ok) {
+            EXPECT_EQ(url, QString::fromUtf8(t.web)) << t.text;
+        }
+    }
+    QString url;
+    EXPECT_TRUE(SafeMailAddress(QStringLiteral(" sales@example.com "), &url));
+    EXPECT_EQ(url, QStringLiteral("mailto:sales@example.com"));
+    for (const char* bad : {"C:\\x.exe", "a@b", "x@example.com?attach=C:\\x", "a b@example.com", "file:///x"})
+        EXPECT_FALSE(SafeMailAddress(QString::fromUtf8(bad), &url)) << bad;
+}
+
+TEST_F(PartyListTest, DictionaryValuesAreWrittenOnce)
+{
+    QString error;
+    ASSERT_TRUE(WriteDictionaryValue(c(), DictionaryKind::Unit, QString(), QStringLiteral(" 箱子 "), &error)) << error.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dw where Unit='箱子'")), 1);
+    EXPECT_FALSE(WriteDictionaryValue(c(), DictionaryKind::Unit, QString(), QStringLiteral("箱子"), &error));
+    EXPECT_EQ(error, FormatText(TextByKey(QStringLiteral("DictValueExists")), {QStringLiteral("箱子")}));
+    // Changing a value onto another existing one is refused too; onto itself it is no change.
+    ASSERT_TRUE(WriteDictionaryValue(c(), DictionaryKind::Unit, QString(), QStringLiteral("盒子"), &error));
+    EXPECT_FALSE(WriteDictionaryValue(c(), DictionaryKind::Unit, QStringLiteral("盒子"), QStringLiteral("箱子"), &error));
+    EXPECT_TRUE(WriteDictionaryValue(c(), DictionaryKind::Unit, QStringLiteral("盒子"), QStringLiteral("盒子"), &error));
+    EXPECT_TRUE(WriteDictionaryValue(c(), DictionaryKind::Unit, QStringLiteral("盒子"), QStringLiteral("小盒"), &error));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dw where Unit in ('盒子','小盒')")), 1);
+
+    // Tax rates: numbers only; the same rate written differently is a duplicate.
+    EXPECT_FALSE(WriteDictionaryValue(c(), DictionaryKind::TaxRate, QString(), QStringLiteral("0,13x"), &error));
+    EXPECT_EQ(error, TextByKey(QStringLiteral("DictValueNotNumber")));
+    EXPECT_FALSE(WriteDictionaryValue(c(), DictionaryKind::TaxRate, QString(), QStringLiteral("1) or (1=1"), &error));
+    ASSERT_TRUE(WriteDictionaryValue(c(), DictionaryKind::TaxRate, QString(), QStringLiteral("0.21"), &error));
+    EXPECT_FALSE(WriteDictionaryValue(c(), DictionaryKind::TaxRate, QString(), QStringLiteral("0.210"), &error));
+
+    // Deleting a unit that items still use succeeds; the items keep their unit text.
+    const QString used = c().scalar(QStringLiteral("select Unit from wz where Unit in (select Unit from dw) limit 1"));
+    ASSERT_FALSE(used.isEmpty());
+    const qint64 items = count(QStringLiteral("select count(*) from wz where Unit=") + q(used));
+    ListRowChange del{ListRowChange::Delete, {{QStringLiteral("Unit"), used}}, {}};
+    ASSERT_TRUE(ApplyListChanges(c(), *DictionaryRowStatements(DictionaryKind::Unit), {del}, &error)) << error.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dw where Unit=") + q(used)), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wz where Unit=") + q(used)), items);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// Departments and employees on the demo company: department serials, a department with employees
+// kept, a renamed department or employee taking along what names it, an employee a note names
+// as salesman kept, the company row.
+#include "core/code_numbering.h"
+#include "core/db/sql.h"
+#include "core/texts.h"
+#include "lists/staff_list.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StaffListTest : public testenv::CompanyDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        testenv::UseLanguage(QStringLiteral("ENGLISH"));
+        ASSERT_TRUE(connectCompany());
+        loadDemoData();
+    }
+    void TearDown() override { SetDM(nullptr); }
+    db::Connection& c() { return dm.dmglobal; }
+    qint64 count(const QString& sql) { return c().scalar(sql, QStringLiteral("-1")).toLongLong(); }
+    QStringList column(const QString& sql)
+    {
+        QStringList out;
+        db::ResultSet rs = c().query(sql);
+        while (rs.next())
+            out.append(rs.text(0));
+        return out;
+    }
+    ListRowValues employee(const QString& number, const QString& name, const QString& department)
+    {
+        ListRowValues r;
+        for (const QString& col : EmployeeRecordColumns())
+            r.insert(col, QString());
+        r[QStringLiteral("WorkingNO")] = number;
+        r[QStringLiteral("Name")] = name;
+        r[QStringLiteral("DepartmentNO")] = department;
+        return r;
+    }
+};
+
+TEST_F(StaffListTest, DepartmentsNumberOnAndKeepTheirEmployees)
+{
+    // Added one after another, each gets the next fixed-length serial.
+    for (const char* expected : {"05", "06"}) {
+        const QString number = codes::ProposeDepartmentNo(dm);
+        EXPECT_EQ(number, QString::fromLatin1(expected));
+        ASSERT_TRUE(SaveDepartment(c(), QString(), {number, QStringLiteral("New ") + number}).ok());
+    }
+    const struct {
+        Department d;
+        QString original;
+        StaffCheck check;
+    } cases[] = {
+        {{QStringLiteral(" "), QStringLiteral("x")}, QString(), StaffCheck::NumberEmpty},
+        {{QStringLiteral("01"), QStringLiteral("x")}, QString(), StaffCheck::NumberExists},
+        {{QStringLiteral("02"), QStringLiteral("x")}, QStringLiteral("05"), StaffCheck::NumberExists},
+        {{QStringLiteral("07"), QStringLiteral(" ")}, QString(), StaffCheck::NameEmpty},
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(SaveDepartment(c(), t.original, t.d).check, t.check) << t.d.number.toStdString();
+
+    // A department with employees is not deleted; after moving them away it is.
+    QString error;
+    const QStringList staff = column(QStringLiteral("select WorkingNO from person where DepartmentNO='02'"));
+    ASSERT_FALSE(staff.isEmpty());
+    EXPECT_FALSE(DeleteDepartment(c(), QStringLiteral("02"), &error));
+    EXPECT_EQ(error, TextByKey(QStringLiteral("delygfirst")));
+    // A renamed department takes its employees along.
+    ASSERT_TRUE(SaveDepartment(c(), QStringLiteral("02"), {QStringLiteral("12"), QStringLiteral("Purchase")}).ok());
+    EXPECT_EQ(column(QStringLiteral("select WorkingNO from person where DepartmentNO='12'")), staff);
+    for (const QString& number : staff)
+        ASSERT_TRUE(MoveEmployee(c(), number, kNoDepartment, &error));
+    EXPECT_TRUE(DeleteDepartment(c(), QStringLiteral("12"), &error)) << error.toStdString();
+}
+
+TEST_F(StaffListTest, EmployeesAreCheckedRenumberedAndDeletedWithTheirAttachments)
+{
+    ASSERT_TRUE(SaveEmployee(c(), QString(), employee(QStringLiteral("0100"), QStringLiteral("Zhao"), QStringLiteral("01"))).ok());
+    const struct {
+        QString number, name, department, original;
+        StaffCheck check;
+    } cases[] = {
+        {QStringLiteral(""), QStringLiteral("x"), QStringLiteral("01"), QString(), StaffCheck::NumberEmpty},
+        {QStringLiteral("0001"), QStringLiteral("x"), QStringLiteral("01"), QString(), StaffCheck::NumberExists},
+        {QStringLiteral("0002"), QStringLiteral("x"), QStringLiteral("01"), QStringLiteral("0100"), StaffCheck::NumberExists},
+        {QStringLiteral("0101"), QStringLiteral(""), QStringLiteral("01"), QString(), StaffCheck::NameEmpty},
+        {QStringLiteral("0101"), QStringLiteral("x"), QStringLiteral(""), QString(), StaffCheck::DepartmentEmpty},
+    };
+    for (const auto& t : cases) {
+        const StaffSaveResult r = SaveEmployee(c(), t.original, employee(t.number, t.name, t.department));
+        EXPECT_EQ(r.check, t.check) << t.number.toStdString();
+    }
+    EXPECT_EQ(SaveEmployee(c(), QString(), employee(QStringLiteral("0001"), QStringLiteral("x"), QStringLiteral("01"))).message,
+              FormatText(TextByKey(QStringLiteral("PersonExists")), {QStringLiteral("0001")}));
+
+    // A salesman of notes: renaming moves the notes and attachments; deleting is refused.
+    const QString salesman = c().scalar(QStringLiteral("select Saler from xsdhz where Saler<>'' limit 1"));
+    ASSERT_FALSE(salesman.isEmpty());
+    const qint64 notes = count(QStringLiteral("select count(*) from xsdhz where Saler=") + db::sql::text(c(), salesman));
+    c().exec(QStringLiteral("insert into attachments_person (WorkingNO,FileName) values (%1,'cv.pdf')").arg(db::sql::text(c(), salesman)));
+    ListRowValues record;
+    ASSERT_TRUE(LoadEmployee(c(), salesman, &record));
+    record[QStringLiteral("WorkingNO")] = QStringLiteral("0999");
+    ASSERT_TRUE(SaveEmployee(c(), salesman, record).ok());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from xsdhz where Saler='0999'")), notes);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from attachments_person where WorkingNO='0999'")), 1);
+    QString error;
+    EXPECT_FALSE(DeleteEmployee(c(), QStringLiteral("0999"), &error));
+    EXPECT_TRUE(error.contains(TextByKey(QStringLiteral("xsd"))));
+    // Without notes he goes with his attachments.
+    c().exec(QStringLiteral("update xsdhz set Saler='0001' where Saler='0999'"));
+    ASSERT_TRUE(DeleteEmployee(c(), QStringLiteral("0999"), &error)) << error.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from attachments_person where WorkingNO='0999'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from person where WorkingNO='0999'")), 0);
+}
+
+TEST_F(StaffListTest, CompanyRowIsReadAndWritten)
+{
+    CompanyRecord company;
+    ASSERT_TRUE(ReadCompany(c(), &company));
+    company[QStringLiteral("CropName")] = QStringLiteral("Songda \"Test\" Ltd.");
+    ASSERT_TRUE(SaveCompany(c(), company));
+    EXPECT_EQ(c().scalar(QStringLiteral("select CropName from ourcompany order by ID limit 1")), QStringLiteral("Songda \"Test\" Ltd."));
+    company[QStringLiteral("CropName")] = QStringLiteral(" ");
+    QString error;
+    EXPECT_FALSE(SaveCompany(c(), company, &error));
+    EXPECT_EQ(error, TextByKey(QStringLiteral("CompanyNameEmpty")));
+}
+
+}  // namespace

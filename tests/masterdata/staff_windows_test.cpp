@@ -1,0 +1,327 @@
+// The department and employee window offscreen on the demo company: the company root listing
+// every employee, departments added with the next serial, a department with employees kept, an
+// employee moved by dropping him on a department, the employee editor's checks, the picker; and
+// the way a company starts: a customer with two contacts, a supplier and an employee typed into
+// their editors, then used at once in a new delivery note.
+#include "core/db/sql.h"
+#include "core/rec_user.h"
+#include "core/settings.h"
+#include "core/texts.h"
+#include "lists_ui/list_model.h"
+#include "masterdata/party_forms.h"
+#include "masterdata/staff_forms.h"
+#include "shell/dbgrid_h.h"
+#include "shell/imp_stringgrid.h"
+#include "shell/ui_dialogs.h"
+#include "support/test_env.h"
+#include "support/widget_checks.h"
+#include "users/balloon_tip.h"
+#include "vouchers/delivery_note_window.h"
+#include "vouchers/frame_selector.h"
+#include "vouchers/voucher_session.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class StaffWindowsTest : public testenv::CompanyDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        testenv::UseLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
+        ASSERT_TRUE(connectCompany());
+        loadDemoData();
+        ui::SetTestMode(true);
+        ui::TestAnswers() = ui::Answers{};
+        CurrentUser() = RecUSER{};
+        CurrentUser().UserName = QStringLiteral("Administrator");
+        CurrentUser().DepAndStaffMaintenance = true;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetStaffEditorHook({});
+        SetPartyEditorHook({});
+        ui::SetTestMode(false);
+        SetDM(nullptr);
+        CurrentUser() = RecUSER{};
+    }
+    TFrmBmYg* open()
+    {
+        window = std::make_unique<TFrmBmYg>();
+        window->resize(1000, 480);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window.get();
+    }
+    qint64 count(const QString& sql) { return company.connection().scalar(sql, QStringLiteral("-1")).toLongLong(); }
+    QString lastShown() const { return ui::TestAnswers().shown.isEmpty() ? QString() : ui::TestAnswers().shown.last(); }
+    QStringList numbers()
+    {
+        QStringList out;
+        for (int row = 0; row < window->Query1->rowCount(); ++row)
+            out.append(window->Query1->rowValues(row).value(QStringLiteral("WorkingNO")).toString());
+        out.sort();
+        return out;
+    }
+    std::unique_ptr<TFrmBmYg> window;
+};
+
+TEST_F(StaffWindowsTest, TreeListsDepartmentsAndRootListsEveryone)
+{
+    open();
+    company.connection().exec(QStringLiteral("update person set DepartmentNO='' where WorkingNO='0004'"));
+    window->RefreshTree();
+    QTreeWidgetItem* root = window->TreeView1->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0), company.connection().scalar(QStringLiteral("select trim(CropName) from ourcompany order by ID limit 1")));
+    EXPECT_EQ(root->childCount(), 4);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("[01]销售部"));
+    EXPECT_TRUE(window->rootSelected());
+    EXPECT_EQ(numbers().size(), count(QStringLiteral("select count(*) from person")));
+    EXPECT_TRUE(numbers().contains(QStringLiteral("0004")));
+    window->TreeView1->setCurrentItem(window->nodeOf(QStringLiteral("01")));
+    EXPECT_EQ(qint64(numbers().size()), count(QStringLiteral("select count(*) from person where DepartmentNO='01'")));
+
+    // New on the root asks for a department first.
+    window->TreeView1->setCurrentItem(root);
+    window->Action_New->trigger();
+    EXPECT_TRUE(lastShown().endsWith(TextByKey(QStringLiteral("plsseldep"))));
+}
+
+TEST_F(StaffWindowsTest, DepartmentsAreAddedNumberedAndKeptWhileStaffed)
+{
+    open();
+    QStringList proposed;
+    int runs = 0;
+    SetStaffEditorHook([&](QDialog& dialog) {
+        auto* editor = qobject_cast<TFrmBmwfInput*>(&dialog);
+        EXPECT_NE(editor, nullptr);
+        if (++runs > 2)
+            return int(QDialog::Rejected);
+        proposed.append(editor->EdtDepartmentNO->text());
+        editor->EdtDepartmentName->setText(QStringLiteral("Dept ") + editor->EdtDepartmentNO->text());
+        editor->accept();
+        return editor->result();
+    });
+    window->N_AddDep->trigger();
+    EXPECT_EQ(proposed, (QStringList{"05", "06"}));
+    EXPECT_EQ(window->selectedDepartment(), QStringLiteral("06"));
+    EXPECT_EQ(window->nodeOf(QStringLiteral("06"))->text(0), QStringLiteral("[06]Dept 06"));
+
+    // A staffed department is kept; an empty one goes.
+    window->TreeView1->setCurrentItem(window->nodeOf(QStringLiteral("01")));
+    window->N_DelDep->trigger();
+    EXPECT_TRUE(lastShown().endsWith(TextByKey(QStringLiteral("delygfirst"))));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from bm where DepartmentNO='01'")), 1);
+    window->TreeView1->setCurrentItem(window->nodeOf(QStringLiteral("06")));
+    ui::TestAnswers().messages = {true};
+    window->N_DelDep->trigger();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from bm where DepartmentNO='06'")), 0);
+    EXPECT_EQ(window->nodeOf(QStringLiteral("06")), nullptr);
+}
+
+TEST_F(StaffWindowsTest, EmployeesAreEditedMovedAndRefused)
+{
+    open();
+    window->TreeView1->setCurrentItem(window->nodeOf(QStringLiteral("02")));
+    // The editor: an existing number is refused with the balloon, then a new one is saved.
+    SetStaffEditorHook([&](QDialog& dialog) {
+        auto* editor = qobject_cast<TFrmPersonInput*>(&dialog);
+        if (!editor || editor->EdtName->text() == QStringLiteral("done"))
+            return int(QDialog::Rejected);
+        EXPECT_EQ(editor->cboDepartment->currentText().left(2), QStringLiteral("02"));
+        editor->EdtWorkingNO->setText(QStringLiteral("0001"));
+        QTest::keyClicks(editor->EdtName, QStringLiteral("Sun"));
+        editor->accept();
+        EXPECT_EQ(LastBalloonTip().text, FormatText(TextByKey(QStringLiteral("PersonExists")), {QStringLiteral("0001")}));
+        editor->EdtWorkingNO->setText(QStringLiteral("0200"));
+        editor->cboSex->setCurrentIndex(2);
+        QImage photo(640, 480, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        editor->setPicture(photo);
+        editor->accept();
+        editor->EdtName->setText(QStringLiteral("done"));
+        return editor->result();
+    });
+    window->Action_New->trigger();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from person where WorkingNO='0200' and DepartmentNO='02' and Name='Sun' "
+                                   "and photograph is not null and photograph_thumb is not null")),
+              1);
+    EXPECT_EQ(window->currentNumber(), QStringLiteral("0200"));
+
+    // Dropped on department 03 he is filed there.
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("application/x-songda-employee"), QByteArrayLiteral("0200"));
+    std::unique_ptr<QMimeData> owned(data);
+    QTreeWidgetItem* target = window->nodeOf(QStringLiteral("03"));
+    const QPointF at = window->TreeView1->visualItemRect(target).center();
+    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->TreeView1->viewport(), &enter);
+    QDropEvent drop(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->TreeView1->viewport(), &drop);
+    EXPECT_EQ(company.connection().scalar(QStringLiteral("select DepartmentNO from person where WorkingNO='0200'")), QStringLiteral("03"));
+
+    // A salesman of notes is not deleted; without the right nothing is changed.
+    const QString salesman = company.connection().scalar(QStringLiteral("select Saler from xsdhz where Saler<>'' limit 1"));
+    window->TreeView1->setCurrentItem(window->TreeView1->topLevelItem(0));
+    ASSERT_TRUE(window->locateNumber(salesman));
+    ui::TestAnswers().messages = {true};
+    window->Action_Delete->trigger();
+    EXPECT_TRUE(lastShown().contains(TextByKey(QStringLiteral("xsd"))));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from person where WorkingNO=") + db::sql::text(company.connection(), salesman)), 1);
+    CurrentUser().DepAndStaffMaintenance = false;
+    window->N_AddDep->trigger();
+    EXPECT_TRUE(lastShown().endsWith(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
+}
+
+TEST_F(StaffWindowsTest, PickerChoosesAnEmployee)
+{
+    QTimer::singleShot(0, [] {
+        auto* picker = qobject_cast<TFrmGetEmployee*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        EXPECT_TRUE(picker->rootSelected());
+        ASSERT_TRUE(picker->locateNumber(QStringLiteral("0002")));
+        picker->btnSelect->click();
+    });
+    QString number;
+    bool changed = true;
+    ASSERT_TRUE(PickEmployee(nullptr, &number, &changed));
+    EXPECT_EQ(number, QStringLiteral("0002"));
+    EXPECT_FALSE(changed);
+}
+
+TEST_F(StaffWindowsTest, NoTextIsCutShortInEitherLanguage)
+{
+    const QString out = qEnvironmentVariable("SONGDA_RENDER_DIR");
+    for (const char* language : {"CHINESE_SIMPLIFIED", "ENGLISH"}) {
+        SCOPED_TRACE(language);
+        testenv::UseLanguage(QString::fromLatin1(language));
+        open();
+        window->TreeView1->setCurrentItem(window->nodeOf(QStringLiteral("01")));
+        EXPECT_EQ(testenv::TextsCutShort(window.get()), QStringList());
+        if (!out.isEmpty())
+            window->grab().save(out + QStringLiteral("/FrmBmYg_") + QLatin1String(language) + QStringLiteral(".png"));
+        TFrmPersonInput person(QStringLiteral("0001"), QString(), QString());
+        person.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&person));
+        EXPECT_EQ(testenv::TextsCutShort(&person), QStringList());
+        if (!out.isEmpty())
+            person.grab().save(out + QStringLiteral("/FrmPersonInput_") + QLatin1String(language) + QStringLiteral(".png"));
+        person.close();
+        TFrmBmwfInput department(QStringLiteral("01"), QStringLiteral("x"), QString());
+        department.show();
+        EXPECT_EQ(testenv::TextsCutShort(&department), QStringList());
+        department.close();
+        TFrmOurCompany ours;
+        ours.show();
+        EXPECT_EQ(testenv::TextsCutShort(&ours), QStringList());
+        ours.close();
+        window.reset();
+    }
+}
+
+// The first day of a company: the master data typed into the editors is found at once by the
+// delivery note's selectors.
+TEST_F(StaffWindowsTest, NewMasterDataIsUsedInANewDeliveryNote)
+{
+    CurrentUser().CustomerInfo = CurrentUser().SupplierInfo = true;
+    CurrentUser().DraftSellingBill = true;
+    Options() = ProcessOptions{};
+    Options().bCopyVoucherTitle = false;
+    auto typeInto = [](QLineEdit* box, const QString& text) {
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    };
+    {
+        TFrmCustomer customers;
+        customers.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&customers));
+        ASSERT_TRUE(customers.selectClass(QStringLiteral("0101000000")));
+        SetPartyEditorHook([&](TFrmPartyInput& editor) {
+            if (editor.EdtName->text() == QStringLiteral("done"))
+                return int(QDialog::Rejected);
+            typeInto(editor.EdtNO, QStringLiteral("K0001"));
+            typeInto(editor.EdtName, QStringLiteral("Kunlun Trading"));
+            editor.sgContact->setCell(0, 1, QStringLiteral("Ma"));
+            editor.sgContact->AppendRow();
+            editor.sgContact->setCell(0, 2, QStringLiteral("Niu"));
+            editor.accept();
+            const int result = editor.result();
+            editor.EdtName->setText(QStringLiteral("done"));
+            return result;
+        });
+        customers.newRecord();
+    }
+    {
+        TFrmGfdw suppliers;
+        suppliers.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&suppliers));
+        ASSERT_TRUE(suppliers.selectClass(QStringLiteral("0000000000")));
+        SetPartyEditorHook([&](TFrmPartyInput& editor) {
+            if (editor.EdtName->text() == QStringLiteral("done"))
+                return int(QDialog::Rejected);
+            typeInto(editor.EdtNO, QStringLiteral("G0001"));
+            typeInto(editor.EdtName, QStringLiteral("Gobi Supply"));
+            editor.accept();
+            const int result = editor.result();
+            editor.EdtName->setText(QStringLiteral("done"));
+            return result;
+        });
+        suppliers.newRecord();
+    }
+    open();
+    window->TreeView1->setCurrentItem(window->nodeOf(QStringLiteral("01")));
+    SetStaffEditorHook([&](QDialog& dialog) {
+        auto* editor = qobject_cast<TFrmPersonInput*>(&dialog);
+        if (!editor || editor->EdtName->text() == QStringLiteral("done"))
+            return int(QDialog::Rejected);
+        typeInto(editor->EdtWorkingNO, QStringLiteral("0300"));
+        typeInto(editor->EdtName, QStringLiteral("Qian"));
+        editor->accept();
+        const int result = editor->result();
+        editor->EdtName->setText(QStringLiteral("done"));
+        return result;
+    });
+    window->Action_New->trigger();
+    window.reset();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from other_contact_customer where CustomerNO='K0001'")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from gfdw where SupplierNo='G0001'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from person where WorkingNO='0300'")), 1);
+
+    // The note: customer and salesman chosen by typing their new codes.
+    auto note = std::make_unique<TFrmSale>(nullptr, CMD::cmdNONE);
+    note->resize(1280, 720);
+    note->show();
+    QApplication::setActiveWindow(note.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(note.get()));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : note.get(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(note->session().status(), TEditStatus::desAdd);
+    auto choose = [](QLineEdit* box, const QString& typed) {
+        box->setFocus();
+        box->insert(typed);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    auto* customer = note->part<QLineEdit>(TFrmSale::NotePart::Customer);
+    auto* salesman = note->part<QLineEdit>(TFrmSale::NotePart::Salesman);
+    choose(customer, QStringLiteral("K0001"));
+    EXPECT_EQ(customer->text(), QStringLiteral("K0001 - Kunlun Trading"));
+    choose(salesman, QStringLiteral("0300"));
+    EXPECT_TRUE(salesman->text().startsWith(QStringLiteral("0300 - Qian"))) << salesman->text().toStdString();
+    note.reset();
+    Options() = ProcessOptions{};
+}
+
+}  // namespace
