@@ -163,6 +163,8 @@ TFrmDServer::TFrmDServer(QWidget* parent) : TBaseModalInputForm(parent)
     m_logMemo->setObjectName(QStringLiteral("MemoLog"));
     m_logMemo->setReadOnly(true);
     httpBox->addWidget(m_logMemo, 1);
+    // Without the log the rows stay at the top instead of spreading over the page.
+    httpBox->addStretch(0);
     m_pages->addTab(httpPage, QStringLiteral("HTTP中间层服务"));
 
     // The bottom buttons: to the tray, and exit.
