@@ -108,6 +108,17 @@ void TFrmDictionary::askAndWrite(const QString& oldValue)
     }
 }
 
+bool TFrmDictionary::FormCloseQuery()
+{
+    if (!TBasicDataInputForm::FormCloseQuery())
+        return false;
+    if (bUpdate && !m_picker) {  // a picker's caller reloads after the choice
+        if (const auto cache = DictionaryListOf(m_kind).cache; cache && DM())
+            DM()->LoadDictionary(*cache, true);
+    }
+    return true;
+}
+
 void TFrmDictionary::NewRecord()
 {
     askAndWrite(QString());

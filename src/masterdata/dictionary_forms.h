@@ -28,6 +28,8 @@ public:
     QString promptTitle() const;
 
 protected:
+    // Changes made here reach the selectors' caches when the window closes.
+    bool FormCloseQuery() override;
     void BuildBaseSQL() override;
     void FormShow() override;
     void NewRecord() override;

@@ -183,8 +183,26 @@ void TFrmPartyList::NewRecord()
     }
 }
 
+bool TFrmPartyList::FormCloseQuery()
+{
+    if (!TBasicDataFLInputForm::FormCloseQuery())
+        return false;
+    if (bUpdate && !m_picker && DM()) {  // a picker's caller reloads after the choice
+        if (m_kind == PartyKind::Customer)
+            DM()->LoadCustomer(true);
+        else
+            DM()->LoadSupplier(true);
+    }
+    return true;
+}
+
 void TFrmPartyList::EditRecord()
 {
+    // The editor shows every detail: without the read right the list's masks would be for nothing.
+    if (!m_rights.read) {
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
+        return;
+    }
     const QString number = currentNumber();
     if (number.isEmpty())
         return;

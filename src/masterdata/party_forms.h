@@ -41,6 +41,8 @@ public:
     void editRecord() { EditRecord(); }
 
 protected:
+    // Changes made here reach the selectors' caches when the window closes.
+    bool FormCloseQuery() override;
     bool canEditClasses() const override { return m_rights.edit; }
     QString ownerRestriction() const override { return m_rights.ownerOnly; }
     void BuildBaseSQL() override;

@@ -184,6 +184,17 @@ TFrmBmYg::TFrmBmYg(QWidget* parent, bool picker) : TBasicDataInputForm(parent), 
     }
 }
 
+bool TFrmBmYg::FormCloseQuery()
+{
+    if (!TBasicDataInputForm::FormCloseQuery())
+        return false;
+    if (bUpdate && DM()) {
+        DM()->LoadDept(true);
+        DM()->LoadEE(true);
+    }
+    return true;
+}
+
 void TFrmBmYg::BuildBaseSQL()
 {
     FBaseSQLStr = EmployeeListStatement();

@@ -62,6 +62,8 @@ public:
     bool moveCurrentEmployeeTo(QTreeWidgetItem* node);
 
 protected:
+    // Changes made here reach the selectors' caches when the window closes.
+    bool FormCloseQuery() override;
     void BuildBaseSQL() override;
     void FormShow() override;
     bool openOnShow() const override { return false; }

@@ -614,12 +614,20 @@ void TFrmMain::AfterLogin(bool firstLogin)
         if (IniReadBool(StockIniPath(), QStringLiteral("style"), QStringLiteral("Navigation"), true))
             OpenNavigation();
     } else {
-        // Windows of master data the new operator may neither read nor change are closed.
+        // Windows of master data the new operator may neither read nor change are closed, and so
+        // are the customer and supplier lists: their rights and own-records filter were the
+        // previous operator's. The selectors' customer and supplier lists are read for him anew.
         for (QMdiSubWindow* w : m_mdiArea->subWindowList()) {
             const QWidget* window = workWindow(w);
-            if (window && MasterWindowRight(QString::fromLatin1(window->metaObject()->className()), CurrentUser()) == 0)
+            if (!window)
+                continue;
+            const QString className = QString::fromLatin1(window->metaObject()->className());
+            if (MasterWindowRight(className, CurrentUser()) == 0 || className == QLatin1String("TFrmCustomer")
+                || className == QLatin1String("TFrmGfdw"))
                 w->close();
         }
+        m_dm.LoadCustomer(true);
+        m_dm.LoadSupplier(true);
         if (m_navigation) {
             m_navigation->multilanguage()->UpdateLanguage();
             m_navigation->refresh();

@@ -201,6 +201,18 @@ TEST_F(PartyWindowsTest, CustomerListFollowsTheRights)
     ui::TestAnswers().shown.clear();
     list->Action_New->trigger();
     EXPECT_TRUE(lastShown().endsWith(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
+    // Nor does the editor show what the list hides.
+    ui::TestAnswers().shown.clear();
+    int editorsOpened = 0;
+    SetPartyEditorHook([&](TFrmPartyInput&) {
+        ++editorsOpened;
+        return int(QDialog::Rejected);
+    });
+    list->DBGrid1->setCurrentIndex(list->Query1->index(0, 0));
+    list->Action_Edit->trigger();
+    SetPartyEditorHook(nullptr);
+    EXPECT_EQ(editorsOpened, 0);
+    EXPECT_TRUE(lastShown().endsWith(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
     list.reset();
 
     // Own records only, whatever region is selected.
@@ -282,11 +294,16 @@ TEST_F(PartyWindowsTest, EditorSavesCustomerWithContactsAndRefusesBadInput)
     list->Action_Delete->trigger();
     EXPECT_TRUE(lastShown().contains(TextByKey(QStringLiteral("DeleteTigerError")).section(u'%', 0, 0)));
     EXPECT_EQ(count(QStringLiteral("select count(*) from customer where CustomerNO='000001'")), 1);
+    DM()->LoadCustomer(true);
+    ASSERT_TRUE(DM()->IsValidCustomer(QStringLiteral("C0200")));
     ASSERT_TRUE(list->locateNumber(QStringLiteral("C0200")));
     ui::TestAnswers().messages = {true};
     list->Action_Delete->trigger();
     EXPECT_EQ(count(QStringLiteral("select count(*) from customer where CustomerNO='C0200'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from other_contact_customer where CustomerNO='C0200'")), 0);
+    // Closing the list brings the selectors' cache up to date: the deleted customer is gone there.
+    list->close();
+    EXPECT_FALSE(DM()->IsValidCustomer(QStringLiteral("C0200")));
 }
 
 TEST_F(PartyWindowsTest, WebAndMailButtonsOpenOnlySuchAddresses)
