@@ -69,3 +69,32 @@ bool ParseInvoiceAmount(const QString& text, double* amount)
         *amount = value;
     return ok;
 }
+
+QStringList InvoiceTypes(TDM& dm)
+{
+    QStringList types;
+    dm.GetFieldValueList(types, QStringLiteral("invoicetype"), QStringLiteral("invoicetype"), QString(),
+                         QStringLiteral("invoicetype"));
+    return types;
+}
+
+bool AddInvoiceType(TDM& dm, const QString& name, QString* error)
+{
+    QMutexLocker locker(&dm.mutex);
+    return dm.ExecSQL(QStringLiteral("insert into invoicetype (invoicetype) values (%1)").arg(db::sql::text(dm.dmglobal, name.trimmed())),
+                      error);
+}
+
+bool RenameInvoiceType(TDM& dm, const QString& oldName, const QString& newName, QString* error)
+{
+    QMutexLocker locker(&dm.mutex);
+    return dm.ExecSQL(QStringLiteral("update invoicetype set invoicetype=%1 where invoicetype=%2")
+                          .arg(db::sql::text(dm.dmglobal, newName.trimmed()), db::sql::text(dm.dmglobal, oldName)),
+                      error);
+}
+
+bool DeleteInvoiceType(TDM& dm, const QString& name, QString* error)
+{
+    QMutexLocker locker(&dm.mutex);
+    return dm.ExecSQL(QStringLiteral("delete from invoicetype where invoicetype=%1").arg(db::sql::text(dm.dmglobal, name)), error);
+}

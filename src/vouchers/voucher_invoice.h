@@ -29,3 +29,10 @@ double ProposedInvoiceAmount(double registeredAmount, double totalAmount);
 // An amount typed by the operator ("1,234.50", "1234.5"), read the same whatever the desktop's
 // locale; false when it is no number.
 bool ParseInvoiceAmount(const QString& text, double* amount);
+
+// --- The dictionary of invoice types (table invoicetype, one column, the key). False with the
+// database's text in *error (a duplicate name among them).
+QStringList InvoiceTypes(TDM& dm);
+bool AddInvoiceType(TDM& dm, const QString& name, QString* error);
+bool RenameInvoiceType(TDM& dm, const QString& oldName, const QString& newName, QString* error);
+bool DeleteInvoiceType(TDM& dm, const QString& name, QString* error);
