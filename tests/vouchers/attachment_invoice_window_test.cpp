@@ -253,6 +253,19 @@ TEST_F(NoteAttachmentsAndInvoice, DeleteIsAtOnceRenameOfAStoredFileIsTheListsOnl
     });
 }
 
+TEST_F(NoteAttachmentsAndInvoice, WithoutANoteShownTheCommandsRefuse)
+{
+    window->LoadVoucher(QStringLiteral("NO-SUCH-NOTE"));
+    ASSERT_TRUE(window->currentVoucherNo().isEmpty());
+    const QString refusal = TextByKey(QStringLiteral("MTInformation")) + u'|' + TextByKey(QStringLiteral("attachnonote"));
+    for (QAction* action : {window->Action_Attachment, window->Action_Invoice}) {
+        ui::TestAnswers().shown.clear();
+        action->trigger();
+        EXPECT_EQ(ui::TestAnswers().shown, QStringList{refusal}) << action->objectName().toStdString();
+    }
+    EXPECT_EQ(stored(), 0);
+}
+
 TEST_F(NoteAttachmentsAndInvoice, ScriptsAreNotOpenedAndHostileNamesStayInThePrivateFolder)
 {
     const QString script = writeFile(QStringLiteral("install.sh"), "#!/bin/sh\necho hi\n");
