@@ -108,6 +108,27 @@ TEST_F(AttachmentStore, FailuresAreReportedAndStoreNothing)
     EXPECT_EQ(rows(QStringLiteral("attachments")) + rows(QStringLiteral("attachments_customer")), 0);
 }
 
+TEST_F(AttachmentStore, FilesStoredInsideTheHostsTransactionGoWithIt)
+{
+    // An editor stores its record and its files in one transaction: a rollback takes both.
+    const QString file = writeFile(QStringLiteral("contract.pdf"), "contract");
+    QString error;
+    {
+        db::Transaction tx(dm.dmglobal);
+        dm.dmglobal.exec(QStringLiteral("insert into customer (CustomerNO, CropName) values (\"C9\", \"九号\")"));
+        ASSERT_TRUE(StoreAttachment(dm, CustomerAttachments(QStringLiteral("C9")), file, QStringLiteral("contract.pdf"), &error));
+        tx.rollback();
+    }
+    EXPECT_EQ(rows(QStringLiteral("attachments_customer")), 0);
+    EXPECT_EQ(rows(QStringLiteral("customer where CustomerNO='C9'")), 0);
+    {
+        db::Transaction tx(dm.dmglobal);
+        ASSERT_TRUE(StoreAttachment(dm, CustomerAttachments(QStringLiteral("C9")), file, QStringLiteral("contract.pdf"), &error));
+        tx.commit();
+    }
+    EXPECT_EQ(rows(QStringLiteral("attachments_customer")), 1);
+}
+
 TEST_F(AttachmentStore, AFileOverTheServersLimitIsRefusedBeforeItIsRead)
 {
     const qint64 limit = AttachmentSizeLimit(dm);
