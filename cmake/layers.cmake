@@ -12,13 +12,14 @@ set(SONGDA_LOGIC_QT_language Qt6::Core)
 set(SONGDA_LOGIC_QT_users Qt6::Core)
 set(SONGDA_LOGIC_QT_vouchers Qt6::Core)
 set(SONGDA_LOGIC_QT_lists Qt6::Core)
+set(SONGDA_LOGIC_QT_attachments Qt6::Core)
 set(SONGDA_LOGIC_QT_sheets Qt6::Core Qt6::Sql)
 set(SONGDA_LOGIC_QT_media Qt6::Core Qt6::Gui)
 set(SONGDA_LOGIC_QT_reports Qt6::Core Qt6::Gui Qt6::PrintSupport)
 set(SONGDA_LOGIC_QT_dserver Qt6::Core)
-set(SONGDA_LOGIC_LIBRARIES core language users vouchers lists sheets media reports dserver)
+set(SONGDA_LOGIC_LIBRARIES core language users vouchers lists sheets media reports dserver attachments)
 # Folders that hold logic files only; every file in them is checked, listed in a target or not.
-set(SONGDA_LOGIC_FOLDERS core language media lists sheets dserver)
+set(SONGDA_LOGIC_FOLDERS core language media lists sheets dserver attachments)
 
 # The Qt modules that `target` links, directly or through the program's own libraries, each as
 # "module (through library)".

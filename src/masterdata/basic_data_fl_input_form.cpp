@@ -227,10 +227,7 @@ void TBasicDataFLInputForm::buildTreePanel()
     attachLayout->addWidget(lvAttachments);
     SplitterTree->addWidget(PanelAttachments);
     PanelAttachments->hide();
-    connect(lvAttachments, &QTreeWidget::itemActivated, this, [this] {
-        // Attachments of master data are read by the attachment module, which is not there yet.
-        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NotAvailableYet")), this);
-    });
+    connect(lvAttachments, &QTreeWidget::itemClicked, this, &TBasicDataFLInputForm::openAttachment);
 
     ScrollBox1 = new QScrollArea(SplitterTree);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));

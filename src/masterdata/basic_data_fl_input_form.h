@@ -127,6 +127,8 @@ private:
     void currentRowChanged();
     void showPicture();
     void updateAttachmentTable();
+    // A click on a stored file of the pane opens it with the desktop's program.
+    void openAttachment(QTreeWidgetItem* item);
     void openPicture();
     void placeDragHandle();
     void startRecordDrag(QWidget* source);

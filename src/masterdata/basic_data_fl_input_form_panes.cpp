@@ -9,6 +9,9 @@
 #include "shell/dbgrid_h.h"
 #include "shell/ui_dialogs.h"
 
+#include "attachments/attachment_store.h"
+#include "attachments_ui/attachment_opening.h"
+#include "core/data_module.h"
 #include "media/pictures.h"
 
 #include <QDesktopServices>
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <algorithm>
@@ -31,9 +35,7 @@ void TBasicDataFLInputForm::currentRowChanged()
 
 void TBasicDataFLInputForm::updateAttachmentTable()
 {
-    // The first key column of the grid names the attachment table of the list. Reading the
-    // attachments of master data belongs to the attachment module, which is not there yet, so
-    // the pane stays hidden.
+    // The first key column of the grid names the attachment table of the list.
     static const QList<std::pair<QString, QString>> tables = {
         {QStringLiteral("PartNumber"), QStringLiteral("attachments")},
         {QStringLiteral("SupplierNO"), QStringLiteral("attachments_supplier")},
@@ -41,12 +43,50 @@ void TBasicDataFLInputForm::updateAttachmentTable()
         {QStringLiteral("WorkingNO"), QStringLiteral("attachments_person")},
     };
     atTable.clear();
+    int keyCol = -1;
+    QString keyColumn;
     for (int col = 0; col < DBGrid1->columnCount() && atTable.isEmpty(); ++col)
         for (const auto& [column, table] : tables)
-            if (DBGrid1->fieldName(col).compare(column, Qt::CaseInsensitive) == 0)
+            if (DBGrid1->fieldName(col).compare(column, Qt::CaseInsensitive) == 0) {
                 atTable = table;
+                keyColumn = column;
+                keyCol = col;
+            }
+    const int row = DBGrid1->GetRow();
+    const QString key = row >= 0 && keyCol >= 0 ? Query1->value(row, keyCol).toString() : QString();
+    if (key.isEmpty())
+        return;
     PanelAttachments->hide();
     lvAttachments->clear();
+    TDM* dm = DM();
+    if (!dm)
+        return;
+    AttachmentOwner owner{atTable, keyColumn, kMasterDataAttachments, key};
+    QList<StoredAttachment> files;
+    // A failure is logged by the load; the pane then stays hidden.
+    LoadAttachments(*dm, owner, &files, nullptr);
+    for (const StoredAttachment& file : std::as_const(files)) {
+        auto* item = new QTreeWidgetItem(lvAttachments, {file.fileName, QString::number(file.id)});
+        item->setIcon(0, AttachmentIcon(file.fileName));
+    }
+    if (files.isEmpty())
+        return;
+    PanelAttachHeader->setText(FormatText(TextByKey(QStringLiteral("attach")), {QString::number(files.size())}));
+    PanelAttachments->show();
+    const int index = SplitterTree->indexOf(PanelAttachments);
+    QList<int> sizes = SplitterTree->sizes();
+    if (index > 0 && sizes.value(index) <= 0) {
+        sizes[index] = std::max(60, sizes.first() / 4);
+        sizes.first() = std::max(1, sizes.first() - sizes[index]);
+        SplitterTree->setSizes(sizes);
+    }
+}
+
+void TBasicDataFLInputForm::openAttachment(QTreeWidgetItem* item)
+{
+    const qint64 id = item ? item->text(1).toLongLong() : 0;
+    if (id > 0 && DM())
+        OpenStoredAttachment(this, *DM(), atTable, id, item->text(0));
 }
 
 void TBasicDataFLInputForm::showPicture()

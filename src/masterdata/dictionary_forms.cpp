@@ -8,6 +8,7 @@
 #include "shell/dbgrid_h.h"
 #include "shell/ui_dialogs.h"
 #include "vouchers/frame_selector.h"
+#include "vouchers/invoice_input_dialog.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -238,6 +239,9 @@ void RegisterDictionaryPickers()
         {Dictionary::WayOfDispatch, DictionaryKind::WayOfDispatch}, {Dictionary::WayOfSale, DictionaryKind::WayOfSale},
         {Dictionary::Currency, DictionaryKind::Currency},
     };
+    SetInvoiceTypePicker([](QWidget* parent, QString* type, bool* changed) {
+        return PickDictionaryValue(DictionaryKind::InvoiceType, parent, type, changed);
+    });
     for (const auto& [dictionary, kind] : pairs) {
         TFrameSelector::SetPicker(dictionary, [kind](QLineEdit* box) {
             QString value;

@@ -140,6 +140,13 @@ QString OpenFileName(const QString& caption, const QString& folder, const QStrin
     return QFileDialog::getOpenFileName(parent ? parent : QApplication::activeWindow(), caption, folder, filter);
 }
 
+QStringList OpenFileNames(const QString& caption, const QString& folder, const QString& filter, QWidget* parent)
+{
+    if (testMode)
+        return TestAnswers().files.isEmpty() ? QStringList() : TestAnswers().files.takeFirst().split(u'\n', Qt::SkipEmptyParts);
+    return QFileDialog::getOpenFileNames(parent ? parent : QApplication::activeWindow(), caption, folder, filter);
+}
+
 QString SaveFileName(const QString& caption, const QString& file, const QString& filter, QWidget* parent)
 {
     if (testMode) {

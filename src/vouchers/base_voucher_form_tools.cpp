@@ -2,6 +2,9 @@
 // by its number, the column properties, the quick style panel, and the entry points whose windows
 // are not part of the program yet (they say so instead of doing nothing).
 #include "vouchers/base_voucher_form.h"
+#include "attachments_ui/attachment_voucher_dialog.h"
+#include "core/number_text.h"
+#include "vouchers/invoice_input_dialog.h"
 
 #include "core/app_paths.h"
 #include "core/data_module.h"
@@ -132,7 +135,26 @@ void TBaseVoucherForm::Action_InvoiceExecute()
 {
     if (isEditing())
         return;
-    notAvailable();
+    const QString number = currentVoucherNo().trimmed();
+    if (number.isEmpty()) {
+        ui::Message(MessageKind::Warning, InformationTitle(), TextByKey(QStringLiteral("attachnonote")), this);
+        return;
+    }
+    // The registration shown in the foot is what the dialog starts from.
+    const RecXSDHZ& h = m_session.note().XSDHZ;
+    const InvoiceRegistration shown{h.InvoiceType, ParseSQLDateTime(h.InvoiceDate).date(), h.InvoiceNO, h.InvoiceAmount,
+                                    h.InvoiceMemo};
+    QString error;
+    switch (RunInvoiceRegistration(this, m_session.kind(), number, shown, h.TotalAmount, &error)) {
+    case InvoiceOutcome::Recorded:
+        LoadVoucher(number);
+        break;
+    case InvoiceOutcome::Cancelled:
+        break;
+    case InvoiceOutcome::Failed:
+        ui::Message(MessageKind::Warning, InformationTitle(), error, this);
+        break;
+    }
 }
 
 void TBaseVoucherForm::Action_AttachmentExecute()
@@ -141,7 +163,13 @@ void TBaseVoucherForm::Action_AttachmentExecute()
         ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("qxbc")), this);
         return;
     }
-    notAvailable();
+    const QString number = currentVoucherNo().trimmed();
+    if (number.isEmpty()) {
+        ui::Message(MessageKind::Warning, InformationTitle(), TextByKey(QStringLiteral("attachnonote")), this);
+        return;
+    }
+    // Until the next load the button counts what the dialog listed, stored or not.
+    Action_Attachment->setText(RunVoucherAttachments(this, m_session.kind(), number));
 }
 
 void TBaseVoucherForm::ColumnPropertyExecute()

@@ -3,6 +3,8 @@
 // subclasses, class maintenance through the tree's menu and in-place editing, classes and items
 // moved by dropping them onto a class, the picture of the current item, and the tree's state
 // kept between sessions; no text cut short in either language.
+#include "attachments/attachment_store.h"
+#include "attachments_ui/attachment_opening.h"
 #include "core/app_paths.h"
 #include "core/db/sql.h"
 #include "core/ini_file.h"
@@ -31,7 +33,12 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -437,7 +444,7 @@ TEST_F(TreeListWindowTest, ThePictureOfTheCurrentItemShowsUnderTheTree)
 
     window->DBGrid1->setCurrentIndex(window->Query1->index(withPicture == 0 ? 1 : 0, 0));
     EXPECT_FALSE(window->ScrollBox1->isVisible());
-    // The attachment pane waits for the attachment module.
+    // An item without attachments shows no attachment pane.
     EXPECT_FALSE(window->PanelAttachments->isVisible());
     EXPECT_EQ(window->atTable, QStringLiteral("attachments"));
 }
@@ -480,3 +487,56 @@ TEST_F(TreeListWindowTest, NoTextIsCutShortInEitherLanguage)
 }
 
 }  // namespace
+
+// The attachments of the current item in the pane under the tree; a click opens a copy from the
+// private folder, a script is refused.
+TEST_F(TreeListWindowTest, TheAttachmentsOfTheCurrentItemShowInThePaneAndOpenOnAClick)
+{
+    QTemporaryDir work;
+    const QString doc = work.filePath(QStringLiteral("manual.txt"));
+    {
+        QFile f(doc);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("manual");
+    }
+    QString error;
+    ASSERT_TRUE(StoreAttachment(dm, ItemAttachments(QStringLiteral("0300000000001")), doc, QStringLiteral("../说明书.txt"), &error));
+    ASSERT_TRUE(StoreAttachment(dm, ItemAttachments(QStringLiteral("0300000000001")), doc, QStringLiteral("setup.exe"), &error));
+    QStringList opened;
+    SetDesktopOpener([&](const QString& file) {
+        opened << file;
+        return true;
+    });
+    const auto restore = qScopeGuard([] { SetDesktopOpener(nullptr); });
+    open();
+    window->selectClass(kSafety);
+    int row = -1;
+    for (int r = 0; r < window->Query1->rowCount(); ++r)
+        if (window->Query1->value(r, 0).toString() == QLatin1String("0300000000001"))
+            row = r;
+    ASSERT_GE(row, 0);
+    window->DBGrid1->setCurrentIndex(window->Query1->index(row, 0));
+    ASSERT_TRUE(window->PanelAttachments->isVisible());
+    EXPECT_EQ(window->PanelAttachHeader->text(), FormatText(TextByKey(QStringLiteral("attach")), {QStringLiteral("2")}));
+    ASSERT_EQ(window->lvAttachments->topLevelItemCount(), 2);
+    EXPECT_EQ(window->lvAttachments->topLevelItem(0)->text(0), QStringLiteral("../说明书.txt"));
+    EXPECT_EQ(testenv::TextsCutShort(window.get()), QStringList());
+
+    auto clickItem = [&](int index) {
+        QTreeWidgetItem* item = window->lvAttachments->topLevelItem(index);
+        const QRect rect = window->lvAttachments->visualItemRect(item);
+        QTest::mouseClick(window->lvAttachments->viewport(), Qt::LeftButton, {}, rect.center());
+    };
+    clickItem(0);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QFileInfo(opened[0]).fileName(), QStringLiteral("说明书.txt"));
+    EXPECT_EQ(QFileInfo(opened[0]).absolutePath(), QFileInfo(PrivateOpenFolder(nullptr)).absoluteFilePath());
+    ui::TestAnswers().shown.clear();
+    clickItem(1);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(ui::TestAnswers().shown.size(), 1);
+
+    // Another item without files: the pane goes.
+    window->DBGrid1->setCurrentIndex(window->Query1->index(row == 0 ? 1 : 0, 0));
+    EXPECT_FALSE(window->PanelAttachments->isVisible());
+}

@@ -1047,8 +1047,7 @@ TEST_F(FrmSaleTest, EntriesWhoseWindowsAreMissingSaySo)
     } cases[] = {
         {"import without the right", true, [](RecUSER& u) { u.NoImporting = true; }, &TBaseVoucherForm::Action_Import, noRight},
         {"export without the right", false, [](RecUSER& u) { u.NoExporting = true; }, &TBaseVoucherForm::Action_Outport, noRight},
-        {"invoice", false, nullptr, &TBaseVoucherForm::Action_Invoice, notAvailable},
-        {"attachments", false, nullptr, &TBaseVoucherForm::Action_Attachment, notAvailable},
+        {"invoice without the right", false, [](RecUSER& u) { u.Invoice = false; }, &TBaseVoucherForm::Action_Invoice, noRight},
         {"attachments while editing", true, nullptr, &TBaseVoucherForm::Action_Attachment, shown(QStringLiteral("qxbc"))},
         {"item properties", false, nullptr, &TBaseVoucherForm::MenuItem_ItemProperty, notAvailable},
     };

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QIODevice;
 struct st_mysql;
 
 namespace db {
@@ -81,6 +82,15 @@ public:
     // First column of the first row, or `def` when there is no row or it is NULL.
     QString scalar(const QString& sql, const QString& def = QString());
 
+    // --- Files in blob columns (blob_stream.cpp), through prepared statements so that a file is
+    // never held as statement text. execWithBlob runs `sql`, whose one "?" takes `size` bytes read
+    // from `source` and sent to the server in pieces; returns the affected rows. readBlob runs a
+    // query whose first column of the first row is a blob and writes it to `sink` in pieces;
+    // false when there is no row or the value is NULL. Both throw DbError; a failing write to
+    // `sink` throws DbError 3 (the client's "error writing file").
+    quint64 execWithBlob(const QString& sql, QIODevice& source, qint64 size);
+    bool readBlob(const QString& sql, QIODevice& sink);
+
     quint64 lastInsertId() const;
     // Escapes text for use inside a quoted SQL literal (charset-aware, from the live connection).
     QString escape(const QString& text) const;
@@ -118,6 +128,7 @@ private:
     void drop();  // closes after a loss; the connection may be reopened
     void drainResults();
     void configureCodec();
+    [[noreturn]] void raiseStatementError(void* statement);
 
     st_mysql* m_mysql = nullptr;
     ConnectParams m_params;
