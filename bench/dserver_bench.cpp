@@ -211,7 +211,7 @@ int main(int argc, char** argv)
     const int seconds = qEnvironmentVariableIsEmpty("SONGDA_BENCH_SECONDS") ? 20 : qEnvironmentVariableIntValue("SONGDA_BENCH_SECONDS");
     const auto company = CreateBenchCompany("dserver", QStringLiteral("bench_dserver"), [](db::Connection& c) {
         c.exec(QStringLiteral("insert into wz (PartNumber,Name,Specification,Unit,UnitPrice,SellingPrice) "
-                              "select concat('P',lpad(seq,5,'0')),concat('Item ',seq),'spec','pc',seq,seq*1.5 from seq_1_to_10000"));
+                              "select concat('P',lpad(seq,5,'0')),concat('Item ',seq),'M8 zinc','pc',seq,seq*1.5 from seq_1_to_10000"));
         c.exec(QStringLiteral("insert into user set UserName='bench',PassWord=%1").arg(db::sql::text(c, MakeStoredPassword(QStringLiteral("bench")))));
     });
     if (!company)
