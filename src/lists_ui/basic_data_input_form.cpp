@@ -192,6 +192,31 @@ bool TBasicDataInputForm::writeRows(const QList<ListRowChange>& changes)
     return true;
 }
 
+void TBasicDataInputForm::makePicker(std::function<bool()> hasChoice)
+{
+    Action_Select = new QAction(QStringLiteral("选择(&S)"), this);
+    Action_Select->setObjectName(QStringLiteral("Action_Select"));
+    addAction(Action_Select);
+    btnSelect = new QPushButton(Action_Select->text(), EditBtnsPanel);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnSelect->setDefault(true);
+    connect(btnSelect, &QPushButton::clicked, Action_Select, &QAction::trigger);
+    connect(Action_Select, &QAction::changed, btnSelect, [this] { btnSelect->setText(Action_Select->text()); });
+    addEditButton(btnSelect, 0);
+    PopupMenuEdit->insertAction(PopupMenuEdit->actions().value(0), Action_Select);
+    PopupMenuEdit->setDefaultAction(Action_Select);
+    connect(Action_Select, &QAction::triggered, this, [this, hasChoice = std::move(hasChoice)] {
+        if (hasChoice() && PostEdits())
+            accept();
+    });
+    disconnect(DBGrid1, &QAbstractItemView::doubleClicked, nullptr, nullptr);
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
+        if (!Query1->editable())
+            Action_Select->trigger();
+    });
+    DBGrid1->installEventFilter(this);
+}
+
 void TBasicDataInputForm::DeleteRecord()
 {
     if (!m_statements)

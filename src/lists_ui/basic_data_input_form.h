@@ -7,6 +7,7 @@
 #include "lists/list_writer.h"
 #include "lists_ui/base_data_form.h"
 
+#include <functional>
 #include <memory>
 
 class TBasicDataInputForm : public TBaseDataForm {
@@ -18,6 +19,9 @@ public:
     QPushButton *BtnAdd, *BtnEdit, *BtnDelete, *btnImport;
     QToolButton* btnLock;
     QAction *Action_New, *Action_Edit, *Action_Delete, *Action_Import;
+    // In a picker: the choose button and command (null in a plain list).
+    QPushButton* btnSelect = nullptr;
+    QAction* Action_Select = nullptr;
 
     // Writes the edits typed into the grid; false (after the message) when they could not be
     // written: the grid keeps them.
@@ -33,6 +37,10 @@ protected:
     // Rows may be edited in the grid and deleted (the operator's right): not until the subclass,
     // in its constructor, says so.
     void setGridEditAllowed(bool allowed) { m_gridEditAllowed = allowed; }
+    // Makes the list a picker: "选择(&S)" as the first button and the default pop-up item, and a
+    // double-click (while the grid is locked) chooses. Choosing accepts the window when
+    // `hasChoice` says a row is current and the grid's edits are written.
+    void makePicker(std::function<bool()> hasChoice);
 
     // The subclass's handlers, after the framework's checks and PostEdits.
     virtual void NewRecord() {}

@@ -24,30 +24,8 @@ TFrmDictionary::TFrmDictionary(DictionaryKind kind, bool picker, const QString& 
     // The dictionaries have no right of their own: every operator keeps them (as the selectors
     // that offer their values let every operator add one).
     setGridEditAllowed(true);
-    if (picker) {
-        Action_Select = new QAction(QStringLiteral("选择(&S)"), this);
-        Action_Select->setObjectName(QStringLiteral("Action_Select"));
-        addAction(Action_Select);
-        btnSelect = new QPushButton(Action_Select->text(), EditBtnsPanel);
-        btnSelect->setObjectName(QStringLiteral("btnSelect"));
-        btnSelect->setDefault(true);
-        connect(btnSelect, &QPushButton::clicked, Action_Select, &QAction::trigger);
-        connect(Action_Select, &QAction::changed, btnSelect, [this] { btnSelect->setText(Action_Select->text()); });
-        addEditButton(btnSelect, 0);
-        PopupMenuEdit->insertAction(PopupMenuEdit->actions().value(0), Action_Select);
-        PopupMenuEdit->setDefaultAction(Action_Select);
-        connect(Action_Select, &QAction::triggered, this, [this] {
-            if (!currentValue().isEmpty() && PostEdits())
-                accept();
-        });
-        // A double-click chooses in a picker.
-        disconnect(DBGrid1, &QAbstractItemView::doubleClicked, nullptr, nullptr);
-        connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
-            if (!Query1->editable())
-                Action_Select->trigger();
-        });
-        DBGrid1->installEventFilter(this);
-    }
+    if (picker)
+        makePicker([this] { return !currentValue().isEmpty(); });
 }
 
 QString TFrmDictionary::currentValue() const

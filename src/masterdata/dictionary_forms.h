@@ -17,8 +17,6 @@ public:
     DictionaryKind kind() const { return m_kind; }
     bool isPicker() const { return m_picker; }
     // The picker's choose button and pop-up item (null in a list window).
-    QPushButton* btnSelect = nullptr;
-    QAction* Action_Select = nullptr;
     // Set once a value was added, changed or deleted here.
     bool bUpdate = false;
     // The value of the current row; empty when the list is empty.

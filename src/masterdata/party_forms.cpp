@@ -81,29 +81,8 @@ TFrmPartyList::TFrmPartyList(PartyKind kind, bool picker, QWidget* parent)
     setGridEditAllowed(m_rights.edit);
     maskFields(PartyMaskedFields(kind, m_rights), QStringLiteral("***"));
     Query1->addReadOnlyFields({PartyOf(kind).key, QStringLiteral("Owner"), QStringLiteral("RegistDate")});
-    if (picker) {
-        Action_Select = new QAction(QStringLiteral("选择(&S)"), this);
-        Action_Select->setObjectName(QStringLiteral("Action_Select"));
-        addAction(Action_Select);
-        btnSelect = new QPushButton(Action_Select->text(), EditBtnsPanel);
-        btnSelect->setObjectName(QStringLiteral("btnSelect"));
-        btnSelect->setDefault(true);
-        connect(btnSelect, &QPushButton::clicked, Action_Select, &QAction::trigger);
-        connect(Action_Select, &QAction::changed, btnSelect, [this] { btnSelect->setText(Action_Select->text()); });
-        addEditButton(btnSelect, 0);
-        PopupMenuEdit->insertAction(PopupMenuEdit->actions().value(0), Action_Select);
-        PopupMenuEdit->setDefaultAction(Action_Select);
-        connect(Action_Select, &QAction::triggered, this, [this] {
-            if (!currentNumber().isEmpty() && PostEdits())
-                accept();
-        });
-        disconnect(DBGrid1, &QAbstractItemView::doubleClicked, nullptr, nullptr);
-        connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
-            if (!Query1->editable())
-                Action_Select->trigger();
-        });
-        DBGrid1->installEventFilter(this);
-    }
+    if (picker)
+        makePicker([this] { return !currentNumber().isEmpty(); });
 }
 
 QString TFrmPartyList::currentNumber() const

@@ -30,8 +30,6 @@ public:
     bool locateNumber(const QString& number);
 
     // The picker's choose button and pop-up item (null in a list window).
-    QPushButton* btnSelect = nullptr;
-    QAction* Action_Select = nullptr;
     // Set once a record was written or deleted here: the caller reloads its cache.
     bool bUpdate = false;
 

@@ -159,29 +159,8 @@ TFrmBmYg::TFrmBmYg(QWidget* parent, bool picker) : TBasicDataInputForm(parent), 
     // A row dragged out of the grid is filed in the department it is dropped on.
     DBGrid1->viewport()->installEventFilter(this);
 
-    if (picker) {
-        Action_Select = new QAction(QStringLiteral("选择(&S)"), this);
-        Action_Select->setObjectName(QStringLiteral("Action_Select"));
-        addAction(Action_Select);
-        btnSelect = new QPushButton(Action_Select->text(), EditBtnsPanel);
-        btnSelect->setObjectName(QStringLiteral("btnSelect"));
-        btnSelect->setDefault(true);
-        connect(btnSelect, &QPushButton::clicked, Action_Select, &QAction::trigger);
-        connect(Action_Select, &QAction::changed, btnSelect, [this] { btnSelect->setText(Action_Select->text()); });
-        addEditButton(btnSelect, 0);
-        PopupMenuEdit->insertAction(PopupMenuEdit->actions().value(0), Action_Select);
-        PopupMenuEdit->setDefaultAction(Action_Select);
-        connect(Action_Select, &QAction::triggered, this, [this] {
-            if (!currentNumber().isEmpty() && PostEdits())
-                accept();
-        });
-        disconnect(DBGrid1, &QAbstractItemView::doubleClicked, nullptr, nullptr);
-        connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
-            if (!Query1->editable())
-                Action_Select->trigger();
-        });
-        DBGrid1->installEventFilter(this);
-    }
+    if (picker)
+        makePicker([this] { return !currentNumber().isEmpty(); });
 }
 
 bool TFrmBmYg::FormCloseQuery()

@@ -40,8 +40,6 @@ public:
     StaffTreeView* TreeView1;
     QMenu* PopupMenuTree;
     QAction *N_AddDep, *N_EditDep, *N_DelDep;
-    QPushButton* btnSelect = nullptr;
-    QAction* Action_Select = nullptr;
     bool bUpdate = false;
 
     // Reads the company and the departments anew; selects `department` (the root when empty or gone).
