@@ -161,6 +161,17 @@ bool StoreAttachment(TDM& dm, const AttachmentOwner& owner, const QString& local
     }
     try {
         db::Connection& c = dm.dmglobal;
+        // A note deleted at another workstation while its dialog was open takes no files: they
+        // would belong to nothing (or to a later note given its number).
+        if (owner.kind != kMasterDataAttachments
+            && c.scalar(QStringLiteral("select count(*) from %1 where VoucherNO=%2")
+                            .arg(db::sql::identifier(VoucherHeaderTable(owner.kind)), db::sql::text(c, owner.keyValue)),
+                        QStringLiteral("0"))
+                       .toLongLong()
+                   == 0) {
+            fail(error, context, u'\'' + owner.keyValue + u'\'' + text(QStringLiteral("VoucherNotExist")));
+            return false;
+        }
         QString sql;
         if (owner.kind == kMasterDataAttachments)
             sql = QStringLiteral("insert into %1 (%2,FileName,FileBody) values (%3,%4,?)")

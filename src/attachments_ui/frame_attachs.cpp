@@ -13,6 +13,7 @@
 namespace {
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kLocalFileRole = Qt::UserRole + 1;
+constexpr int kFirstNameRole = Qt::UserRole + 2;  // the name the entry was listed with
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
@@ -62,10 +63,11 @@ TFrameAttachs::TFrameAttachs(QWidget* parent) : QWidget(parent)
     connect(lvAttachments, &QListWidget::itemSelectionChanged, this, &TFrameAttachs::updateButtons);
     connect(lvAttachments, &QListWidget::itemDoubleClicked, this, &TFrameAttachs::openSelected);
     connect(lvAttachments, &QListWidget::itemChanged, this, [](QListWidgetItem* item) {
-        // An emptied caption takes the name back: a file is never stored without one.
+        // An emptied caption takes the name back (the stored name, or the file's): a file is
+        // never stored, opened or proposed without one.
         if (item->text().trimmed().isEmpty()) {
-            const QString local = entryLocalFile(item);
-            item->setText(local.isEmpty() ? QStringLiteral("attachment") : QFileInfo(local).fileName());
+            const QString first = item->data(kFirstNameRole).toString();
+            item->setText(first.trimmed().isEmpty() ? QStringLiteral("attachment") : first);
         }
     });
     translate();
@@ -113,6 +115,7 @@ QListWidgetItem* TFrameAttachs::appendEntry(const QString& caption, qint64 id, c
     auto* item = new QListWidgetItem(AttachmentIcon(caption), caption, lvAttachments);
     item->setData(kIdRole, id);
     item->setData(kLocalFileRole, localFile);
+    item->setData(kFirstNameRole, caption);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     item->setToolTip(localFile.isEmpty() ? caption : localFile);
     return item;
@@ -130,8 +133,32 @@ QList<QListWidgetItem*> TFrameAttachs::selectedInListOrder() const
 void TFrameAttachs::updateButtons()
 {
     const bool selected = !lvAttachments->selectedItems().isEmpty();
-    for (QPushButton* b : {btnAtDelete, btnAtOpen, btnAtRename, btnAtSaveAs})
+    btnAtAdd->setEnabled(!m_readOnly);
+    for (QPushButton* b : {btnAtDelete, btnAtRename})
+        b->setEnabled(selected && !m_readOnly);
+    for (QPushButton* b : {btnAtOpen, btnAtSaveAs})
         b->setEnabled(selected);
+}
+
+void TFrameAttachs::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    lvAttachments->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                                            : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    updateButtons();
+}
+
+void TFrameAttachs::FinishSave(bool committed)
+{
+    if (!committed) {
+        for (const auto& [item, local] : std::as_const(m_lastStored)) {
+            if (lvAttachments->row(item) < 0)
+                continue;
+            item->setData(kIdRole, qint64(0));
+            item->setData(kLocalFileRole, local);
+        }
+    }
+    m_lastStored.clear();
 }
 
 void TFrameAttachs::GetAttachmentList(const AttachmentOwner& owner)
@@ -156,6 +183,7 @@ bool TFrameAttachs::SaveAttachmentList(const AttachmentOwner& owner, QString* er
 
 bool TFrameAttachs::SaveAttachmentList(QString* error)
 {
+    m_lastStored.clear();
     QStringList failures;
     for (int i = 0; i < lvAttachments->count(); ++i) {
         QListWidgetItem* item = lvAttachments->item(i);
@@ -165,6 +193,7 @@ bool TFrameAttachs::SaveAttachmentList(QString* error)
         QString failure;
         qint64 id = 0;
         if (StoreAttachment(*DM(), m_owner, local, item->text().trimmed(), &failure, &id)) {
+            m_lastStored.append({item, local});
             item->setData(kIdRole, id);
             item->setData(kLocalFileRole, QString());
             continue;
@@ -184,6 +213,8 @@ bool TFrameAttachs::SaveAttachmentList(QString* error)
 
 void TFrameAttachs::addFiles(const QStringList& files)
 {
+    if (m_readOnly)
+        return;
     for (const QString& file : files)
         appendEntry(QFileInfo(file).fileName(), 0, QFileInfo(file).absoluteFilePath());
     updateButtons();
@@ -196,6 +227,8 @@ void TFrameAttachs::addFromDialog()
 
 void TFrameAttachs::deleteSelected()
 {
+    if (m_readOnly)
+        return;
     for (int i = lvAttachments->count() - 1; i >= 0; --i) {
         QListWidgetItem* item = lvAttachments->item(i);
         if (!item->isSelected())
@@ -224,6 +257,8 @@ void TFrameAttachs::openSelected()
 
 void TFrameAttachs::renameSelected()
 {
+    if (m_readOnly)
+        return;
     QListWidgetItem* item = lvAttachments->currentItem();
     if (!item || !item->isSelected()) {
         const QList<QListWidgetItem*> selected = selectedInListOrder();

@@ -28,7 +28,13 @@ public:
     // Stored entries then carry their new ID, so a second call stores nothing twice.
     bool SaveAttachmentList(QString* error = nullptr);
     bool SaveAttachmentList(const AttachmentOwner& owner, QString* error = nullptr);
+    // A host that stored the files inside its own transaction tells the frame how it ended: after
+    // a rollback the entries stored by the last SaveAttachmentList are listed as not stored again
+    // (with their local files), so that the next OK stores them once more.
+    void FinishSave(bool committed);
     const AttachmentOwner& owner() const { return m_owner; }
+    // Without the host's edit right files can be opened and saved out, not added, deleted or renamed.
+    void setReadOnly(bool readOnly);
 
     // Number of entries listed (stored and added).
     int count() const;
@@ -58,6 +64,9 @@ private:
     void translate();
 
     AttachmentOwner m_owner;
+    bool m_readOnly = false;
+    // The entries the last SaveAttachmentList stored, with the local files they came from.
+    QList<std::pair<QListWidgetItem*, QString>> m_lastStored;
     QBoxLayout* m_layout;
     QBoxLayout* m_buttonLayout;
 };

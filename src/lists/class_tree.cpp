@@ -48,6 +48,9 @@ const ClassListParams& suppliersParams()
         QStringLiteral("HasChildArea"),
         QStringLiteral("AreaCannnotBeDeleteForSupplier"),
         {{QStringLiteral("wz"), QStringLiteral("SupplierNO")}},
+        {{QStringLiteral("other_contact_supplier"), QStringLiteral("SupplierNo")},
+         {QStringLiteral("other_account_supplier"), QStringLiteral("SupplierNo")},
+         {QStringLiteral("attachments_supplier"), QStringLiteral("SupplierNo")}},
     };
     return p;
 }
@@ -66,7 +69,14 @@ const ClassListParams& customersParams()
         QStringLiteral("PlsSelectAreaBeforAdd"),
         QStringLiteral("HasChildArea"),
         QStringLiteral("AreaCannnotBeDeleteForCustomer"),
-        {{QStringLiteral("xsdhz"), QStringLiteral("CustomerNO")}, {QStringLiteral("cus_wz"), QStringLiteral("CustomerNO")}},
+        {{QStringLiteral("xsdhz"), QStringLiteral("CustomerNO")},
+         {QStringLiteral("cus_wz"), QStringLiteral("CustomerNO")},
+         {QStringLiteral("orderhz"), QStringLiteral("CustomerNO")},
+         {QStringLiteral("quotationhz"), QStringLiteral("CustomerNO")},
+         {QStringLiteral("skdhz"), QStringLiteral("CustomerNO")}},
+        {{QStringLiteral("other_contact_customer"), QStringLiteral("CustomerNO")},
+         {QStringLiteral("other_account_customer"), QStringLiteral("CustomerNO")},
+         {QStringLiteral("attachments_customer"), QStringLiteral("CustomerNO")}},
     };
     return p;
 }
@@ -461,11 +471,17 @@ ClassResult ClassTree::deleteMembers(const QString& classCode, const QString& op
                                              + classColumn + u'=' + c + QStringLiteral(" for update"),
                                          QStringLiteral("0"))
                                  .toLongLong();
-        QString sql = QStringLiteral("delete from ") + members + QStringLiteral(" where ") + classColumn + u'=' + c;
+        // The members that go: those of the class that nothing uses.
+        QString which = members + u'.' + classColumn + u'=' + c;
         for (const auto& [usingTable, usingColumn] : m_params.usedBy)
-            sql += QStringLiteral(" and not exists (select 1 from ") + db::sql::identifier(usingTable) + QStringLiteral(" u where u.")
-                   + db::sql::identifier(usingColumn) + u'=' + members + u'.' + key + u')';
-        const qint64 deleted = qint64(m_connection.exec(sql));
+            which += QStringLiteral(" and not exists (select 1 from ") + db::sql::identifier(usingTable) + QStringLiteral(" u where u.")
+                     + db::sql::identifier(usingColumn) + u'=' + members + u'.' + key + u')';
+        // Their own lists first, while the members still say which rows are theirs.
+        for (const auto& [dependentTable, dependentColumn] : m_params.dependents)
+            m_connection.exec(QStringLiteral("delete d from ") + db::sql::identifier(dependentTable) + QStringLiteral(" d join ")
+                              + members + QStringLiteral(" on d.") + db::sql::identifier(dependentColumn) + u'=' + members
+                              + u'.' + key + QStringLiteral(" where ") + which);
+        const qint64 deleted = qint64(m_connection.exec(QStringLiteral("delete from ") + members + QStringLiteral(" where ") + which));
         tx.commit();
         ClassResult r;
         r.code = classCode;

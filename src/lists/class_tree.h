@@ -44,6 +44,9 @@ struct ClassListParams {
     QString hasMembersKey;      // delete refused: members
     // Columns that refer to a member: a member used there is kept by "delete all members".
     QList<std::pair<QString, QString>> usedBy;
+    // The members' own lists, keyed by the member's key in the named column: deleted together
+    // with the members, so that a later member given a freed number inherits nothing.
+    QList<std::pair<QString, QString>> dependents = {};
 };
 const ClassListParams& ClassListOf(ClassListKind kind);
 

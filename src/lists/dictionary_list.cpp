@@ -29,6 +29,23 @@ QString literal(const db::Connection& connection, const DictionaryListParams& p,
     return ok ? db::sql::number(number) : QStringLiteral("NULL");
 }
 
+// Values typed into the list's grid: a duplicate is told in the operator's words.
+class DictionaryRowStatementsImpl : public TableRowStatements {
+public:
+    explicit DictionaryRowStatementsImpl(const DictionaryListParams& p)
+        : TableRowStatements(p.table, QStringList{p.column}, QStringList{p.column}, p.numeric ? QStringList{p.column} : QStringList{}),
+          m_column(p.column)
+    {
+    }
+    QString duplicateText(const ListRowValues& newValues) const override
+    {
+        return FormatText(TextByKey(QStringLiteral("DictValueExists")), {newValues.value(m_column).toString().trimmed()});
+    }
+
+private:
+    QString m_column;
+};
+
 }  // namespace
 
 const DictionaryListParams& DictionaryListOf(DictionaryKind kind)
@@ -44,9 +61,7 @@ QString DictionaryListStatement(DictionaryKind kind)
 
 std::unique_ptr<ListRowStatements> DictionaryRowStatements(DictionaryKind kind)
 {
-    const DictionaryListParams& p = DictionaryListOf(kind);
-    return std::make_unique<TableRowStatements>(p.table, QStringList{p.column}, QStringList{p.column},
-                                                p.numeric ? QStringList{p.column} : QStringList{});
+    return std::make_unique<DictionaryRowStatementsImpl>(DictionaryListOf(kind));
 }
 
 bool NormaliseDictionaryValue(DictionaryKind kind, const QString& typed, QString* value)
@@ -62,6 +77,9 @@ bool NormaliseDictionaryValue(DictionaryKind kind, const QString& typed, QString
     const double number = text.toDouble(&ok);  // C locale: only a point separates the decimals
     if (!ok || !std::isfinite(number))
         return false;
+    // A rate is a fraction: "13" would be 1300 % on every note that takes it.
+    if (number < 0 || number >= 1)
+        return false;
     *value = db::sql::number(number);
     return true;
 }
@@ -72,8 +90,13 @@ bool WriteDictionaryValue(db::Connection& connection, DictionaryKind kind, const
     const DictionaryListParams& p = DictionaryListOf(kind);
     QString value;
     if (!NormaliseDictionaryValue(kind, typed, &value)) {
-        if (error)
-            *error = TextByKey(p.numeric ? QStringLiteral("DictValueNotNumber") : QStringLiteral("DictValueEmpty"));
+        if (error) {
+            bool number = false;
+            typed.trimmed().toDouble(&number);
+            *error = TextByKey(!p.numeric ? QStringLiteral("DictValueEmpty")
+                               : number   ? QStringLiteral("DictTaxRateFraction")
+                                          : QStringLiteral("DictValueNotNumber"));
+        }
         return false;
     }
     const QString table = db::sql::identifier(p.table), column = db::sql::identifier(p.column);

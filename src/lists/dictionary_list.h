@@ -29,8 +29,9 @@ const DictionaryListParams& DictionaryListOf(DictionaryKind kind);
 QString DictionaryListStatement(DictionaryKind kind);
 std::unique_ptr<ListRowStatements> DictionaryRowStatements(DictionaryKind kind);
 
-// The value as it is written: trimmed; a tax rate as a number with a point ("0,13" is no number).
-// False when a tax rate is no number or the value is empty.
+// The value as it is written: trimmed; a tax rate as a number with a point ("0,13" is no number)
+// that is a fraction (0 ≤ rate < 1: 0.13 for 13 %). False when a tax rate is no such number or
+// the value is empty.
 bool NormaliseDictionaryValue(DictionaryKind kind, const QString& typed, QString* value);
 
 // Adds `value` (oldValue empty) or changes `oldValue` into it, in one transaction. False with the

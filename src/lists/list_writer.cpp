@@ -94,9 +94,11 @@ bool ApplyListChanges(db::Connection& connection, const ListRowStatements& state
                       const QList<ListRowChange>& changes, QString* error)
 {
     QString sql;
+    const ListRowChange* current = nullptr;
     try {
         db::Transaction transaction(connection);
         for (const ListRowChange& change : changes) {
+            current = &change;
             switch (change.kind) {
             case ListRowChange::Insert:
                 sql = statements.insertStatement(connection, change.newValues);
@@ -129,8 +131,13 @@ bool ApplyListChanges(db::Connection& connection, const ListRowStatements& state
         return true;
     } catch (const db::DbError& e) {
         WriteLog(QStringLiteral("List change failed %1: %2\n%3").arg(e.code()).arg(e.message(), sql));
-        if (error)
-            *error = TDM::ShowDbError(e);
+        if (error) {
+            constexpr int kDuplicateKey = 1062;
+            const QString duplicate = e.code() == kDuplicateKey && current && current->kind != ListRowChange::Delete
+                                          ? statements.duplicateText(current->newValues)
+                                          : QString();
+            *error = duplicate.isEmpty() ? TDM::ShowDbError(e) : duplicate;
+        }
         return false;
     }
 }

@@ -38,6 +38,13 @@ public:
         Q_UNUSED(oldValues);
         return QString();
     }
+    // The operator's words for a row the table's unique key refuses (an insert or modify writing
+    // `newValues` that another row already has); empty: the server's text.
+    virtual QString duplicateText(const ListRowValues& newValues) const
+    {
+        Q_UNUSED(newValues);
+        return QString();
+    }
     // A query with a row when the row read as `oldValues` is still there: a modify that changed
     // nothing affects no row, as one whose row is gone does. Empty: taken as there.
     virtual QString rowExistsStatement(const db::Connection& connection, const ListRowValues& oldValues) const

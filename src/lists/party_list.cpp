@@ -28,14 +28,12 @@ const PartyParams& customerParams()
         QStringLiteral("CustomerNameEmpty"),
         {{QStringLiteral("other_contact_customer"), QStringLiteral("CustomerNO")},
          {QStringLiteral("other_account_customer"), QStringLiteral("CustomerNO")},
-         {QStringLiteral("attachments_customer"), QStringLiteral("CustomerNO")},
-         {QStringLiteral("cus_wz"), QStringLiteral("CustomerNO")},
-         {QStringLiteral("xsdhz"), QStringLiteral("CustomerNO")},
-         {QStringLiteral("orderhz"), QStringLiteral("CustomerNO")},
-         {QStringLiteral("quotationhz"), QStringLiteral("CustomerNO")},
-         {QStringLiteral("skdhz"), QStringLiteral("CustomerNO")}},
+         {QStringLiteral("attachments_customer"), QStringLiteral("CustomerNO")}},
         {{QStringLiteral("cus_wz"), QStringLiteral("CustomerNO"), QStringLiteral("cus_wz")},
-         {QStringLiteral("xsdhz"), QStringLiteral("CustomerNO"), QStringLiteral("xsd")}},
+         {QStringLiteral("xsdhz"), QStringLiteral("CustomerNO"), QStringLiteral("xsd")},
+         {QStringLiteral("orderhz"), QStringLiteral("CustomerNO"), QStringLiteral("orderhz")},
+         {QStringLiteral("quotationhz"), QStringLiteral("CustomerNO"), QStringLiteral("quotationhz")},
+         {QStringLiteral("skdhz"), QStringLiteral("CustomerNO"), QStringLiteral("skdhz")}},
     };
     return p;
 }
@@ -53,8 +51,7 @@ const PartyParams& supplierParams()
         QStringLiteral("SupplierNameEmpty"),
         {{QStringLiteral("other_contact_supplier"), QStringLiteral("SupplierNo")},
          {QStringLiteral("other_account_supplier"), QStringLiteral("SupplierNo")},
-         {QStringLiteral("attachments_supplier"), QStringLiteral("SupplierNo")},
-         {QStringLiteral("wz"), QStringLiteral("SupplierNO")}},
+         {QStringLiteral("attachments_supplier"), QStringLiteral("SupplierNo")}},
         {{QStringLiteral("wz"), QStringLiteral("SupplierNO"), QStringLiteral("wz")}},
     };
     return p;
@@ -272,7 +269,7 @@ QString PartyUseRefusal(db::Connection& connection, PartyKind kind, const QStrin
 }
 
 PartySaveResult SaveParty(db::Connection& connection, PartyKind kind, const PartyData& data,
-                          const QString& originalNumber, const PartyRights& rights)
+                          const QString& originalNumber, const PartyRights& rights, const SaveAlongside& alsoStore)
 {
     const PartyParams& p = PartyOf(kind);
     PartySaveResult result;
@@ -281,6 +278,9 @@ PartySaveResult SaveParty(db::Connection& connection, PartyKind kind, const Part
         return {PartyCheck::NumberEmpty, TextByKey(p.codeEmptyKey)};
     if (data.record.value(QStringLiteral("CropName")).toString().trimmed().isEmpty())
         return {PartyCheck::NameEmpty, TextByKey(p.nameEmptyKey)};
+    // The windows ask first; a caller that does not must still not write.
+    if (!rights.edit)
+        return {PartyCheck::Failed, TextByKey(QStringLiteral("NoRightPlsContactAdmin"))};
     if (connection.inTransaction())
         return {PartyCheck::Failed, TextByKey(QStringLiteral("InTransaction"))};
     const bool adding = originalNumber.isEmpty();
@@ -329,9 +329,13 @@ PartySaveResult SaveParty(db::Connection& connection, PartyKind kind, const Part
                            .toLongLong()
                        == 0)
                 return {PartyCheck::Failed, TextByKey(QStringLiteral("ListRowGone"))};
-            // Everything that names the record by its number follows it.
+            // Everything that names the record by its number follows it: its own lists and every
+            // table whose rows keep it from being deleted.
             if (renamed) {
-                for (const auto& [table, column] : p.namedBy) {
+                QList<std::pair<QString, QString>> moved = p.namedBy;
+                for (const PartyParams::Use& use : p.uses)
+                    moved.append({use.table, use.column});
+                for (const auto& [table, column] : moved) {
                     sql = QStringLiteral("update %1 set %2=%3 where %2=%4")
                               .arg(id(table), id(column), db::sql::text(connection, number),
                                    db::sql::text(connection, originalNumber));
@@ -342,6 +346,11 @@ PartySaveResult SaveParty(db::Connection& connection, PartyKind kind, const Part
         sql.clear();
         replaceList(connection, p.contactTable, p.key, number, PartyContactColumns(), data.contacts);
         replaceList(connection, p.accountTable, p.key, number, PartyAccountColumns(), data.accounts);
+        if (alsoStore) {
+            QString error;
+            if (!alsoStore(number, &error))
+                return {PartyCheck::Failed, error};  // the transaction rolls back
+        }
         transaction.commit();
         return result;
     } catch (const db::DbError& e) {
@@ -356,9 +365,9 @@ bool DeleteParty(db::Connection& connection, PartyKind kind, const QString& numb
                  QString* error)
 {
     const PartyParams& p = PartyOf(kind);
-    if (connection.inTransaction()) {
+    if (!rights.edit || connection.inTransaction()) {
         if (error)
-            *error = TextByKey(QStringLiteral("InTransaction"));
+            *error = TextByKey(rights.edit ? QStringLiteral("InTransaction") : QStringLiteral("NoRightPlsContactAdmin"));
         return false;
     }
     QString sql;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -28,9 +29,11 @@ struct PartyParams {
     QString accountTable;     // other_account_customer, other_account_supplier
     QString attachmentTable;  // attachments_customer, attachments_supplier
     QString codeEmptyKey, existsKey, nameEmptyKey;
-    // Tables whose rows name the record by its number: (table, column). They follow a number change.
+    // The record's own lists: (table, column). They follow a number change and go with the record.
     QList<std::pair<QString, QString>> namedBy;
-    // Tables whose rows keep the record from being deleted: (table, column, language key of their name).
+    // Tables whose rows name the record and keep it from being deleted: (table, column, language
+    // key of their name). They follow a number change too; one list serves both, so a table that
+    // names the record can never be moved but not checked, or checked but left behind.
     struct Use {
         QString table, column, textKey;
     };
@@ -91,9 +94,13 @@ struct PartySaveResult {
 // Checks and writes the record and replaces its contact and account lists (rows whose cells are
 // all empty are left out), all in one transaction. `originalNumber` is the number the record had
 // (empty for a new record); a changed number moves the dependent rows and the rows that name the
-// record. Refused when the connection is inside a transaction.
+// record. Refused when the connection is inside a transaction. `alsoStore` writes what the
+// editor keeps besides (its added attachments) under the saved number inside the same
+// transaction; its failure (false with the text) rolls everything back.
+using SaveAlongside = std::function<bool(const QString& number, QString* error)>;
 PartySaveResult SaveParty(db::Connection& connection, PartyKind kind, const PartyData& data,
-                          const QString& originalNumber, const PartyRights& rights);
+                          const QString& originalNumber, const PartyRights& rights,
+                          const SaveAlongside& alsoStore = {});
 
 // The use checks of Delete: the message naming the first use, or empty when the record may go.
 QString PartyUseRefusal(db::Connection& connection, PartyKind kind, const QString& number);

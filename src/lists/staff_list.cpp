@@ -6,6 +6,7 @@
 #include "core/db/result_set.h"
 #include "core/db/sql.h"
 #include "core/log.h"
+#include "core/rec_user.h"
 #include "core/texts.h"
 
 namespace {
@@ -26,6 +27,15 @@ StaffSaveResult failure(const char* what, const db::DbError& e, const QString& s
     return {StaffCheck::Failed, TDM::ShowDbError(e)};
 }
 
+// The header tables naming an employee as salesman, with the language key of their name: they
+// follow his number change and keep him from being deleted (one list for both).
+struct SalesmanUse {
+    const char* table;
+    const char* textKey;
+};
+constexpr SalesmanUse kSalesmanUses[] = {
+    {"xsdhz", "xsd"}, {"orderhz", "orderhz"}, {"quotationhz", "quotationhz"}, {"skdhz", "skdhz"}};
+
 class EmployeeRowStatementsImpl : public TableRowStatements {
 public:
     using TableRowStatements::TableRowStatements;
@@ -44,11 +54,22 @@ QStringList EmployeeListColumns()
             QStringLiteral("email"),     QStringLiteral("DepartmentNO"), QStringLiteral("block")};
 }
 
-QString EmployeeListStatement()
+QStringList EmployeePersonalColumns()
+{
+    return {QStringLiteral("addess"), QStringLiteral("phone"), QStringLiteral("idcard"), QStringLiteral("Memo"),
+            QStringLiteral("email")};
+}
+
+bool MaySeeEmployeeDetails(const RecUSER& user)
+{
+    return user.DepAndStaffMaintenance || user.DepAndStaffMaintenanceRead;
+}
+
+QString EmployeeListStatement(bool personal)
 {
     QStringList columns;
     for (const QString& c : EmployeeListColumns())
-        columns.append(id(c));
+        columns.append(!personal && EmployeePersonalColumns().contains(c) ? QStringLiteral("NULL as ") + id(c) : id(c));
     return QStringLiteral("select %1 from person").arg(columns.join(u','));
 }
 
@@ -226,7 +247,8 @@ bool LoadEmployee(db::Connection& connection, const QString& number, ListRowValu
     }
 }
 
-StaffSaveResult SaveEmployee(db::Connection& connection, const QString& originalNumber, const ListRowValues& record)
+StaffSaveResult SaveEmployee(db::Connection& connection, const QString& originalNumber, const ListRowValues& record,
+                             const std::function<bool(const QString& number, QString* error)>& alsoStore)
 {
     const QString number = record.value(QStringLiteral("WorkingNO")).toString().trimmed();
     if (number.isEmpty())
@@ -275,13 +297,20 @@ StaffSaveResult SaveEmployee(db::Connection& connection, const QString& original
                        == 0)
                 return {StaffCheck::Failed, TextByKey(QStringLiteral("ListRowGone"))};
             if (renamed) {
-                for (const auto& [table, column] : {std::pair{QStringLiteral("attachments_person"), QStringLiteral("WorkingNO")},
-                                                    std::pair{QStringLiteral("xsdhz"), QStringLiteral("Saler")}}) {
+                QList<std::pair<QString, QString>> moved{{QStringLiteral("attachments_person"), QStringLiteral("WorkingNO")}};
+                for (const SalesmanUse& use : kSalesmanUses)
+                    moved.append({QLatin1String(use.table), QStringLiteral("Saler")});
+                for (const auto& [table, column] : moved) {
                     sql = QStringLiteral("update %1 set %2=%3 where %2=%4")
                               .arg(id(table), id(column), q(connection, number), q(connection, originalNumber));
                     connection.exec(sql);
                 }
             }
+        }
+        if (alsoStore) {
+            QString error;
+            if (!alsoStore(number, &error))
+                return {StaffCheck::Failed, error};  // the transaction rolls back
         }
         transaction.commit();
         return {};
@@ -296,9 +325,12 @@ QString EmployeeUseRefusal(db::Connection& connection, const QString& number)
 {
     if (number.trimmed().isEmpty())
         return QString();
-    const QString sql = QStringLiteral("select count(*) from xsdhz where Saler=") + q(connection, number.trimmed());
-    if (connection.scalar(sql, QStringLiteral("0")).toLongLong() > 0)
-        return FormatText(TextByKey(QStringLiteral("DeleteTigerError")), {TextByKey(QStringLiteral("xsd"))});
+    for (const SalesmanUse& use : kSalesmanUses) {
+        const QString sql = QStringLiteral("select count(*) from %1 where Saler=%2")
+                                .arg(QLatin1String(use.table), q(connection, number.trimmed()));
+        if (connection.scalar(sql, QStringLiteral("0")).toLongLong() > 0)
+            return FormatText(TextByKey(QStringLiteral("DeleteTigerError")), {TextByKey(QLatin1String(use.textKey))});
+    }
     return QString();
 }
 

@@ -10,11 +10,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace db {
 class Connection;
 }
+struct RecUSER;
 
 // The code of the company root of the tree: employees filed under no department. (The department
 // column holds two characters; "N/A" would not fit and be cut to "N/".)
@@ -22,8 +24,13 @@ inline const QString kNoDepartment = QString();
 
 // The list: number, name, sex, position, address, phone, identity card, remark, e-mail, then the
 // department and the frozen flag.
-QString EmployeeListStatement();
+// Without `personal` the personal columns (EmployeePersonalColumns) are read as NULL: an operator
+// without the staff rights picks a salesman by number and name, not by his address or identity card.
+QString EmployeeListStatement(bool personal = true);
 QStringList EmployeeListColumns();
+QStringList EmployeePersonalColumns();
+// Whether the operator may see the personal columns (DepAndStaffMaintenance or its read right).
+bool MaySeeEmployeeDetails(const RecUSER& user);
 // Slot 0 of the list's conditions for a tree node: the department's employees; none for the root.
 QString EmployeeDepartmentCondition(const db::Connection& connection, const QString& departmentNo, bool root);
 // Edits in the grid (not the number); the framework's delete refuses an employee a note names.
@@ -58,7 +65,10 @@ bool DeleteDepartment(db::Connection& connection, const QString& number, QString
 // The employee's columns as the editor edits them (no pictures).
 QStringList EmployeeRecordColumns();
 bool LoadEmployee(db::Connection& connection, const QString& number, ListRowValues* record, QString* error = nullptr);
-StaffSaveResult SaveEmployee(db::Connection& connection, const QString& originalNumber, const ListRowValues& record);
+// `alsoStore` writes the editor's added attachments under the saved number inside the same
+// transaction; its failure (false with the text) rolls everything back.
+StaffSaveResult SaveEmployee(db::Connection& connection, const QString& originalNumber, const ListRowValues& record,
+                             const std::function<bool(const QString& number, QString* error)>& alsoStore = {});
 // The use check of Delete: the message naming the notes, or empty.
 QString EmployeeUseRefusal(db::Connection& connection, const QString& number);
 // Deletes the employee with his attachments after the use check, in one transaction.

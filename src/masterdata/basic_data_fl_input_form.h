@@ -104,6 +104,9 @@ protected:
     virtual bool canEditClasses() const = 0;
     // The operator sees only his own records: his user name; empty for all records.
     virtual QString ownerRestriction() const { return QString(); }
+    // Whether the operator may see the records' files in the attachment pane (a list that masks
+    // the records' details hides their files too).
+    virtual bool mayShowAttachments() const { return true; }
 
     void RefreshSearch() override;
     void LanguageChanged() override;

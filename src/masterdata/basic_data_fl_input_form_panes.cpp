@@ -54,10 +54,11 @@ void TBasicDataFLInputForm::updateAttachmentTable()
             }
     const int row = DBGrid1->GetRow();
     const QString key = row >= 0 && keyCol >= 0 ? Query1->value(row, keyCol).toString() : QString();
-    if (key.isEmpty())
-        return;
+    // No current record (an empty page): no files of the record shown before stay in view.
     PanelAttachments->hide();
     lvAttachments->clear();
+    if (key.isEmpty() || !mayShowAttachments())
+        return;
     TDM* dm = DM();
     if (!dm)
         return;

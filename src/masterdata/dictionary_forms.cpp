@@ -152,7 +152,12 @@ TFrmXsfs::TFrmXsfs(QWidget* parent, bool picker)
 TFrmCurrency::TFrmCurrency(QWidget* parent, bool picker)
     : TFrmDictionary(DictionaryKind::Currency, picker, QStringLiteral("币种"), parent) {}
 TFrmInvoiceType::TFrmInvoiceType(QWidget* parent, bool picker)
-    : TFrmDictionary(DictionaryKind::InvoiceType, picker, QStringLiteral("发票类型"), parent) {}
+    : TFrmDictionary(DictionaryKind::InvoiceType, picker, QStringLiteral("发票类型"), parent)
+{
+    // A list of type names has nothing to print.
+    for (QPushButton* b : {BtnPrint, BtnPreview, BtnReportDesign})
+        b->hide();
+}
 
 TFrmGetJldw::TFrmGetJldw(QWidget* parent) : TFrmJldw(parent, true) { setWindowTitle(QStringLiteral("请选择计量单位")); }
 TFrmGetTaxRate::TFrmGetTaxRate(QWidget* parent) : TFrmTaxRate(parent, true) { setWindowTitle(QStringLiteral("选择税率")); }

@@ -1,5 +1,6 @@
 #include "masterdata/party_forms.h"
 
+#include "attachments_ui/frame_attachs.h"
 #include "core/code_numbering.h"
 #include "core/data_module.h"
 #include "core/log.h"
@@ -54,6 +55,11 @@ std::function<bool(const QString&)>& addressOpener()
 bool openAddress(const QString& url)
 {
     return addressOpener()(url);
+}
+
+AttachmentOwner attachmentOwner(PartyKind kind, const QString& number)
+{
+    return kind == PartyKind::Customer ? CustomerAttachments(number) : SupplierAttachments(number);
 }
 
 }  // namespace
@@ -302,10 +308,9 @@ TFrmPartyInput::TFrmPartyInput(PartyKind kind, const PartyRights& rights, const 
     auto* attachments = new QWidget(PageControl1);
     attachments->setObjectName(QStringLiteral("TabAttachment"));
     auto* attachLayout = new QVBoxLayout(attachments);
-    auto* attachNote = new QLabel(TextByKey(QStringLiteral("NotAvailableYet")), attachments);
-    attachNote->setWordWrap(true);
-    attachLayout->addWidget(attachNote);
-    attachLayout->addStretch();
+    FrameAttachs1 = new TFrameAttachs(attachments);
+    FrameAttachs1->setReadOnly(!rights.edit);
+    attachLayout->addWidget(FrameAttachs1);
     PageControl1->addTab(attachments, QStringLiteral("附件"));
 
     chkBlock = new QCheckBox(QStringLiteral("冻结"), m_clientPanel);
@@ -370,6 +375,8 @@ TFrmPartyInput::TFrmPartyInput(PartyKind kind, const PartyRights& rights, const 
         dtpDate->setDate(shown.date());
         dtpTime->setTime(shown.time());
         region = text("RegionalCode");
+        if (m_loaded)
+            FrameAttachs1->GetAttachmentList(attachmentOwner(kind, number));
     }
     m_savedNumber = number;
     cboCategory->setCurrentIndex(int(m_regionCodes.indexOf(region)));
@@ -616,7 +623,12 @@ void TFrmPartyInput::accept()
 {
     if (!m_rights.edit || !DM())
         return;
-    const PartySaveResult result = SaveParty(DM()->dmglobal, m_kind, input(), m_originalNumber, m_rights);
+    // The added files are stored under the saved number in the record's own transaction.
+    const PartySaveResult result =
+        SaveParty(DM()->dmglobal, m_kind, input(), m_originalNumber, m_rights, [this](const QString& number, QString* error) {
+            return FrameAttachs1->SaveAttachmentList(attachmentOwner(m_kind, number), error);
+        });
+    FrameAttachs1->FinishSave(result.ok());
     switch (result.check) {
     case PartyCheck::Ok:
         m_savedNumber = EdtNO->text().trimmed();

@@ -15,6 +15,7 @@ class QTabWidget;
 class QTimeEdit;
 class QToolButton;
 class TImpStringgrid;
+class TFrameAttachs;
 
 class TFrmPartyList : public TBasicDataFLInputForm {
     Q_OBJECT
@@ -43,6 +44,7 @@ protected:
     bool FormCloseQuery() override;
     bool canEditClasses() const override { return m_rights.edit; }
     QString ownerRestriction() const override { return m_rights.ownerOnly; }
+    bool mayShowAttachments() const override { return m_rights.read; }
     void BuildBaseSQL() override;
     void NewRecord() override;
     void EditRecord() override;
@@ -103,6 +105,7 @@ public:
     QCheckBox* chkBlock;
     QToolButton *btnMoreAutoNO, *btnEmail, *btnWeb;
     TImpStringgrid *sgContact, *sgAccount;
+    TFrameAttachs* FrameAttachs1;
 
     // The web and e-mail buttons: false (after the message) when the text is no such address.
     bool openWeb();

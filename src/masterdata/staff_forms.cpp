@@ -1,5 +1,6 @@
 #include "masterdata/staff_forms.h"
 
+#include "attachments_ui/frame_attachs.h"
 #include "core/code_numbering.h"
 #include "core/data_module.h"
 #include "core/rec_user.h"
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,6 +49,29 @@ int runEditor(QDialog& dialog)
 {
     return editorHook() ? editorHook()(dialog) : dialog.exec();
 }
+
+// The sex column of the grid offers the two words of the interface language (another stored
+// word can still be typed).
+class SexPickListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("SexPickList"));
+        combo->setEditable(true);
+        combo->addItems({QString(), TextByKey(QStringLiteral("Male")), TextByKey(QStringLiteral("Female"))});
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QComboBox*>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+    }
+};
 
 bool mayMaintain()
 {
@@ -119,6 +144,11 @@ TFrmBmYg::TFrmBmYg(QWidget* parent, bool picker) : TBasicDataInputForm(parent), 
     setRowStatements(EmployeeRowStatements());
     setGridEditAllowed(mayMaintain());
     Query1->addReadOnlyFields({QStringLiteral("WorkingNO"), QStringLiteral("DepartmentNO")});
+    DBGrid1->setItemDelegateForColumn(int(EmployeeListColumns().indexOf(QStringLiteral("Sex"))),
+                                      new SexPickListDelegate(DBGrid1));
+    // The picker opens from every note's salesman box: personal details only for the staff rights.
+    if (!MaySeeEmployeeDetails(CurrentUser()))
+        maskFields(EmployeePersonalColumns(), QStringLiteral("***"));
 
     TreeView1 = new StaffTreeView(this, centerSplitter());
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
@@ -176,7 +206,7 @@ bool TFrmBmYg::FormCloseQuery()
 
 void TFrmBmYg::BuildBaseSQL()
 {
-    FBaseSQLStr = EmployeeListStatement();
+    FBaseSQLStr = EmployeeListStatement(MaySeeEmployeeDetails(CurrentUser()));
 }
 
 void TFrmBmYg::FormShow()
@@ -368,6 +398,11 @@ void TFrmBmYg::NewRecord()
 
 void TFrmBmYg::EditRecord()
 {
+    // The editor shows every detail the list hides without the rights.
+    if (!MaySeeEmployeeDetails(CurrentUser())) {
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
+        return;
+    }
     const QString number = currentNumber();
     if (!number.isEmpty())
         runEmployeeEditor(number, QString());
@@ -589,9 +624,9 @@ TFrmPersonInput::TFrmPersonInput(const QString& number, const QString& proposed,
     PageControl1->addTab(page, QStringLiteral("基本信息"));
     auto* attachments = new QWidget(PageControl1);
     attachments->setObjectName(QStringLiteral("TabAttachment"));
-    auto* note = new QLabel(TextByKey(QStringLiteral("NotAvailableYet")), attachments);
-    note->setWordWrap(true);
-    (new QVBoxLayout(attachments))->addWidget(note);
+    FrameAttachs1 = new TFrameAttachs(attachments);
+    FrameAttachs1->setReadOnly(!mayMaintain());
+    (new QVBoxLayout(attachments))->addWidget(FrameAttachs1);
     PageControl1->addTab(attachments, QStringLiteral("附件"));
     chkBlock = new QCheckBox(QStringLiteral("冻结"), m_clientPanel);
     chkBlock->setObjectName(QStringLiteral("chkBlock"));
@@ -636,6 +671,8 @@ TFrmPersonInput::TFrmPersonInput(const QString& number, const QString& proposed,
             chkBlock->setChecked(t("block") == QLatin1String("1"));
             departmentNo = t("DepartmentNO");
             LoadPicture(QStringLiteral("person"), QStringLiteral("WorkingNO"), number, &m_picture, QStringLiteral("photograph"));
+            if (m_loaded)
+                FrameAttachs1->GetAttachmentList(EmployeeAttachments(number));
         }
     }
     cboDepartment->setCurrentIndex(int(m_departmentCodes.indexOf(departmentNo)));
@@ -679,7 +716,11 @@ void TFrmPersonInput::accept()
     r.insert(QStringLiteral("email"), EdtEmail->text());
     r.insert(QStringLiteral("Memo"), EdtMemo->text());
     r.insert(QStringLiteral("block"), chkBlock->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    const StaffSaveResult result = SaveEmployee(DM()->dmglobal, m_original, r);
+    // The added files are stored under the saved number in the record's own transaction.
+    const StaffSaveResult result = SaveEmployee(DM()->dmglobal, m_original, r, [this](const QString& number, QString* error) {
+        return FrameAttachs1->SaveAttachmentList(EmployeeAttachments(number), error);
+    });
+    FrameAttachs1->FinishSave(result.ok());
     if (!result.ok()) {
         QWidget* at = result.check == StaffCheck::NameEmpty         ? static_cast<QWidget*>(EdtName)
                       : result.check == StaffCheck::DepartmentEmpty ? static_cast<QWidget*>(cboDepartment)

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QToolButton;
+class TFrameAttachs;
 class TFrmBmYg;
 
 // The company and department tree; employees dropped on a node are filed there.
@@ -124,6 +125,7 @@ public:
     QCheckBox* chkBlock;
     QLabel* Image1;
     QToolButton *btnOpenPicture, *btnClearPicture;
+    TFrameAttachs* FrameAttachs1;
     // Puts a picture into the box (what the open button does with a file).
     void setPicture(const QImage& picture);
 public Q_SLOTS:

@@ -59,6 +59,12 @@ const ActionDef kActions[] = {
     {"customer", "客户信息", "客户的公司名、联系人、电话、开户行等资料。", ""},
     {"bmyg", "部门及员工信息", "公司、部门及部门下的每个员工的资料。", ""},
     {"wzwf", "物品信息", "也可称为物品、物料、商品、产品、SKU等的字典、清单、档案、列表等。", ""},
+    {"jldw", "计量单位", "物品的计量单位。", ""},
+    {"taxrate", "税率设置", "送货单和物品可选的税率。", ""},
+    {"fyfs", "发运方式", "送货单可选的发运方式。", ""},
+    {"xsfs", "销售方式", "送货单可选的销售方式，物品可按销售方式定价。", ""},
+    {"currency", "币种", "送货单可选的币种。", ""},
+    {"invoicetype", "发票类型", "登记发票时可选的发票类型。", ""},
     {"optinfo", "操作员及权限设置", "管理员在此增、删、改操作员以及授权，普通用户在此修改密码以及查看自己的权限。", ""},
     {"Logout", "重新登录", "", ""},
     {"usermanagement", "在线用户管理", "", ""},
@@ -266,6 +272,9 @@ void TFrmMain::createMenus()
     QMenu* basic = bar->addMenu(QStringLiteral("&1 基础资料"));
     basic->setObjectName(QStringLiteral("N1"));
     for (const char* n : {"gfdw", "customer", "bmyg", "wzwf"})
+        add(basic, n);
+    basic->addSeparator();
+    for (const char* n : {"jldw", "taxrate", "fyfs", "xsfs", "currency", "invoicetype"})
         add(basic, n);
     basic->addSeparator();
     add(basic, "optinfo");

@@ -2,6 +2,7 @@
 // come from outside: other operators' names in the database, programs, large files.
 #include "attachments/attachment_store.h"
 #include "core/app_paths.h"
+#include "core/texts.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,7 @@ TEST_F(AttachmentStore, StoredFilesLoadBackPerOwnerWithTheirNamesAndBytes)
     const QByteArray body("\x00\x01'\"\\\xff PDF", 11);
     const QString file = writeFile(QStringLiteral("a.bin"), body);
     QString error;
+    company.connection().exec(QStringLiteral("insert into xsdhz (VoucherNO) values ('XS-1'),('XS-2')"));
     const AttachmentOwner note = VoucherAttachments(kDeliveryNote, QStringLiteral("XS-1"));
     ASSERT_TRUE(StoreAttachment(dm, note, file, QStringLiteral("签收单 \"1\".pdf"), &error)) << error.toStdString();
     ASSERT_TRUE(StoreAttachment(dm, note, file, QStringLiteral("second.jpg"), &error));
@@ -106,6 +108,10 @@ TEST_F(AttachmentStore, FailuresAreReportedAndStoreNothing)
     EXPECT_FALSE(StoreAttachment(dm, CustomerAttachments(QStringLiteral("TOO-LONG-CODE")), file, QStringLiteral("x.txt"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(rows(QStringLiteral("attachments")) + rows(QStringLiteral("attachments_customer")), 0);
+    // A note deleted meanwhile at another workstation takes no files.
+    EXPECT_FALSE(StoreAttachment(dm, VoucherAttachments(kDeliveryNote, QStringLiteral("GONE-1")), file, QStringLiteral("x.txt"), &error));
+    EXPECT_EQ(error, QStringLiteral("'GONE-1'") + TextByKey(QStringLiteral("VoucherNotExist")));
+    EXPECT_EQ(rows(QStringLiteral("attachments_voucher")), 0);
 }
 
 TEST_F(AttachmentStore, FilesStoredInsideTheHostsTransactionGoWithIt)

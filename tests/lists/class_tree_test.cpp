@@ -355,6 +355,40 @@ TEST_F(ClassTreeTest, DeleteMembersKeepsThoseInUseAndSubclassMembers)
     EXPECT_EQ(customers.kept, 2);
 }
 
+// Deleting the members of a region takes their contacts, accounts and files along: a customer
+// given a freed number later must not inherit them. Members kept for their use keep theirs.
+TEST_F(ClassTreeTest, DeleteMembersTakesTheirOwnListsAlong)
+{
+    struct Case {
+        ClassListKind kind;
+        const char *classTable, *members, *key, *used;
+    };
+    for (const Case& k : {Case{ClassListKind::Customers, "dqfl_cus", "customer", "CustomerNO",
+                               "insert into orderhz (VoucherNO, CustomerNO) values ('O1','M2')"},
+                          Case{ClassListKind::Suppliers, "dqfl", "gfdw", "SupplierNo",
+                               "insert into wz (PartNumber, SupplierNO) values ('P1','M2')"}}) {
+        const QString members = QLatin1String(k.members), key = QLatin1String(k.key);
+        const QString suffix = k.kind == ClassListKind::Customers ? QStringLiteral("customer") : QStringLiteral("supplier");
+        exec(QStringLiteral("insert into %1 values ('0100000000','r')").arg(QLatin1String(k.classTable)));
+        exec(QStringLiteral("insert into %1 (%2, RegionalCode) values ('M1','0100000000'),('M2','0100000000'),"
+                            "('M3','0200000000')").arg(members, key));
+        exec(QLatin1String(k.used));
+        for (const QString& owner : {QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3")}) {
+            exec(QStringLiteral("insert into other_contact_%1 (%2, Contact) values ('%3','c')").arg(suffix, key, owner));
+            exec(QStringLiteral("insert into other_account_%1 (%2, AccountNo) values ('%3','a')").arg(suffix, key, owner));
+            exec(QStringLiteral("insert into attachments_%1 (%2, FileName, FileBody) values ('%3','f','x')").arg(suffix, key, owner));
+        }
+        const ClassResult r = ClassTree(c(), k.kind).deleteMembers(QStringLiteral("0100000000"), QStringLiteral("Administrator"));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(r.count, 1) << k.members;
+        for (const QString& table : {QStringLiteral("other_contact_"), QStringLiteral("other_account_"), QStringLiteral("attachments_")}) {
+            const QString owners = c().scalar(QStringLiteral("select group_concat(%1 order by %1) from %2%3").arg(key, table, suffix),
+                                              QString());
+            EXPECT_EQ(owners, QStringLiteral("M2,M3")) << QString(table + suffix).toStdString();  // M2 in use, M3 elsewhere
+        }
+    }
+}
+
 // The example of moving a class: 0200000000 with the children 0201000000 and 0203000000 under
 // 0100000000, where 0101000000 exists, becomes 0102000000 with 0102010000 and 0102020000, and
 // the records filed in them follow.

@@ -200,6 +200,53 @@ TEST_F(PartyListTest, NumberChangeMovesEverythingThatNamesTheRecord)
     EXPECT_EQ(count(QStringLiteral("select count(*) from wz where SupplierNO='G0001'")), items);
 }
 
+// Orders, quotations and receipts name a customer as notes do: they follow his number change
+// and keep him from being deleted, with the message naming them.
+TEST_F(PartyListTest, EveryHeaderTableNamingACustomerFollowsAndKeepsHim)
+{
+    for (const char* table : {"orderhz", "quotationhz", "skdhz"}) {
+        const QString t = QLatin1String(table);
+        ASSERT_TRUE(SaveParty(c(), PartyKind::Customer, customer(QStringLiteral("H0001"), QStringLiteral("h")), QString(), full).ok());
+        c().exec(QStringLiteral("insert into %1 (VoucherNO, CustomerNO) values ('V1','H0001')").arg(t));
+        PartyData d = customer(QStringLiteral("H0002"), QStringLiteral("h"));
+        ASSERT_TRUE(SaveParty(c(), PartyKind::Customer, d, QStringLiteral("H0001"), full).ok()) << table;
+        EXPECT_EQ(column(QStringLiteral("select CustomerNO from %1").arg(t)), QStringList{QStringLiteral("H0002")}) << table;
+        QString error;
+        EXPECT_FALSE(DeleteParty(c(), PartyKind::Customer, QStringLiteral("H0002"), full, &error)) << table;
+        EXPECT_EQ(error, FormatText(TextByKey(QStringLiteral("DeleteTigerError")), {TextByKey(t)})) << table;
+        c().exec(QStringLiteral("delete from %1").arg(t));
+        ASSERT_TRUE(DeleteParty(c(), PartyKind::Customer, QStringLiteral("H0002"), full, &error)) << error.toStdString();
+    }
+}
+
+// What the editor stores besides the record (its added files) runs inside the record's
+// transaction under the saved number: its failure takes the record and its lists back.
+TEST_F(PartyListTest, WhatIsSavedAlongsideSharesTheRecordsTransaction)
+{
+    PartyData d = customer(QStringLiteral("T0001"), QStringLiteral("t"));
+    d.contacts = {{"a", "", "", "", "", "", "", ""}};
+    QString seen;
+    const PartySaveResult failed = SaveParty(c(), PartyKind::Customer, d, QString(), full, [&](const QString& number, QString* error) {
+        seen = number;
+        c().exec(QStringLiteral("insert into attachments_customer (CustomerNO,FileName) values (%1,'x')").arg(q(number)));
+        *error = QStringLiteral("disk gone");
+        return false;
+    });
+    EXPECT_EQ(failed.check, PartyCheck::Failed);
+    EXPECT_EQ(failed.message, QStringLiteral("disk gone"));
+    EXPECT_EQ(seen, QStringLiteral("T0001"));
+    EXPECT_FALSE(c().inTransaction());
+    for (const char* table : {"customer", "other_contact_customer", "attachments_customer"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where CustomerNO='T0001'").arg(QLatin1String(table))), 0) << table;
+
+    ASSERT_TRUE(SaveParty(c(), PartyKind::Customer, d, QString(), full, [&](const QString& number, QString*) {
+                    c().exec(QStringLiteral("insert into attachments_customer (CustomerNO,FileName) values (%1,'x')").arg(q(number)));
+                    return true;
+                }).ok());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from attachments_customer where CustomerNO='T0001'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from other_contact_customer where CustomerNO='T0001'")), 1);
+}
+
 TEST_F(PartyListTest, DeleteChecksUsesAndTakesDependentRows)
 {
     // A customer with a per-customer price but no note cannot be deleted; the message names the list.
@@ -230,6 +277,13 @@ TEST_F(PartyListTest, DeleteChecksUsesAndTakesDependentRows)
     PartyRights other = full;
     other.ownerOnly = QStringLiteral("operator1");
     EXPECT_FALSE(DeleteParty(c(), PartyKind::Customer, QStringLiteral("D0001"), other, &error));
+    // Nor without the edit right, whoever calls.
+    PartyRights reader = full;
+    reader.edit = false;
+    EXPECT_FALSE(DeleteParty(c(), PartyKind::Customer, QStringLiteral("D0001"), reader, &error));
+    EXPECT_EQ(error, TextByKey(QStringLiteral("NoRightPlsContactAdmin")));
+    EXPECT_EQ(SaveParty(c(), PartyKind::Customer, d, QStringLiteral("D0001"), reader).message,
+              TextByKey(QStringLiteral("NoRightPlsContactAdmin")));
     ASSERT_TRUE(DeleteParty(c(), PartyKind::Customer, QStringLiteral("D0001"), full, &error)) << error.toStdString();
     for (const char* table : {"customer", "other_contact_customer", "other_account_customer", "attachments_customer"})
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where CustomerNO='D0001'").arg(QLatin1String(table))), 0) << table;
@@ -286,6 +340,18 @@ TEST_F(PartyListTest, DictionaryValuesAreWrittenOnce)
     EXPECT_FALSE(WriteDictionaryValue(c(), DictionaryKind::TaxRate, QString(), QStringLiteral("1) or (1=1"), &error));
     ASSERT_TRUE(WriteDictionaryValue(c(), DictionaryKind::TaxRate, QString(), QStringLiteral("0.21"), &error));
     EXPECT_FALSE(WriteDictionaryValue(c(), DictionaryKind::TaxRate, QString(), QStringLiteral("0.210"), &error));
+    // A rate is a fraction: 17 or 1 would be 1700 % or 100 %, a negative one no rate.
+    for (const char* typed : {"17", "1", "-0.1"}) {
+        EXPECT_FALSE(WriteDictionaryValue(c(), DictionaryKind::TaxRate, QString(), QLatin1String(typed), &error)) << typed;
+        EXPECT_EQ(error, TextByKey(QStringLiteral("DictTaxRateFraction"))) << typed;
+    }
+    EXPECT_TRUE(WriteDictionaryValue(c(), DictionaryKind::TaxRate, QString(), QStringLiteral("0.005"), &error)) << error.toStdString();
+
+    // A duplicate typed into the list's grid is told in the operator's words, not the server's.
+    const ListRowChange duplicate{ListRowChange::Insert, {}, {{QStringLiteral("Unit"), QStringLiteral("crate")}}};
+    ASSERT_TRUE(ApplyListChanges(c(), *DictionaryRowStatements(DictionaryKind::Unit), {duplicate}, &error)) << error.toStdString();
+    EXPECT_FALSE(ApplyListChanges(c(), *DictionaryRowStatements(DictionaryKind::Unit), {duplicate}, &error));
+    EXPECT_EQ(error, FormatText(TextByKey(QStringLiteral("DictValueExists")), {QStringLiteral("crate")}));
 
     // Deleting a unit that items still use succeeds; the items keep their unit text.
     const QString used = c().scalar(QStringLiteral("select Unit from wz where Unit in (select Unit from dw) limit 1"));

@@ -118,6 +118,37 @@ TEST_F(StaffListTest, EmployeesAreCheckedRenumberedAndDeletedWithTheirAttachment
     EXPECT_EQ(count(QStringLiteral("select count(*) from person where WorkingNO='0999'")), 0);
 }
 
+// Every header table with a salesman names the employee: his number change moves them all,
+// and any of them keeps him from being deleted. A failure of what is saved alongside (his
+// added files) takes the whole save back.
+TEST_F(StaffListTest, EveryHeaderTableNamingASalesmanFollowsAndKeepsHim)
+{
+    for (const char* table : {"xsdhz", "orderhz", "quotationhz", "skdhz"}) {
+        const QString t = QLatin1String(table);
+        ASSERT_TRUE(SaveEmployee(c(), QString(), employee(QStringLiteral("0700"), QStringLiteral("Qian"), QStringLiteral("01"))).ok());
+        c().exec(QStringLiteral("insert into %1 (VoucherNO, Saler) values ('VS1','0700')").arg(t));
+        ASSERT_TRUE(SaveEmployee(c(), QStringLiteral("0700"), employee(QStringLiteral("0701"), QStringLiteral("Qian"), QStringLiteral("01"))).ok());
+        EXPECT_EQ(column(QStringLiteral("select Saler from %1 where VoucherNO='VS1'").arg(t)), QStringList{QStringLiteral("0701")}) << table;
+        QString error;
+        EXPECT_FALSE(DeleteEmployee(c(), QStringLiteral("0701"), &error)) << table;
+        EXPECT_EQ(error, FormatText(TextByKey(QStringLiteral("DeleteTigerError")), {TextByKey(t == QLatin1String("xsdhz") ? QStringLiteral("xsd") : t)}));
+        c().exec(QStringLiteral("delete from %1 where VoucherNO='VS1'").arg(t));
+        ASSERT_TRUE(DeleteEmployee(c(), QStringLiteral("0701"), &error)) << error.toStdString();
+    }
+
+    const StaffSaveResult failed = SaveEmployee(c(), QString(), employee(QStringLiteral("0702"), QStringLiteral("Sun"), QStringLiteral("01")),
+                                                [&](const QString& number, QString* error) {
+                                                    c().exec(QStringLiteral("insert into attachments_person (WorkingNO,FileName) values (%1,'x')")
+                                                                 .arg(db::sql::text(c(), number)));
+                                                    *error = QStringLiteral("disk gone");
+                                                    return false;
+                                                });
+    EXPECT_EQ(failed.check, StaffCheck::Failed);
+    EXPECT_EQ(failed.message, QStringLiteral("disk gone"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from person where WorkingNO='0702'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from attachments_person where WorkingNO='0702'")), 0);
+}
+
 TEST_F(StaffListTest, CompanyRowIsReadAndWritten)
 {
     CompanyRecord company;

@@ -3,6 +3,7 @@
 // duplicate is refused and asked again), the pickers choosing and reporting changes; the customer
 // list under the operator's rights, the editor saving a customer with two contacts, the delete
 // checks, the web and e-mail buttons; no text cut short in either language.
+#include "attachments_ui/frame_attachs.h"
 #include "core/db/sql.h"
 #include "core/rec_user.h"
 #include "core/settings.h"
@@ -21,6 +22,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -189,9 +194,15 @@ TEST_F(PartyWindowsTest, PickerChoosesAndReloadsTheCache)
 
 TEST_F(PartyWindowsTest, CustomerListFollowsTheRights)
 {
-    // Neither right: number and name only.
+    // Neither right: number and name only, and not the customers' files in the attachment pane.
+    company.connection().exec(QStringLiteral("insert into attachments_customer (CustomerNO,FileName,FileBody) "
+                                             "select CustomerNO,'contract.pdf','x' from customer"));
     CurrentUser().CustomerInfo = false;
     auto list = open(std::make_unique<TFrmCustomer>());
+    list->DBGrid1->setCurrentIndex(list->Query1->index(1, 0));
+    list->DBGrid1->setCurrentIndex(list->Query1->index(0, 0));
+    EXPECT_FALSE(list->PanelAttachments->isVisible());
+    EXPECT_EQ(list->lvAttachments->topLevelItemCount(), 0);
     ASSERT_GT(list->Query1->rowCount(), 0);
     EXPECT_FALSE(cells(list.get(), QStringLiteral("CropName")).first().isEmpty());
     EXPECT_NE(cells(list.get(), QStringLiteral("CropName")).first(), QStringLiteral("***"));
@@ -220,6 +231,10 @@ TEST_F(PartyWindowsTest, CustomerListFollowsTheRights)
     CurrentUser().UserName = QStringLiteral("operator1");
     CurrentUser().ViewSelfCustomer = true;
     list = open(std::make_unique<TFrmCustomer>());
+    // With the right the pane shows them.
+    list->DBGrid1->setCurrentIndex(list->Query1->index(1, 0));
+    list->DBGrid1->setCurrentIndex(list->Query1->index(0, 0));
+    EXPECT_TRUE(list->PanelAttachments->isVisible());
     for (const char* region : {"0000000000", "0100000000", "0102000000", "0200000000"}) {
         list->selectClass(QString::fromLatin1(region));
         for (const QString& owner : cells(list.get(), QStringLiteral("Owner")))
@@ -304,6 +319,89 @@ TEST_F(PartyWindowsTest, EditorSavesCustomerWithContactsAndRefusesBadInput)
     // Closing the list brings the selectors' cache up to date: the deleted customer is gone there.
     list->close();
     EXPECT_FALSE(DM()->IsValidCustomer(QStringLiteral("C0200")));
+}
+
+// The attachment tab: files added in the editor are stored with the record, in its transaction
+// (a file that cannot be read stores neither the record nor the other files, and the next OK
+// stores them all); editing lists them and a number change takes them along; without the edit
+// right they can be opened but not added or deleted.
+TEST_F(PartyWindowsTest, EditorStoresItsFilesWithTheRecord)
+{
+    QTemporaryDir folder;
+    auto file = [&](const char* name) {
+        QFile f(folder.filePath(QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("content of ") + name);
+        return f.fileName();
+    };
+    auto stored = [&](const QString& number) {
+        QStringList names;
+        db::ResultSet rs = company.connection().query(
+            QStringLiteral("select FileName from attachments_supplier where SupplierNo=%1 order by FileName")
+                .arg(db::sql::text(company.connection(), number)));
+        while (rs.next())
+            names.append(rs.text(0));
+        return names;
+    };
+    auto list = open(std::make_unique<TFrmGfdw>());
+    ASSERT_TRUE(list->selectClass(QStringLiteral("0000000000")));
+    int runs = 0;
+    SetPartyEditorHook([&](TFrmPartyInput& editor) {
+        if (++runs > 1)
+            return int(QDialog::Rejected);
+        TFrameAttachs* frame = editor.FrameAttachs1;
+        EXPECT_EQ(frame->count(), 0);
+        EXPECT_TRUE(frame->btnAtAdd->isEnabled());
+        editor.EdtNO->setText(QStringLiteral("F0001"));
+        editor.EdtName->setText(QStringLiteral("Files Ltd"));
+        const QString gone = file("gone.txt");
+        frame->addFiles({file("contract.pdf"), file("photo.jpg"), gone});
+        frame->lvAttachments->item(1)->setText(QStringLiteral("goods.jpg"));  // renamed before OK
+        QFile::remove(gone);
+        ui::TestAnswers().shown.clear();
+        editor.accept();
+        EXPECT_EQ(editor.result(), 0);
+        EXPECT_TRUE(lastShown().contains(QStringLiteral("gone.txt"))) << lastShown().toStdString();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from gfdw where SupplierNo='F0001'")), 0);
+        EXPECT_EQ(stored(QStringLiteral("F0001")), QStringList());
+        for (int i = 0; i < frame->count(); ++i)
+            EXPECT_EQ(TFrameAttachs::entryId(frame->lvAttachments->item(i)), 0) << i;  // listed as not stored again
+        frame->lvAttachments->clearSelection();
+        frame->lvAttachments->item(2)->setSelected(true);
+        frame->deleteSelected();
+        editor.accept();
+        return editor.result();
+    });
+    list->Action_New->trigger();
+    EXPECT_EQ(stored(QStringLiteral("F0001")), (QStringList{QStringLiteral("contract.pdf"), QStringLiteral("goods.jpg")}));
+
+    // Editing lists them; a new number takes them along, with a file added meanwhile.
+    ASSERT_TRUE(list->locateNumber(QStringLiteral("F0001")));
+    SetPartyEditorHook([&](TFrmPartyInput& editor) {
+        EXPECT_EQ(editor.FrameAttachs1->count(), 2);
+        editor.FrameAttachs1->addFiles({file("invoice.pdf")});
+        editor.EdtNO->setText(QStringLiteral("F0002"));
+        editor.accept();
+        return editor.result();
+    });
+    list->Action_Edit->trigger();
+    EXPECT_EQ(stored(QStringLiteral("F0001")), QStringList());
+    EXPECT_EQ(stored(QStringLiteral("F0002")),
+              (QStringList{QStringLiteral("contract.pdf"), QStringLiteral("goods.jpg"), QStringLiteral("invoice.pdf")}));
+    list.reset();
+
+    // The read right alone: the files are shown, nothing can be added, deleted or renamed.
+    CurrentUser().SupplierInfo = false;
+    CurrentUser().SupplierInfoRead = true;
+    TFrmGfdwInput reader(PartyRightsOf(PartyKind::Supplier, CurrentUser()), QStringLiteral("F0002"), QString(), QString());
+    ASSERT_EQ(reader.FrameAttachs1->count(), 3);
+    reader.FrameAttachs1->lvAttachments->item(0)->setSelected(true);
+    EXPECT_FALSE(reader.FrameAttachs1->btnAtAdd->isEnabled());
+    EXPECT_FALSE(reader.FrameAttachs1->btnAtDelete->isEnabled());
+    EXPECT_FALSE(reader.FrameAttachs1->btnAtRename->isEnabled());
+    EXPECT_TRUE(reader.FrameAttachs1->btnAtSaveAs->isEnabled());
+    reader.FrameAttachs1->deleteSelected();
+    EXPECT_EQ(stored(QStringLiteral("F0002")).size(), 3);
 }
 
 TEST_F(PartyWindowsTest, WebAndMailButtonsOpenOnlySuchAddresses)
@@ -401,6 +499,10 @@ TEST_F(PartyWindowsTest, NoTextIsCutShortInEitherLanguage)
             list = open(std::move(list));
             EXPECT_EQ(testenv::TextsCutShort(list.get()), QStringList()) << list->windowTitle().toStdString();
             EXPECT_FALSE(list->promptTitle().isEmpty());
+            // The invoice types have nothing to print.
+            if (kind == DictionaryKind::InvoiceType)
+                for (QPushButton* b : {list->BtnPrint, list->BtnPreview, list->BtnReportDesign})
+                    EXPECT_FALSE(b->isVisibleTo(list.get())) << b->objectName().toStdString();
         }
     }
 }

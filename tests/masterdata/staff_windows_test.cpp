@@ -3,6 +3,7 @@
 // employee moved by dropping him on a department, the employee editor's checks, the picker; and
 // the way a company starts: a customer with two contacts, a supplier and an employee typed into
 // their editors, then used at once in a new delivery note.
+#include "attachments_ui/frame_attachs.h"
 #include "core/db/sql.h"
 #include "core/rec_user.h"
 #include "core/settings.h"
@@ -24,6 +25,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -136,8 +140,27 @@ TEST_F(StaffWindowsTest, DepartmentsAreAddedNumberedAndKeptWhileStaffed)
 TEST_F(StaffWindowsTest, EmployeesAreEditedMovedAndRefused)
 {
     open();
+    // The grid's sex column offers the two words of the interface language.
+    {
+        const int sex = window->Query1->fieldIndex(QStringLiteral("Sex"));
+        ASSERT_GE(sex, 0);
+        QAbstractItemDelegate* delegate = window->DBGrid1->itemDelegateForColumn(sex);
+        ASSERT_NE(delegate, nullptr);
+        std::unique_ptr<QWidget> editor(delegate->createEditor(window->DBGrid1->viewport(), {}, window->Query1->index(0, sex)));
+        auto* combo = qobject_cast<QComboBox*>(editor.get());
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->count(), 3);
+        EXPECT_EQ(combo->itemText(1), TextByKey(QStringLiteral("Male")));
+        EXPECT_EQ(combo->itemText(2), TextByKey(QStringLiteral("Female")));
+    }
     window->TreeView1->setCurrentItem(window->nodeOf(QStringLiteral("02")));
-    // The editor: an existing number is refused with the balloon, then a new one is saved.
+    QTemporaryDir folder;
+    QFile cv(folder.filePath(QStringLiteral("cv.pdf")));
+    ASSERT_TRUE(cv.open(QIODevice::WriteOnly));
+    cv.write("curriculum");
+    cv.close();
+    // The editor: an existing number is refused with the balloon, then a new one is saved with
+    // his photograph and a file on the attachment tab.
     SetStaffEditorHook([&](QDialog& dialog) {
         auto* editor = qobject_cast<TFrmPersonInput*>(&dialog);
         if (!editor || editor->EdtName->text() == QStringLiteral("done"))
@@ -152,6 +175,7 @@ TEST_F(StaffWindowsTest, EmployeesAreEditedMovedAndRefused)
         QImage photo(640, 480, QImage::Format_RGB32);
         photo.fill(Qt::darkCyan);
         editor->setPicture(photo);
+        editor->FrameAttachs1->addFiles({cv.fileName()});
         editor->accept();
         editor->EdtName->setText(QStringLiteral("done"));
         return editor->result();
@@ -161,6 +185,16 @@ TEST_F(StaffWindowsTest, EmployeesAreEditedMovedAndRefused)
                                    "and photograph is not null and photograph_thumb is not null")),
               1);
     EXPECT_EQ(window->currentNumber(), QStringLiteral("0200"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from attachments_person where WorkingNO='0200' and FileName='cv.pdf' "
+                                   "and FileBody='curriculum'")),
+              1);
+    // Editing him lists the file.
+    SetStaffEditorHook([&](QDialog& dialog) {
+        auto* editor = qobject_cast<TFrmPersonInput*>(&dialog);
+        EXPECT_EQ(editor ? editor->FrameAttachs1->count() : -1, 1);
+        return int(QDialog::Rejected);
+    });
+    window->Action_Edit->trigger();
 
     // Dropped on department 03 he is filed there.
     auto* data = new QMimeData;
@@ -201,6 +235,32 @@ TEST_F(StaffWindowsTest, PickerChoosesAnEmployee)
     ASSERT_TRUE(PickEmployee(nullptr, &number, &changed));
     EXPECT_EQ(number, QStringLiteral("0002"));
     EXPECT_FALSE(changed);
+
+    // A note clerk without the staff rights picks by number and name: the personal columns are
+    // masked (not even read), and the editor, which would show them, does not open.
+    company.connection().exec(QStringLiteral("update person set idcard='110101199001011234', phone='555' where WorkingNO='0002'"));
+    CurrentUser() = RecUSER{};
+    CurrentUser().UserName = QStringLiteral("clerk");
+    TFrmGetEmployee picker;
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    ASSERT_TRUE(picker.locateNumber(QStringLiteral("0002")));
+    const int row = picker.DBGrid1->GetRow();
+    EXPECT_EQ(picker.Query1->rowValues(row).value(QStringLiteral("Name")).toString().isEmpty(), false);
+    for (const QString& field : EmployeePersonalColumns()) {
+        EXPECT_TRUE(picker.Query1->rowValues(row).value(field).toString().isEmpty()) << field.toStdString();
+        EXPECT_EQ(picker.Query1->data(picker.Query1->index(row, picker.Query1->fieldIndex(field))).toString(), QStringLiteral("***"))
+            << field.toStdString();
+    }
+    int editors = 0;
+    SetStaffEditorHook([&](QDialog&) {
+        ++editors;
+        return int(QDialog::Rejected);
+    });
+    ui::TestAnswers().shown.clear();
+    picker.Action_Edit->trigger();
+    EXPECT_EQ(editors, 0);
+    EXPECT_TRUE(lastShown().endsWith(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
 }
 
 TEST_F(StaffWindowsTest, NoTextIsCutShortInEitherLanguage)
@@ -241,75 +301,133 @@ TEST_F(StaffWindowsTest, NewMasterDataIsUsedInANewDeliveryNote)
     CurrentUser().DraftSellingBill = true;
     Options() = ProcessOptions{};
     Options().bCopyVoucherTitle = false;
-    auto typeInto = [](QLineEdit* box, const QString& text) {
-        box->selectAll();
-        QTest::keyClicks(box, text);
+    // Keys reach the widget with the focus, as the operator's keyboard would.
+    auto press = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* to = QApplication::focusWidget();
+        ASSERT_NE(to, nullptr) << "no widget has the focus";
+        QTest::keyClick(to, Qt::Key(key), mods);
+    };
+    auto type = [](const QString& text) {
+        QWidget* to = QApplication::focusWidget();
+        ASSERT_NE(to, nullptr) << "no widget has the focus";
+        QTest::keyClicks(to, text);
+    };
+    auto activate = [](QWidget* w) {
+        w->show();
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    };
+    // Types the rows into a contact grid: each cell typed, Return moves to the next; a row
+    // after the first one is added by the grid's add button.
+    auto typeRows = [&](TFrmPartyInput& editor, const QList<QStringList>& rows) {
+        editor.PageControl1->setCurrentIndex(1);
+        for (int r = 0; r < rows.size(); ++r) {
+            if (r > 0)
+                editor.findChild<QPushButton*>(QStringLiteral("btnContactAdd"))->click();
+            editor.sgContact->setFocus();
+            editor.sgContact->setCurrentCell(0, r + 1);
+            for (const QString& cell : rows[r]) {
+                ASSERT_NE(editor.sgContact->inplaceEditor(), nullptr);
+                editor.sgContact->inplaceEditor()->setFocus();
+                type(cell);
+                press(Qt::Key_Return);
+            }
+        }
+        editor.PageControl1->setCurrentIndex(0);
+    };
+    // A new record typed into the editor that Ctrl+N opens, confirmed with Return on OK; the loop
+    // of New ends with Escape on the next empty editor.
+    auto newByKeys = [&](TFrmPartyList& list, const QString& number, const QString& name, const QList<QStringList>& contacts) {
+        activate(&list);
+        list.DBGrid1->setFocus();
+        int runs = 0;
+        SetPartyEditorHook([&](TFrmPartyInput& editor) {
+            activate(&editor);
+            if (++runs > 1) {
+                press(Qt::Key_Escape);
+                return editor.result();
+            }
+            editor.EdtNO->setFocus();
+            editor.EdtNO->selectAll();
+            type(number);
+            editor.EdtName->setFocus();
+            type(name);
+            typeRows(editor, contacts);
+            // Return moves from box to box; on the OK button it confirms.
+            editor.m_okButton->setFocus();
+            press(Qt::Key_Return);
+            EXPECT_TRUE(editor.isHidden()) << ui::TestAnswers().shown.join(u'\n').toStdString();
+            return editor.result();
+        });
+        press(Qt::Key_N, Qt::ControlModifier);
+        SetPartyEditorHook({});
+        EXPECT_EQ(runs, 2);
     };
     {
         TFrmCustomer customers;
+        customers.resize(1000, 480);
         customers.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&customers));
         ASSERT_TRUE(customers.selectClass(QStringLiteral("0101000000")));
-        SetPartyEditorHook([&](TFrmPartyInput& editor) {
-            if (editor.EdtName->text() == QStringLiteral("done"))
-                return int(QDialog::Rejected);
-            typeInto(editor.EdtNO, QStringLiteral("K0001"));
-            typeInto(editor.EdtName, QStringLiteral("Kunlun Trading"));
-            editor.sgContact->setCell(0, 1, QStringLiteral("Ma"));
-            editor.sgContact->AppendRow();
-            editor.sgContact->setCell(0, 2, QStringLiteral("Niu"));
-            editor.accept();
-            const int result = editor.result();
-            editor.EdtName->setText(QStringLiteral("done"));
-            return result;
-        });
-        customers.newRecord();
+        newByKeys(customers, QStringLiteral("K0001"), QStringLiteral("Kunlun Trading"),
+                  {{QStringLiteral("Ma"), QStringLiteral("13900000001")}, {QStringLiteral("Niu")}});
     }
     {
         TFrmGfdw suppliers;
+        suppliers.resize(1000, 480);
         suppliers.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&suppliers));
         ASSERT_TRUE(suppliers.selectClass(QStringLiteral("0000000000")));
-        SetPartyEditorHook([&](TFrmPartyInput& editor) {
-            if (editor.EdtName->text() == QStringLiteral("done"))
-                return int(QDialog::Rejected);
-            typeInto(editor.EdtNO, QStringLiteral("G0001"));
-            typeInto(editor.EdtName, QStringLiteral("Gobi Supply"));
-            editor.accept();
-            const int result = editor.result();
-            editor.EdtName->setText(QStringLiteral("done"));
-            return result;
-        });
-        suppliers.newRecord();
+        newByKeys(suppliers, QStringLiteral("G0001"), QStringLiteral("Gobi Supply"), {});
     }
     open();
     window->TreeView1->setCurrentItem(window->nodeOf(QStringLiteral("01")));
+    activate(window.get());
+    window->DBGrid1->setFocus();
+    int runs = 0;
     SetStaffEditorHook([&](QDialog& dialog) {
+        activate(&dialog);
         auto* editor = qobject_cast<TFrmPersonInput*>(&dialog);
-        if (!editor || editor->EdtName->text() == QStringLiteral("done"))
-            return int(QDialog::Rejected);
-        typeInto(editor->EdtWorkingNO, QStringLiteral("0300"));
-        typeInto(editor->EdtName, QStringLiteral("Qian"));
-        editor->accept();
-        const int result = editor->result();
-        editor->EdtName->setText(QStringLiteral("done"));
-        return result;
+        if (!editor || ++runs > 1) {
+            press(Qt::Key_Escape);
+            return dialog.result();
+        }
+        editor->EdtWorkingNO->setFocus();
+        editor->EdtWorkingNO->selectAll();
+        type(QStringLiteral("0300"));
+        editor->EdtName->setFocus();
+        type(QStringLiteral("Qian"));
+        editor->m_okButton->setFocus();
+        press(Qt::Key_Return);
+        return dialog.result();
     });
-    window->Action_New->trigger();
+    press(Qt::Key_N, Qt::ControlModifier);
+    SetStaffEditorHook({});
     window.reset();
-    EXPECT_EQ(count(QStringLiteral("select count(*) from other_contact_customer where CustomerNO='K0001'")), 2);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from gfdw where SupplierNo='G0001'")), 1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from person where WorkingNO='0300'")), 1);
+    EXPECT_EQ(runs, 2);
+    {
+        db::ResultSet rs = company.connection().query(QStringLiteral(
+            "select concat_ws('|',Contact,Mobile) from other_contact_customer where CustomerNO='K0001' order by ID"));
+        QStringList contacts;
+        while (rs.next())
+            contacts.append(rs.text(0));
+        EXPECT_EQ(contacts, (QStringList{QStringLiteral("Ma|13900000001"), QStringLiteral("Niu|")}));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from gfdw where SupplierNo='G0001' and CropName='Gobi Supply'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from person where WorkingNO='0300' and Name='Qian'")), 1);
 
-    // The note: customer and salesman chosen by typing their new codes.
+    // The new supplier delivers an item; a new note for the new customer, sold by the new
+    // employee, takes that item and is saved.
+    const QString item = company.connection().scalar(QStringLiteral("select PartNumber from wz where Block=0 order by PartNumber limit 1"));
+    ASSERT_FALSE(item.isEmpty());
+    company.connection().exec(QStringLiteral("update wz set SupplierNO='G0001' where PartNumber=") + db::sql::text(company.connection(), item));
     auto note = std::make_unique<TFrmSale>(nullptr, CMD::cmdNONE);
     note->resize(1280, 720);
-    note->show();
-    QApplication::setActiveWindow(note.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(note.get()));
+    activate(note.get());
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : note.get(), Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(note->session().status(), TEditStatus::desAdd);
-    auto choose = [](QLineEdit* box, const QString& typed) {
+    // A selector takes the code as typed and looks it up on Return.
+    auto choose = [&](QLineEdit* box, const QString& typed) {
         box->setFocus();
         box->insert(typed);
         QTest::keyClick(box, Qt::Key_Return);
@@ -320,7 +438,25 @@ TEST_F(StaffWindowsTest, NewMasterDataIsUsedInANewDeliveryNote)
     EXPECT_EQ(customer->text(), QStringLiteral("K0001 - Kunlun Trading"));
     choose(salesman, QStringLiteral("0300"));
     EXPECT_TRUE(salesman->text().startsWith(QStringLiteral("0300 - Qian"))) << salesman->text().toStdString();
+    TImpStringgrid* lines = note->lineGrid();
+    lines->setFocus();
+    lines->setCurrentCell(note->colOf(QStringLiteral("PartNumber")), 1);
+    ASSERT_NE(lines->inplaceEditor(), nullptr);
+    QTest::keyClicks(lines->inplaceEditor(), item);
+    QTest::keyClick(lines->inplaceEditor(), Qt::Key_Return);
+    ASSERT_EQ(lines->value(QStringLiteral("PartNumber"), 1), item);
+    ASSERT_NE(lines->inplaceEditor(), nullptr);
+    lines->inplaceEditor()->selectAll();
+    QTest::keyClicks(lines->inplaceEditor(), QStringLiteral("3"));
+    QTest::keyClick(lines->inplaceEditor(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : note.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(note->session().status(), TEditStatus::desBrow) << ui::TestAnswers().shown.join(u'\n').toStdString();
+    const QString number = note->snapshot().voucherNo;
     note.reset();
+    EXPECT_EQ(company.connection().scalar(QStringLiteral("select concat_ws('|',h.CustomerNO,h.Saler,l.PartNumber,round(l.Quantity)) "
+                                                         "from xsdhz h join xsd l using (VoucherNO) where VoucherNO=")
+                                          + db::sql::text(company.connection(), number)),
+              QStringLiteral("K0001|0300|") + item + QStringLiteral("|3"));
     Options() = ProcessOptions{};
 }
 

@@ -205,7 +205,15 @@ TEST_F(MainWindow, NavigationPageFollowsTheRights)
     QStringList basic;
     for (int i = 0; i < nav->m_basicDataList->count(); ++i)
         basic.append(nav->m_basicDataList->item(i)->text().section(u'\n', 0, 0));
-    EXPECT_EQ(basic, (QStringList{"部门及员工信息 2/1", "操作员及权限设置"}));
+    // The dictionaries need no right: they are offered to everyone, after the filed master data.
+    EXPECT_EQ(basic, (QStringList{"部门及员工信息 2/1", "计量单位", "税率设置", "发运方式", "销售方式", "币种", "发票类型",
+                                  "操作员及权限设置"}));
+    // The menu has them after the items, set apart by separators.
+    QStringList menu;
+    for (QAction* a : main.findChild<QMenu*>(QStringLiteral("N1"))->actions())
+        menu.append(a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    EXPECT_EQ(menu.mid(0, 12).join(u' '),
+              QStringLiteral("gfdw customer bmyg wzwf | jldw taxrate fyfs xsfs currency invoicetype |"));
     EXPECT_FALSE(nav->m_pages->isTabVisible(1)) << "no delivery right, no delivery page";
     EXPECT_FALSE(nav->m_deliveryButton->isVisible());
     EXPECT_EQ(main.OpenNavigation(2), nav);

@@ -222,6 +222,8 @@ TEST_F(NoteAttachmentsAndInvoice, DeleteIsAtOnceRenameOfAStoredFileIsTheListsOnl
     // A stored file renamed: opened under the new name, stored under the old one.
     inAttachmentDialog([&](TfrmAttachment_Voucher* d) {
         QListWidgetItem* item = d->frame()->lvAttachments->item(0);
+        item->setText(QStringLiteral("   "));  // an emptied name: the stored one comes back
+        EXPECT_EQ(item->text(), QStringLiteral("two.txt"));
         item->setText(QStringLiteral("renamed.txt"));
         item->setSelected(true);
         d->frame()->btnAtOpen->click();
