@@ -489,8 +489,12 @@ TEST_F(PartyWindowsTest, NoTextIsCutShortInEitherLanguage)
             EXPECT_EQ(testenv::TextsCutShort(editor.get()), QStringList());
             if (!out.isEmpty() && kind == PartyKind::Customer)
                 editor->grab().save(out + QStringLiteral("/FrmCustomerInput_") + QLatin1String(language) + QStringLiteral(".png"));
-            editor->PageControl1->setCurrentIndex(1);
-            EXPECT_EQ(testenv::TextsCutShort(editor.get()), QStringList());
+            for (int tab : {1, 3}) {  // contacts, files
+                editor->PageControl1->setCurrentIndex(tab);
+                EXPECT_EQ(testenv::TextsCutShort(editor.get()), QStringList()) << tab;
+                if (!out.isEmpty() && kind == PartyKind::Customer && tab == 3)
+                    editor->grab().save(out + QStringLiteral("/FrmCustomerInput_files_") + QLatin1String(language) + QStringLiteral(".png"));
+            }
             editor->close();
         }
         for (DictionaryKind kind : {DictionaryKind::Unit, DictionaryKind::TaxRate, DictionaryKind::WayOfDispatch,

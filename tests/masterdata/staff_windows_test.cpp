@@ -280,6 +280,10 @@ TEST_F(StaffWindowsTest, NoTextIsCutShortInEitherLanguage)
         EXPECT_EQ(testenv::TextsCutShort(&person), QStringList());
         if (!out.isEmpty())
             person.grab().save(out + QStringLiteral("/FrmPersonInput_") + QLatin1String(language) + QStringLiteral(".png"));
+        person.PageControl1->setCurrentIndex(1);  // the attachment tab
+        EXPECT_EQ(testenv::TextsCutShort(&person), QStringList());
+        if (!out.isEmpty())
+            person.grab().save(out + QStringLiteral("/FrmPersonInput_files_") + QLatin1String(language) + QStringLiteral(".png"));
         person.close();
         TFrmBmwfInput department(QStringLiteral("01"), QStringLiteral("x"), QString());
         department.show();
