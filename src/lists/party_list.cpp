@@ -276,8 +276,6 @@ PartySaveResult SaveParty(db::Connection& connection, PartyKind kind, const Part
     const QString number = data.record.value(p.key).toString().trimmed();
     if (number.isEmpty())
         return {PartyCheck::NumberEmpty, TextByKey(p.codeEmptyKey)};
-    if (data.record.value(QStringLiteral("CropName")).toString().trimmed().isEmpty())
-        return {PartyCheck::NameEmpty, TextByKey(p.nameEmptyKey)};
     // The windows ask first; a caller that does not must still not write.
     if (!rights.edit)
         return {PartyCheck::Failed, TextByKey(QStringLiteral("NoRightPlsContactAdmin"))};
@@ -294,6 +292,9 @@ PartySaveResult SaveParty(db::Connection& connection, PartyKind kind, const Part
             if (connection.scalar(sql, QStringLiteral("0")).toLongLong() > 0)
                 return {PartyCheck::NumberExists, FormatText(TextByKey(p.existsKey), {number})};
         }
+        // The operator corrects the fields in the editor's order: number, then name.
+        if (data.record.value(QStringLiteral("CropName")).toString().trimmed().isEmpty())
+            return {PartyCheck::NameEmpty, TextByKey(p.nameEmptyKey)};
         QStringList columns = PartyRecordColumns(kind);
         auto value = [&](const QString& column) -> QString {
             const QVariant v = data.record.value(column);

@@ -164,8 +164,6 @@ StaffSaveResult SaveDepartment(db::Connection& connection, const QString& origin
     const QString number = department.number.trimmed();
     if (number.isEmpty())
         return {StaffCheck::NumberEmpty, TextByKey(QStringLiteral("DepartmentNOEmpty"))};
-    if (department.name.trimmed().isEmpty())
-        return {StaffCheck::NameEmpty, TextByKey(QStringLiteral("DepartmentNameEmpty"))};
     const bool adding = originalNumber.isEmpty();
     const bool renamed = !adding && number.compare(originalNumber, Qt::CaseInsensitive) != 0;
     QString sql;
@@ -176,6 +174,9 @@ StaffSaveResult SaveDepartment(db::Connection& connection, const QString& origin
             if (connection.scalar(sql, QStringLiteral("0")).toLongLong() > 0)
                 return {StaffCheck::NumberExists, FormatText(TextByKey(QStringLiteral("DepExists")), {number})};
         }
+        // The operator corrects the fields in the editor's order: number, then name.
+        if (department.name.trimmed().isEmpty())
+            return {StaffCheck::NameEmpty, TextByKey(QStringLiteral("DepartmentNameEmpty"))};
         if (adding) {
             sql = QStringLiteral("insert into bm (DepartmentNO,DepartmentName) values (%1,%2)")
                       .arg(q(connection, number), q(connection, department.name));
@@ -253,11 +254,7 @@ StaffSaveResult SaveEmployee(db::Connection& connection, const QString& original
     const QString number = record.value(QStringLiteral("WorkingNO")).toString().trimmed();
     if (number.isEmpty())
         return {StaffCheck::NumberEmpty, TextByKey(QStringLiteral("WorkingNOEmpty"))};
-    if (record.value(QStringLiteral("Name")).toString().trimmed().isEmpty())
-        return {StaffCheck::NameEmpty, TextByKey(QStringLiteral("PersonNameEmpty"))};
     const QString department = record.value(QStringLiteral("DepartmentNO")).toString().trimmed();
-    if (department.isEmpty())
-        return {StaffCheck::DepartmentEmpty, TextByKey(QStringLiteral("DepartmentNOEmpty"))};
     if (connection.inTransaction())
         return {StaffCheck::Failed, TextByKey(QStringLiteral("InTransaction"))};
     const bool adding = originalNumber.isEmpty();
@@ -270,6 +267,11 @@ StaffSaveResult SaveEmployee(db::Connection& connection, const QString& original
             if (connection.scalar(sql, QStringLiteral("0")).toLongLong() > 0)
                 return {StaffCheck::NumberExists, FormatText(TextByKey(QStringLiteral("PersonExists")), {number})};
         }
+        // The operator corrects the fields in the editor's order: number, name, department.
+        if (record.value(QStringLiteral("Name")).toString().trimmed().isEmpty())
+            return {StaffCheck::NameEmpty, TextByKey(QStringLiteral("PersonNameEmpty"))};
+        if (department.isEmpty())
+            return {StaffCheck::DepartmentEmpty, TextByKey(QStringLiteral("DepartmentNOEmpty"))};
         auto value = [&](const QString& column) {
             if (column == QLatin1String("block"))
                 return record.value(column).toString().trimmed() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");

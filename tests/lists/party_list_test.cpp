@@ -150,6 +150,7 @@ TEST_F(PartyListTest, SaveWritesRecordAndListsInOneTransaction)
         {QStringLiteral("000001"), QStringLiteral("x"), QString(), PartyCheck::NumberExists},
         {QStringLiteral("000002"), QStringLiteral("x"), QStringLiteral("C0100"), PartyCheck::NumberExists},
         {QStringLiteral("C0101"), QStringLiteral(" "), QString(), PartyCheck::NameEmpty},
+        {QStringLiteral("000001"), QStringLiteral(" "), QString(), PartyCheck::NumberExists},  // the number first
     };
     for (const auto& t : cases) {
         PartyData bad = customer(t.number, t.name);

@@ -59,6 +59,7 @@ TEST_F(StaffListTest, DepartmentsNumberOnAndKeepTheirEmployees)
         {{QStringLiteral("01"), QStringLiteral("x")}, QString(), StaffCheck::NumberExists},
         {{QStringLiteral("02"), QStringLiteral("x")}, QStringLiteral("05"), StaffCheck::NumberExists},
         {{QStringLiteral("07"), QStringLiteral(" ")}, QString(), StaffCheck::NameEmpty},
+        {{QStringLiteral("01"), QStringLiteral(" ")}, QString(), StaffCheck::NumberExists},
     };
     for (const auto& t : cases)
         EXPECT_EQ(SaveDepartment(c(), t.original, t.d).check, t.check) << t.d.number.toStdString();
@@ -89,6 +90,8 @@ TEST_F(StaffListTest, EmployeesAreCheckedRenumberedAndDeletedWithTheirAttachment
         {QStringLiteral("0002"), QStringLiteral("x"), QStringLiteral("01"), QStringLiteral("0100"), StaffCheck::NumberExists},
         {QStringLiteral("0101"), QStringLiteral(""), QStringLiteral("01"), QString(), StaffCheck::NameEmpty},
         {QStringLiteral("0101"), QStringLiteral("x"), QStringLiteral(""), QString(), StaffCheck::DepartmentEmpty},
+        // In the editor's order: an existing number is told before a missing name.
+        {QStringLiteral("0001"), QStringLiteral(""), QStringLiteral(""), QString(), StaffCheck::NumberExists},
     };
     for (const auto& t : cases) {
         const StaffSaveResult r = SaveEmployee(c(), t.original, employee(t.number, t.name, t.department));
