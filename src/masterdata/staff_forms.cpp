@@ -317,8 +317,11 @@ void TFrmBmYg::addDepartment()
 
 void TFrmBmYg::editNode()
 {
-    if (refuseWithoutRight())
+    // With the read right the editors open to be looked at (their OK needs the right to change).
+    if (!MaySeeEmployeeDetails(CurrentUser())) {
+        refuseWithoutRight();
         return;
+    }
     if (rootSelected()) {
         TFrmOurCompany editor(this);
         if (runEditor(editor) == QDialog::Accepted)
@@ -509,9 +512,15 @@ void TFrmOurCompany::accept()
     CompanyRecord company;
     for (auto it = edits.cbegin(); it != edits.cend(); ++it)
         company.insert(it.key(), it.value()->text());
+    if (!mayMaintain() || !DM())
+        return;
     QString error;
     if (!SaveCompany(DM()->dmglobal, company, &error)) {
-        ShowBalloonTip(edits.value(QStringLiteral("CropName")), InformationTitle(), error, MessageKind::Information);
+        // A missing name points at its box; a database failure is a message of its own.
+        if (company.value(QStringLiteral("CropName")).toString().trimmed().isEmpty())
+            ShowBalloonTip(edits.value(QStringLiteral("CropName")), InformationTitle(), error, MessageKind::Information);
+        else
+            ui::Message(MessageKind::Error, ErrorTitle(), error, this);
         return;
     }
     TBaseModalInputForm::accept();

@@ -219,6 +219,20 @@ TEST_F(StaffWindowsTest, EmployeesAreEditedMovedAndRefused)
     CurrentUser().DepAndStaffMaintenance = false;
     window->N_AddDep->trigger();
     EXPECT_TRUE(lastShown().endsWith(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
+    // With the read right a department opens to be looked at, not changed.
+    CurrentUser().DepAndStaffMaintenanceRead = true;
+    int looked = 0;
+    SetStaffEditorHook([&](QDialog& dialog) {
+        auto* editor = qobject_cast<TFrmBmwfInput*>(&dialog);
+        EXPECT_NE(editor, nullptr);
+        if (editor)
+            EXPECT_FALSE(editor->m_okButton->isEnabled());
+        ++looked;
+        return int(QDialog::Rejected);
+    });
+    window->TreeView1->setCurrentItem(window->nodeOf(QStringLiteral("01")));
+    window->N_EditDep->trigger();
+    EXPECT_EQ(looked, 1);
 }
 
 TEST_F(StaffWindowsTest, PickerChoosesAnEmployee)
