@@ -71,7 +71,6 @@ void TFrmModiDoubleToDecimal::FormShow()
 
 void TFrmModiDoubleToDecimal::start()
 {
-    m_cancel = false;
     auto* job = new dbadmin::AdminJob(
         m_params,
         [](db::Connection& c, dbadmin::AdminJob& j) {
@@ -101,6 +100,8 @@ void TFrmModiDoubleToDecimal::start()
         job->deleteLater();
         accept();
     });
+    if (m_cancel)
+        job->cancel();  // asked for before the work began: it stops at its first step
     job->start();
 }
 

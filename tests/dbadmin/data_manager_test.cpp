@@ -108,7 +108,9 @@ TEST_F(DataManager, PagesDrivenByMouseAndKeys)
     EXPECT_TRUE(console.m_revertScriptButton->isEnabled());
     QTest::keyClicks(console.m_scriptEditor, QStringLiteral("CREATE TABLE dm_probe (id INT PRIMARY KEY, t VARCHAR(20));"));
     QTest::keyClick(console.m_scriptEditor, Qt::Key_Return);
-    QTest::keyClicks(console.m_scriptEditor, QStringLiteral("INSERT INTO dm_probe VALUES (7, '送达');"));
+    QTest::keyClicks(console.m_scriptEditor, QStringLiteral("INSERT INTO dm_probe VALUES (7, '"));
+    console.m_scriptEditor->insertPlainText(QStringLiteral("送达"));  // as an input method would
+    QTest::keyClicks(console.m_scriptEditor, QStringLiteral("');"));
     click(console.m_editScriptButton);  // now "save"
     EXPECT_FALSE(console.m_scriptEditor->isVisible());
     EXPECT_TRUE(QFile::exists(script));
@@ -210,7 +212,7 @@ TEST_F(DataManager, PagesDrivenByMouseAndKeys)
 // Cancel during a long restore: the job stops and the page says the database is incomplete.
 TEST_F(DataManager, RestoreCanBeCancelled)
 {
-    testenv::ScratchDatabase company(QStringLiteral("utf8mb4"), false);
+    testenv::ScratchDatabase company;
     const QString dump = scratchFile(QStringLiteral("big.sql"));
     {
         QFile f(dump);
