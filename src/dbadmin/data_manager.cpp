@@ -35,9 +35,10 @@
 
 namespace {
 
-const char* const kScriptFilter = "Mysql SQL Script File (*.sql)|*.sql|All File (*.*)|*.*";
-const char* const kNewScriptFilter = "Mysql SQL Script File (*.sql)|*.sql|all file (*.*)|*.*";
-const char* const kDumpFilter = "Mysql DataBase Dump File (*.sql)|*.sql|All File (*.*)|*.*";
+// The file dialogs' filters in Qt's form ("name (patterns);;name (patterns)").
+const char* const kScriptFilter = "Mysql SQL Script File (*.sql);;All File (*.*)";
+const char* const kNewScriptFilter = "Mysql SQL Script File (*.sql);;all file (*.*)";
+const char* const kDumpFilter = "Mysql DataBase Dump File (*.sql);;All File (*.*)";
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
 {

@@ -2,6 +2,7 @@
 // creation from the script of each language, widening of code columns, the decimal upgrade and
 // its resumption, backup and restore with the checks of the dump file.
 #include "core/db/connection.h"
+#include "core/data_module.h"
 #include "core/db/script_runner.h"
 #include "core/texts.h"
 #include "dbadmin/connection_profiles.h"
@@ -79,6 +80,26 @@ TEST_F(AdminLogic, DatabaseNamesAndHostList)
     EXPECT_TRUE(ReadHostList(path).isEmpty()) << "no file, no history";
     ASSERT_TRUE(WriteHostList(path, {QStringLiteral("server1"), QString(), QStringLiteral(" 10.0.0.2 "), QStringLiteral("SERVER1")}));
     EXPECT_EQ(ReadHostList(path), QStringList({QStringLiteral("server1"), QStringLiteral("10.0.0.2")}));
+}
+
+// The tables named by `tablelist` decide whether a database is a company database; the first
+// one missing is named.
+TEST_F(AdminLogic, TableListValidationNamesTheMissingTable)
+{
+    testenv::ScratchDatabase company;
+    db::Connection& c = company.connection();
+    bool empty = true;
+    EXPECT_EQ(MissingStockTable(c, &empty), QString());
+    EXPECT_FALSE(empty);
+    const QStringList required = TextByKey(QStringLiteral("tablelist")).split(u',');
+    ASSERT_GE(required.size(), 3);
+    c.exec(QStringLiteral("DROP TABLE `%1`").arg(required.last().trimmed()));
+    EXPECT_EQ(MissingStockTable(c, &empty), required.last().trimmed());
+    c.exec(QStringLiteral("DROP TABLE `%1`").arg(required[1].trimmed()));
+    EXPECT_EQ(MissingStockTable(c, &empty), required[1].trimmed()) << "the first missing in the list's order";
+    testenv::ScratchDatabase blank(QStringLiteral("latin1"), false);
+    EXPECT_EQ(MissingStockTable(blank.connection(), &empty), required.first().trimmed());
+    EXPECT_TRUE(empty);
 }
 
 // A new database gets every table of the language's script, in utf8mb4.
