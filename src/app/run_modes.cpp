@@ -10,6 +10,8 @@
 #include "core/texts.h"
 #include "core/user_messages.h"
 #include "dbadmin/connect_dialog.h"
+#include "dbadmin/data_manager.h"
+#include "dbadmin/decimal_upgrade_window.h"
 #include "dbadmin/profile_manager_dialog.h"
 #include "dserver_ui/dserver_window.h"
 #include "language/language.h"
@@ -31,13 +33,11 @@ void startCommon()
     ui::InstallMessageBoxes();
 }
 
-// The upgrade window comes with the administration console; until then the count of columns
-// that the decimal upgrade would convert is logged (a failed count is logged by the query).
-void checkDecimalUpgrade(TDM& dm)
+// An old database still holding floating-point columns is upgraded before anyone works in it;
+// a failed count lets the program start (logged by the count).
+void checkDecimalUpgrade(TDM& dm, QWidget* mainWindow)
 {
-    qint64 count = 0;
-    if (CountColumnsAwaitingDecimalUpgrade(dm.dmglobal, &count) && count > 0)
-        WriteLog(QStringLiteral("%1 numeric columns of %2 wait for the decimal upgrade").arg(count).arg(Options().DatabaseName));
+    TFrmModiDoubleToDecimal::RunIfNeeded(dm.dmglobal, mainWindow);
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ int RunWorkstation()
             if (IsLoggedIn())
                 window->RightsChanged();
         });
-        checkDecimalUpgrade(dm);
+        checkDecimalUpgrade(dm, window);
         return window;
     });
     if (!loggedIn || !main) {
@@ -93,9 +93,7 @@ int RunWorkstation()
 int RunAdministration()
 {
     startCommon();
-    ShowUserMessage(MessageKind::Information, InformationTitle(),
-                    TextByKey(QStringLiteral("ModeNotAvailable")));
-    return 0;
+    return RunDataManager();
 }
 
 int RunDynamicServer()

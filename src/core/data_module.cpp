@@ -137,7 +137,7 @@ bool CountColumnsAwaitingDecimalUpgrade(db::Connection& connection, qint64* coun
     try {
         db::ResultSet rs = connection.query(QStringLiteral(
             "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND"
-            " (DATA_TYPE IN ('double', 'float') OR (DATA_TYPE = 'decimal' AND COLUMN_DEFAULT IS NULL))"));
+            " (DATA_TYPE IN ('double', 'float') OR (DATA_TYPE = 'decimal' AND (COLUMN_DEFAULT IS NULL OR COLUMN_DEFAULT = 'NULL')))"));
         if (rs.next())
             *count = rs.toInt64(0);
         return true;

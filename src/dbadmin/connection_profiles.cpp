@@ -1,5 +1,7 @@
 #include "dbadmin/connection_profiles.h"
 
+#include "dbadmin_logic/database_names.h"
+
 #include "core/app_paths.h"
 #include "core/backup.h"
 #include "core/cipher.h"
@@ -195,12 +197,7 @@ QStringList ListCompanyDatabases(db::Connection& server)
 
 bool IsValidNewDatabaseName(const QString& name)
 {
-    if (name.isEmpty() || name.size() > 64 || name != name.trimmed() || IsSystemSchema(name))
-        return false;
-    for (const QChar c : name)
-        if (c.category() == QChar::Other_Control || c == u'/' || c == u'\\' || c == u'.')
-            return false;
-    return true;
+    return dbadmin::IsSafeDatabaseName(name);
 }
 
 void UseDatabase(db::Connection& connection, const QString& name)

@@ -67,8 +67,8 @@ bool IsSystemSchema(const QString& name);
 // The server's databases without the system schemas, in the server's order.
 QStringList ListCompanyDatabases(db::Connection& server);
 
-// A name typed for a new database: not empty, at most 64 characters, no control characters,
-// none of "/", "\" and ".", no blank at either end, not a system schema.
+// A name typed for a new database: letters, digits, "_" and "$", at most 64 characters, not a
+// system schema (dbadmin::IsSafeDatabaseName).
 bool IsValidNewDatabaseName(const QString& name);
 
 // Makes `name` the connection's current database.

@@ -290,7 +290,8 @@ TEST_F(ConnectDialog, ChoosingADatabaseChecksIt)
 
 TEST_F(ConnectDialog, NewDatabaseIsCreatedFromTheScriptUnderTheTypedName)
 {
-    const QString odd = testenv::UniqueName(QStringLiteral("songda_t`新"));
+    const QString odd = testenv::UniqueName(QStringLiteral("songda_t新"));
+    const QString malicious = QStringLiteral("x`; DROP DATABASE mysql; -- ");
     DropDatabaseGuard dropOdd(odd);
     const QString bad = testenv::UniqueName(QStringLiteral("songda_t/x"));
     const struct {
@@ -300,7 +301,9 @@ TEST_F(ConnectDialog, NewDatabaseIsCreatedFromTheScriptUnderTheTypedName)
         QString created;
         QStringList messages;
     } cases[] = {
-        {"backquote and Chinese", QStringLiteral("  ") + odd + QStringLiteral(" "), true, odd,
+        {"statement in the name refused", malicious, true, QString(),
+         {message("MTInformation", TextByKey(QStringLiteral("invaliddbname")))}},
+        {"Chinese, blanks around", QStringLiteral("  ") + odd + QStringLiteral(" "), true, odd,
          {message("MTInformation", TextByKey(QStringLiteral("Finished")))}},
         {"slash refused", bad, true, QString(), {message("MTInformation", TextByKey(QStringLiteral("invaliddbname")))}},
         {"system schema refused", QStringLiteral("mysql"), true, QString(),

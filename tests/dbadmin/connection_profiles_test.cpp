@@ -182,7 +182,8 @@ TEST_F(ConnectionProfiles, NewDatabaseNamesAreValidatedAndQuoted)
         QString name;
         bool valid;
     } names[] = {
-        {"company2026", true},  {"送达_帐套", true},     {"it`s", true},          {"a b", true},
+        {"company2026", true},  {"送达_帐套", true},     {"it`s", false},         {"a b", false},
+        {"x$1", true},          {"a;drop", false},       {"a'b", false},          {"a\"b", false},
         {"", false},            {" lead", false},        {"trail ", false},       {"a/b", false},
         {"a\\b", false},        {"a.b", false},          {"tab\there", false},    {QString(65, u'x'), false},
         {QString(64, u'x'), true}, {"mysql", false},     {"Information_Schema", false}, {"sys", false},

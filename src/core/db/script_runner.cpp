@@ -78,8 +78,24 @@ void ScriptSplitter::takeStatement(qsizetype end)
     }
     statement += QByteArrayView(m_buffer).sliced(from, end - from);
     statement = trimmed(statement);
-    if (!statement.isEmpty())
+    if (!statement.isEmpty()) {
+        // Where it begins: past blanks and the plain comments in front of it.
+        qsizetype start = m_base;
+        for (bool moved = true; moved && start < end;) {
+            moved = false;
+            while (start < end && isSpace(m_buffer[start]))
+                ++start;
+            for (const auto& [cutStart, cutEnd] : m_cuts)
+                if (cutStart == start) {
+                    start = cutEnd;
+                    moved = true;
+                }
+        }
+        m_line += int(QByteArrayView(m_buffer).sliced(m_lineCountedTo, start - m_lineCountedTo).count('\n'));
+        m_lineCountedTo = start;
         m_ready.append(statement);
+        m_readyLines.append(m_line);
+    }
     m_cuts.clear();
     m_hasContent = false;
 }
@@ -194,6 +210,7 @@ void ScriptSplitter::scan()
         takeStatement(m_buffer.size());
         m_buffer.clear();
         m_i = m_base = 0;
+        m_lineCountedTo = 0;
     }
 }
 
@@ -201,6 +218,8 @@ void ScriptSplitter::feed(QByteArrayView bytes)
 {
     // Drop the statements already taken before the buffer grows.
     if (m_base > 0) {
+        m_line += int(QByteArrayView(m_buffer).sliced(m_lineCountedTo, m_base - m_lineCountedTo).count('\n'));
+        m_lineCountedTo = 0;
         m_buffer.remove(0, m_base);
         m_i -= m_base;
         m_commentStart -= m_base;
@@ -225,6 +244,7 @@ bool ScriptSplitter::next(QByteArray* statement)
     if (m_ready.isEmpty())
         return false;
     *statement = m_ready.takeFirst();
+    m_lastLine = m_readyLines.takeFirst();
     return true;
 }
 
@@ -251,6 +271,7 @@ bool ScriptRunner::runStatement(const QByteArray& statement, ScriptSplitter& spl
         if (match.hasMatch())
             splitter.setCharset(match.captured(2).toLatin1());
     }
+    m_statementBytes += statement.size() + 1;
     try {
         m_connection.execRaw(statement);
         ++*succeeded;
@@ -270,6 +291,7 @@ int ScriptRunner::runScript(const QByteArray& script)
     int succeeded = 0;
     QByteArray statement;
     while (splitter.next(&statement)) {
+        m_currentLine = splitter.lastLine();
         runStatement(statement, splitter, &succeeded);
         if (onProgress && !onProgress(script.size(), script.size()))
             break;
@@ -299,6 +321,7 @@ int ScriptRunner::runFile(const QString& path)
         done += chunk.size();
         splitter.feed(chunk);
         while (splitter.next(&statement)) {
+            m_currentLine = splitter.lastLine();
             runStatement(statement, splitter, &succeeded);
             if (onProgress && !onProgress(done, total))
                 return succeeded;

@@ -29,6 +29,10 @@ public:
 
     static QList<QByteArray> split(QByteArrayView script, const QByteArray& charset = "utf8mb4");
 
+    // Line (from 1) of the text where the statement last returned by next() begins, comments
+    // before it skipped: how a failing statement of a long file is found again.
+    int lastLine() const { return m_lastLine; }
+
 private:
     enum class State { Normal, SingleQuote, DoubleQuote, BackQuote, LineComment, BlockComment, ExecComment };
     void scan();
@@ -43,6 +47,10 @@ private:
     QList<QPair<qsizetype, qsizetype>> m_cuts;  // plain comments inside the current statement
     bool m_hasContent = false;    // the current statement has more than blanks and comments
     QList<QByteArray> m_ready;
+    QList<int> m_readyLines;      // first line of each statement in m_ready
+    qsizetype m_lineCountedTo = 0;  // newlines before this position of m_buffer are in m_line
+    int m_line = 1;
+    int m_lastLine = 0;
     QByteArray m_delimiter = ";";
     State m_state = State::Normal;
     bool m_finished = false;
@@ -63,12 +71,19 @@ public:
     // std::runtime_error when the file cannot be read.
     int runFile(const QString& path);
     int runScript(const QByteArray& script);
+    // Line of the script where the statement that ran last (or failed) begins.
+    int currentLine() const { return m_currentLine; }
+    // Bytes of the statements run so far (comments left out): a finer progress than the bytes
+    // read, which move in large pieces.
+    qint64 statementBytes() const { return m_statementBytes; }
 
 private:
     bool runStatement(const QByteArray& statement, ScriptSplitter& splitter, int* succeeded);
 
     Connection& m_connection;
     bool m_cancelled = false;
+    int m_currentLine = 0;
+    qint64 m_statementBytes = 0;
 };
 
 }  // namespace db

@@ -1,0 +1,64 @@
+#include "dbadmin_logic/admin_job.h"
+
+#include "core/data_module.h"
+#include "core/log.h"
+
+#include <QThread>
+
+namespace dbadmin {
+
+AdminJob::AdminJob(const db::ConnectParams& params, Work work, QObject* parent)
+    : QObject(parent), m_params(params), m_work(std::move(work))
+{
+}
+
+AdminJob::~AdminJob()
+{
+    if (m_thread) {
+        m_cancelled = true;
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+void AdminJob::start()
+{
+    m_thread = QThread::create([this] {
+        bool ok = false;
+        QString error;
+        try {
+            db::Connection connection;
+            connection.open(m_params);
+            m_work(connection, *this);
+            ok = !m_cancelled;
+        } catch (const std::exception& e) {
+            error = TDM::ShowDbError(e);
+            if (error.isEmpty())
+                error = QString::fromUtf8(e.what());
+            WriteLog(QStringLiteral("Administration job failed: ") + error);
+        }
+        const bool cancelled = m_cancelled && error.isEmpty();
+        QMetaObject::invokeMethod(this, [this, ok, cancelled, error] { Q_EMIT finished(ok, cancelled, error); }, Qt::QueuedConnection);
+    });
+    m_thread->start();
+}
+
+bool AdminJob::running() const
+{
+    return m_thread && m_thread->isRunning();
+}
+
+bool AdminJob::wait(int milliseconds)
+{
+    if (!m_thread)
+        return true;
+    return milliseconds < 0 ? m_thread->wait() : m_thread->wait(QDeadlineTimer(milliseconds));
+}
+
+bool AdminJob::report(qint64 done, qint64 total)
+{
+    QMetaObject::invokeMethod(this, [this, done, total] { Q_EMIT progress(done, total); }, Qt::QueuedConnection);
+    return !m_cancelled;
+}
+
+}  // namespace dbadmin

@@ -1,0 +1,45 @@
+#pragma once
+// Backup and restore of a company database as SQL dump files (the console's backup and restore
+// pages). A backup is written to a temporary file renamed on success; a restore first checks that
+// the file is SQL text the program can read and finds its character set, and reports the first
+// failing statement with its line in the file.
+#include "core/db/db_error.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace db {
+class Connection;
+}
+
+namespace dbadmin {
+
+struct DumpFileCheck {
+    bool ok = false;
+    QString charset;  // the character set to read the file in (utf8mb4, gbk, latin1, ...)
+    QString error;    // the user's text of what is wrong
+};
+
+// Whether `path` is a dump the restore can read: an existing, non-empty text file (no NUL bytes)
+// that begins with SQL. Its character set comes from a SET NAMES near the beginning, else
+// UTF-8 when the text is valid UTF-8, else GBK (the older programs' Chinese Windows dumps).
+DumpFileCheck CheckDumpFile(const QString& path);
+
+// Dumps the connection's database to `path` (temporary file, renamed on success). `onProgress`
+// after each object; false cancels (the target is then left as it was). Throws DbError or
+// std::runtime_error.
+void BackupDatabase(db::Connection& connection, const QString& path,
+                    const std::function<bool(int index, int count)>& onProgress = {});
+
+// Runs the dump file against the connection's database. `onProgress` with the bytes read and the
+// file's size after each statement; false stops the restore (returns false then; the statements
+// run so far stay applied). A failing statement throws a DbError whose message starts with its
+// line in the file.
+bool RestoreDatabase(db::Connection& connection, const QString& path,
+                     const std::function<bool(qint64 done, qint64 total)>& onProgress = {});
+
+// The progress of the pages: the percentage of `done` in `total` (0..100).
+int Percent(qint64 done, qint64 total);
+
+}  // namespace dbadmin

@@ -1,0 +1,393 @@
+// The administration console's work on the test server, without windows: names of new databases,
+// creation from the script of each language, widening of code columns, the decimal upgrade and
+// its resumption, backup and restore with the checks of the dump file.
+#include "core/db/connection.h"
+#include "core/data_module.h"
+#include "core/db/script_runner.h"
+#include "core/texts.h"
+#include "dbadmin/connection_profiles.h"
+#include "dbadmin_logic/column_widths.h"
+#include "dbadmin_logic/database_names.h"
+#include "dbadmin_logic/decimal_upgrade.h"
+#include "dbadmin_logic/dump_restore.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace dbadmin;
+
+namespace {
+
+class AdminLogic : public ::testing::Test {
+protected:
+    void SetUp() override { testenv::UseLanguage(QStringLiteral("ENGLISH")); }
+    testenv::ScratchProgramFolder folder;
+    QTemporaryDir files;
+};
+
+QStringList column(db::Connection& c, const QString& sql)
+{
+    QStringList values;
+    db::ResultSet rs = c.query(sql);
+    while (rs.next())
+        values.append(rs.text(0));
+    return values;
+}
+
+QStringList tablesOf(db::Connection& c, const QString& schema)
+{
+    return column(c, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' ORDER BY TABLE_NAME").arg(schema));
+}
+
+QMap<QString, QString> checksumsOf(db::Connection& c)
+{
+    QMap<QString, QString> sums;
+    for (const QString& t : column(c, QStringLiteral("SHOW FULL TABLES WHERE Table_type = 'BASE TABLE'"))) {
+        db::ResultSet rs = c.query(QStringLiteral("CHECKSUM TABLE `%1`").arg(t));
+        if (rs.next())
+            sums.insert(t, rs.text(1));
+    }
+    return sums;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+}  // namespace
+
+TEST_F(AdminLogic, DatabaseNamesAndHostList)
+{
+    const struct {
+        QString name;
+        bool safe;
+    } names[] = {
+        {"company_2026", true}, {"a$b", true}, {"帐套1", true}, {QString(64, u'x'), true},
+        {"", false}, {QString(65, u'x'), false}, {"x`; DROP DATABASE mysql; --", false}, {"a b", false},
+        {"a.b", false}, {"../etc", false}, {"a'b", false}, {"a\\b", false}, {"MySQL", false}, {"sys", false},
+    };
+    for (const auto& k : names)
+        EXPECT_EQ(IsSafeDatabaseName(k.name), k.safe) << k.name.toStdString();
+
+    const QString path = files.filePath(QStringLiteral("HostList.txt"));
+    EXPECT_TRUE(ReadHostList(path).isEmpty()) << "no file, no history";
+    ASSERT_TRUE(WriteHostList(path, {QStringLiteral("server1"), QString(), QStringLiteral(" 10.0.0.2 "), QStringLiteral("SERVER1")}));
+    EXPECT_EQ(ReadHostList(path), QStringList({QStringLiteral("server1"), QStringLiteral("10.0.0.2")}));
+}
+
+// The tables named by `tablelist` decide whether a database is a company database; the first
+// one missing is named.
+TEST_F(AdminLogic, TableListValidationNamesTheMissingTable)
+{
+    testenv::ScratchDatabase company;
+    db::Connection& c = company.connection();
+    bool empty = true;
+    EXPECT_EQ(MissingStockTable(c, &empty), QString());
+    EXPECT_FALSE(empty);
+    const QStringList required = TextByKey(QStringLiteral("tablelist")).split(u',');
+    ASSERT_GE(required.size(), 3);
+    c.exec(QStringLiteral("DROP TABLE `%1`").arg(required.last().trimmed()));
+    EXPECT_EQ(MissingStockTable(c, &empty), required.last().trimmed());
+    c.exec(QStringLiteral("DROP TABLE `%1`").arg(required[1].trimmed()));
+    EXPECT_EQ(MissingStockTable(c, &empty), required[1].trimmed()) << "the first missing in the list's order";
+    testenv::ScratchDatabase blank(QStringLiteral("latin1"), false);
+    EXPECT_EQ(MissingStockTable(blank.connection(), &empty), required.first().trimmed());
+    EXPECT_TRUE(empty);
+}
+
+// A new database gets every table of the language's script, in utf8mb4.
+TEST_F(AdminLogic, CreatedDatabaseHasEveryTableOfTheScriptInUtf8mb4)
+{
+    db::Connection server;
+    server.open(testenv::ServerParams());
+    for (const char* language : {"CHINESE_SIMPLIFIED", "ENGLISH"}) {
+        SCOPED_TRACE(language);
+        const QString script = testenv::ResourcesDir() + QStringLiteral("dbSQL/%1/stock.sql").arg(QLatin1String(language));
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QStringList expected;
+        static const QRegularExpression create(QStringLiteral("CREATE TABLE\\s+(?:IF NOT EXISTS\\s+)?`?(\\w+)`?"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        for (auto it = create.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();)
+            expected.append(it.next().captured(1).toLower());
+        expected.removeDuplicates();
+        expected.sort();
+        ASSERT_GT(expected.size(), 30);
+
+        const QString name = testenv::UniqueName(QStringLiteral("songda_new"));
+        CreateCompanyDatabase(server, name, script);
+        QStringList tables = tablesOf(server, name);
+        for (QString& t : tables)
+            t = t.toLower();
+        tables.sort();
+        EXPECT_EQ(tables, expected);
+        EXPECT_EQ(DatabaseCharset(server, name), QStringLiteral("utf8mb4"));
+        EXPECT_EQ(column(server, QStringLiteral("SELECT DISTINCT CHARACTER_SET_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1'"
+                                                " AND CHARACTER_SET_NAME IS NOT NULL").arg(name)),
+                  QStringList{QStringLiteral("utf8mb4")});
+        server.exec(QStringLiteral("DROP DATABASE `%1`").arg(name));
+    }
+}
+
+TEST_F(AdminLogic, WidthsOnlyGrowAndCoverEveryTableHoldingTheValue)
+{
+    testenv::ScratchDatabase company;
+    db::Connection& c = company.connection();
+    EXPECT_EQ(CurrentWidth(c, QStringLiteral("wz"), QStringLiteral("PartNumber")), 13);
+    EXPECT_EQ(CurrentWidth(c, QStringLiteral("nosuchtable"), QStringLiteral("x")), 0);
+
+    for (const WidthGroupInfo& info : WidthGroups()) {
+        SCOPED_TRACE(info.boxName);
+        const QList<TextColumn> before = GroupColumns(c, info.group);
+        ASSERT_FALSE(before.isEmpty());
+        const int current = CurrentWidth(c, QLatin1String(info.table), QLatin1String(info.column));
+        ASSERT_GE(current, info.minimum > 0 ? 1 : 0);
+        const int width = std::min(info.maximum, std::max(current, info.minimum) + 7);
+        WidenGroup(c, info.group, width);
+        const QList<TextColumn> after = GroupColumns(c, info.group);
+        ASSERT_EQ(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i) {
+            const TextColumn& was = before[i];
+            const TextColumn& now = after[i];
+            const QString where = was.table + u'.' + was.column;
+            const int cap = was.dataType == QLatin1String("char") ? 255 : 1 << 20;
+            EXPECT_EQ(now.width, std::max(was.width, std::min(width, cap))) << where.toStdString() << " grows, never shrinks";
+            EXPECT_EQ(now.nullable, was.nullable) << where.toStdString();
+            EXPECT_EQ(now.defaultExpr, was.defaultExpr) << where.toStdString();
+            EXPECT_EQ(now.dataType, was.dataType) << where.toStdString();
+            EXPECT_EQ(now.collation, was.collation) << where.toStdString();
+        }
+        // A narrower width changes nothing.
+        EXPECT_TRUE(WidenStatements(c, info.group, width - 1).isEmpty());
+    }
+
+    // The item code is in every table with a PartNumber column, the employee number also in the
+    // attachments and as the salesman of the notes.
+    const auto tablesWith = [&](WidthGroup g) {
+        QStringList list;
+        for (const TextColumn& t : GroupColumns(c, g))
+            list.append(t.table + u'.' + t.column);
+        return list;
+    };
+    for (const char* t : {"wz.PartNumber", "xsfs_wz.PartNumber", "promotion_wz.PartNumber", "xsd.PartNumber", "uomtrans.PartNumber"})
+        EXPECT_TRUE(tablesWith(WidthGroup::PartNumber).contains(QLatin1String(t), Qt::CaseInsensitive)) << t;
+    for (const char* t : {"person.WorkingNO", "attachments_person.WorkingNO", "xsdhz.Saler"})
+        EXPECT_TRUE(tablesWith(WidthGroup::WorkingNO).contains(QLatin1String(t), Qt::CaseInsensitive)) << t;
+    for (const char* t : {"customer.CustomerNO", "xsdhz.CustomerNO", "attachments_customer.CustomerNO", "other_account_customer.CustomerNO"})
+        EXPECT_TRUE(tablesWith(WidthGroup::CustomerNO).contains(QLatin1String(t), Qt::CaseInsensitive)) << t;
+    EXPECT_FALSE(tablesWith(WidthGroup::ItemName).contains(QStringLiteral("person.Name"))) << "an employee's name is no item name";
+
+    // The longest codes still fit the indexes, and the data keeps working.
+    WidenGroup(c, WidthGroup::PartNumber, 254);
+    WidenGroup(c, WidthGroup::CustomerNO, 254);
+    c.exec(QStringLiteral("INSERT INTO wz (PartNumber, Name) VALUES ('%1', 'long')").arg(QString(254, u'P')));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM wz WHERE PartNumber = '%1'").arg(QString(254, u'P'))), QStringLiteral("1"));
+}
+
+// An index that would outgrow the key length refuses the whole group before any table changes.
+TEST_F(AdminLogic, WideningPastTheKeyLengthChangesNothing)
+{
+    testenv::ScratchDatabase company;
+    db::Connection& c = company.connection();
+    c.exec(QStringLiteral("CREATE TABLE bigkey (id INT PRIMARY KEY, a VARCHAR(250), b VARCHAR(250), c VARCHAR(250), PartNumber VARCHAR(13),"
+                          " KEY wide (a, b, c, PartNumber)) DEFAULT CHARSET = utf8mb4"));
+    try {
+        WidenGroup(c, WidthGroup::PartNumber, 100);
+        ADD_FAILURE() << "widened past the key length";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.code(), 1071u);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("bigkey"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(CurrentWidth(c, QStringLiteral("wz"), QStringLiteral("PartNumber")), 13) << "no table was changed";
+    EXPECT_EQ(CurrentWidth(c, QStringLiteral("xsd"), QStringLiteral("PartNumber")), 13);
+}
+
+namespace {
+
+// The old layout: xsdhz and seven more tables with five floating-point columns each, NULLs
+// among the values, plus decimals without a default (40 columns in all) and one decimal with a
+// default that must stay as it is.
+void createOldLayout(db::Connection& c)
+{
+    c.exec(QStringLiteral("CREATE TABLE xsdhz (VoucherNO VARCHAR(12) PRIMARY KEY, TotalQuantity DOUBLE, TotalAmount DOUBLE NOT NULL,"
+                          " TaxAmount DOUBLE, Discount DOUBLE COMMENT '折扣', Freight FLOAT, Kept DECIMAL(10,2) DEFAULT 1.50)"));
+    c.exec(QStringLiteral("INSERT INTO xsdhz VALUES ('V1', 1.5, 2.25, NULL, NULL, 3, NULL), ('V2', NULL, 0.1, 7, 8, NULL, 2.5)"));
+    for (int t = 1; t <= 6; ++t) {
+        c.exec(QStringLiteral("CREATE TABLE zold%1 (id INT PRIMARY KEY, q1 DOUBLE, q2 DOUBLE, q3 DOUBLE, q4 DOUBLE, q5 DOUBLE)").arg(t));
+        c.exec(QStringLiteral("INSERT INTO zold%1 VALUES (1, 1.125, NULL, 3, NULL, 5), (2, NULL, NULL, NULL, NULL, NULL)").arg(t));
+    }
+    c.exec(QStringLiteral("CREATE TABLE zzdec (id INT PRIMARY KEY, d1 DECIMAL(20,4), d2 DECIMAL(20,4) NOT NULL, d3 DECIMAL(20,4),"
+                          " d4 DECIMAL(20,4), d5 DECIMAL(20,4))"));
+    c.exec(QStringLiteral("INSERT INTO zzdec VALUES (1, NULL, 2.5, 3.25, NULL, NULL)"));
+}
+
+}  // namespace
+
+TEST_F(AdminLogic, DecimalUpgradeConvertsResumesAfterCancelAndLeavesNoDouble)
+{
+    testenv::ScratchDatabase company(QStringLiteral("utf8mb4"), false);
+    db::Connection& c = company.connection();
+    createOldLayout(c);
+    ASSERT_EQ(GetColCount(c), 40);
+
+    // Cancel once 10 of the 40 columns are done (the tables are converted whole).
+    DecimalUpgrade first(c);
+    QList<QPair<int, int>> seen;
+    first.onProgress = [&](int done, int total) {
+        seen.append({done, total});
+        return done < 10;
+    };
+    EXPECT_EQ(first.run(), 10);
+    EXPECT_EQ(seen.last(), qMakePair(10, 40));
+    EXPECT_EQ(GetColCount(c), 30) << "the rest is offered again at the next start";
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()"
+                                      " AND TABLE_NAME = 'xsdhz' AND COLUMN_NAME = 'TotalQuantity'")),
+              QStringLiteral("decimal")) << "the marker column is done, yet the upgrade is not";
+
+    DecimalUpgrade second(c);
+    int reports = 0;
+    second.onProgress = [&](int, int total) {
+        ++reports;
+        EXPECT_EQ(total, 30);
+        return true;
+    };
+    EXPECT_EQ(second.run(), 30);
+    EXPECT_EQ(reports, 1 + 6) << "a report at the start and after each of the six tables left";
+    EXPECT_EQ(GetColCount(c), 0);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()"
+                                      " AND DATA_TYPE IN ('double', 'float')")),
+              QStringLiteral("0"));
+
+    // Values kept, NULLs gone, nullability, comments and the decimal with a default as they were.
+    EXPECT_EQ(column(c, QStringLiteral("SELECT CONCAT_WS('|', TotalQuantity, TotalAmount, TaxAmount, Discount, Freight, IFNULL(Kept, 'null'))"
+                                       " FROM xsdhz ORDER BY VoucherNO")),
+              QStringList({QStringLiteral("1.50000000|2.25000000|0.00000000|0.00000000|3.00000000|null"),
+                           QStringLiteral("0.00000000|0.10000000|7.00000000|8.00000000|0.00000000|2.50")}));
+    EXPECT_EQ(column(c, QStringLiteral("SELECT CONCAT_WS('|', q1, q2, q5) FROM zold3 ORDER BY id")),
+              QStringList({QStringLiteral("1.12500000|0.00000000|5.00000000"), QStringLiteral("0.00000000|0.00000000|0.00000000")}));
+    EXPECT_EQ(column(c, QStringLiteral("SELECT CONCAT_WS('|', d1, d2, d3) FROM zzdec")), QStringList{QStringLiteral("0.00000000|2.50000000|3.25000000")});
+    EXPECT_EQ(column(c, QStringLiteral("SELECT CONCAT_WS('|', COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, COLUMN_COMMENT)"
+                                       " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'xsdhz'"
+                                       " AND COLUMN_NAME IN ('TotalAmount', 'Discount', 'Kept') ORDER BY ORDINAL_POSITION")),
+              QStringList({QStringLiteral("TotalAmount|decimal(48,8)|NO|0.00000000|"), QStringLiteral("Discount|decimal(48,8)|YES|0.00000000|折扣"),
+                           QStringLiteral("Kept|decimal(10,2)|YES|1.50|")}));
+
+    // A fresh company database has nothing to upgrade.
+    testenv::ScratchDatabase fresh;
+    EXPECT_EQ(GetColCount(fresh.connection()), 0);
+}
+
+TEST_F(AdminLogic, OneAlterPerTableAfterTheNullUpdate)
+{
+    const UpgradeTable t{QStringLiteral("xsd"), {{QStringLiteral("Quantity"), true, QString()}, {QStringLiteral("Price"), false, QStringLiteral("单价")}}};
+    EXPECT_EQ(UpgradeStatements(t),
+              QStringList({QStringLiteral("UPDATE `xsd` SET `Quantity` = IFNULL(`Quantity`, 0) WHERE `Quantity` IS NULL"),
+                           QStringLiteral("ALTER TABLE `xsd` MODIFY `Quantity` decimal(48,8) NULL DEFAULT 0, MODIFY `Price` decimal(48,8) NOT NULL"
+                                          " DEFAULT 0 COMMENT \"单价\"")}));
+}
+
+TEST_F(AdminLogic, BackupThenRestoreIntoANewDatabaseGivesEqualTables)
+{
+    testenv::ScratchDatabase source;
+    db::ScriptRunner(source.connection()).runFile(testenv::ResourcesDir() + QStringLiteral("demo/demo_data.sql"));
+    source.connection().exec(QStringLiteral("INSERT INTO bm (DepartmentNO, DepartmentName) VALUES ('Z9', '仓库 \\'A\\' 😀')"));
+    const QString dump = files.filePath(QStringLiteral("backup.sql"));
+    QList<int> objects;
+    BackupDatabase(source.connection(), dump, [&](int index, int) {
+        objects.append(index);
+        return true;
+    });
+    EXPECT_FALSE(objects.isEmpty());
+    EXPECT_TRUE(QFile::exists(dump));
+    EXPECT_TRUE(QDir(files.path()).entryList(QDir::Files) == QStringList{QStringLiteral("backup.sql")}) << "no temporary file left";
+
+    const DumpFileCheck check = CheckDumpFile(dump);
+    ASSERT_TRUE(check.ok) << check.error.toStdString();
+    EXPECT_EQ(check.charset, QStringLiteral("utf8mb4"));
+
+    testenv::ScratchDatabase target(QStringLiteral("utf8mb4"), false);
+    qint64 last = 0;
+    EXPECT_TRUE(RestoreDatabase(target.connection(), dump, [&](qint64 done, qint64 total) {
+        EXPECT_GE(done, last);
+        EXPECT_LE(done, total);
+        last = done;
+        return true;
+    }));
+    EXPECT_EQ(last, QFileInfo(dump).size());
+    const auto before = checksumsOf(source.connection());
+    EXPECT_GT(before.size(), 30);
+    EXPECT_EQ(checksumsOf(target.connection()), before);
+
+    // A backup that is cancelled leaves no file under the name.
+    const QString cancelled = files.filePath(QStringLiteral("cancelled.sql"));
+    EXPECT_ANY_THROW(BackupDatabase(source.connection(), cancelled, [](int index, int) { return index < 3; }));
+    EXPECT_FALSE(QFile::exists(cancelled));
+}
+
+TEST_F(AdminLogic, DumpFilesAreCheckedAndAFailingStatementIsFoundByItsLine)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;  // empty with missing: no file
+        bool missing;
+        bool ok;
+        const char* charset;
+    } cases[] = {
+        {"missing", {}, true, false, ""},
+        {"empty", "", false, false, ""},
+        {"picture", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), false, false, ""},
+        {"plain text", "Dear customer,\nthe goods arrive on Monday.\n", false, false, ""},
+        {"utf8 dump", "-- dump\nSET NAMES utf8mb4;\nINSERT INTO t VALUES ('送达');\n", false, true, "utf8mb4"},
+        {"utf8 without SET NAMES", "CREATE TABLE t (a TEXT);\nINSERT INTO t VALUES ('送达');\n", false, true, "utf8mb4"},
+        {"gbk without SET NAMES", QByteArray("INSERT INTO t VALUES ('") + QByteArray("\xcb\xcd\xb4\xef") + "');\n", false, true, "gbk"},
+        {"latin1 dump", "/*!40101 SET NAMES latin1 */;\nDROP TABLE IF EXISTS t;\n", false, true, "latin1"},
+        {"byte order mark", "\xEF\xBB\xBFSET NAMES utf8;\n", false, true, "utf8mb4"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString path = files.filePath(QStringLiteral("case.sql"));
+        QFile::remove(path);
+        if (!k.missing)
+            writeFile(path, k.bytes);
+        const DumpFileCheck check = CheckDumpFile(path);
+        EXPECT_EQ(check.ok, k.ok) << check.error.toStdString();
+        EXPECT_EQ(check.error.isEmpty(), k.ok);
+        if (k.ok)
+            EXPECT_EQ(check.charset, QLatin1String(k.charset));
+    }
+
+    // A corrupt dump: the statement on line 7 (after comments and a statement over two lines)
+    // fails; the error names its line and the statements before it ran.
+    testenv::ScratchDatabase target(QStringLiteral("utf8mb4"), false);
+    const QString corrupt = files.filePath(QStringLiteral("corrupt.sql"));
+    writeFile(corrupt, "-- Songda dump\nSET NAMES utf8mb4;\nCREATE TABLE t (a INT,\n  b TEXT);\n/* rows */\nINSERT INTO t VALUES (1, 'x;y');\n"
+                       "INSERT INTO t VALUES (2, 'z') garbage;\nINSERT INTO t VALUES (3, 'never');\n");
+    try {
+        RestoreDatabase(target.connection(), corrupt);
+        ADD_FAILURE() << "the corrupt dump was restored";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.code(), 1064u);
+        EXPECT_TRUE(e.message().startsWith(FormatText(TextByKey(QStringLiteral("RestoreErrorAtLine")), {QStringLiteral("7"), QString()})))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(target.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
+
+    // Line numbers hold across the pieces a long file is read in.
+    db::ScriptSplitter splitter;
+    const QByteArray text = "\n\nSELECT 1;\n-- note\n\nSELECT\n 2; SELECT 3;\n\n\n# x\nSELECT 'a\nb';\nSELECT 4";
+    for (const char c : text)
+        splitter.feed(QByteArrayView(&c, 1));
+    splitter.finish();
+    QList<int> lines;
+    QByteArray statement;
+    while (splitter.next(&statement))
+        lines.append(splitter.lastLine());
+    EXPECT_EQ(lines, QList<int>({3, 6, 7, 11, 13}));
+}
