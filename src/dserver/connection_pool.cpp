@@ -1,5 +1,7 @@
 #include "dserver/connection_pool.h"
 
+#include <algorithm>
+
 namespace dserver {
 
 PooledConnection::PooledConnection(const db::ConnectParams& params) : m_params(params)
@@ -41,21 +43,51 @@ void PooledConnection::drop()
     m_connection.close();
 }
 
-ConnectionPool::ConnectionPool(db::ConnectParams params, int idleLimit) : m_params(std::move(params)), m_idleLimit(idleLimit) {}
+ConnectionPool::ConnectionPool(db::ConnectParams params, int idleLimit, int maxOpen)
+    : m_params(std::move(params)), m_idleLimit(idleLimit), m_maxOpen(std::max(1, maxOpen))
+{
+}
 
 ConnectionPool::Lease ConnectionPool::acquire()
 {
+    using Clock = std::chrono::steady_clock;
     std::unique_ptr<PooledConnection> connection;
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        if (m_failure && Clock::now() - m_failedAt < std::chrono::seconds(2))
+            throw *m_failure;
+        if (m_idle.empty() && m_open >= m_maxOpen
+            && !m_returned.wait_for(lock, std::chrono::seconds(5), [this] { return !m_idle.empty() || m_open < m_maxOpen; }))
+            throw db::DbError(0, QStringLiteral("All database connections of the service are in use."));
         if (!m_idle.empty()) {
             connection = std::move(m_idle.back());
             m_idle.pop_back();
         }
+        ++m_open;
     }
-    if (!connection)
-        connection = std::make_unique<PooledConnection>(m_params);
-    connection->ensureOpen();  // throws: the connection is simply not kept
+    try {
+        if (!connection)
+            connection = std::make_unique<PooledConnection>(m_params);
+        connection->ensureOpen();
+    } catch (const db::DbError& e) {
+        std::lock_guard lock(m_mutex);
+        --m_open;
+        m_returned.notify_one();
+        if (e.isConnectionLost()) {
+            m_failure = e;
+            m_failedAt = Clock::now();
+        }
+        throw;
+    } catch (...) {
+        std::lock_guard lock(m_mutex);
+        --m_open;
+        m_returned.notify_one();
+        throw;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_failure.reset();
+    }
     return Lease(*this, std::move(connection));
 }
 
@@ -66,6 +98,9 @@ void ConnectionPool::giveBack(std::unique_ptr<PooledConnection> connection)
     std::lock_guard lock(m_mutex);
     if (int(m_idle.size()) < m_idleLimit)
         m_idle.push_back(std::move(connection));
+    else
+        --m_open;
+    m_returned.notify_one();
 }
 
 void ConnectionPool::clear()
@@ -74,6 +109,7 @@ void ConnectionPool::clear()
     {
         std::lock_guard lock(m_mutex);
         idle.swap(m_idle);
+        m_open -= int(idle.size());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "dserver/named_queries.h"
 
+#include <QElapsedTimer>
+
 #include "core/ini_file.h"
 
 #include <sys/stat.h>
@@ -143,6 +145,19 @@ NamedQueries::NamedQueries(QString path) : m_path(std::move(path)) {}
 
 std::shared_ptr<const NamedQueries::Catalog> NamedQueries::current()
 {
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    const qint64 now = clock.elapsed();
+    const qint64 checked = m_checkedMs.load(std::memory_order_relaxed);
+    if (checked >= 0 && now - checked < 1000) {
+        std::lock_guard lock(m_mutex);
+        if (m_catalog)
+            return m_catalog;
+    }
+    m_checkedMs.store(now, std::memory_order_relaxed);
     struct stat st {};
     const QByteArray local = m_path.toLocal8Bit();
     const bool exists = ::stat(local.constData(), &st) == 0;

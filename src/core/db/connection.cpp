@@ -204,6 +204,8 @@ void Connection::open(const ConnectParams& params)
             kept.append(m);
     if (kept.join(u',') != mode)
         exec(QStringLiteral("SET SESSION sql_mode = '%1'").arg(kept.join(u',')));
+    if (!params.sessionSetup.isEmpty())
+        exec(params.sessionSetup);
 }
 
 void Connection::configureCodec()

@@ -28,6 +28,8 @@ struct ConnectParams {
     int connectTimeoutSeconds = 10;
     int readTimeoutSeconds = 1800;  // long enough for big reports, short enough to notice a dead peer
     int writeTimeoutSeconds = 600;
+    // Run after every open and reopen (session limits of a service's connections); empty: nothing.
+    QString sessionSetup;
 };
 
 // Appends UTF-8 text escaped for a string literal exactly as the server's client library escapes it

@@ -62,6 +62,9 @@ private:
     std::vector<FieldInfo> m_fields;
     std::vector<Column> m_columns;
     std::unique_ptr<char[]> m_bindStorage;  // MYSQL_BIND array of the result
+    std::vector<char> m_params;             // MYSQL_BIND array of the parameters
+    std::vector<unsigned long> m_paramLengths;
+    std::vector<char> m_paramNulls;
     bool m_hasResult = false;
 };
 
