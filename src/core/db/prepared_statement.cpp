@@ -96,23 +96,34 @@ void PreparedStatement::execute(const QList<BoundValue>& values)
     const unsigned int count = mysql_stmt_field_count(m_stmt);
     if (count == 0) {  // no rows: an update, insert or delete
         m_fields.clear();
+        m_signature.clear();
         m_columns.clear();
         m_bindStorage.reset();
         return;
     }
-    // The same statement gives the same columns each time: their descriptions and buffers are
-    // kept from the last run (bound again, which only copies the binds).
-    if (m_fields.size() != count) {
+    // A statement run again usually gives the same columns: their descriptions and buffers are
+    // kept from the last run (bound again, which only copies the binds). The columns the server
+    // sent with this run are compared first, without copying them, since a value bound with
+    // another type can change a column's type ("select ?").
+    const MYSQL_FIELD* fields = mariadb_stmt_fetch_fields(m_stmt);
+    if (!fields)
+        return;
+    bool same = m_fields.size() == count && m_signature.size() == count;
+    for (unsigned int i = 0; same && i < count; ++i) {
+        const FieldSignature& f = m_signature[i];
+        same = f.type == int(fields[i].type) && f.flags == fields[i].flags && f.charset == fields[i].charsetnr
+               && f.length == fields[i].length && f.name == QByteArrayView(fields[i].name, qsizetype(fields[i].name_length));
+    }
+    if (!same) {
         m_fields.clear();
         m_columns.clear();
+        m_signature.clear();
         m_bindStorage.reset();
-        MYSQL_RES* meta = mysql_stmt_result_metadata(m_stmt);
-        if (!meta)
-            return;
-        const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
-        for (unsigned int i = 0; i < count; ++i)
+        for (unsigned int i = 0; i < count; ++i) {
             m_fields.push_back(DescribeField(fields[i]));
-        mysql_free_result(meta);
+            m_signature.push_back({int(fields[i].type), fields[i].flags, fields[i].charsetnr, fields[i].length,
+                                   QByteArray(fields[i].name, qsizetype(fields[i].name_length))});
+        }
     }
     m_hasResult = true;
     bindColumns();
