@@ -9,6 +9,9 @@ PooledConnection::PooledConnection(const db::ConnectParams& params) : m_params(p
     // A connection killed by the server or dropped by the network while idle is reopened by the
     // next statement instead of failing the next request.
     m_connection.setAutoReconnect(true);
+    // The service's statements are reads or single writes that are safe to send again: a closed
+    // connection is found by the statement itself, not by a poll() before each one.
+    m_connection.setCheckBeforeStatement(false);
 }
 
 void PooledConnection::ensureOpen()

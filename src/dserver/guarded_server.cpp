@@ -45,7 +45,7 @@ public:
         m_idle = !first;
     }
     // The first byte of a request is here (or buffered).
-    bool waitForRequest() { return m_off < m_len || waitReadable(); }
+    bool waitForRequest() { return flush() && (m_off < m_len || waitReadable()); }
     void requestArrived() { m_idle = false; }
 
     bool handshake()
@@ -73,6 +73,8 @@ public:
     ssize_t read(char* ptr, size_t size) override
     {
         if (m_off == m_len) {
+            if (!flush())
+                return -1;
             const ssize_t n = receive(m_buffer, sizeof m_buffer);
             if (n <= 0)
                 return n;
@@ -85,7 +87,40 @@ public:
         return ssize_t(n);
     }
 
+    // The library writes an answer's head and body separately: they are collected and sent
+    // together before the next wait for the client (one segment, one wake-up of the client).
     ssize_t write(const char* ptr, size_t size) override
+    {
+        if (m_out.size() + size <= kCollect) {
+            m_out.append(ptr, size);
+            return ssize_t(size);
+        }
+        if (!flush())
+            return -1;
+        if (size <= kCollect) {
+            m_out.append(ptr, size);
+            return ssize_t(size);
+        }
+        return send(ptr, size);
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(true, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { address(false, ip, port); }
+    socket_t socket() const override { return m_sock; }
+
+    bool flush()
+    {
+        if (m_out.empty())
+            return true;
+        const bool ok = send(m_out.data(), m_out.size()) == ssize_t(m_out.size());
+        m_out.clear();
+        return ok;
+    }
+
+private:
+    static constexpr size_t kCollect = 64 * 1024;
+
+    ssize_t send(const char* ptr, size_t size)
     {
         size_t done = 0;
         while (done < size) {
@@ -112,11 +147,6 @@ public:
         return ssize_t(done);
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { address(false, ip, port); }
-    socket_t socket() const override { return m_sock; }
-
-private:
     // What is left of the time to wait for the request now; negative when it is up.
     int remainingMs() const
     {
@@ -209,6 +239,7 @@ private:
     char m_buffer[4096];
     size_t m_off = 0;
     size_t m_len = 0;
+    std::string m_out;  // written, not yet sent
 };
 
 }  // namespace
@@ -408,6 +439,7 @@ void ServeConnection(int sock, SSL_CTX* ctx, const ConnectionLimits& limits, con
                 break;
             --left;
         }
+        stream.flush();
         if (ssl) {
             SSL_shutdown(ssl);
             SSL_free(ssl);

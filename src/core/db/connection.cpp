@@ -303,7 +303,7 @@ void Connection::raiseError(const QString& context, bool outcomeUnknown)
 
 void Connection::sendQuery(const QByteArray& sql)
 {
-    if (mayReconnect() && (!m_mysql || closedByServer(m_mysql)))
+    if (mayReconnect() && (!m_mysql || (m_checkBeforeStatement && closedByServer(m_mysql))))
         reopen();
     ensureOpen();
     if (mysql_real_query(m_mysql, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
