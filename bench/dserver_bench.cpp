@@ -9,6 +9,8 @@
 // The timed wrk run has no Lua script: a response() callback makes wrk copy every answer into Lua
 // and costs CPU on the same two cores the service and the database share. The P-Result of the
 // answers is counted in a separate short run with the script.
+// First the "HTTP floor" is printed: a trivial cpp-httplib server with a fixed answer under the
+// same wrk, the most any HTTP service can do here.
 // Prints requests/s, p50 and p99 for both sides and "NAME: ratio=R" with R = bare/ours (lower is
 // better). SONGDA_BENCH_SECONDS shortens the 20 s of each side; SONGDA_BENCH_WORKERS sets the
 // service's worker count (default 16).
@@ -291,6 +293,25 @@ int main(int argc, char** argv)
         {"dserver_anitem", base + QStringLiteral("&P-action=anitem&V-partnumber=P05000"),
          QStringLiteral("select %1 from wz where partnumber=\"P05000\" limit 0,1").arg(itemColumns).toUtf8(), false, {}},
     };
+    // The HTTP floor: a bare cpp-httplib server answering a fixed 200-byte body, driven by the same
+    // wrk for a few seconds. It tells the cost of HTTP on this machine apart from the service's own.
+    {
+        httplib::Server floor;
+        floor.new_task_queue = [] { return new httplib::ThreadPool(16); };
+        const std::string body(200, 'x');
+        floor.set_pre_routing_handler([&body](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "application/json");
+            return httplib::Server::HandlerResponse::Handled;
+        });
+        const int floorPort = floor.bind_to_any_port("127.0.0.1");
+        std::thread floorThread([&floor] { floor.listen_after_bind(); });
+        while (!floor.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (const auto f = runWrk(QStringLiteral("http://127.0.0.1:%1/").arg(floorPort), std::min(seconds, 5), false))
+            print("floor", *f);
+        floor.stop();
+        floorThread.join();
+    }
     int status = 0;
     double worst = 0;
     for (const Case& c : cases) {

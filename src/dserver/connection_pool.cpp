@@ -1,6 +1,7 @@
 #include "dserver/connection_pool.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace dserver {
 
@@ -46,8 +47,48 @@ void PooledConnection::drop()
     m_connection.close();
 }
 
+namespace {
+
+struct ThreadConnection {
+    bool enabled = false;
+    quint64 pool = 0;
+    std::unique_ptr<PooledConnection> connection;
+};
+thread_local ThreadConnection t_kept;
+
+quint64 NextPoolId()
+{
+    static std::atomic<quint64> ids{0};
+    return ++ids;
+}
+
+}  // namespace
+
+void ConnectionPool::KeepConnectionOnThisThread()
+{
+    t_kept.enabled = true;
+}
+
+bool ConnectionPool::takeThreadConnection(std::unique_ptr<PooledConnection>& connection)
+{
+    if (!t_kept.enabled || t_kept.pool != m_id || !t_kept.connection)
+        return false;
+    connection = std::move(t_kept.connection);
+    return true;
+}
+
+bool ConnectionPool::keepThreadConnection(std::unique_ptr<PooledConnection>& connection)
+{
+    if (!t_kept.enabled || (t_kept.connection && t_kept.pool == m_id))
+        return false;
+    // A connection of a pool that is gone is simply closed here.
+    t_kept.pool = m_id;
+    t_kept.connection = std::move(connection);
+    return true;
+}
+
 ConnectionPool::ConnectionPool(db::ConnectParams params, int idleLimit, int maxOpen)
-    : m_params(std::move(params)), m_idleLimit(idleLimit), m_maxOpen(std::max(1, maxOpen))
+    : m_id(NextPoolId()), m_params(std::move(params)), m_idleLimit(idleLimit), m_maxOpen(std::max(1, maxOpen))
 {
 }
 
@@ -55,6 +96,18 @@ ConnectionPool::Lease ConnectionPool::acquire()
 {
     using Clock = std::chrono::steady_clock;
     std::unique_ptr<PooledConnection> connection;
+    if (takeThreadConnection(connection)) {
+        try {
+            connection->ensureOpen();
+        } catch (...) {
+            // Closed: the next request opens a new one.
+            std::lock_guard lock(m_mutex);
+            --m_open;
+            m_returned.notify_one();
+            throw;
+        }
+        return Lease(*this, std::move(connection));
+    }
     {
         std::unique_lock lock(m_mutex);
         if (m_failure && Clock::now() - m_failedAt < std::chrono::seconds(2))
@@ -96,7 +149,7 @@ ConnectionPool::Lease ConnectionPool::acquire()
 
 void ConnectionPool::giveBack(std::unique_ptr<PooledConnection> connection)
 {
-    if (!connection)
+    if (!connection || keepThreadConnection(connection))
         return;
     std::lock_guard lock(m_mutex);
     if (int(m_idle.size()) < m_idleLimit)

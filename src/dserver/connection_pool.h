@@ -64,10 +64,17 @@ public:
     Lease acquire();
     // Closes every idle connection (stopping the service).
     void clear();
+    // The calling thread (a worker of the service) keeps the connection it used for its next
+    // request instead of giving it back: no lock per request. It is closed when the thread ends.
+    static void KeepConnectionOnThisThread();
 
 private:
     void giveBack(std::unique_ptr<PooledConnection> connection);
 
+    bool takeThreadConnection(std::unique_ptr<PooledConnection>& connection);
+    bool keepThreadConnection(std::unique_ptr<PooledConnection>& connection);
+
+    const quint64 m_id;  // unique over all pools, for the threads' kept connections
     db::ConnectParams m_params;
     int m_idleLimit;
     int m_maxOpen;

@@ -104,8 +104,21 @@ public:
         return send(ptr, size);
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { address(false, ip, port); }
+    // Asked for every request by the library: looked up once per connection.
+    void get_remote_ip_and_port(std::string& ip, int& port) const override
+    {
+        if (m_remotePort < 0)
+            address(true, m_remoteIp, m_remotePort);
+        ip = m_remoteIp;
+        port = m_remotePort;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override
+    {
+        if (m_localPort < 0)
+            address(false, m_localIp, m_localPort);
+        ip = m_localIp;
+        port = m_localPort;
+    }
     socket_t socket() const override { return m_sock; }
 
     bool flush()
@@ -240,6 +253,10 @@ private:
     size_t m_off = 0;
     size_t m_len = 0;
     std::string m_out;  // written, not yet sent
+    mutable std::string m_remoteIp;
+    mutable int m_remotePort = -1;
+    mutable std::string m_localIp;
+    mutable int m_localPort = -1;
 };
 
 }  // namespace

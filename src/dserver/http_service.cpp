@@ -201,7 +201,10 @@ bool HttpService::start()
     auto install = [&](auto& guarded) {
         guarded.limits = limits;
         guarded.new_task_queue = [&guarded, workers, queueLength, limits, busy, tls = d->tls] {
-            auto* pool = new BoundedPool(workers, queueLength, limits, [&guarded](int sock) { guarded.serveSocket(sock); }, busy, tls);
+            auto* pool = new BoundedPool(workers, queueLength, limits, [&guarded](int sock) {
+                ConnectionPool::KeepConnectionOnThisThread();
+                guarded.serveSocket(sock);
+            }, busy, tls);
             guarded.waiting = &pool->waiting();
             return pool;
         };

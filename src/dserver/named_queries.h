@@ -53,6 +53,7 @@ public:
 
 private:
     struct Catalog {
+        quint64 generation = 0;
         bool exists = false;
         qint64 modified = -1;
         qint64 size = -1;
@@ -64,7 +65,8 @@ private:
     QString m_path;
     std::mutex m_mutex;
     std::shared_ptr<const Catalog> m_catalog;
-    std::atomic<qint64> m_checkedMs{-1};  // when the file was last looked at (monotonic)
+    std::atomic<qint64> m_checkedMs{-1};
+    std::atomic<quint64> m_generation{0};  // that of m_catalog  // when the file was last looked at (monotonic)
 };
 
 }  // namespace dserver

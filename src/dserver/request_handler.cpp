@@ -291,14 +291,14 @@ Reply RequestHandler::login(PooledConnection& c, const Request& request)
 
 RequestHandler::Rights RequestHandler::checkToken(PooledConnection& c, const QString& token, const QString& peerAddress)
 {
-    const QString digest = TokenDigest(token);
     const qint64 now = monotonicMs();
     {
-        std::lock_guard lock(m_tokensMutex);
-        const auto it = m_checkedTokens.constFind(digest);
+        std::shared_lock lock(m_tokensMutex);
+        const auto it = m_checkedTokens.constFind(token);
         if (it != m_checkedTokens.constEnd() && now - it->checkedMs < 1000)
             return it->rights;
     }
+    const QString digest = TokenDigest(token);
     if (!m_throttle.tokenCheckAllowed(peerAddress))
         fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("TokenTooSoon")));
     // A token expires when unused for more than 30 whole minutes (TIMESTAMPDIFF(MINUTE) > 30, that
@@ -328,7 +328,7 @@ RequestHandler::Rights RequestHandler::checkToken(PooledConnection& c, const QSt
         for (auto it = m_checkedTokens.begin(); it != m_checkedTokens.end();)
             it = now - it->checkedMs >= 1000 ? m_checkedTokens.erase(it) : std::next(it);
     }
-    m_checkedTokens.insert(digest, CheckedToken{rights, now});
+    m_checkedTokens.insert(token, CheckedToken{rights, now});
     return rights;
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 
 namespace dserver {
 
@@ -107,7 +108,7 @@ private:
         Rights rights;
         qint64 checkedMs = 0;
     };
-    std::mutex m_tokensMutex;
+    std::shared_mutex m_tokensMutex;  // many readers at once; a writer once a second
     QHash<QString, CheckedToken> m_checkedTokens;
 
     std::mutex m_columnsMutex;
