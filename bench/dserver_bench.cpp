@@ -297,7 +297,8 @@ int main(int argc, char** argv)
     // wrk for a few seconds. It tells the cost of HTTP on this machine apart from the service's own.
     {
         httplib::Server floor;
-        floor.new_task_queue = [] { return new httplib::ThreadPool(16); };
+        // A thread per connection: the library's pool keeps a connection on its thread while it is alive.
+        floor.new_task_queue = [] { return new httplib::ThreadPool(kWrkConnections); };
         const std::string body(200, 'x');
         floor.set_pre_routing_handler([&body](const httplib::Request&, httplib::Response& res) {
             res.set_content(body, "application/json");

@@ -169,6 +169,21 @@ bool HttpService::start()
         d->pool.reset();
         return false;
     }
+    // A named query the database refuses to prepare (a placeholder where no value may stand, two
+    // statements in one) is reported now, not first to a client.
+    try {
+        ConnectionPool::Lease lease = d->pool->acquire();
+        for (const auto& q : d->queries->all()) {
+            try {
+                lease->statement(q->prepared);
+            } catch (const db::DbError& e) {
+                const QString line = QStringLiteral("websrv.ini [%1] cannot be used: %2").arg(q->action, e.message());
+                WriteLog(line);
+                log(line);
+            }
+        }
+    } catch (const std::exception&) {
+    }
     d->handler = std::make_unique<RequestHandler>(*d->pool, *d->queries);
     d->handler->onLogin = [impl = d.get()] { impl->startRefresh(); };
 

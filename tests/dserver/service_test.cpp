@@ -259,6 +259,7 @@ TEST_F(ServiceTest, DatabaseErrorsAreAnsweredWithTheServersText)
     ASSERT_TRUE(a.valid);
     EXPECT_NE(a.json["msg"].get<std::string>().find("nosuchcolumn"), std::string::npos);
     EXPECT_EQ(a.json["stack"], "EDatabaseError");
+    EXPECT_TRUE(logLines().join(u'\n').contains(QStringLiteral("websrv.ini [bad] cannot be used:"))) << "said at the start";
 }
 
 TEST_F(ServiceTest, MobilePageIsServedAndNothingElseOfTheFolder)
