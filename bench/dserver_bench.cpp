@@ -299,6 +299,7 @@ int main(int argc, char** argv)
         httplib::Server floor;
         // A thread per connection: the library's pool keeps a connection on its thread while it is alive.
         floor.new_task_queue = [] { return new httplib::ThreadPool(kWrkConnections); };
+        floor.set_tcp_nodelay(true);  // as the service: otherwise Nagle's delay rules the figure
         const std::string body(200, 'x');
         floor.set_pre_routing_handler([&body](const httplib::Request&, httplib::Response& res) {
             res.set_content(body, "application/json");
