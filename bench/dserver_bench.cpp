@@ -1,6 +1,16 @@
 // The dynamic server under load: wrk with 64 connections against a named query returning 20 rows
 // and against anitem, each compared with a bare MariaDB Connector/C loop running the same
-// statements (the token check and the query) over 16 connections in the same run.
+// statements over 16 connections in the same run.
+// The same statements: the service asks the database about a token at most once a second (its
+// token cache) and renews the token's time at most once a second; the bare loop does exactly that
+// too (one check a second shared by its threads, with the renewal when the row says so), and then
+// runs the request's own statement: the named query prepared once per connection, anitem's text
+// statement with the service's select list (pictures as empty texts).
+// The timed wrk run has no Lua script: a response() callback makes wrk copy every answer into Lua
+// and costs CPU on the same two cores the service and the database share. The P-Result of the
+// answers is counted in a separate short run with the script.
+// First the "HTTP floor" is printed: a trivial cpp-httplib server with a fixed answer under the
+// same wrk, the most any HTTP service can do here.
 // Prints requests/s, p50 and p99 for both sides and "NAME: ratio=R" with R = bare/ours (lower is
 // better). SONGDA_BENCH_SECONDS shortens the 20 s of each side; SONGDA_BENCH_WORKERS sets the
 // service's worker count (default 16).
@@ -10,6 +20,7 @@
 #include "core/db/sql.h"
 #include "core/settings.h"
 #include "dserver/http_service.h"
+#include "dserver/request_handler.h"
 #include "dserver/service_settings.h"
 #include "users/password_hash.h"
 
@@ -54,13 +65,15 @@ double wrkMs(const QString& text)
     return unit == QLatin1String("us") ? v / 1000 : unit == QLatin1String("ms") ? v : unit == QLatin1String("s") ? v * 1000 : v * 60000;
 }
 
-std::optional<Figures> runWrk(const QString& url, int seconds)
+std::optional<Figures> runWrk(const QString& url, int seconds, bool checkResults)
 {
     QProcess wrk;
     wrk.setProcessChannelMode(QProcess::MergedChannels);
-    wrk.start(QStringLiteral("wrk"), {QStringLiteral("-t2"), QStringLiteral("-c%1").arg(kWrkConnections), QStringLiteral("-d%1s").arg(seconds),
-                                      QStringLiteral("--latency"), QStringLiteral("-s"),
-                                      QCoreApplication::applicationDirPath() + QStringLiteral("/dserver_wrk.lua"), url});
+    QStringList args = {QStringLiteral("-t2"), QStringLiteral("-c%1").arg(kWrkConnections), QStringLiteral("-d%1s").arg(seconds),
+                        QStringLiteral("--latency")};
+    if (checkResults)
+        args << QStringLiteral("-s") << QCoreApplication::applicationDirPath() + QStringLiteral("/dserver_wrk.lua");
+    wrk.start(QStringLiteral("wrk"), args << url);
     if (!wrk.waitForStarted(5000) || !wrk.waitForFinished((seconds + 60) * 1000)) {
         std::fprintf(stderr, "dserver: wrk did not run (is the package installed?)\n");
         return std::nullopt;
@@ -72,6 +85,8 @@ std::optional<Figures> runWrk(const QString& url, int seconds)
     const auto p50 = QRegularExpression(QStringLiteral("\\n\\s+50%\\s+(\\S+)")).match(out);
     const auto p99 = QRegularExpression(QStringLiteral("\\n\\s+99%\\s+(\\S+)")).match(out);
     const auto failed = QRegularExpression(QStringLiteral("P-Result failures: (\\d+)")).match(out);
+    if (checkResults && !failed.hasMatch())
+        return std::nullopt;
     const auto socketErrors = QRegularExpression(QStringLiteral("Socket errors: connect (\\d+), read (\\d+), write (\\d+), timeout (\\d+)")).match(out);
     const auto non2xx = QRegularExpression(QStringLiteral("Non-2xx or 3xx responses: (\\d+)")).match(out);
     if (!rps.hasMatch() || !p50.hasMatch() || !p99.hasMatch())
@@ -95,7 +110,8 @@ double percentile(std::vector<double>& sorted, double p)
 }
 
 // The bare side: kBareConnections threads, each with its own connection, running the token check
-// (and its once-a-second renewal, as the service does) and then the statement, for `seconds`.
+// once a second between them (and the renewal when due, as the service does) and the statement
+// for every request, for `seconds`.
 Figures runBare(const db::ConnectParams& params, const QByteArray& token, const QByteArray& statement, bool prepared,
                 const QByteArray& value, int seconds)
 {
@@ -103,6 +119,8 @@ Figures runBare(const db::ConnectParams& params, const QByteArray& token, const 
     std::atomic<long long> failures{0};
     std::vector<std::vector<double>> latencies(kBareConnections);
     std::vector<std::thread> threads;
+    std::atomic<long long> lastCheckMs{-1000000};
+    const auto begin = std::chrono::steady_clock::now();
     const QByteArray check = "select u.HidePrice,u.HideSellingPrice,u.HideEncryptGoods,l.LoginTime<now() from login l join user u on "
                              "u.ID=l.userid where l.token=\"" + token + "\" and l.LoginTime>now()-interval 31 minute";
     const QByteArray renew = "update login set LoginTime=now() where token=\"" + token + "\"";
@@ -126,15 +144,20 @@ Figures runBare(const db::ConnectParams& params, const QByteArray& token, const 
             auto& mine = latencies[size_t(t)];
             while (!stop) {
                 const auto start = std::chrono::steady_clock::now();
-                bool ok = mysql_real_query(m, check.constData(), check.size()) == 0;
-                MYSQL_RES* r = ok ? mysql_store_result(m) : nullptr;
-                MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
-                const bool renewNow = row && row[3] && row[3][0] == '1';
-                ok = ok && row;
-                if (r)
-                    mysql_free_result(r);
-                if (ok && renewNow)
-                    ok = mysql_real_query(m, renew.constData(), renew.size()) == 0;
+                const long long nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(start - begin).count();
+                long long last = lastCheckMs.load();
+                bool ok = true;
+                if (nowMs - last >= 1000 && lastCheckMs.compare_exchange_strong(last, nowMs)) {
+                    ok = mysql_real_query(m, check.constData(), check.size()) == 0;
+                    MYSQL_RES* r = ok ? mysql_store_result(m) : nullptr;
+                    MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
+                    const bool renewNow = row && row[3] && row[3][0] == '1';
+                    ok = ok && row;
+                    if (r)
+                        mysql_free_result(r);
+                    if (ok && renewNow)
+                        ok = mysql_real_query(m, renew.constData(), renew.size()) == 0;
+                }
                 if (ok && prepared) {
                     MYSQL_BIND bind{};
                     unsigned long length = static_cast<unsigned long>(value.size());
@@ -248,6 +271,14 @@ int main(int argc, char** argv)
         return 1;
     }
     const QByteArray token = QByteArray::fromStdString(login->body).mid(10, 36);
+    // The login table holds the token's digest; the bare side looks it up the same way.
+    const QByteArray storedToken = dserver::TokenDigest(QString::fromLatin1(token)).toLatin1();
+    QString itemColumns;
+    {
+        db::Connection c;
+        c.open(*company);
+        itemColumns = dserver::ItemColumnList(c);
+    }
     const QString base = QStringLiteral("http://127.0.0.1:%1/?V-token=%2").arg(service.port()).arg(QString::fromLatin1(token));
 
     struct Case {
@@ -260,8 +291,29 @@ int main(int argc, char** argv)
         {"dserver_query", base + QStringLiteral("&P-action=list20&from=P05000"),
          "select PartNumber,Name,Specification,Unit,SellingPrice from wz where PartNumber>=? order by PartNumber limit 20", true, "P05000"},
         {"dserver_anitem", base + QStringLiteral("&P-action=anitem&V-partnumber=P05000"),
-         "select * from wz where partnumber=\"P05000\" limit 0,1", false, {}},
+         QStringLiteral("select %1 from wz where partnumber=\"P05000\" limit 0,1").arg(itemColumns).toUtf8(), false, {}},
     };
+    // The HTTP floor: a bare cpp-httplib server answering a fixed 200-byte body, driven by the same
+    // wrk for a few seconds. It tells the cost of HTTP on this machine apart from the service's own.
+    {
+        httplib::Server floor;
+        // A thread per connection: the library's pool keeps a connection on its thread while it is alive.
+        floor.new_task_queue = [] { return new httplib::ThreadPool(kWrkConnections); };
+        floor.set_tcp_nodelay(true);  // as the service: otherwise Nagle's delay rules the figure
+        const std::string body(200, 'x');
+        floor.set_pre_routing_handler([&body](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "application/json");
+            return httplib::Server::HandlerResponse::Handled;
+        });
+        const int floorPort = floor.bind_to_any_port("127.0.0.1");
+        std::thread floorThread([&floor] { floor.listen_after_bind(); });
+        while (!floor.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (const auto f = runWrk(QStringLiteral("http://127.0.0.1:%1/").arg(floorPort), std::min(seconds, 5), false))
+            print("floor", *f);
+        floor.stop();
+        floorThread.join();
+    }
     int status = 0;
     double worst = 0;
     for (const Case& c : cases) {
@@ -271,10 +323,15 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("== %s: wrk -c%d -d%ds against %s\n", c.name, kWrkConnections, seconds, c.url.toUtf8().constData());
-        const auto ours = runWrk(c.url, seconds);
+        const auto checked = runWrk(c.url, 2, true);
+        if (!checked)
+            return 1;
+        std::printf("%s: %lld answers of the checking run were not P-Result 0\n", c.name, checked->failures);
+        auto ours = runWrk(c.url, seconds, false);
         if (!ours)
             return 1;
-        const Figures bare = runBare(*company, token, c.statement, c.prepared, c.value, seconds);
+        ours->failures += checked->failures;
+        const Figures bare = runBare(*company, storedToken, c.statement, c.prepared, c.value, seconds);
         print("ours", *ours);
         print("bare", bare);
         if (ours->failures > 0 || bare.failures > 0)

@@ -61,7 +61,9 @@ int RunHeadlessServer()
         return 1;
     }
     dserver::HttpService service(settings, AppPath());
+    // Start, stop and failures always; each request only when [httpsrv] Log asks for it.
     service.setLogEnabled(true);
+    service.setRequestLogEnabled(dserver::ReadWindowSwitches().log);
     service.setLogSink(toStandardError);
     if (!service.start()) {
         toStandardError(LangFormValue(QStringLiteral("DServer"), QStringLiteral("HeadlessStartFailed")));

@@ -9,7 +9,10 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <vector>
 
@@ -35,7 +38,9 @@ private:
 
 class ConnectionPool {
 public:
-    ConnectionPool(db::ConnectParams params, int idleLimit);
+    // At most `maxOpen` connections exist at once (the workers and the service's own tasks); a
+    // request beyond waits a little and then fails rather than opening more.
+    ConnectionPool(db::ConnectParams params, int idleLimit, int maxOpen);
 
     class Lease {
     public:
@@ -53,17 +58,31 @@ public:
         std::unique_ptr<PooledConnection> m_connection;
     };
 
-    // An open connection for this request. Throws db::DbError when none can be opened.
+    // An open connection for this request. Throws db::DbError when none can be opened; for two
+    // seconds after a failed open the same failure is reported at once, so that requests to an
+    // unreachable database do not each wait for the connect timeout.
     Lease acquire();
     // Closes every idle connection (stopping the service).
     void clear();
+    // The calling thread (a worker of the service) keeps the connection it used for its next
+    // request instead of giving it back: no lock per request. It is closed when the thread ends.
+    static void KeepConnectionOnThisThread();
 
 private:
     void giveBack(std::unique_ptr<PooledConnection> connection);
 
+    bool takeThreadConnection(std::unique_ptr<PooledConnection>& connection);
+    bool keepThreadConnection(std::unique_ptr<PooledConnection>& connection);
+
+    const quint64 m_id;  // unique over all pools, for the threads' kept connections
     db::ConnectParams m_params;
     int m_idleLimit;
+    int m_maxOpen;
+    int m_open = 0;  // connections out on lease or idle
     std::mutex m_mutex;
+    std::condition_variable m_returned;
+    std::chrono::steady_clock::time_point m_failedAt;
+    std::optional<db::DbError> m_failure;
     std::vector<std::unique_ptr<PooledConnection>> m_idle;
 };
 

@@ -1,6 +1,7 @@
 #include "dserver/http_service.h"
 
 #include "core/log.h"
+#include "dserver/guarded_server.h"
 #include "dserver/request_handler.h"
 #include "dserver/websrv_update.h"
 #include "language/language.h"
@@ -15,7 +16,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -23,107 +23,15 @@ namespace dserver {
 
 namespace {
 
-// Set on the thread that answers connections the workers cannot take: its requests get a quick
-// "busy" answer instead of waiting.
-thread_local bool t_overloaded = false;
-
-// A fixed number of workers with a bounded queue of waiting connections. Connections beyond the
-// queue go to one small answering thread with a bounded queue of its own, which tells the client
-// that the service is busy; only past that (a flood) is a connection answered on the accepting
-// thread itself, still without touching the database.
-class BoundedPool : public httplib::TaskQueue {
-public:
-    BoundedPool(int workers, int queueLength) : m_capacity(size_t(queueLength))
-    {
-        for (int i = 0; i < workers; ++i)
-            m_threads.emplace_back([this] { run(m_jobs, m_capacity, false); });
-        m_threads.emplace_back([this] { run(m_overflow, kOverflowCapacity, true); });
-    }
-    ~BoundedPool() override = default;
-
-    void enqueue(std::function<void()> fn) override
-    {
-        {
-            std::unique_lock lock(m_mutex);
-            // A job a waiting worker is about to take does not count against the queue.
-            if (m_jobs.size() < m_capacity + m_idleWorkers) {
-                m_jobs.push_back(std::move(fn));
-                m_wake.notify_all();
-                return;
-            }
-            if (m_overflow.size() < kOverflowCapacity) {
-                m_overflow.push_back(std::move(fn));
-                m_wake.notify_all();
-                return;
-            }
-        }
-        t_overloaded = true;
-        fn();
-        t_overloaded = false;
-    }
-
-    void shutdown() override
-    {
-        {
-            std::unique_lock lock(m_mutex);
-            m_shutdown = true;
-        }
-        m_wake.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
-    }
-
-private:
-    static constexpr size_t kOverflowCapacity = 256;
-
-    void run(std::deque<std::function<void()>>& queue, size_t, bool overloaded)
-    {
-        t_overloaded = overloaded;
-        for (;;) {
-            std::function<void()> fn;
-            {
-                std::unique_lock lock(m_mutex);
-                if (!overloaded)
-                    ++m_idleWorkers;
-                m_wake.wait(lock, [&] { return !queue.empty() || m_shutdown; });
-                if (!overloaded)
-                    --m_idleWorkers;
-                if (queue.empty())
-                    return;
-                fn = std::move(queue.front());
-                queue.pop_front();
-            }
-            fn();
-        }
-    }
-
-    size_t m_capacity;
-    size_t m_idleWorkers = 0;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    std::deque<std::function<void()>> m_overflow;
-    std::vector<std::thread> m_threads;
-    bool m_shutdown = false;
-};
-
 constexpr size_t kMaxBody = 1024 * 1024;
 
 // The library listens with a backlog of 5: a burst of new connections beyond it has its SYNs
-// dropped and retried by the client a second later. The servers below listen again on the bound
-// socket with the system's usual length (Linux accepts a second listen() to change it).
+// dropped and retried by the client a second later. The servers listen again on the bound socket
+// with the system's usual length (Linux accepts a second listen() to change it).
 constexpr int kListenBacklog = 1024;
 
-class PlainServer : public httplib::Server {
-public:
-    void widenBacklog() { ::listen(svr_sock_, kListenBacklog); }
-};
-
-class TlsServer : public httplib::SSLServer {
-public:
-    using httplib::SSLServer::SSLServer;
-    void widenBacklog() { ::listen(svr_sock_, kListenBacklog); }
-};
+using PlainServer = GuardedServer<httplib::Server>;
+using TlsServer = GuardedServer<httplib::SSLServer>;
 
 void addFixedHeaders(httplib::Response& res)
 {
@@ -159,6 +67,7 @@ struct HttpService::Impl {
     ServiceSettings settings;
     QString folder;
     std::atomic<bool> logEnabled{false};
+    std::atomic<bool> requestLogEnabled{true};
     std::mutex sinkMutex;
     std::function<void(const QString&)> sink;
 
@@ -182,7 +91,8 @@ struct HttpService::Impl {
 
     HttpService* owner = nullptr;
 
-    void serve(const httplib::Request& req, httplib::Response& res);
+    void serve(const httplib::Request& req, httplib::Response& res, const httplib::Params* bodyParams);
+    void serveWithBody(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
     void servePage(const httplib::Request& req, httplib::Response& res);
     void startRefresh();
 };
@@ -205,6 +115,11 @@ HttpService::~HttpService()
 void HttpService::setLogEnabled(bool on)
 {
     d->logEnabled = on;
+}
+
+void HttpService::setRequestLogEnabled(bool on)
+{
+    d->requestLogEnabled = on;
 }
 
 void HttpService::setLogSink(std::function<void(const QString&)> sink)
@@ -243,7 +158,8 @@ bool HttpService::start()
     if (d->active)
         return true;
     const ServiceSettings& s = d->settings;
-    d->pool = std::make_unique<ConnectionPool>(s.database, s.workers);
+    // The workers, the periodic token cleanup and the refresh of websrv.ini.
+    d->pool = std::make_unique<ConnectionPool>(ServiceConnectParams(s.database, s.statementSeconds), s.workers, s.workers + 2);
     try {
         ConnectionPool::Lease lease = d->pool->acquire();
         lease->connection().query(QStringLiteral("select token from login limit 0"));
@@ -252,6 +168,21 @@ bool HttpService::start()
         WriteLog(QStringLiteral("HTTP service: %1").arg(QString::fromUtf8(e.what())));
         d->pool.reset();
         return false;
+    }
+    // A named query the database refuses to prepare (a placeholder where no value may stand, two
+    // statements in one) is reported now, not first to a client.
+    try {
+        ConnectionPool::Lease lease = d->pool->acquire();
+        for (const auto& q : d->queries->all()) {
+            try {
+                lease->statement(q->prepared);
+            } catch (const db::DbError& e) {
+                const QString line = QStringLiteral("websrv.ini [%1] cannot be used: %2").arg(q->action, e.message());
+                WriteLog(line);
+                log(line);
+            }
+        }
+    } catch (const std::exception&) {
     }
     d->handler = std::make_unique<RequestHandler>(*d->pool, *d->queries);
     d->handler->onLogin = [impl = d.get()] { impl->startRefresh(); };
@@ -269,9 +200,34 @@ bool HttpService::start()
         d->pool.reset();
         return false;
     }
+    // The answer a connection gets when no worker can take it, written by the dispatcher at once.
+    std::string busy;
+    {
+        httplib::Response r;
+        sendJson(r, "32", FailureBody(LangFormValue(QStringLiteral("DServer"), QStringLiteral("ServiceBusy"))));
+        busy = "HTTP/1.1 200 OK\r\n";
+        for (const auto& [name, value] : r.headers)
+            busy += name + ": " + value + "\r\n";
+        busy += "Content-Length: " + std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n" + r.body;
+    }
+    ConnectionLimits limits;
     const int workers = s.workers;
     const int queueLength = s.queueLength;
-    server.new_task_queue = [workers, queueLength] { return new BoundedPool(workers, queueLength); };
+    auto install = [&](auto& guarded) {
+        guarded.limits = limits;
+        guarded.new_task_queue = [&guarded, workers, queueLength, limits, busy, tls = d->tls] {
+            auto* pool = new BoundedPool(workers, queueLength, limits, [&guarded](int sock) {
+                ConnectionPool::KeepConnectionOnThisThread();
+                guarded.serveSocket(sock);
+            }, busy, tls);
+            guarded.waiting = &pool->waiting();
+            return pool;
+        };
+    };
+    if (d->tls)
+        install(static_cast<TlsServer&>(server));
+    else
+        install(static_cast<PlainServer&>(server));
     // Address reuse for a quick restart, but not SO_REUSEPORT (the library's default): with it a
     // second service on the same port would start without error and take half the connections.
     server.set_socket_options([](socket_t sock) {
@@ -281,17 +237,29 @@ bool HttpService::start()
     server.set_payload_max_length(kMaxBody);
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
-    server.set_keep_alive_timeout(5);
-    server.set_keep_alive_max_count(100);
     server.set_tcp_nodelay(true);
-    // Every method and path reaches the one handler (after the server has read a form body).
-    const httplib::Server::Handler serve = [impl = d.get()](const httplib::Request& req, httplib::Response& res) {
-        impl->serve(req, res);
-    };
+    // Requests without a body are answered before the library's routing (no pattern matching);
+    // those with one come to the content-reader handlers, which read the body themselves: the
+    // library would refuse a form body over 8 KB before the 1 MB limit is ever looked at.
+    server.set_pre_routing_handler([impl = d.get()](const httplib::Request& req, httplib::Response& res) {
+        if (req.has_header("Transfer-Encoding") || (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0"))
+            return httplib::Server::HandlerResponse::Unhandled;
+        impl->serve(req, res, nullptr);
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    const httplib::Server::HandlerWithContentReader withBody =
+        [impl = d.get()](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+            impl->serveWithBody(req, res, reader);
+        };
     const std::string anyPath = ".*";
-    server.Get(anyPath, serve).Post(anyPath, serve).Put(anyPath, serve).Patch(anyPath, serve).Delete(anyPath, serve).Options(anyPath, serve);
-    // What the server answers itself (a body over the limit, a malformed request) still carries
-    // the service's headers and a failure body.
+    server.Post(anyPath, withBody).Put(anyPath, withBody).Patch(anyPath, withBody).Delete(anyPath, withBody);
+    // A GET or OPTIONS that carries a body anyway (the library has read it).
+    const httplib::Server::Handler withoutReader = [impl = d.get()](const httplib::Request& req, httplib::Response& res) {
+        impl->serve(req, res, nullptr);
+    };
+    server.Get(anyPath, withoutReader).Options(anyPath, withoutReader);
+    // What the server answers itself (a malformed request) still carries the service's headers
+    // and a failure body.
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty())
             return httplib::Server::HandlerResponse::Unhandled;  // the handler's own answer (a page not found)
@@ -300,6 +268,18 @@ bool HttpService::start()
                                                       : QStringLiteral("HTTP %1").arg(status)));
         return httplib::Server::HandlerResponse::Handled;
     }));
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+        QString what = QStringLiteral("unknown");
+        try {
+            std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+            what = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+        WriteLog(QStringLiteral("HTTP service: a request failed: %1").arg(what));
+        res.headers.clear();
+        sendJson(res, "32", FailureBody(what));
+    });
 
     const std::string host = s.bindAddress.isEmpty() ? std::string("0.0.0.0") : s.bindAddress.toStdString();
     bool bound = false;
@@ -318,9 +298,9 @@ bool HttpService::start()
         return false;
     }
     if (d->tls)
-        static_cast<TlsServer&>(server).widenBacklog();
+        static_cast<TlsServer&>(server).widenBacklog(kListenBacklog);
     else
-        static_cast<PlainServer&>(server).widenBacklog();
+        static_cast<PlainServer&>(server).widenBacklog(kListenBacklog);
     d->active = true;
     d->listenerDone = false;
     d->listener = std::thread([impl = d.get()] {
@@ -384,12 +364,19 @@ void HttpService::deleteExpiredTokens()
     }
 }
 
+void HttpService::forgetFailedAttempts()
+{
+    if (d->handler)
+        d->handler->resetThrottle();
+}
+
 void HttpService::refreshNamedQueries()
 {
     const ServiceSettings& s = d->settings;
     if (s.updateUrl.isEmpty())
         return;
     const UpdateOutcome outcome = UpdateSignedFile(s.updateUrl, s.updatePublicKey, s.updateCaFile, d->folder + QStringLiteral("websrv.ini"));
+    d->queries->invalidate();
     if (!d->logEnabled)
         WriteLog(outcome.message);  // the update is always worth a line, logging on or off
     log(outcome.message);
@@ -438,7 +425,33 @@ void HttpService::Impl::servePage(const httplib::Request& req, httplib::Response
     res.set_content("Not found", "text/plain; charset=UTF-8");
 }
 
-void HttpService::Impl::serve(const httplib::Request& req, httplib::Response& res)
+void HttpService::Impl::serveWithBody(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader)
+{
+    std::string body;
+    const bool read = reader([&body](const char* data, size_t length) {
+        if (body.size() + length > kMaxBody)
+            return false;
+        body.append(data, length);
+        return true;
+    });
+    if (!read) {
+        // Too large, or the client stopped sending: what is left of the body is never read, so the
+        // connection cannot carry another request.
+        CloseAfterResponse();
+        const bool tooLarge = res.status == 413 || body.size() >= kMaxBody;
+        res.headers.clear();
+        sendJson(res, "32", FailureBody(tooLarge ? LangFormValue(QStringLiteral("DServer"), QStringLiteral("RequestTooLarge"))
+                                                 : QStringLiteral("HTTP 400")));
+        res.set_header("Connection", "close");
+        return;
+    }
+    httplib::Params params;
+    if (req.get_header_value("Content-Type").find("application/x-www-form-urlencoded") == 0)
+        httplib::detail::parse_query_text(body, params);
+    serve(req, res, &params);
+}
+
+void HttpService::Impl::serve(const httplib::Request& req, httplib::Response& res, const httplib::Params* bodyParams)
 {
     Request request;
     request.method = QString::fromStdString(req.method);
@@ -446,49 +459,46 @@ void HttpService::Impl::serve(const httplib::Request& req, httplib::Response& re
     request.peerAddress = QString::fromStdString(req.remote_addr);
     request.peerPort = req.remote_port;
     bool hasAction = false;
-    for (const auto& [key, value] : req.params) {
-        const QString name = QString::fromStdString(key);
-        hasAction = hasAction || name.compare(QLatin1String("P-action"), Qt::CaseInsensitive) == 0;
-        request.parameters.append({name, QString::fromStdString(value)});
+    for (const httplib::Params* params : {&req.params, bodyParams}) {
+        if (!params)
+            continue;
+        for (const auto& [key, value] : *params) {
+            const QString name = QString::fromStdString(key);
+            hasAction = hasAction || name.compare(QLatin1String("P-action"), Qt::CaseInsensitive) == 0;
+            request.parameters.append({name, QString::fromStdString(value)});
+        }
     }
-    const bool logging = logEnabled;
+    const bool logging = logEnabled && requestLogEnabled;
     if (logging) {
         owner->log(QStringLiteral("Command %1 %2 received from %3:%4")
-                       .arg(request.method, request.path, request.peerAddress)
+                       .arg(LoggedText(request.method), LoggedText(request.path), request.peerAddress)
                        .arg(request.peerPort));
         owner->log(QStringLiteral("Query String Parameters:"));
         for (const auto& [name, value] : request.parameters)
-            owner->log(name + u':' + LoggedParameterValue(name, value));
+            owner->log(LoggedText(name) + u':' + LoggedText(LoggedParameterValue(name, value)));
     }
-    const bool pagePath = req.path == "/m" || req.path.rfind("/m/", 0) == 0;
-    if (!hasAction && pagePath && (req.method == "GET" || req.method == "HEAD")) {
-        if (req.path == "/m/queries.json" || req.path == "/m/items.json") {
-            const Reply reply = req.path == "/m/queries.json" ? handler->listQueries(request) : handler->findItems(request);
-            sendJson(res, reply.result, reply.body);
-        } else {
-            servePage(req, res);
-        }
-        return;
-    }
-    if (req.method == "OPTIONS") {  // a browser's preflight
+    if (req.method == "OPTIONS" && !hasAction) {  // a browser's preflight
         res.status = 200;
         addFixedHeaders(res);
         res.set_header("Access-Control-Allow-Headers", "Content-Type");
         return;
     }
-    Reply reply;
-    if (t_overloaded) {
-        reply.result = "32";
-        reply.body = FailureBody(LangFormValue(QStringLiteral("DServer"), QStringLiteral("ServiceBusy")));
-        res.set_header("Connection", "close");
-    } else {
-        reply = handler->handle(request);
+    const bool pagePath = req.path == "/m" || req.path.rfind("/m/", 0) == 0;
+    const bool pageData = req.path == "/m/queries.json" || req.path == "/m/items.json";
+    if (!hasAction && pagePath && !pageData && (req.method == "GET" || req.method == "HEAD")) {
+        servePage(req, res);
+        return;
     }
+    Reply reply;
+    if (!hasAction && pageData && (req.method == "GET" || req.method == "HEAD"))
+        reply = req.path == "/m/queries.json" ? handler->listQueries(request) : handler->findItems(request);
+    else
+        reply = handler->handle(request);
     sendJson(res, reply.result, reply.body);
     if (reply.truncated)
         res.set_header("P-Truncated", std::to_string(kMaxRows));
     if (logging)
-        owner->log(QStringLiteral("Response:") + QString::fromUtf8(reply.loggedBody()));
+        owner->log(QStringLiteral("Response:") + LoggedResponse(reply.loggedBody()));
 }
 
 }  // namespace dserver

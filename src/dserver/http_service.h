@@ -24,6 +24,9 @@ public:
     // Log lines go to the program's log and to the sink (the window's memo, standard error) while
     // logging is on. The sink may be called from any thread.
     void setLogEnabled(bool on);
+    // The lines of each request and answer (on by default); with it off the log still has start,
+    // stop and failures.
+    void setRequestLogEnabled(bool on);
     void setLogSink(std::function<void(const QString&)> sink);
     void log(const QString& text);
 
@@ -37,6 +40,8 @@ public:
 
     // Deletes expired tokens now (the periodic task does it once a minute).
     void deleteExpiredTokens();
+    // Forgets failed logins and unknown tokens counted so far (as a restart would).
+    void forgetFailedAttempts();
     // The refresh of websrv.ini after a login, run now and waited for.
     void refreshNamedQueries();
 

@@ -1,5 +1,7 @@
 #include "dserver/named_queries.h"
 
+#include <QElapsedTimer>
+
 #include "core/ini_file.h"
 
 #include <sys/stat.h>
@@ -143,6 +145,26 @@ NamedQueries::NamedQueries(QString path) : m_path(std::move(path)) {}
 
 std::shared_ptr<const NamedQueries::Catalog> NamedQueries::current()
 {
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    const qint64 now = clock.elapsed();
+    const qint64 checked = m_checkedMs.load(std::memory_order_relaxed);
+    // Each thread keeps the catalog it saw last: between two looks at the file a request takes no
+    // lock at all. Generations are unique over all catalogs, so a kept one is never mistaken.
+    thread_local std::shared_ptr<const Catalog> t_catalog;
+    if (checked >= 0 && now - checked < 1000) {
+        if (t_catalog && t_catalog->generation == m_generation.load(std::memory_order_acquire))
+            return t_catalog;
+        std::lock_guard lock(m_mutex);
+        if (m_catalog) {
+            t_catalog = m_catalog;
+            return m_catalog;
+        }
+    }
+    m_checkedMs.store(now, std::memory_order_relaxed);
     struct stat st {};
     const QByteArray local = m_path.toLocal8Bit();
     const bool exists = ::stat(local.constData(), &st) == 0;
@@ -151,7 +173,9 @@ std::shared_ptr<const NamedQueries::Catalog> NamedQueries::current()
     std::lock_guard lock(m_mutex);
     if (m_catalog && m_catalog->exists == exists && m_catalog->modified == modified && m_catalog->size == size)
         return m_catalog;
+    static std::atomic<quint64> generations{0};
     auto catalog = std::make_shared<Catalog>();
+    catalog->generation = ++generations;
     catalog->exists = exists;
     catalog->modified = modified;
     catalog->size = size;
@@ -172,6 +196,7 @@ std::shared_ptr<const NamedQueries::Catalog> NamedQueries::current()
         }
     }
     m_catalog = catalog;
+    m_generation.store(catalog->generation, std::memory_order_release);
     return m_catalog;
 }
 

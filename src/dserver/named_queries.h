@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -42,13 +43,17 @@ public:
         std::shared_ptr<const NamedQuery> query;  // null when the action has no `sql`
     };
     // The query of an action (compared without regard to case); the file is read again when it
-    // changed on disk since the last look.
+    // changed on disk since the last look, which is at most once a second (a request does not pay
+    // for a stat() of the file).
     Lookup find(const QString& action);
     // Every query, for the page that lists them as forms.
     QList<std::shared_ptr<const NamedQuery>> all();
+    // The next lookup looks at the file at once (after the service itself replaced it).
+    void invalidate() { m_checkedMs = -1; }
 
 private:
     struct Catalog {
+        quint64 generation = 0;
         bool exists = false;
         qint64 modified = -1;
         qint64 size = -1;
@@ -60,6 +65,8 @@ private:
     QString m_path;
     std::mutex m_mutex;
     std::shared_ptr<const Catalog> m_catalog;
+    std::atomic<qint64> m_checkedMs{-1};
+    std::atomic<quint64> m_generation{0};  // that of m_catalog  // when the file was last looked at (monotonic)
 };
 
 }  // namespace dserver

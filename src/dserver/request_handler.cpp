@@ -9,6 +9,9 @@
 #include "users/login.h"
 #include "users/password_hash.h"
 
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <optional>
@@ -85,7 +88,9 @@ QByteArray dataBody(Rows& rows, const std::vector<db::FieldInfo>& fields, MaskOf
             case Mask::Text: out += "\"***\""; continue;
             case Mask::None: break;
             }
-            if (isNumeric(fields[i].kind))
+            if (fields[i].kind == db::FieldKind::Blob)
+                out += "\"\"";  // binary data is not text: it would make the answer invalid UTF-8
+            else if (isNumeric(fields[i].kind))
                 AppendJsonNumber(out, rows.isNull(column) ? QByteArrayView() : rows.raw(column));
             else
                 appendJsonString(out, rows.raw(column));
@@ -109,6 +114,16 @@ QString lower(const QString& text)
     return text.toLower();
 }
 
+qint64 monotonicMs()
+{
+    static const QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
+
 const QRegularExpression& wholeNumber()
 {
     static const QRegularExpression re(QStringLiteral("^-?[0-9]{1,18}$"));
@@ -121,6 +136,75 @@ QString LoggedParameterValue(const QString& name, const QString& value)
 {
     static const QStringList secrets = {QStringLiteral("v-password"), QStringLiteral("v-token")};
     return secrets.contains(lower(name)) ? QStringLiteral("***") : value;
+}
+
+namespace {
+
+QString escapeControls(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= 0x20 && u != 0x7f && u != 0x2028 && u != 0x2029) {
+            out += ch;
+            continue;
+        }
+        switch (u) {
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        default: out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QString LoggedText(const QString& text)
+{
+    constexpr qsizetype kMax = 200;
+    if (text.size() <= kMax)
+        return escapeControls(text);
+    return escapeControls(QStringView(text).first(kMax)) + QStringLiteral("…(%1)").arg(text.size());
+}
+
+QString LoggedResponse(const QByteArray& body)
+{
+    constexpr qsizetype kMax = 1024;
+    if (body.size() <= kMax)
+        return escapeControls(QString::fromUtf8(body));
+    return escapeControls(QString::fromUtf8(body.first(kMax))) + QStringLiteral("…(%1 bytes)").arg(body.size());
+}
+
+QString NewToken()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    QByteArray bytes(reinterpret_cast<const char*>(words), sizeof words);
+    bytes[6] = char((bytes[6] & 0x0f) | 0x40);  // version 4
+    bytes[8] = char((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
+    const QByteArray hex = bytes.toHex();
+    return QString::fromLatin1(hex.mid(0, 8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' + hex.mid(20, 12));
+}
+
+QString TokenDigest(const QString& token)
+{
+    const QByteArray digest = QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).left(36));
+}
+
+QString ItemColumnList(db::Connection& connection)
+{
+    db::ResultSet rs = connection.query(QStringLiteral("select * from wz limit 0"));
+    QStringList columns;
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        const db::FieldInfo f = rs.field(i);
+        const QString name = db::sql::identifier(f.name);
+        columns.append(f.kind == db::FieldKind::Blob ? QStringLiteral("'' as ") + name : name);
+    }
+    return columns.join(u',');
 }
 
 QByteArray FailureBody(const QString& message, const QString& kind)
@@ -150,7 +234,7 @@ Reply RequestHandler::handle(const Request& request)
         const QString token = parameter(request, QLatin1String("V-token"));
         if (token.isNull())
             fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("plslogin")));
-        const Rights rights = checkToken(c, token);
+        const Rights rights = checkToken(c, token, request.peerAddress);
         if (action.compare(QLatin1String("anitem"), Qt::CaseInsensitive) == 0)
             return anitem(c, rights, parameter(request, QLatin1String("V-partnumber")));
         return namedQuery(c, action, request);
@@ -173,12 +257,13 @@ Reply RequestHandler::login(PooledConnection& c, const Request& request)
 {
     const QString name = parameter(request, QLatin1String("V-username"));
     const QString password = parameter(request, QLatin1String("V-password"));
-    if (m_throttle.waitMs(name, request.peerAddress) > 0)
+    LoginThrottle::Attempt attempt(m_throttle, name, request.peerAddress);
+    if (attempt.refused())
         fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("LoginTooSoon")));
     db::Connection& db = c.connection();
     db::ResultSet rs = db.query(QStringLiteral("select ID,UserName,PassWord from user where username=") + db::sql::text(db, name));
     if (!rs.next()) {
-        m_throttle.noteFailure(name, request.peerAddress);
+        attempt.failure();
         fail(TextByKey(QStringLiteral("InvalidUserName")));
     }
     const int id = int(rs.toInt64(0));
@@ -186,14 +271,14 @@ Reply RequestHandler::login(PooledConnection& c, const Request& request)
     rs = db::ResultSet();
     bool needsRehash = false;
     if (!CheckPassword(password, stored, &needsRehash)) {
-        m_throttle.noteFailure(name, request.peerAddress);
+        attempt.failure();
         fail(TextByKey(QStringLiteral("InvalidPassWord")));
     }
-    m_throttle.noteSuccess(name);
+    attempt.success();
     if (needsRehash)
         UpgradeStoredPassword(db, id, stored, password);
-    const QString token = db.scalar(QStringLiteral("select uuid()"));
-    db.exec(QStringLiteral("insert into login (userid,token) values (%1,%2)").arg(id).arg(db::sql::text(db, token)));
+    const QString token = NewToken();
+    db.exec(QStringLiteral("insert into login (userid,token) values (%1,%2)").arg(id).arg(db::sql::text(db, TokenDigest(token))));
     Reply reply;
     reply.body = "{\"token\":";
     appendJsonString(reply.body, token.toUtf8());
@@ -204,18 +289,30 @@ Reply RequestHandler::login(PooledConnection& c, const Request& request)
     return reply;
 }
 
-RequestHandler::Rights RequestHandler::checkToken(PooledConnection& c, const QString& token)
+RequestHandler::Rights RequestHandler::checkToken(PooledConnection& c, const QString& token, const QString& peerAddress)
 {
+    const qint64 now = monotonicMs();
+    {
+        std::shared_lock lock(m_tokensMutex);
+        const auto it = m_checkedTokens.constFind(token);
+        if (it != m_checkedTokens.constEnd() && now - it->checkedMs < 1000)
+            return it->rights;
+    }
+    const QString digest = TokenDigest(token);
+    if (!m_throttle.tokenCheckAllowed(peerAddress))
+        fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("TokenTooSoon")));
     // A token expires when unused for more than 30 whole minutes (TIMESTAMPDIFF(MINUTE) > 30, that
     // is 31 minutes or more); the periodic cleanup deletes such rows, this check never accepts them.
     db::Connection& db = c.connection();
-    const QString quoted = db::sql::text(db, token);
+    const QString quoted = db::sql::text(db, digest);
     db::ResultSet rs = db.query(QStringLiteral("select u.HidePrice,u.HideSellingPrice,u.HideEncryptGoods,l.LoginTime<now() "
                                                "from login l join user u on u.ID=l.userid "
                                                "where l.token=%1 and l.LoginTime>now()-interval 31 minute")
                                     .arg(quoted));
-    if (!rs.next())
+    if (!rs.next()) {
+        m_throttle.noteUnknownToken(peerAddress);
         fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("plslogin")), "48");
+    }
     Rights rights;
     rights.hidePrice = rs.toInt64(0) != 0;
     rights.hideSellingPrice = rs.toInt64(1) != 0;
@@ -226,13 +323,36 @@ RequestHandler::Rights RequestHandler::checkToken(PooledConnection& c, const QSt
     // already says so and is not written again.
     if (renew)
         db.exec(QStringLiteral("update login set LoginTime=now() where token=%1").arg(quoted));
+    std::lock_guard lock(m_tokensMutex);
+    if (m_checkedTokens.size() > 10000) {
+        for (auto it = m_checkedTokens.begin(); it != m_checkedTokens.end();)
+            it = now - it->checkedMs >= 1000 ? m_checkedTokens.erase(it) : std::next(it);
+    }
+    m_checkedTokens.insert(token, CheckedToken{rights, now});
     return rights;
+}
+
+QString RequestHandler::itemColumns(db::Connection& db)
+{
+    const qint64 now = monotonicMs();
+    {
+        std::lock_guard lock(m_columnsMutex);
+        if (!m_itemColumns.isEmpty() && now - m_itemColumnsMs < 60000)
+            return m_itemColumns;
+    }
+    const QString list = ItemColumnList(db);
+    std::lock_guard lock(m_columnsMutex);
+    m_itemColumns = list;
+    m_itemColumnsMs = now;
+    return list;
 }
 
 Reply RequestHandler::anitem(PooledConnection& c, const Rights& rights, const QString& partNumber)
 {
     db::Connection& db = c.connection();
-    return itemRows(c, rights, QStringLiteral("select * from wz where partnumber=%1 limit 0,1").arg(db::sql::text(db, partNumber)), false);
+    return itemRows(c, rights,
+                    QStringLiteral("select %1 from wz where partnumber=%2 limit 0,1").arg(itemColumns(db), db::sql::text(db, partNumber)),
+                    false);
 }
 
 Reply RequestHandler::itemRows(PooledConnection& c, const Rights& rights, const QString& sql, bool lastColumnIsEncrypt)
@@ -284,13 +404,16 @@ Reply RequestHandler::findItems(const Request& request)
         const QString token = parameter(request, QLatin1String("V-token"));
         if (token.isNull())
             fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("plslogin")));
-        const Rights rights = checkToken(*lease, token);
+        const Rights rights = checkToken(*lease, token, request.peerAddress);
         db::Connection& db = lease->connection();
         const QString text = parameter(request, QLatin1String("q")).trimmed();
+        // The names of confidential items are not searched for an operator who may not see them:
+        // whether such an item came back would tell its name letter by letter.
         const QString sql = QStringLiteral("select PartNumber,Name,Unit,SellingPrice,encrypt from wz "
-                                           "where PartNumber like %1 or Name like %2 order by PartNumber limit 50")
+                                           "where PartNumber like %1 or (Name like %2%3) order by PartNumber limit 50")
                                 .arg(db::sql::like(&db, text, db::sql::LikeShape::StartsWith, db::sql::Wildcards::Literal),
-                                     db::sql::like(&db, text, db::sql::LikeShape::Contains, db::sql::Wildcards::Literal));
+                                     db::sql::like(&db, text, db::sql::LikeShape::Contains, db::sql::Wildcards::Literal),
+                                     rights.hideEncryptGoods ? QStringLiteral(" and ifnull(encrypt,0)=0") : QString());
         return itemRows(*lease, rights, sql, true);
     } catch (const ServiceFailure& f) {
         reply.result = f.result;
@@ -298,6 +421,9 @@ Reply RequestHandler::findItems(const Request& request)
     } catch (const db::DbError& e) {
         reply.result = "32";
         reply.body = FailureBody(e.message(), QStringLiteral("EDatabaseError"));
+    } catch (const std::exception& e) {
+        reply.result = "32";
+        reply.body = FailureBody(QString::fromUtf8(e.what()));
     }
     return reply;
 }
@@ -343,7 +469,7 @@ Reply RequestHandler::listQueries(const Request& request)
         const QString token = parameter(request, QLatin1String("V-token"));
         if (token.isNull())
             fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("plslogin")));
-        checkToken(*lease, token);
+        checkToken(*lease, token, request.peerAddress);
         QByteArray out = "{\"queries\":[";
         bool first = true;
         for (const auto& q : m_queries.all()) {
@@ -368,6 +494,9 @@ Reply RequestHandler::listQueries(const Request& request)
     } catch (const db::DbError& e) {
         reply.result = "32";
         reply.body = FailureBody(e.message(), QStringLiteral("EDatabaseError"));
+    } catch (const std::exception& e) {
+        reply.result = "32";
+        reply.body = FailureBody(QString::fromUtf8(e.what()));
     }
     return reply;
 }

@@ -10,7 +10,11 @@
 #include <QPair>
 #include <QString>
 
+#include <QHash>
+
 #include <functional>
+#include <mutex>
+#include <shared_mutex>
 
 namespace dserver {
 
@@ -39,6 +43,23 @@ struct Reply {
 // "***" for the values of secret parameters (passwords, tokens), the value itself otherwise.
 QString LoggedParameterValue(const QString& name, const QString& value);
 
+// A text from outside as one log line: control characters written as \n, \r, \t or \xNN (a
+// client cannot forge log lines), at most 200 characters ("…" marks the cut).
+QString LoggedText(const QString& text);
+// The first kilobyte of an answer body, as LoggedText writes it (without the 200-character cut).
+QString LoggedResponse(const QByteArray& body);
+
+// A new token: 128 bits from the system's random source written as a version-4 UUID (36
+// characters), so that no token can be derived from another one.
+QString NewToken();
+// What the login table keeps of a token: the base64url text of its SHA-256, cut to 36 characters.
+// Whoever can read the table cannot use what is there as a token.
+QString TokenDigest(const QString& token);
+
+// anitem's select list: every column of wz, binary ones (the pictures) as empty texts, so that
+// the answer keeps its columns without megabytes of binary data. Throws db::DbError.
+QString ItemColumnList(db::Connection& connection);
+
 // The failure body: {"msg":…,"stack":…}.
 QByteArray FailureBody(const QString& message, const QString& kind = QStringLiteral("Exception"));
 
@@ -55,6 +76,8 @@ public:
     // Items whose code starts with, or whose name holds, the parameter "q" (at most 50), masked as
     // anitem masks, for the mobile page's search by name.
     Reply findItems(const Request& request);
+    // Forgets the failed logins and unknown tokens counted so far.
+    void resetThrottle() { m_throttle.reset(); }
 
 private:
     struct Rights {
@@ -63,7 +86,10 @@ private:
         bool hideEncryptGoods = false;
     };
     Reply login(PooledConnection& c, const Request& request);
-    Rights checkToken(PooledConnection& c, const QString& token);
+    Rights checkToken(PooledConnection& c, const QString& token, const QString& peerAddress);
+    // The item statement's select list: every column of wz, pictures as empty texts (the answer
+    // keeps its columns without megabytes of binary data); read again once a minute.
+    QString itemColumns(db::Connection& c);
     Reply anitem(PooledConnection& c, const Rights& rights, const QString& partNumber);
     // The rows of an item statement with the masks of the operator's rights; with
     // lastColumnIsEncrypt the statement's last column is the item's `encrypt` flag, used for the
@@ -74,6 +100,20 @@ private:
     ConnectionPool& m_pool;
     NamedQueries& m_queries;
     LoginThrottle m_throttle;
+
+    // Tokens checked in the database within the last second, with their rights: a client sending
+    // request after request needs one check a second, not one per request. The expiry stays 30
+    // minutes to within that second.
+    struct CheckedToken {
+        Rights rights;
+        qint64 checkedMs = 0;
+    };
+    std::shared_mutex m_tokensMutex;  // many readers at once; a writer once a second
+    QHash<QString, CheckedToken> m_checkedTokens;
+
+    std::mutex m_columnsMutex;
+    QString m_itemColumns;
+    qint64 m_itemColumnsMs = 0;
 };
 
 }  // namespace dserver

@@ -32,6 +32,15 @@ int PortFromText(const QString& text)
     return ok && port > 0 && port < 65536 ? port : kDefaultPort;
 }
 
+db::ConnectParams ServiceConnectParams(db::ConnectParams params, int statementSeconds)
+{
+    params.connectTimeoutSeconds = 5;
+    params.readTimeoutSeconds = statementSeconds + 5;
+    params.writeTimeoutSeconds = statementSeconds + 5;
+    params.sessionSetup = QStringLiteral("SET SESSION max_statement_time=%1,lock_wait_timeout=%1,innodb_lock_wait_timeout=%1").arg(statementSeconds);
+    return params;
+}
+
 ServiceSettings ReadServiceSettings()
 {
     const IniFile ini(StockIniPath());
@@ -45,6 +54,7 @@ ServiceSettings ReadServiceSettings()
     s.updateUrl = ini.readString(kHttp, QStringLiteral("UpdateURL"), QString()).trimmed();
     s.updatePublicKey = ini.readString(kHttp, QStringLiteral("UpdatePublicKey"), QString()).trimmed();
     s.updateCaFile = ini.readString(kHttp, QStringLiteral("UpdateCAFile"), QString()).trimmed();
+    s.statementSeconds = std::clamp(ini.readInteger(kHttp, QStringLiteral("StatementTimeout"), 15), 1, 3600);
     s.database = ToConnectParams(ReadDatabaseSettings(ini::Database, QStringLiteral("root")));
     return s;
 }

@@ -16,6 +16,10 @@ struct ServiceSettings {
     QString keyFile;
     int workers = 16;      // requests served at once, each on a database connection of its own
     int queueLength = 64;  // connections waiting for a worker; beyond that "busy" answers
+    // The longest a statement of the service may run (the server aborts it); the connections'
+    // read and write timeouts are a little longer, so a stuck or unreachable database frees the
+    // worker after this time instead of the workstation's half hour.
+    int statementSeconds = 15;
     // Refresh of websrv.ini after a login: only from an https address, only with a valid signature.
     QString updateUrl;
     QString updatePublicKey;  // Ed25519, base64 of the 32 raw bytes or a PEM public key
@@ -27,6 +31,9 @@ struct ServiceSettings {
 QString ReadPortText();
 // Port text → number; anything that is not a port becomes 7003.
 int PortFromText(const QString& text);
+
+// The service's database connections: short timeouts and the statement limit.
+db::ConnectParams ServiceConnectParams(db::ConnectParams params, int statementSeconds);
 
 // Everything the service needs, from stock.ini. Throws db::DbError when the stored password
 // cannot be deciphered.

@@ -45,10 +45,26 @@ struct Fetched {
     QString error;
 };
 
+// A websrv.ini is a few kilobytes: whoever answers the address cannot make the service hold more.
+constexpr size_t kMaxFetched = 256 * 1024;
+
 Fetched fetch(httplib::Client& client, const std::string& path)
 {
     Fetched f;
-    const auto reply = client.Get(path);
+    std::string body;
+    bool tooLarge = false;
+    const auto reply = client.Get(path, [&](const char* data, size_t length) {
+        if (body.size() + length > kMaxFetched) {
+            tooLarge = true;
+            return false;
+        }
+        body.append(data, length);
+        return true;
+    });
+    if (tooLarge) {
+        f.error = QStringLiteral("larger than %1 bytes").arg(kMaxFetched);
+        return f;
+    }
     if (!reply) {
         f.error = QString::fromStdString(httplib::to_string(reply.error()));
         return f;
@@ -58,7 +74,7 @@ Fetched fetch(httplib::Client& client, const std::string& path)
         return f;
     }
     f.ok = true;
-    f.body = QByteArray::fromStdString(reply->body);
+    f.body = QByteArray::fromStdString(body);
     return f;
 }
 

@@ -256,6 +256,10 @@ TFrmDServer::TFrmDServer(QWidget* parent) : TBaseModalInputForm(parent)
     m_tray->show();
     updateButtons();
 
+    m_logFlushTimer = new QTimer(this);
+    m_logFlushTimer->setInterval(200);
+    connect(m_logFlushTimer, &QTimer::timeout, this, &TFrmDServer::flushLogLines);
+    m_logFlushTimer->start();
     if (switches.autoStartService)
         StartService();
     m_hideTimer = new QTimer(this);
@@ -333,8 +337,7 @@ void TFrmDServer::StartService()
     m_service->setLogEnabled(m_logCheck->isChecked());
     // Called on the service's threads: the memo is written on the window's.
     m_service->setLogSink([this](const QString& text) {
-        const QString line = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) + u' ' + text;
-        QMetaObject::invokeMethod(this, [this, line] { appendLogLine(line); }, Qt::QueuedConnection);
+        queueLogLine(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) + u' ' + text);
     });
     if (!m_service->start())
         m_service.reset();
@@ -348,6 +351,7 @@ void TFrmDServer::StopService()
         m_service->setLogSink({});
         m_service.reset();
     }
+    flushLogLines();
     updateButtons();
 }
 
@@ -357,6 +361,30 @@ void TFrmDServer::Log(const QString& text)
         return;
     WriteLog(text);
     appendLogLine(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) + u' ' + text);
+}
+
+void TFrmDServer::queueLogLine(const QString& line)
+{
+    std::lock_guard lock(m_pendingMutex);
+    if (m_pendingLines.size() < kMaxPendingLines)
+        m_pendingLines.append(line);
+    else
+        ++m_skippedLines;
+}
+
+void TFrmDServer::flushLogLines()
+{
+    QStringList lines;
+    int skipped = 0;
+    {
+        std::lock_guard lock(m_pendingMutex);
+        lines.swap(m_pendingLines);
+        std::swap(skipped, m_skippedLines);
+    }
+    for (const QString& line : std::as_const(lines))
+        appendLogLine(line);
+    if (skipped > 0)
+        appendLogLine(QStringLiteral("(%1 more lines in the log file)").arg(skipped));
 }
 
 void TFrmDServer::appendLogLine(const QString& line)

@@ -6,7 +6,10 @@
 #include "dserver/registration.h"
 #include "shell/base_form.h"
 
+#include <QStringList>
+
 #include <memory>
+#include <mutex>
 
 class QCheckBox;
 class QLabel;
@@ -76,4 +79,14 @@ private:
     std::unique_ptr<dserver::HttpService> m_service;
     dserver::RegistrationThread m_registration;
     QTimer* m_hideTimer;
+    // The service's log lines arrive on its threads; they wait here and are shown a batch at a time
+    // (at most kMaxPendingLines waiting: under a flood the memo skips lines instead of the window
+    // freezing; the log file still has them all).
+    static constexpr int kMaxPendingLines = 1000;
+    void queueLogLine(const QString& line);
+    void flushLogLines();
+    std::mutex m_pendingMutex;
+    QStringList m_pendingLines;
+    int m_skippedLines = 0;
+    QTimer* m_logFlushTimer = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "core/db/connection.h"
+#include "core/db/prepared_statement.h"
 #include "support/test_env.h"
 
 #include <QDeadlineTimer>
@@ -318,4 +319,58 @@ TEST(Connection, CompressionOnlyForRemoteServers)
     EXPECT_EQ(c.scalar(QStringLiteral("select variable_value from information_schema.session_status"
                                       " where variable_name='COMPRESSION'")),
               QStringLiteral("OFF"));
+}
+
+// A prepared statement run again and again keeps its column buffers: a value longer than the
+// buffer grows it, a shorter one after it still reads with its own length, nulls and numbers bound
+// as parameters come back, and unread rows of one run do not leak into the next.
+TEST(Connection, PreparedStatementRunsAgainWithTheSameColumns)
+{
+    testenv::ScratchDatabase scratch(QStringLiteral("utf8mb4"), false);
+    db::Connection& c = scratch.connection();
+    db::PreparedStatement st(c, "select ? as t, repeat('x', ?) as r, seq from seq_1_to_3");
+    struct Case {
+        db::BoundValue text;
+        qint64 repeat;
+        QByteArray expectedText;
+        bool readAll;
+    } cases[] = {
+        {db::BoundValue::Text("a"), 10, "a", false},
+        {db::BoundValue::Text("送达"), 1000, "送达", true},
+        {db::BoundValue::Text("c"), 5, "c", true},
+        {db::BoundValue{}, 0, {}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.repeat);
+        st.execute({k.text, db::BoundValue::Integer(k.repeat)});
+        ASSERT_EQ(st.fields().size(), 3u);
+        EXPECT_EQ(st.fields()[0].name, QStringLiteral("t"));
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st.isNull(0), k.text.kind == db::BoundValue::Kind::Null);
+        EXPECT_EQ(st.raw(0).toByteArray(), k.expectedText);
+        EXPECT_EQ(st.raw(1).toByteArray(), QByteArray(k.repeat, 'x'));
+        EXPECT_EQ(st.raw(2).toByteArray(), "1");
+        if (!k.readAll)
+            continue;  // the next run discards the rows left
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st.raw(1).toByteArray(), QByteArray(k.repeat, 'x'));
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st.raw(2).toByteArray(), "3");
+        EXPECT_FALSE(st.next());
+    }
+    // A value bound with another type changes the column's type: the new one is seen.
+    db::PreparedStatement echo(c, "select ? as v");
+    echo.execute({db::BoundValue::Integer(7)});
+    ASSERT_TRUE(echo.next());
+    EXPECT_EQ(echo.fields()[0].kind, FieldKind::Integer);
+    echo.execute({db::BoundValue::Text("seven")});
+    ASSERT_TRUE(echo.next());
+    EXPECT_EQ(echo.fields()[0].kind, FieldKind::Text);
+    EXPECT_EQ(echo.raw(0).toByteArray(), "seven");
+    echo.finish();  // the connection is free for another statement
+    // A statement without rows.
+    db::PreparedStatement insert(c, "do ?");
+    insert.execute({db::BoundValue::Integer(1)});
+    EXPECT_TRUE(insert.fields().empty());
+    EXPECT_FALSE(insert.next());
 }

@@ -40,8 +40,10 @@ TEST_F(ServiceTest, HeadlessModeServesAndStopsOnSigterm)
     IniWriteStringIfChanged(StockIniPath(), QStringLiteral("httpsrv"), QStringLiteral("Port"), QString::number(port));
     IniWriteStringIfChanged(StockIniPath(), QStringLiteral("httpsrv"), QStringLiteral("BindAddress"), QStringLiteral("127.0.0.1"));
 
-    for (int signal : {SIGTERM, SIGINT}) {
+    // The request lines only with [httpsrv] Log; start and stop always.
+    for (const auto& [signal, requestLog] : {std::pair{SIGTERM, false}, std::pair{SIGINT, true}}) {
         SCOPED_TRACE(signal);
+        IniWriteStringIfChanged(StockIniPath(), QStringLiteral("httpsrv"), QStringLiteral("Log"), requestLog ? QStringLiteral("1") : QStringLiteral("0"));
         QProcess server;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -74,6 +76,7 @@ TEST_F(ServiceTest, HeadlessModeServesAndStopsOnSigterm)
         errors += QString::fromUtf8(server.readAllStandardError());
         EXPECT_TRUE(errors.contains(QStringLiteral("Stop listening."))) << errors.toStdString();
         EXPECT_FALSE(errors.contains(QStringLiteral("s3cret")));
+        EXPECT_EQ(errors.contains(QStringLiteral("Command POST / received from")), requestLog) << errors.toStdString();
         EXPECT_FALSE(client.Post("/", login)) << "nothing listens after the stop";
     }
 }

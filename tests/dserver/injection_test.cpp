@@ -33,13 +33,24 @@ TEST_F(ServiceTest, InjectionThroughEveryParameterChangesNoStatement)
     const QString before = fingerprint();
     for (const std::string& text : Corpus()) {
         SCOPED_TRACE(text);
-        // Login: as name and as password; neither signs in.
-        for (const Params& p : {Params{{"P-action", "login"}, {"V-username", text}, {"V-password", "x"}},
-                                Params{{"P-action", "login"}, {"V-username", "sales"}, {"V-password", text}}}) {
-            const Answer a = post(p);
+        // Login: as name and as password; neither signs in, and both reach the statement (the
+        // failures counted so far are forgotten, or the throttle would answer before it).
+        struct LoginCase {
+            Params params;
+            QString message;
+        };
+        const LoginCase logins[] = {
+            {{{"P-action", "login"}, {"V-username", text}, {"V-password", "x"}}, TextByKey(QStringLiteral("InvalidUserName"))},
+            {{{"P-action", "login"}, {"V-username", "sales"}, {"V-password", text}}, TextByKey(QStringLiteral("InvalidPassWord"))},
+        };
+        for (const LoginCase& l : logins) {
+            m_service->forgetFailedAttempts();
+            const Answer a = post(l.params);
             EXPECT_EQ(a.result, "32");
-            EXPECT_TRUE(a.valid) << a.body;
+            ASSERT_TRUE(a.valid) << a.body;
+            EXPECT_EQ(a.json["msg"].get<std::string>(), l.message.toStdString());
         }
+        m_service->forgetFailedAttempts();
         // The token: unknown, whatever it holds.
         EXPECT_EQ(post({{"P-action", "anitem"}, {"V-token", text}, {"V-partnumber", "A1"}}).result, "48");
         // The item code: no item found, the columns still described.
@@ -58,5 +69,5 @@ TEST_F(ServiceTest, InjectionThroughEveryParameterChangesNoStatement)
         EXPECT_TRUE(limit.valid);
     }
     EXPECT_EQ(fingerprint(), before);
-    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from login where token=%1").arg(db::sql::text(c, QString::fromStdString(token)))), "1");
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from login where token=%1").arg(db::sql::text(c, dserver::TokenDigest(QString::fromStdString(token))))), "1");
 }

@@ -9,6 +9,7 @@
 #include "core/texts.h"
 #include "language/language.h"
 #include "dserver/http_service.h"
+#include "dserver/request_handler.h"
 #include "dserver/service_settings.h"
 #include "support/test_env.h"
 #include "users/password_hash.h"

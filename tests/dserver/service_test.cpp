@@ -3,6 +3,12 @@
 #include "service_fixture.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <future>
 #include <thread>
@@ -12,6 +18,21 @@ namespace {
 std::string S(const QString& text)
 {
     return text.toStdString();
+}
+
+// A raw TCP connection to the service, for clients that misbehave.
+int RawConnect(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
@@ -40,6 +61,14 @@ TEST_F(ServiceTest, LoginsGiveIndependentTokensAndTheFixedHeaders)
     ASSERT_EQ(second.result, "0") << second.body;
     const std::string token2 = second.json["token"].get<std::string>();
     EXPECT_NE(token1, token2);
+    // Random version-4 UUIDs; the table keeps only their digests.
+    static const QRegularExpression v4(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    for (const std::string& token : {token1, token2}) {
+        EXPECT_TRUE(v4.match(QString::fromStdString(token)).hasMatch()) << token;
+        EXPECT_EQ(company.connection().scalar(QStringLiteral("select count(*) from login where token=%1")
+                                                  .arg(db::sql::text(company.connection(), QString::fromStdString(token)))),
+                  "0");
+    }
     for (const std::string& token : {token1, token2})
         EXPECT_EQ(post({{"P-action", "anitem"}, {"V-token", token}, {"V-partnumber", "A1"}}).result, "0");
     EXPECT_EQ(company.connection().scalar(QStringLiteral("select count(*) from login where userid=%1").arg(m_salesId)), "2");
@@ -82,24 +111,23 @@ TEST_F(ServiceTest, PlainTextPasswordRowIsUpgradedAtLogin)
     EXPECT_FALSE(login("restricted", "pl@in").empty()) << "the hash accepts the same password";
 }
 
-// Time moves in the database: the token's LoginTime is set back instead of waiting.
+// Time moves in the database: the token's LoginTime is set back instead of waiting. The service
+// asks the database about a token at most once a second, so each step waits that second.
 TEST_F(ServiceTest, TokensSlideForThirtyMinutesAndExpireAfter)
 {
     startService();
     const std::string token = login();
     db::Connection& c = company.connection();
+    const QString stored = db::sql::text(c, dserver::TokenDigest(QString::fromStdString(token)));
     auto age = [&](int minutes) {
-        c.exec(QStringLiteral("update login set LoginTime=now()-interval %1 minute where token=%2")
-                   .arg(minutes)
-                   .arg(db::sql::text(c, QString::fromStdString(token))));
+        c.exec(QStringLiteral("update login set LoginTime=now()-interval %1 minute where token=%2").arg(minutes).arg(stored));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     };
     auto use = [&] { return post({{"P-action", "anitem"}, {"V-token", token}, {"V-partnumber", "A1"}}); };
 
     age(29);
     EXPECT_EQ(use().result, "0") << "29 minutes idle: still valid";
-    EXPECT_EQ(c.scalar(QStringLiteral("select TIMESTAMPDIFF(SECOND,LoginTime,now())<5 from login where token=%1")
-                           .arg(db::sql::text(c, QString::fromStdString(token)))),
-              "1")
+    EXPECT_EQ(c.scalar(QStringLiteral("select TIMESTAMPDIFF(SECOND,LoginTime,now())<5 from login where token=%1").arg(stored)), "1")
         << "and renewed from now";
     age(30);
     EXPECT_EQ(use().result, "0") << "30 whole minutes are not more than 30";
@@ -116,7 +144,7 @@ TEST_F(ServiceTest, TokensSlideForThirtyMinutesAndExpireAfter)
     // The periodic cleanup deletes what has expired and nothing else.
     const std::string fresh = login();
     m_service->deleteExpiredTokens();
-    EXPECT_EQ(c.scalar(QStringLiteral("select group_concat(token) from login")), QString::fromStdString(fresh));
+    EXPECT_EQ(c.scalar(QStringLiteral("select group_concat(token) from login")), dserver::TokenDigest(QString::fromStdString(fresh)));
 }
 
 TEST_F(ServiceTest, AnitemAnswersMetaAndDataWithBareNumbersAndValidJson)
@@ -215,6 +243,7 @@ TEST_F(ServiceTest, NamedQueriesBindTheirVariables)
     EXPECT_EQ(broken.result, "0") << "sleep('x') is sleep(0)";
 
     QFile::remove(folder.path() + QStringLiteral("websrv.ini"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the file is looked at once a second
     const Answer noFile = post({{"P-action", "items"}, {"V-token", token}});
     EXPECT_EQ(noFile.result, "32");
     EXPECT_EQ(noFile.json["msg"], "WebSrv.ini items not found");
@@ -230,6 +259,7 @@ TEST_F(ServiceTest, DatabaseErrorsAreAnsweredWithTheServersText)
     ASSERT_TRUE(a.valid);
     EXPECT_NE(a.json["msg"].get<std::string>().find("nosuchcolumn"), std::string::npos);
     EXPECT_EQ(a.json["stack"], "EDatabaseError");
+    EXPECT_TRUE(logLines().join(u'\n').contains(QStringLiteral("websrv.ini [bad] cannot be used:"))) << "said at the start";
 }
 
 TEST_F(ServiceTest, MobilePageIsServedAndNothingElseOfTheFolder)
@@ -356,4 +386,111 @@ TEST_F(ServiceTest, LostDatabaseConnectionIsReopened)
         after = post({{"P-action", "items"}, {"V-token", token}, {"name", "Bolt"}});
     EXPECT_EQ(after.result, "0") << after.body;
     EXPECT_EQ(after.json["data"].size(), 1u);
+}
+
+// Clients that open connections and send their request a byte at a time, or nothing at all, must
+// not keep the workers from others: a normal request is still answered quickly, by a worker or
+// with "busy", and the accepting thread never waits on such a connection.
+TEST_F(ServiceTest, SlowAndIdleClientsDoNotHoldTheService)
+{
+    startService([](dserver::ServiceSettings& s) {
+        s.workers = 4;
+        s.queueLength = 4;
+    });
+    const std::string token = login();
+    struct Case {
+        const char* what;
+        int sockets;
+        bool drip;
+    } cases[] = {
+        {"dripping: one header byte every 300 ms on as many sockets as workers", 4, true},
+        {"dripping on as many sockets as workers and queue", 8, true},
+        {"a flood of idle sockets far beyond workers, queue and overflow", 400, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> sockets;
+        for (int i = 0; i < c.sockets; ++i) {
+            const int fd = RawConnect(m_service->port());
+            ASSERT_GE(fd, 0);
+            sockets.push_back(fd);
+        }
+        std::atomic<bool> stop{false};
+        std::thread dripper([&] {
+            const std::string request = "GET /?P-action=items HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+            for (size_t i = 0; !stop && c.drip; ++i) {
+                for (int fd : sockets)
+                    ::send(fd, &request[std::min(i, request.size() - 1)], 1, MSG_NOSIGNAL);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        QElapsedTimer timer;
+        timer.start();
+        httplib::Client client("127.0.0.1", m_service->port());
+        client.set_connection_timeout(5, 0);
+        client.set_read_timeout(10, 0);
+        const Answer a = post({{"P-action", "firstn"}, {"V-token", token}, {"n", "2"}}, &client);
+        const qint64 ms = timer.elapsed();
+        stop = true;
+        dripper.join();
+        for (int fd : sockets)
+            ::close(fd);
+        ASSERT_TRUE(a.valid) << "no answer after " << ms << " ms";
+        EXPECT_TRUE(a.result == "0" || a.result == "32") << a.body;
+        EXPECT_LT(ms, 2000);
+    }
+    // Afterwards the service works as before (once the workers have seen the closed sockets left
+    // in the queue).
+    Answer after;
+    for (int i = 0; i < 20 && after.result != "0"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        after = post({{"P-action", "firstn"}, {"V-token", token}, {"n", "3"}});
+    }
+    EXPECT_EQ(after.json["data"].size(), 3u) << after.body;
+}
+
+// A form body of 100 KB is an ordinary named-query request; beyond 1 MB the answer says it is too
+// large, and the connection stays usable for a new request.
+TEST_F(ServiceTest, FormBodiesUpToTheLimitAreAccepted)
+{
+    startService();
+    const std::string token = login();
+    const std::string value(100 * 1024, 'y');
+    const Answer a = post({{"P-action", "echo"}, {"V-token", token}, {"v", value}, {"w", "&=%"}});
+    ASSERT_EQ(a.result, "0") << a.body.substr(0, 200);
+    EXPECT_EQ(a.json["data"][0][0], value);
+    EXPECT_EQ(a.json["data"][0][1], "&=%") << "form encoding decoded";
+    httplib::Params big{{"P-action", "echo"}, {"V-token", token}, {"v", std::string(1100 * 1024, 'x')}};
+    const Answer tooBig = answer(m_client->Post("/", big));
+    EXPECT_EQ(tooBig.result, "32");
+    ASSERT_TRUE(tooBig.valid) << tooBig.body.substr(0, 200);
+    EXPECT_EQ(tooBig.json["msg"].get<std::string>(), S(LangFormValue(QStringLiteral("DServer"), QStringLiteral("RequestTooLarge"))));
+    EXPECT_EQ(post({{"P-action", "firstn"}, {"V-token", token}, {"n", "1"}}).json["data"].size(), 1u);
+}
+
+// A table locked by someone else (or a database that stops answering) holds a worker only for the
+// service's statement time, not for the workstation's half hour; then the request is answered
+// with the database's text and the service goes on.
+TEST_F(ServiceTest, AStuckDatabaseFreesTheWorkerAfterTheStatementTime)
+{
+    startService([](dserver::ServiceSettings& s) {
+        s.workers = 2;
+        s.statementSeconds = 2;
+    });
+    const std::string token = login();
+    db::Connection locker;
+    locker.open(company.connection().params());
+    locker.exec(QStringLiteral("LOCK TABLES wz WRITE"));
+    QElapsedTimer timer;
+    timer.start();
+    const Answer stuck = post({{"P-action", "anitem"}, {"V-token", token}, {"V-partnumber", "A1"}});
+    const qint64 ms = timer.elapsed();
+    EXPECT_EQ(stuck.result, "32") << stuck.body;
+    EXPECT_TRUE(stuck.valid);
+    EXPECT_GE(ms, 1500);
+    EXPECT_LT(ms, 6000);
+    locker.exec(QStringLiteral("UNLOCK TABLES"));
+    const Answer after = post({{"P-action", "anitem"}, {"V-token", token}, {"V-partnumber", "A1"}});
+    EXPECT_EQ(after.result, "0") << after.body;
 }

@@ -146,6 +146,13 @@ TEST(WebsrvUpdate, OnlyASignedFileFromAnHttpsAddressReplacesTheOldOne)
         EXPECT_EQ(outcome.replaced, c.replaced) << outcome.message.toStdString();
         EXPECT_EQ(readAll(target), c.replaced ? kNewFile : kOldFile);
     }
+    // A file far larger than any websrv.ini is not read to its end, signed or not.
+    const QByteArray big = "[big]\nsql=select 1\nvars=\n" + QByteArray(300 * 1024, '#');
+    files.put("/touch/big.txt", big);
+    files.put("/touch/big.txt.sig", keys.sign(big));
+    const dserver::UpdateOutcome tooLarge = dserver::UpdateSignedFile(files.url("/touch/big.txt"), keys.publicKey, keys.path("cert.pem"), target);
+    EXPECT_FALSE(tooLarge.replaced) << tooLarge.message.toStdString();
+    EXPECT_EQ(readAll(target), kNewFile);
     // A server whose certificate is not trusted is not asked at all.
     const dserver::UpdateOutcome untrusted = dserver::UpdateSignedFile(files.url("/touch/websrv.txt"), keys.publicKey, QString(), target);
     EXPECT_FALSE(untrusted.replaced);

@@ -204,6 +204,8 @@ void Connection::open(const ConnectParams& params)
             kept.append(m);
     if (kept.join(u',') != mode)
         exec(QStringLiteral("SET SESSION sql_mode = '%1'").arg(kept.join(u',')));
+    if (!params.sessionSetup.isEmpty())
+        exec(params.sessionSetup);
 }
 
 void Connection::configureCodec()
@@ -301,7 +303,7 @@ void Connection::raiseError(const QString& context, bool outcomeUnknown)
 
 void Connection::sendQuery(const QByteArray& sql)
 {
-    if (mayReconnect() && (!m_mysql || closedByServer(m_mysql)))
+    if (mayReconnect() && (!m_mysql || (m_checkBeforeStatement && closedByServer(m_mysql))))
         reopen();
     ensureOpen();
     if (mysql_real_query(m_mysql, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {

@@ -28,6 +28,8 @@ struct ConnectParams {
     int connectTimeoutSeconds = 10;
     int readTimeoutSeconds = 1800;  // long enough for big reports, short enough to notice a dead peer
     int writeTimeoutSeconds = 600;
+    // Run after every open and reopen (session limits of a service's connections); empty: nothing.
+    QString sessionSetup;
 };
 
 // Appends UTF-8 text escaped for a string literal exactly as the server's client library escapes it
@@ -67,6 +69,10 @@ public:
     // the server has rolled the transaction back, and every further statement fails until the
     // transaction is ended by commit or rollback.
     void setAutoReconnect(bool on) { m_autoReconnect = on; }
+    // With auto-reconnect, whether each statement first looks at the socket for a close by the
+    // server (one poll() system call). A service running thousands of short reads a second turns
+    // it off: a read that meets a closed connection is sent again after reopening anyway.
+    void setCheckBeforeStatement(bool on) { m_checkBeforeStatement = on; }
 
     // Runs a statement that returns no rows; returns the number of affected rows.
     quint64 exec(const QString& sql);
@@ -134,6 +140,7 @@ private:
     ConnectParams m_params;
     bool m_inTransaction = false;
     bool m_autoReconnect = false;
+    bool m_checkBeforeStatement = true;
     bool m_lostInTransaction = false;  // until the transaction is ended by commit or rollback
     bool m_reconnectable = false;      // opened, and not closed on purpose since
     bool m_reopening = false;

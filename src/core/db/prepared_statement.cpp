@@ -65,42 +65,66 @@ void PreparedStatement::execute(const QList<BoundValue>& values)
                                 .arg(parameterCount())
                                 .arg(values.size()));
     const size_t n = static_cast<size_t>(values.size());
-    std::vector<MYSQL_BIND> params(n);
-    std::vector<unsigned long> lengths(n);
-    std::vector<my_bool> nulls(n);
+    // The parameter binds live as long as the statement: a statement run again and again (a
+    // service's query) allocates nothing for them.
+    m_params.resize(n * sizeof(MYSQL_BIND));
+    m_paramLengths.resize(n);
+    m_paramNulls.resize(n);
+    MYSQL_BIND* params = reinterpret_cast<MYSQL_BIND*>(m_params.data());
     for (size_t i = 0; i < n; ++i) {
         MYSQL_BIND& b = params[i];
         std::memset(&b, 0, sizeof b);
         const BoundValue& v = values[qsizetype(i)];
-        nulls[i] = v.kind == BoundValue::Kind::Null ? 1 : 0;
-        b.is_null = &nulls[i];
+        m_paramNulls[i] = v.kind == BoundValue::Kind::Null ? 1 : 0;
+        b.is_null = reinterpret_cast<my_bool*>(&m_paramNulls[i]);
         if (v.kind == BoundValue::Kind::Integer) {
             b.buffer_type = MYSQL_TYPE_LONGLONG;
             b.buffer = const_cast<qint64*>(&v.integer);
             continue;
         }
-        lengths[i] = static_cast<unsigned long>(v.text.size());
+        m_paramLengths[i] = static_cast<unsigned long>(v.text.size());
         b.buffer_type = MYSQL_TYPE_STRING;
         b.buffer = const_cast<char*>(v.text.constData());
-        b.buffer_length = lengths[i];
-        b.length = &lengths[i];
+        b.buffer_length = m_paramLengths[i];
+        b.length = &m_paramLengths[i];
     }
-    if (!params.empty() && mysql_stmt_bind_param(m_stmt, params.data()) != 0)
+    if (n > 0 && mysql_stmt_bind_param(m_stmt, params) != 0)
         raise("bind");
     if (mysql_stmt_execute(m_stmt) != 0)
         raise("execute");
 
-    m_fields.clear();
-    m_columns.clear();
-    m_bindStorage.reset();
-    MYSQL_RES* meta = mysql_stmt_result_metadata(m_stmt);
-    if (!meta)
-        return;  // no rows: an update, insert or delete
-    const unsigned int count = mysql_num_fields(meta);
-    const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
-    for (unsigned int i = 0; i < count; ++i)
-        m_fields.push_back(DescribeField(fields[i]));
-    mysql_free_result(meta);
+    const unsigned int count = mysql_stmt_field_count(m_stmt);
+    if (count == 0) {  // no rows: an update, insert or delete
+        m_fields.clear();
+        m_signature.clear();
+        m_columns.clear();
+        m_bindStorage.reset();
+        return;
+    }
+    // A statement run again usually gives the same columns: their descriptions and buffers are
+    // kept from the last run (bound again, which only copies the binds). The columns the server
+    // sent with this run are compared first, without copying them, since a value bound with
+    // another type can change a column's type ("select ?").
+    const MYSQL_FIELD* fields = mariadb_stmt_fetch_fields(m_stmt);
+    if (!fields)
+        return;
+    bool same = m_fields.size() == count && m_signature.size() == count;
+    for (unsigned int i = 0; same && i < count; ++i) {
+        const FieldSignature& f = m_signature[i];
+        same = f.type == int(fields[i].type) && f.flags == fields[i].flags && f.charset == fields[i].charsetnr
+               && f.length == fields[i].length && f.name == QByteArrayView(fields[i].name, qsizetype(fields[i].name_length));
+    }
+    if (!same) {
+        m_fields.clear();
+        m_columns.clear();
+        m_signature.clear();
+        m_bindStorage.reset();
+        for (unsigned int i = 0; i < count; ++i) {
+            m_fields.push_back(DescribeField(fields[i]));
+            m_signature.push_back({int(fields[i].type), fields[i].flags, fields[i].charsetnr, fields[i].length,
+                                   QByteArray(fields[i].name, qsizetype(fields[i].name_length))});
+        }
+    }
     m_hasResult = true;
     bindColumns();
 }
@@ -108,7 +132,8 @@ void PreparedStatement::execute(const QList<BoundValue>& values)
 void PreparedStatement::bindColumns()
 {
     m_columns.resize(m_fields.size());
-    m_bindStorage.reset(new char[sizeof(MYSQL_BIND) * std::max<size_t>(1, m_fields.size())]);
+    if (!m_bindStorage)
+        m_bindStorage.reset(new char[sizeof(MYSQL_BIND) * std::max<size_t>(1, m_fields.size())]);
     MYSQL_BIND* b = binds(m_bindStorage);
     std::memset(b, 0, sizeof(MYSQL_BIND) * m_fields.size());
     for (size_t i = 0; i < m_fields.size(); ++i) {

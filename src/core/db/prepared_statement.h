@@ -62,6 +62,17 @@ private:
     std::vector<FieldInfo> m_fields;
     std::vector<Column> m_columns;
     std::unique_ptr<char[]> m_bindStorage;  // MYSQL_BIND array of the result
+    struct FieldSignature {
+        int type = 0;
+        unsigned int flags = 0;
+        unsigned int charset = 0;
+        unsigned long length = 0;
+        QByteArray name;
+    };
+    std::vector<FieldSignature> m_signature;  // what the columns of the last run were
+    std::vector<char> m_params;             // MYSQL_BIND array of the parameters
+    std::vector<unsigned long> m_paramLengths;
+    std::vector<char> m_paramNulls;
     bool m_hasResult = false;
 };
 
