@@ -467,3 +467,8 @@ bool DeleteItem(db::Connection& connection, const QString& code, const ItemRight
         return false;
     }
 }
+
+QString ItemClassCondition(const db::Connection& connection, const QString& classCode)
+{
+    return codeIs(connection, QStringLiteral("ClassificationCode"), classCode);
+}

@@ -86,3 +86,6 @@ bool DeleteItem(db::Connection& connection, const QString& code, const ItemRight
 
 // The pinyin code stored with a name (its initials, upper case).
 QString ItemPinyinCode(const QString& name);
+
+// The condition of the editor's distinct-value drop-downs: the items of one class.
+QString ItemClassCondition(const db::Connection& connection, const QString& classCode);
