@@ -298,6 +298,15 @@ void TFrmWzInput::fillFromRecord(const ListRowValues& r)
     }
 }
 
+void TFrmWzInput::FormShow()
+{
+    // The translated caption gets the editing mode again; the tabs their row counts.
+    const QString suffix = QStringLiteral(" - ") + TextByKey(m_originalCode.isEmpty() ? QStringLiteral("zj") : QStringLiteral("xg"));
+    if (!windowTitle().endsWith(suffix))
+        setWindowTitle(windowTitle() + suffix);
+    updateTabCounts();
+}
+
 bool TFrmWzInput::classChanged() const
 {
     const int index = cboFL->currentIndex();

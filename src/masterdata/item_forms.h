@@ -56,6 +56,9 @@ public:
 public Q_SLOTS:
     void accept() override;
 
+protected:
+    void FormShow() override;
+
 private:
     QWidget* basicPage();
     QWidget* packagePage();

@@ -12,6 +12,7 @@
 #include "shell/imp_stringgrid.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_checks.h"
 #include "users/balloon_tip.h"
 
 #include <QCheckBox>
@@ -218,6 +219,36 @@ TEST_F(ItemWindowsTest, NewNeedsAClassAndTheRight)
     list->newRecord();
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(lastShown().endsWith(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
+}
+
+TEST_F(ItemWindowsTest, EditorTextsFitInEitherLanguage)
+{
+    const QString out = qEnvironmentVariable("SONGDA_RENDER_DIR");
+    ItemRights rights;
+    rights.edit = true;
+    for (const char* language : {"ENGLISH", "CHINESE_SIMPLIFIED"}) {
+        SCOPED_TRACE(language);
+        testenv::UseLanguage(QString::fromLatin1(language));
+        const bool english = QString::fromLatin1(language) == QLatin1String("ENGLISH");
+        TFrmWzInput editor(rights, QStringLiteral("0202000000002"), QString(), QString(), QString());
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        EXPECT_EQ(editor.windowTitle(), (english ? QStringLiteral("Item - ") : QStringLiteral("物品信息 - ")) + TextByKey(QStringLiteral("xg")));
+        // The translated combo keeps the item's choice; the tabs keep their counts.
+        EXPECT_EQ(editor.cboQtyDescMode->currentIndex(), 0);
+        // The grids' titles are the language's (an English list with blanks is quoted).
+        EXPECT_EQ(editor.sgUOMTrans->cell(3, 0), english ? QStringLiteral("Main unit") : QStringLiteral("主单位"));
+        EXPECT_EQ(editor.sgPromotion->cell(6, 0), english ? QStringLiteral("Way of sale") : QStringLiteral("销售方式"));
+        EXPECT_TRUE(editor.PageControl1->tabText(2).endsWith(QStringLiteral("(3)")));
+        EXPECT_TRUE(editor.PageControl1->tabText(3).endsWith(QStringLiteral("(3)"))) << editor.PageControl1->tabText(3).toStdString();
+        for (int tab = 0; tab < editor.PageControl1->count(); ++tab) {
+            editor.PageControl1->setCurrentIndex(tab);
+            EXPECT_EQ(testenv::TextsCutShort(&editor), QStringList()) << tab;
+            if (!out.isEmpty())
+                editor.grab().save(out + QStringLiteral("/FrmWzInput_%1_%2.png").arg(tab).arg(QLatin1String(language)));
+        }
+        editor.close();
+    }
 }
 
 }  // namespace
