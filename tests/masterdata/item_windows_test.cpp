@@ -221,6 +221,34 @@ TEST_F(ItemWindowsTest, NewNeedsAClassAndTheRight)
     EXPECT_TRUE(lastShown().endsWith(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
 }
 
+TEST_F(ItemWindowsTest, FailedSaveKeepsTheEditorAndStoresNothing)
+{
+    ItemRights rights;
+    rights.edit = true;
+    TFrmWzInput e(rights, QString(), QStringLiteral("T200"), QStringLiteral("0101000000"), QString());
+    e.cboName->setCurrentText(QStringLiteral("x"));
+    // A duplicate customer typed into the grid: refused, the cell gets its previous value back.
+    Q_EMIT e.sgCus_wz->OnCellGotFocus(0, 1);
+    e.sgCus_wz->setCell(0, 1, QStringLiteral("000001"));
+    Q_EMIT e.sgCus_wz->OnCellLostFocus(0, 1);
+    ASSERT_EQ(e.sgCus_wz->rowCount(), 3);
+    Q_EMIT e.sgCus_wz->OnCellGotFocus(0, 2);
+    e.sgCus_wz->setCell(0, 2, QStringLiteral("000001"));
+    Q_EMIT e.sgCus_wz->OnCellLostFocus(0, 2);
+    EXPECT_TRUE(e.sgCus_wz->cell(0, 2).isEmpty());
+    EXPECT_TRUE(lastShown().contains(TextByKey(QStringLiteral("incus_wzlist")).section(u'%', 0, 0)));
+    // A unit name longer than its column: the database refuses, the editor stays with the input.
+    e.sgUOMTrans->setCell(1, 1, QString(30, u'箱'));
+    e.sgUOMTrans->setCell(2, 1, QStringLiteral("1"));
+    e.accept();
+    EXPECT_EQ(e.result(), 0);
+    EXPECT_FALSE(lastShown().isEmpty());
+    EXPECT_EQ(e.cboName->currentText(), QStringLiteral("x"));
+    EXPECT_EQ(e.sgCus_wz->cell(0, 1), QStringLiteral("000001"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wz where PartNumber='T200'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cus_wz where PartNumber='T200'")), 0);
+}
+
 TEST_F(ItemWindowsTest, EditorTextsFitInEitherLanguage)
 {
     const QString out = qEnvironmentVariable("SONGDA_RENDER_DIR");
