@@ -14,6 +14,7 @@
 #include "shell/ui_dialogs.h"
 #include "users/balloon_tip.h"
 #include "vouchers/frame_selector.h"
+#include "vouchers/price_history_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -353,6 +354,22 @@ QWidget* TFrmWzInput::basicPage()
     h->setSpacing(2);
     h->addWidget(EdtPartNumber, 1);
     h->addWidget(btnMoreAutoNO);
+    // The price boxes with the buttons of their change histories.
+    auto withHistory = [page](QLineEdit* edit, QToolButton** button, const char* name, const QString& hint) {
+        *button = new QToolButton(page);
+        (*button)->setObjectName(QString::fromLatin1(name));
+        (*button)->setText(QStringLiteral("..."));
+        (*button)->setToolTip(hint);
+        auto* box = new QWidget(page);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(2);
+        row->addWidget(edit, 1);
+        row->addWidget(*button);
+        return box;
+    };
+    QWidget* purchaseBox = withHistory(EdtUnitPrice, &btnUnitPriceHis, "btnUnitPriceHis", QStringLiteral("进价修改历史"));
+    QWidget* sellingBox = withHistory(EdtSellingPrice, &btnSalePriceHis, "btnSalePriceHis", QStringLiteral("销售价修改历史"));
     auto* baseLabel = new QLabel(QStringLiteral("基数"), page);
     baseLabel->setObjectName(QStringLiteral("LabelRoyaltyBase"));
     const struct {
@@ -371,8 +388,8 @@ QWidget* TFrmWzInput::basicPage()
         {"LabelProducingArea", QStringLiteral("产地"), cboProducingArea, cboProducingArea},
         {"LabelUnit", QStringLiteral("计量单位"), EdtUnit, EdtUnit},
         {"LabelTaxRate", QStringLiteral("税率"), EdtTaxRate, EdtTaxRate},
-        {"LabelUnitPrice", QStringLiteral("进价"), EdtUnitPrice, EdtUnitPrice},
-        {"LabelSellingPrice", QStringLiteral("销售价"), EdtSellingPrice, EdtSellingPrice},
+        {"LabelUnitPrice", QStringLiteral("进价"), EdtUnitPrice, purchaseBox},
+        {"LabelSellingPrice", QStringLiteral("销售价"), EdtSellingPrice, sellingBox},
         {"LabelProfitRate", QStringLiteral("利润率%"), EdtProfitRate, EdtProfitRate},
         {"LabelSupplier", QStringLiteral("供应商"), EdtSupplier, EdtSupplier},
         {"LabelRoyaltyType", QStringLiteral("销售提成"), cboRoyaltyType, cboRoyaltyType},
@@ -414,6 +431,11 @@ QWidget* TFrmWzInput::basicPage()
     connect(EdtSellingPrice, &QLineEdit::editingFinished, this, &TFrmWzInput::sellingLeft);
     connect(EdtProfitRate, &QLineEdit::editingFinished, this, &TFrmWzInput::profitLeft);
     connect(btnMoreAutoNO, &QToolButton::clicked, this, [this] { ChooseItemNumbering(this); });
+    for (auto [button, purchase] : {std::pair{btnUnitPriceHis, true}, {btnSalePriceHis, false}})
+        connect(button, &QToolButton::clicked, this, [this, purchase = purchase] {
+            if (DM() && !m_originalCode.isEmpty())
+                ShowPriceHistory(*DM(), purchase, m_originalCode, cboName->currentText(), this);
+        });
     for (auto [which, box] : {std::pair{Dictionary::Supplier, EdtSupplier}, {Dictionary::Unit, EdtUnit}, {Dictionary::TaxRate, EdtTaxRate}})
         (new TFrameSelector(this, which, 300))->Init(box);
     return page;

@@ -37,7 +37,7 @@ public:
         *cboRoyaltyType, *cboQtyDescMode, *cboFL;
     QLineEdit *EdtL, *EdtW, *EdtH, *EdtBL, *EdtBW, *EdtBH, *EdtGrossWeight, *EdtNetWeight, *EdtCSize, *EdtBSize;
     QCheckBox *chkAutoCopy, *dbchkEncrypt, *dbchkBlock;
-    QToolButton* btnMoreAutoNO;
+    QToolButton *btnMoreAutoNO, *btnUnitPriceHis, *btnSalePriceHis;
     TImpStringgrid *sgUOMTrans, *sgCus_wz, *sgxsfs_wz, *sgPromotion;
     TFrameAttachs* FrameAttachs1;
 
