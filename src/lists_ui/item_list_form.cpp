@@ -2,9 +2,12 @@
 
 #include "core/rec_user.h"
 #include "core/texts.h"
+#include "core/data_module.h"
 #include "lists/item_list.h"
+#include "lists/item_record.h"
 #include "lists_ui/list_model.h"
 #include "sheets_ui/import_wizard.h"
+#include "shell/dbgrid_h.h"
 #include "shell/ui_dialogs.h"
 
 TFrmItemList::TFrmItemList(QWidget* parent) : TBasicDataInputForm(parent)
@@ -34,6 +37,29 @@ void TFrmItemList::NewRecord()
 void TFrmItemList::EditRecord()
 {
     ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NotAvailableYet")), this);
+}
+
+void TFrmItemList::DeleteRecord()
+{
+    const RecUSER& user = CurrentUser();
+    if (!user.GoodsInfo) {
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
+        return;
+    }
+    const int row = DBGrid1->GetRow();
+    if (!isQueryOpen() || row < 0 || !DM())
+        return;
+    const QString code = Query1->rowValues(row).value(QStringLiteral("PartNumber")).toString();
+    if (code.isEmpty() || !ui::Message(MessageKind::Question, InformationTitle(), TextByKey(QStringLiteral("SureDelete")), this))
+        return;
+    ItemRights rights;
+    rights.edit = true;
+    QString error;
+    if (!DeleteItem(DM()->dmglobal, code, rights, &error)) {
+        ui::Message(MessageKind::Information, InformationTitle(), error, this);
+        return;
+    }
+    RefreshSearch();
 }
 
 // Items come in by the part number: an existing one is overwritten when the operator asks for it.

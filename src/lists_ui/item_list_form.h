@@ -14,5 +14,7 @@ protected:
     void AfterOpen() override;
     void NewRecord() override;
     void EditRecord() override;
+    // Through the item logic: the use checks inside the transaction, the item's own lists along.
+    void DeleteRecord() override;
     void ImportRecords() override;
 };

@@ -1,7 +1,10 @@
 #pragma once
 // TFrmItemTreeList (物品分类列表): the items filed in the item classes of `fl`: the class tree on
-// the left filters the plain item list; classes are maintained and items moved between classes
-// by operators with the item right. New and Edit wait for the item editor.
+// the left filters the item list; classes are maintained and items moved between classes by
+// operators with the item right. New and Edit open the item editor (New again after each saved
+// item, copying the current row when the switch says so); Delete takes the item's own lists
+// along after the use checks.
+#include "lists/item_record.h"
 #include "masterdata/basic_data_fl_input_form.h"
 
 class TFrmItemTreeList : public TBasicDataFLInputForm {
@@ -9,11 +12,26 @@ class TFrmItemTreeList : public TBasicDataFLInputForm {
 public:
     explicit TFrmItemTreeList(QWidget* parent = nullptr);
 
+    // The code of the current row; empty when none.
+    QString currentCode() const;
+    // Makes the row with this code the current one; false when the list does not show it.
+    bool locateCode(const QString& code);
+    // For tests: New and Edit as the toolbar runs them.
+    void newRecord() { NewRecord(); }
+    void editRecord() { EditRecord(); }
+    void deleteRecord() { DeleteRecord(); }
+
 protected:
     bool canEditClasses() const override;
     void BuildBaseSQL() override;
     void AfterOpen() override;
     void NewRecord() override;
     void EditRecord() override;
+    void DeleteRecord() override;
     void ImportRecords() override;
+
+private:
+    // Runs the editor; true when it saved.
+    bool runEditor(const QString& code, const QString& proposedCode, const QString& copyFrom);
+    ItemRights m_rights;
 };

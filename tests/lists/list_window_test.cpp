@@ -486,6 +486,8 @@ TEST_F(ListWindowTest, AnItemInUseIsNotDeleted)
     auto& c = company.connection();
     c.exec(QStringLiteral("insert into cus_wz (CustomerNO, PartNumber) values (\"C1\", \"P01\")"));
     c.exec(QStringLiteral("insert into xsd (VoucherNO, No, PartNumber) values (\"X1\", 1, \"P02\")"));
+    // The free item's own unit list goes with it.
+    c.exec(QStringLiteral("insert into uomtrans (PartNumber, ID, UOMDescribe, TransRate) values (\"P03\", 1, \"box\", 12)"));
     open();
     const struct {
         const char* code;
@@ -508,6 +510,7 @@ TEST_F(ListWindowTest, AnItemInUseIsNotDeleted)
                 << ui::TestAnswers().shown[1].toStdString();
         } else {
             EXPECT_EQ(left, 0);
+            EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from uomtrans where PartNumber=\"P03\"")).toInt(), 0);
         }
     }
 }

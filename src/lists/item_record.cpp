@@ -1,0 +1,474 @@
+#include "lists/item_record.h"
+
+#include "core/data_module.h"
+#include "core/db/connection.h"
+#include "core/db/db_error.h"
+#include "core/db/result_set.h"
+#include "core/db/sql.h"
+#include "core/log.h"
+#include "core/number_text.h"
+#include "core/texts.h"
+#include "lists/item_prices.h"
+
+#include <QDate>
+
+namespace {
+
+QString id(const QString& name)
+{
+    return db::sql::identifier(name);
+}
+
+// Every table whose rows name an item by its code, with the column: they follow a code change.
+// The first six are the item's own and go with it; the last two keep it from being deleted.
+struct NamedBy {
+    const char* table;
+    const char* column;
+};
+constexpr NamedBy kOwnRows[] = {{"uomtrans", "PartNumber"},    {"xsfs_wz", "PartNumber"},
+                                {"promotion_wz", "PartNumber"}, {"attachments", "partnumber"},
+                                {"saleprice_his", "partnumber"}, {"unitprice_his", "partnumber"}};
+constexpr NamedBy kUses[] = {{"cus_wz", "PartNumber"}, {"xsd", "PartNumber"}};
+
+QString codeIs(const db::Connection& c, const QString& column, const QString& code)
+{
+    return id(column) + u'=' + db::sql::text(c, code);
+}
+
+bool rowHasKey(const QStringList& row)
+{
+    return !row.value(0).trimmed().isEmpty();
+}
+
+double num(const QString& text)
+{
+    bool ok = false;
+    const double v = ParseNumberLenient(text, &ok);
+    return ok ? v : 0.0;
+}
+
+QString numSql(const QString& text)
+{
+    return db::sql::number(num(text), 8);
+}
+
+QString dateSql(const db::Connection& c, const QString& text)
+{
+    const QDate d = QDate::fromString(text.trimmed(), Qt::ISODate);
+    return d.isValid() ? db::sql::text(c, d.toString(Qt::ISODate)) : QStringLiteral("NULL");
+}
+
+QString shortNumber(const QVariant& v)
+{
+    return v.isNull() ? QString() : ShortestNumberText(v.toDouble());
+}
+
+// The first row (1-based) whose key repeats an earlier one, case-insensitively; 0 when none.
+int duplicateRow(const ItemGridRows& rows)
+{
+    QStringList seen;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString key = rows[i].value(0).trimmed().toLower();
+        if (key.isEmpty())
+            continue;
+        if (seen.contains(key))
+            return i + 1;
+        seen.append(key);
+    }
+    return 0;
+}
+
+void deleteRows(db::Connection& c, const char* table, const char* column, const QString& code)
+{
+    c.exec(QStringLiteral("delete from %1 where %2").arg(id(QLatin1String(table)), codeIs(c, QLatin1String(column), code)));
+}
+
+void insertGroups(db::Connection& c, const QString& head, const QStringList& groups)
+{
+    if (!groups.isEmpty())
+        c.exec(head + groups.join(u','));
+}
+
+void saveLists(db::Connection& c, const QString& code, const ItemData& data, const ItemGridRows& units,
+               const ItemRights& rights)
+{
+    const QString q = db::sql::text(c, code);
+    deleteRows(c, "uomtrans", "PartNumber", code);
+    QStringList groups;
+    for (int i = 0; i < units.size(); ++i) {
+        const QStringList& r = units[i];
+        groups.append(QStringLiteral("(%1,%2,%3,%4,%5,%6)")
+                          .arg(q, db::sql::number(i + 1),
+                               r.value(2).trimmed().isEmpty() ? QStringLiteral("0") : QStringLiteral("1"),
+                               r.value(3).trimmed().isEmpty() ? QStringLiteral("0") : QStringLiteral("1"),
+                               db::sql::text(c, r.value(0).trimmed()), numSql(r.value(1))));
+    }
+    insertGroups(c, QStringLiteral("insert into uomtrans (PartNumber,ID,MainUOM,MainDescUOM,UOMDescribe,TransRate) values "),
+                 groups);
+
+    // An operator who may not see selling prices edits none: the price lists stay as stored.
+    if (rights.hideSelling)
+        return;
+    deleteRows(c, "cus_wz", "PartNumber", code);
+    groups.clear();
+    for (const QStringList& r : data.customers)
+        if (rowHasKey(r))
+            groups.append(QStringLiteral("(%1,%2,%3,%4,%5)")
+                              .arg(q, db::sql::text(c, r.value(0).trimmed()), numSql(r.value(2)), numSql(r.value(3)),
+                                   numSql(r.value(4))));
+    insertGroups(c, QStringLiteral("insert into cus_wz (PartNumber,CustomerNO,FCSalePrice,SalePrice,ProfitRate) values "), groups);
+
+    deleteRows(c, "xsfs_wz", "PartNumber", code);
+    groups.clear();
+    for (const QStringList& r : data.ways)
+        if (rowHasKey(r))
+            groups.append(QStringLiteral("(%1,%2,%3,%4,%5)")
+                              .arg(q, db::sql::text(c, r.value(0).trimmed()), numSql(r.value(1)), numSql(r.value(2)),
+                                   numSql(r.value(3))));
+    insertGroups(c, QStringLiteral("insert into xsfs_wz (PartNumber,WayOfSale,FCSalePrice,SalePrice,ProfitRate) values "), groups);
+
+    deleteRows(c, "promotion_wz", "PartNumber", code);
+    groups.clear();
+    for (const QStringList& r : data.promotions) {
+        // A quantity of 0 is no promotion.
+        if (num(r.value(0)) == 0.0)
+            continue;
+        groups.append(QStringLiteral("(%1,%2,%3,%4,%5,%6,%7,%8)")
+                          .arg(q, numSql(r.value(0)), numSql(r.value(1)), numSql(r.value(2)),
+                               db::sql::number(StoredDiscount(num(r.value(3)), rights.reverseDiscount), 8),
+                               dateSql(c, r.value(4)), dateSql(c, r.value(5)), db::sql::text(c, r.value(6).trimmed())));
+    }
+    insertGroups(c,
+                 QStringLiteral("insert into promotion_wz (PartNumber,qty,fcprice,price,DR,promotionfrom,promotionend,promotiontype) values "),
+                 groups);
+}
+
+ItemGridRows readRows(db::Connection& c, const QString& sql, int columns)
+{
+    ItemGridRows rows;
+    db::ResultSet rs = c.query(sql);
+    while (rs.next()) {
+        QStringList row;
+        for (int i = 0; i < columns; ++i)
+            row.append(rs.text(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+}  // namespace
+
+QStringList ItemRecordColumns()
+{
+    return {QStringLiteral("PartNumber"),   QStringLiteral("Name"),         QStringLiteral("Specification"),
+            QStringLiteral("description1"), QStringLiteral("description2"), QStringLiteral("description3"),
+            QStringLiteral("Unit"),         QStringLiteral("TaxRate"),      QStringLiteral("ProfitRate"),
+            QStringLiteral("SellingPrice"), QStringLiteral("RoyaltyType"),  QStringLiteral("RoyaltyBase"),
+            QStringLiteral("RoyaltyRate"),  QStringLiteral("encrypt"),      QStringLiteral("block"),
+            QStringLiteral("UnitPrice"),    QStringLiteral("SupplierNO"),   QStringLiteral("ProducingArea"),
+            QStringLiteral("ClassificationCode"), QStringLiteral("L"),      QStringLiteral("W"),
+            QStringLiteral("H"),            QStringLiteral("BL"),           QStringLiteral("BW"),
+            QStringLiteral("BH"),           QStringLiteral("GrossWeight"),  QStringLiteral("NetWeight"),
+            QStringLiteral("CSize"),        QStringLiteral("BSize"),        QStringLiteral("Memo"),
+            QStringLiteral("PYCode"),       QStringLiteral("QtyDescMode")};
+}
+
+QStringList ItemNumberColumns()
+{
+    return {QStringLiteral("TaxRate"), QStringLiteral("ProfitRate"), QStringLiteral("SellingPrice"),
+            QStringLiteral("RoyaltyType"), QStringLiteral("RoyaltyBase"), QStringLiteral("RoyaltyRate"),
+            QStringLiteral("encrypt"), QStringLiteral("block"), QStringLiteral("UnitPrice"),
+            QStringLiteral("L"), QStringLiteral("W"), QStringLiteral("H"), QStringLiteral("BL"), QStringLiteral("BW"),
+            QStringLiteral("BH"), QStringLiteral("GrossWeight"), QStringLiteral("NetWeight"), QStringLiteral("CSize"),
+            QStringLiteral("BSize"), QStringLiteral("QtyDescMode")};
+}
+
+QString ItemPinyinCode(const QString& name)
+{
+    return TDM::GetPinyin(name.trimmed()).toUpper();
+}
+
+ItemGridRows LoadItemUnits(db::Connection& connection, const QString& code, QString* error)
+{
+    try {
+        ItemGridRows rows = readRows(connection,
+                                     QStringLiteral("select UOMDescribe,TransRate,MainUOM,MainDescUOM from uomtrans where %1 order by ID")
+                                         .arg(codeIs(connection, QStringLiteral("PartNumber"), code)),
+                                     4);
+        for (QStringList& r : rows) {
+            r[1] = ShortestNumberText(num(r[1]));
+            r[2] = r[2] == QLatin1String("1") ? QStringLiteral("*") : QString();
+            r[3] = r[3] == QLatin1String("1") ? QStringLiteral("*") : QString();
+        }
+        return rows;
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("LoadItemUnits %1: %2").arg(code, e.message()));
+        if (error)
+            *error = TDM::ShowDbError(e);
+        return {};
+    }
+}
+
+bool LoadItem(db::Connection& connection, const QString& code, const ItemRights& rights, ItemData* data, QString* error)
+{
+    try {
+        QStringList names;
+        for (const QString& column : ItemRecordColumns())
+            names.append(id(column));
+        db::ResultSet rs = connection.query(QStringLiteral("select %1,Photograph_thumb from wz where %2")
+                                                .arg(names.join(u','), codeIs(connection, QStringLiteral("PartNumber"), code)));
+        if (!rs.next())
+            return false;
+        data->record.clear();
+        const QStringList columns = ItemRecordColumns();
+        const QStringList numbers = ItemNumberColumns();
+        for (int i = 0; i < columns.size(); ++i)
+            data->record.insert(columns[i], numbers.contains(columns[i]) ? QVariant(shortNumber(rs.value(i))) : QVariant(rs.text(i)));
+        data->thumbnail = rs.value(columns.size()).toByteArray();
+        data->photo.clear();
+        data->photoChange = ItemPhoto::Keep;
+        const QString key = codeIs(connection, QStringLiteral("PartNumber"), code);
+        data->units = LoadItemUnits(connection, code);
+        const QString name = rights.ownCustomersOf.isEmpty()
+                                 ? QStringLiteral("customer.CropName")
+                                 : QStringLiteral("if(customer.Owner=%1,customer.CropName,'***')")
+                                       .arg(db::sql::text(connection, rights.ownCustomersOf));
+        data->customers = readRows(connection,
+                                   QStringLiteral("select cus_wz.CustomerNO,%1,cus_wz.FCSalePrice,cus_wz.SalePrice,cus_wz.ProfitRate "
+                                                  "from cus_wz left join customer on cus_wz.CustomerNO=customer.CustomerNO "
+                                                  "where cus_wz.%2 order by cus_wz.CustomerNO")
+                                       .arg(name, key),
+                                   5);
+        data->ways = readRows(connection,
+                              QStringLiteral("select WayOfSale,FCSalePrice,SalePrice,ProfitRate from xsfs_wz where %1 order by WayOfSale").arg(key),
+                              4);
+        data->promotions = readRows(connection,
+                                    QStringLiteral("select qty,fcprice,price,DR,promotionfrom,promotionend,promotiontype "
+                                                   "from promotion_wz where %1 order by ID")
+                                        .arg(key),
+                                    7);
+        for (QStringList& r : data->customers)
+            for (int i = 2; i < 5; ++i)
+                r[i] = ShortestNumberText(num(r[i]));
+        for (QStringList& r : data->ways)
+            for (int i = 1; i < 4; ++i)
+                r[i] = ShortestNumberText(num(r[i]));
+        for (QStringList& r : data->promotions) {
+            for (int i = 0; i < 3; ++i)
+                r[i] = ShortestNumberText(num(r[i]));
+            r[3] = ShortestNumberText(RoundHalfEven(ShownDiscount(num(r[3]), rights.reverseDiscount), 8));
+            r[4] = r[4].left(10);
+            r[5] = r[5].left(10);
+        }
+        return true;
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("LoadItem %1: %2").arg(code, e.message()));
+        if (error)
+            *error = TDM::ShowDbError(e);
+        return false;
+    }
+}
+
+ItemGridRows CheckedUnitRows(const ItemGridRows& rows, int* badRow)
+{
+    *badRow = 0;
+    ItemGridRows kept;
+    for (const QStringList& r : rows)
+        if (rowHasKey(r))
+            kept.append(r);
+    for (int i = 0; i < kept.size(); ++i) {
+        bool ok = false;
+        const double rate = ParseNumberLenient(kept[i].value(1), &ok);
+        // A rate of 0 or below would describe quantities by dividing through it.
+        if (!ok || !(rate > 0.0)) {
+            *badRow = i + 1;
+            break;
+        }
+    }
+    return kept;
+}
+
+QString ItemUseRefusal(db::Connection& connection, const QString& code)
+{
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    for (const NamedBy& use : kUses) {
+        const QString sql = QStringLiteral("select count(*) from %1 where %2")
+                                .arg(id(QLatin1String(use.table)), codeIs(connection, QLatin1String(use.column), trimmed));
+        if (connection.scalar(sql, QStringLiteral("0")).toLongLong() > 0)
+            return FormatText(TextByKey(QStringLiteral("DeleteTigerError")), {TextByKey(QLatin1String(use.table))});
+    }
+    return QString();
+}
+
+ItemSaveResult SaveItem(db::Connection& connection, const ItemData& data, const QString& originalCode,
+                        const ItemRights& rights, const ItemSaveAlongside& alsoStore)
+{
+    const QString code = data.record.value(QStringLiteral("PartNumber")).toString().trimmed();
+    if (code.isEmpty())
+        return {ItemCheck::CodeEmpty, TextByKey(QStringLiteral("PartNumberEmpty"))};
+    if (!rights.edit)
+        return {ItemCheck::Failed, TextByKey(QStringLiteral("NoRightPlsContactAdmin"))};
+    if (connection.inTransaction())
+        return {ItemCheck::Failed, TextByKey(QStringLiteral("InTransaction"))};
+    const bool adding = originalCode.trimmed().isEmpty();
+    // The key column compares without regard to case: "a1" is the item "A1".
+    const bool renamed = !adding && code.compare(originalCode.trimmed(), Qt::CaseInsensitive) != 0;
+    int badRow = 0;
+    const ItemGridRows units = CheckedUnitRows(data.units, &badRow);
+    QString sql;
+    try {
+        db::Transaction transaction(connection);
+        if (adding || renamed) {
+            sql = QStringLiteral("select count(*) from wz where %1 for update").arg(codeIs(connection, QStringLiteral("PartNumber"), code));
+            if (connection.scalar(sql, QStringLiteral("0")).toLongLong() > 0)
+                return {ItemCheck::CodeExists, FormatText(TextByKey(QStringLiteral("GoodsExists")), {code})};
+        }
+        if (data.record.value(QStringLiteral("Name")).toString().trimmed().isEmpty())
+            return {ItemCheck::NameEmpty, TextByKey(QStringLiteral("GoodsNameEmpty"))};
+        if (badRow > 0)
+            return {ItemCheck::UnitRate, FormatText(TextByKey(QStringLiteral("needtransrate")), {QString::number(badRow)}), badRow};
+        if (!rights.hideSelling) {
+            if (const int row = duplicateRow(data.customers); row > 0)
+                return {ItemCheck::DuplicateCustomer,
+                        FormatText(TextByKey(QStringLiteral("incus_wzlist")),
+                                   {data.customers[row - 1].value(0).trimmed(), data.customers[row - 1].value(1)}),
+                        row};
+            if (const int row = duplicateRow(data.ways); row > 0)
+                return {ItemCheck::DuplicateWay,
+                        FormatText(TextByKey(QStringLiteral("inxsfs_wzlist")), {data.ways[row - 1].value(0).trimmed()}), row};
+        }
+
+        QStringList columns = ItemRecordColumns();
+        // Prices the operator does not see are kept as stored.
+        if (!adding) {
+            if (rights.hidePurchase || rights.hideSelling)
+                columns.removeAll(QStringLiteral("ProfitRate"));
+            if (rights.hidePurchase)
+                columns.removeAll(QStringLiteral("UnitPrice"));
+            if (rights.hideSelling)
+                columns.removeAll(QStringLiteral("SellingPrice"));
+        }
+        const QStringList numbers = ItemNumberColumns();
+        auto value = [&](const QString& column) -> QString {
+            const QVariant v = data.record.value(column);
+            if (column == QLatin1String("PartNumber"))
+                return db::sql::text(connection, code);
+            if (column == QLatin1String("PYCode"))
+                return db::sql::text(connection, ItemPinyinCode(data.record.value(QStringLiteral("Name")).toString()));
+            if (column == QLatin1String("encrypt") || column == QLatin1String("block"))
+                return v.toString().trimmed() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+            if (column == QLatin1String("RoyaltyType") || column == QLatin1String("QtyDescMode"))
+                return db::sql::number(qint64(num(v.toString())));
+            if (numbers.contains(column))
+                return numSql(v.toString());
+            if (column == QLatin1String("SupplierNO"))
+                return db::sql::textOrNull(connection, v.toString().trimmed());
+            return db::sql::text(connection, v.toString().trimmed());
+        };
+        if (adding) {
+            QStringList names, values;
+            for (const QString& column : columns) {
+                names.append(id(column));
+                values.append(value(column));
+            }
+            sql = QStringLiteral("insert into wz (%1) values (%2)").arg(names.join(u','), values.join(u','));
+            connection.exec(sql);
+        } else {
+            QStringList sets;
+            for (const QString& column : columns)
+                sets.append(id(column) + u'=' + value(column));
+            sql = QStringLiteral("update wz set %1 where %2")
+                      .arg(sets.join(u','), codeIs(connection, QStringLiteral("PartNumber"), originalCode.trimmed()));
+            if (connection.exec(sql) == 0
+                && connection.scalar(QStringLiteral("select count(*) from wz where %1").arg(codeIs(connection, QStringLiteral("PartNumber"), code)),
+                                     QStringLiteral("0"))
+                           .toLongLong()
+                       == 0)
+                return {ItemCheck::Failed, TextByKey(QStringLiteral("ListRowGone"))};
+            // Everything that names the item by its code follows it, delivery-note lines included.
+            if (renamed) {
+                auto move = [&](const NamedBy& n) {
+                    sql = QStringLiteral("update %1 set %2=%3 where %2=%4")
+                              .arg(id(QLatin1String(n.table)), id(QLatin1String(n.column)), db::sql::text(connection, code),
+                                   db::sql::text(connection, originalCode.trimmed()));
+                    connection.exec(sql);
+                };
+                for (const NamedBy& n : kOwnRows)
+                    move(n);
+                for (const NamedBy& n : kUses)
+                    move(n);
+            }
+        }
+        sql.clear();
+        saveLists(connection, code, data, units, rights);
+        if (data.photoChange == ItemPhoto::Clear) {
+            sql = QStringLiteral("update wz set Photograph=NULL,Photograph_thumb=NULL where %1")
+                      .arg(codeIs(connection, QStringLiteral("PartNumber"), code));
+            connection.exec(sql);
+        } else if (data.photoChange == ItemPhoto::Replace) {
+            sql = QStringLiteral("update wz set Photograph=%1,Photograph_thumb=%2 where %3")
+                      .arg(db::sql::blob(data.photo), db::sql::blob(data.thumbnail),
+                           codeIs(connection, QStringLiteral("PartNumber"), code));
+            connection.exec(sql);
+        }
+        if (alsoStore) {
+            QString error;
+            if (!alsoStore(code, &error))
+                return {ItemCheck::Failed, error};  // the transaction rolls back
+        }
+        transaction.commit();
+        return {};
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("SaveItem %1 failed %2: %3\n%4").arg(code).arg(e.code()).arg(e.message(), sql.left(2000)));
+        if (e.code() == 1062 && sql.startsWith(QLatin1String("insert into wz")))
+            return {ItemCheck::CodeExists, FormatText(TextByKey(QStringLiteral("GoodsExists")), {code})};
+        return {ItemCheck::Failed, TDM::ShowDbError(e)};
+    }
+}
+
+bool DeleteItem(db::Connection& connection, const QString& code, const ItemRights& rights, QString* error)
+{
+    const QString trimmed = code.trimmed();
+    if (!rights.edit || connection.inTransaction()) {
+        if (error)
+            *error = TextByKey(rights.edit ? QStringLiteral("InTransaction") : QStringLiteral("NoRightPlsContactAdmin"));
+        return false;
+    }
+    QString sql;
+    try {
+        db::Transaction transaction(connection);
+        // The item is locked first, so no note or price list can take it up between the checks
+        // and the delete.
+        sql = QStringLiteral("select count(*) from wz where %1 for update").arg(codeIs(connection, QStringLiteral("PartNumber"), trimmed));
+        if (trimmed.isEmpty() || connection.scalar(sql, QStringLiteral("0")).toLongLong() == 0) {
+            if (error)
+                *error = TextByKey(QStringLiteral("ListRowGone"));
+            return false;
+        }
+        if (const QString refusal = ItemUseRefusal(connection, trimmed); !refusal.isEmpty()) {
+            if (error)
+                *error = refusal;
+            return false;
+        }
+        for (const NamedBy& n : kOwnRows) {
+            sql = QStringLiteral("delete from %1 where %2").arg(id(QLatin1String(n.table)), codeIs(connection, QLatin1String(n.column), trimmed));
+            connection.exec(sql);
+        }
+        sql = QStringLiteral("delete from wz where %1").arg(codeIs(connection, QStringLiteral("PartNumber"), trimmed));
+        connection.exec(sql);
+        transaction.commit();
+        return true;
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("DeleteItem %1 failed %2: %3\n%4").arg(trimmed).arg(e.code()).arg(e.message(), sql));
+        if (error)
+            *error = TDM::ShowDbError(e);
+        return false;
+    }
+}
+
+QString ItemClassCondition(const db::Connection& connection, const QString& classCode)
+{
+    return codeIs(connection, QStringLiteral("ClassificationCode"), classCode);
+}

@@ -1,0 +1,305 @@
+// One item with its lists on the demo company: the price relations, loading and saving the row
+// with its unit conversions, customer and way-of-sale prices and promotions in one transaction,
+// a changed code taking every row that names the item along (delivery-note lines too), deleting
+// with the use checks and the item's own rows, and a failing save storing nothing.
+#include "core/db/sql.h"
+#include "core/texts.h"
+#include "lists/item_prices.h"
+#include "lists/item_record.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ItemPrices, RelationsFollowTheTable)
+{
+    struct Case {
+        const char* what;
+        double purchase, profit, tax, selling;
+    };
+    const Case cases[] = {
+        {"purchase 10, profit 20, tax 0.17", 10, 20, 0.17, 14.625},
+        {"no tax", 8, 20, 0, 10},
+        {"no profit", 5, 0, 0.13, 5.65},
+        {"negative profit", 10, -25, 0, 8},
+    };
+    for (const Case& c : cases) {
+        const PriceResult r = SellingFromProfit(c.purchase, c.profit, c.tax);
+        ASSERT_TRUE(r.ok()) << c.what;
+        EXPECT_NEAR(*r.value, c.selling, 1e-9) << c.what;
+    }
+    // selling 11.7, purchase 8, tax 0.17 → 20; the profit is rounded with a tie to the even digit.
+    EXPECT_DOUBLE_EQ(*ProfitFromSelling(11.7, 8, 0.17).value, 20.0);
+    EXPECT_DOUBLE_EQ(*ProfitFromSelling(3, 1, 0).value, 66.67);
+    EXPECT_DOUBLE_EQ(RoundHalfEven(0.125, 2), 0.12);
+    EXPECT_DOUBLE_EQ(RoundHalfEven(0.135, 2), 0.14);
+    EXPECT_DOUBLE_EQ(RoundHalfEven(-1.005, 2), -1.0);
+}
+
+TEST(ItemPrices, ImpossibleRatesGiveAReasonNotAPrice)
+{
+    testenv::ScratchProgramFolder folder;
+    testenv::UseLanguage(QStringLiteral("ENGLISH"));
+    for (double profit : {100.0, 150.0}) {
+        const PriceResult r = SellingFromProfit(10, profit, 0.17);
+        EXPECT_FALSE(r.ok()) << profit;
+        EXPECT_EQ(r.reason, TextByKey(QStringLiteral("ProfitRateTooHigh")));
+        EXPECT_FALSE(r.reason.isEmpty());
+    }
+    EXPECT_FALSE(ProfitFromSelling(0, 8, 0.17).ok());
+    EXPECT_FALSE(PromotionDiscount(80, 0, true).ok());
+}
+
+TEST(ItemPrices, PromotionDiscountFollowsTheReverseSwitch)
+{
+    EXPECT_DOUBLE_EQ(*PromotionDiscount(80, 100, true).value, 20.0);
+    EXPECT_DOUBLE_EQ(*PromotionDiscount(80, 100, false).value, 80.0);
+    EXPECT_DOUBLE_EQ(PromotionPrice(20, 100, true), 80.0);
+    EXPECT_DOUBLE_EQ(PromotionPrice(80, 100, false), 80.0);
+    EXPECT_DOUBLE_EQ(StoredDiscount(20, true), 80.0);
+    EXPECT_DOUBLE_EQ(ShownDiscount(80, true), 20.0);
+    EXPECT_DOUBLE_EQ(StoredDiscount(80, false), 80.0);
+}
+
+TEST(ItemUnits, CheckLeavesOutEmptyRowsAndRefusesRatesNotAbove0)
+{
+    struct Case {
+        const char* what;
+        ItemGridRows rows;
+        int keptRows, badRow;
+    };
+    const Case cases[] = {
+        {"all empty", {{"", "12", "", ""}, {"", "", "", ""}}, 0, 0},
+        {"good chain", {{"箱", "12", "", ""}, {"", "", "", ""}, {"个", "1", "*", "*"}}, 2, 0},
+        {"rate 0 on the last row", {{"箱", "12", "", ""}, {"个", "0", "*", "*"}}, 2, 2},
+        {"negative rate", {{"箱", "-12", "", ""}, {"个", "1", "*", "*"}}, 2, 1},
+        {"rate not a number", {{"箱", "abc", "", ""}, {"个", "1", "*", "*"}}, 2, 1},
+        {"row number counts kept rows", {{"", "", "", ""}, {"箱", "12", "", ""}, {"个", "", "*", "*"}}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        int bad = -1;
+        const ItemGridRows kept = CheckedUnitRows(c.rows, &bad);
+        EXPECT_EQ(kept.size(), c.keptRows) << c.what;
+        EXPECT_EQ(bad, c.badRow) << c.what;
+    }
+}
+
+class ItemRecordTest : public testenv::CompanyDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        testenv::UseLanguage(QStringLiteral("ENGLISH"));
+        ASSERT_TRUE(connectCompany());
+        loadDemoData();
+        rights.edit = true;
+    }
+    void TearDown() override { SetDM(nullptr); }
+
+    db::Connection& c() { return dm.dmglobal; }
+    QString q(const QString& text) { return db::sql::text(c(), text); }
+    qint64 count(const QString& sql) { return c().scalar(sql, QStringLiteral("-1")).toLongLong(); }
+    qint64 rowsOf(const char* table, const QString& code)
+    {
+        return count(QStringLiteral("select count(*) from %1 where PartNumber=%2").arg(QLatin1String(table), q(code)));
+    }
+    ItemData item(const QString& code, const QString& name)
+    {
+        ItemData d;
+        for (const QString& col : ItemRecordColumns())
+            d.record.insert(col, QString());
+        d.record[QStringLiteral("PartNumber")] = code;
+        d.record[QStringLiteral("Name")] = name;
+        d.record[QStringLiteral("Unit")] = QStringLiteral("个");
+        d.record[QStringLiteral("ClassificationCode")] = QStringLiteral("0101000000");
+        d.record[QStringLiteral("UnitPrice")] = QStringLiteral("10");
+        d.record[QStringLiteral("SellingPrice")] = QStringLiteral("14.625");
+        d.record[QStringLiteral("TaxRate")] = QStringLiteral("0.17");
+        d.record[QStringLiteral("SupplierNO")] = QStringLiteral("000001");
+        d.units = {{"箱", "12", "", ""}, {"个", "1", "*", "*"}, {"", "", "", ""}};
+        d.customers = {{"000001", "", "0", "13.5", "12.34"}, {"", "", "", "", ""}};
+        d.ways = {{"批发", "0", "12.8", "10"}};
+        d.promotions = {{"100", "0", "12", "20", "", "", "批发"}, {"0", "", "", "", "", "", ""}};
+        return d;
+    }
+    ItemRights rights;
+};
+
+TEST_F(ItemRecordTest, SavedItemReadsBackWithItsLists)
+{
+    rights.reverseDiscount = true;
+    ItemData d = item(QStringLiteral("T0001"), QStringLiteral("螺丝钉 test"));
+    d.record[QStringLiteral("SupplierNO")] = QString();  // no supplier is NULL, not ""
+    d.photoChange = ItemPhoto::Replace;
+    d.photo = QByteArray("\x89PNG full", 9);
+    d.thumbnail = QByteArray("thumb\0bytes", 11);
+    const ItemSaveResult r = SaveItem(c(), d, QString(), rights);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+
+    ItemData back;
+    ASSERT_TRUE(LoadItem(c(), QStringLiteral("T0001"), rights, &back));
+    EXPECT_EQ(back.record.value("Name").toString(), QStringLiteral("螺丝钉 test"));
+    EXPECT_EQ(back.record.value("PYCode").toString(), QStringLiteral("LSD TEST"));
+    EXPECT_EQ(back.record.value("SellingPrice").toString(), QStringLiteral("14.625"));
+    EXPECT_EQ(count("select count(*) from wz where PartNumber='T0001' and SupplierNO is null"), 1);
+    EXPECT_EQ(back.units, (ItemGridRows{{"箱", "12", "", ""}, {"个", "1", "*", "*"}}));
+    EXPECT_EQ(back.customers.size(), 1);
+    EXPECT_EQ(back.customers[0].mid(0, 1) + back.customers[0].mid(3), (QStringList{"000001", "13.5", "12.34"}));
+    EXPECT_FALSE(back.customers[0][1].isEmpty());  // the customer's name
+    EXPECT_EQ(back.ways, (ItemGridRows{{"批发", "0", "12.8", "10"}}));
+    // The promotion of quantity 0 is left out; without dates the row holds NULL; the discount
+    // shown as the part taken off is stored as the part paid.
+    ASSERT_EQ(back.promotions.size(), 1);
+    EXPECT_EQ(back.promotions[0], (QStringList{"100", "0", "12", "20", "", "", "批发"}));
+    EXPECT_EQ(count("select count(*) from promotion_wz where PartNumber='T0001' and promotionfrom is null "
+                    "and promotionend is null and DR=80"),
+              1);
+    EXPECT_EQ(back.thumbnail, d.thumbnail);
+    EXPECT_EQ(count("select count(*) from wz where PartNumber='T0001' and Photograph=0x89504e472066756c6c"), 1);
+    // Rates are stored with their decimals.
+    d.units = {{"箱", "12.125", "", ""}, {"个", "1", "*", "*"}};
+    ASSERT_TRUE(SaveItem(c(), d, QStringLiteral("T0001"), rights).ok());
+    EXPECT_EQ(count("select count(*) from uomtrans where PartNumber='T0001' and TransRate=12.125"), 1);
+
+    // An all-empty unit list removes the stored one.
+    d.units = {{"", "12", "", ""}};
+    d.photoChange = ItemPhoto::Clear;
+    ASSERT_TRUE(SaveItem(c(), d, QStringLiteral("T0001"), rights).ok());
+    EXPECT_EQ(rowsOf("uomtrans", "T0001"), 0);
+    EXPECT_EQ(count("select count(*) from wz where PartNumber='T0001' and Photograph is null and Photograph_thumb is null"), 1);
+}
+
+TEST_F(ItemRecordTest, ChecksRefuseInTheEditorsOrderAndStoreNothing)
+{
+    struct Case {
+        const char* what;
+        QString code, name, original;
+        ItemGridRows units, customers;
+        ItemCheck check;
+        int row;
+    };
+    const ItemGridRows goodUnits{{"箱", "12", "", ""}, {"个", "1", "*", "*"}};
+    const Case cases[] = {
+        {"empty code", " ", "x", "", goodUnits, {}, ItemCheck::CodeEmpty, 0},
+        {"existing code before empty name", "0101000000001", "", "", goodUnits, {}, ItemCheck::CodeExists, 0},
+        {"existing code in other case", "t9", "x", "", goodUnits, {}, ItemCheck::Ok, 0},
+        {"code changed onto another item", "0101000000002", "x", "0101000000001", goodUnits, {}, ItemCheck::CodeExists, 0},
+        {"empty name", "T0002", " ", "", goodUnits, {}, ItemCheck::NameEmpty, 0},
+        {"rate 0 on the last row", "T0002", "x", "", {{"箱", "12", "", ""}, {"个", "0", "*", "*"}}, {}, ItemCheck::UnitRate, 2},
+        {"duplicate customer", "T0002", "x", "", goodUnits, {{"000001", "", "0", "1", "0"}, {"000001", "", "0", "2", "0"}},
+         ItemCheck::DuplicateCustomer, 2},
+    };
+    for (const Case& k : cases) {
+        ItemData d = item(k.code, k.name);
+        d.units = k.units;
+        d.customers = k.customers;
+        const ItemSaveResult r = SaveItem(c(), d, k.original, rights);
+        EXPECT_EQ(r.check, k.check) << k.what << ": " << r.message.toStdString();
+        EXPECT_EQ(r.row, k.row) << k.what;
+        if (k.check != ItemCheck::Ok) {
+            EXPECT_FALSE(r.message.isEmpty()) << k.what;
+            EXPECT_EQ(rowsOf("wz", "T0002"), 0) << k.what;
+        }
+    }
+    // "t9" was stored; "T9" is the same code.
+    EXPECT_EQ(SaveItem(c(), item(QStringLiteral("T9"), QStringLiteral("x")), QString(), rights).check, ItemCheck::CodeExists);
+    // No right: nothing written.
+    ItemRights none;
+    EXPECT_EQ(SaveItem(c(), item(QStringLiteral("T0003"), QStringLiteral("x")), QString(), none).check, ItemCheck::Failed);
+    EXPECT_EQ(rowsOf("wz", "T0003"), 0);
+}
+
+TEST_F(ItemRecordTest, FailingSaveReportsTheDatabaseAndStoresNothing)
+{
+    // The unit name is longer than its column: the insert of the list fails after the item row
+    // was written, and the row goes back with it.
+    ItemData d = item(QStringLiteral("T0004"), QStringLiteral("x"));
+    d.units = {{QString(40, u'箱'), "12", "", ""}, {"个", "1", "*", "*"}};
+    const ItemSaveResult r = SaveItem(c(), d, QString(), rights);
+    EXPECT_EQ(r.check, ItemCheck::Failed);
+    EXPECT_FALSE(r.message.isEmpty());
+    EXPECT_EQ(rowsOf("wz", "T0004"), 0);
+    EXPECT_EQ(rowsOf("cus_wz", "T0004"), 0);
+    EXPECT_FALSE(c().inTransaction());
+
+    // The same for an attachment that cannot be stored.
+    d = item(QStringLiteral("T0004"), QStringLiteral("x"));
+    const ItemSaveResult r2 = SaveItem(c(), d, QString(), rights, [](const QString&, QString* error) {
+        *error = QStringLiteral("disk full");
+        return false;
+    });
+    EXPECT_EQ(r2.message, QStringLiteral("disk full"));
+    EXPECT_EQ(rowsOf("wz", "T0004"), 0);
+    EXPECT_EQ(rowsOf("uomtrans", "T0004"), 0);
+}
+
+TEST_F(ItemRecordTest, ChangedCodeMovesEveryRowNamingTheItem)
+{
+    const QString old = QStringLiteral("0202000000002");  // units, customer and way prices, promotion, note lines
+    c().exec(QStringLiteral("insert into attachments (partnumber,FileName,FileBody) values ('0202000000002','a.txt','x')"));
+    c().exec(QStringLiteral("insert into saleprice_his (partnumber,ModifyDate,SalePrice) values ('0202000000002',now(),1)"));
+    const qint64 lines = rowsOf("xsd", old);
+    ASSERT_GT(lines, 0);
+    ItemData d;
+    ASSERT_TRUE(LoadItem(c(), old, rights, &d));
+    d.record[QStringLiteral("PartNumber")] = QStringLiteral("N0202");
+    const ItemSaveResult r = SaveItem(c(), d, old, rights);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    for (const char* table : {"wz", "uomtrans", "cus_wz", "xsfs_wz", "promotion_wz", "attachments", "saleprice_his", "xsd"}) {
+        EXPECT_EQ(rowsOf(table, old), 0) << table;
+        EXPECT_GT(rowsOf(table, QStringLiteral("N0202")), 0) << table;
+    }
+    EXPECT_EQ(rowsOf("xsd", QStringLiteral("N0202")), lines);
+    EXPECT_EQ(rowsOf("uomtrans", QStringLiteral("N0202")), 3);
+}
+
+TEST_F(ItemRecordTest, DeleteRefusesUsedItemsAndTakesItsOwnRows)
+{
+    QString error;
+    // In a customer price list only (never sold): refused.
+    const QString priced = QStringLiteral("T0006");
+    ASSERT_TRUE(SaveItem(c(), item(priced, QStringLiteral("x")), QString(), rights).ok());
+    ASSERT_EQ(rowsOf("xsd", priced), 0);
+    EXPECT_FALSE(DeleteItem(c(), priced, rights, &error));
+    EXPECT_EQ(error, FormatText(TextByKey(QStringLiteral("DeleteTigerError")), {TextByKey(QStringLiteral("cus_wz"))}));
+    EXPECT_EQ(rowsOf("wz", priced), 1);
+
+    // Sold: refused with the notes named.
+    c().exec(QStringLiteral("delete from cus_wz where PartNumber='0202000000002'"));
+    EXPECT_FALSE(DeleteItem(c(), QStringLiteral("0202000000002"), rights, &error));
+    EXPECT_EQ(error, FormatText(TextByKey(QStringLiteral("DeleteTigerError")), {TextByKey(QStringLiteral("xsd"))}));
+
+    // Free: goes with its units, way prices, promotions and attachments.
+    ItemData d = item(QStringLiteral("T0005"), QStringLiteral("x"));
+    d.customers.clear();
+    ASSERT_TRUE(SaveItem(c(), d, QString(), rights).ok());
+    c().exec(QStringLiteral("insert into attachments (partnumber,FileName,FileBody) values ('T0005','a.txt','x')"));
+    ASSERT_TRUE(DeleteItem(c(), QStringLiteral("T0005"), rights, &error)) << error.toStdString();
+    for (const char* table : {"wz", "uomtrans", "xsfs_wz", "promotion_wz", "attachments"})
+        EXPECT_EQ(rowsOf(table, QStringLiteral("T0005")), 0) << table;
+    // Gone already, or no right: refused with words.
+    EXPECT_FALSE(DeleteItem(c(), QStringLiteral("T0005"), rights, &error));
+    EXPECT_EQ(error, TextByKey(QStringLiteral("ListRowGone")));
+    EXPECT_FALSE(DeleteItem(c(), QStringLiteral("0101000000003"), ItemRights{}, &error));
+    EXPECT_EQ(rowsOf("wz", QStringLiteral("0101000000003")), 1);
+}
+
+TEST_F(ItemRecordTest, HiddenPricesStayAsStored)
+{
+    ItemRights blind = rights;
+    blind.hidePurchase = blind.hideSelling = true;
+    const QString code = QStringLiteral("0202000000002");
+    ItemData d;
+    ASSERT_TRUE(LoadItem(c(), code, blind, &d));
+    d.record[QStringLiteral("UnitPrice")] = QString();
+    d.record[QStringLiteral("SellingPrice")] = QString();
+    d.customers.clear();
+    d.ways.clear();
+    d.record[QStringLiteral("Name")] = QStringLiteral("renamed");
+    ASSERT_TRUE(SaveItem(c(), d, code, blind).ok());
+    EXPECT_EQ(count("select count(*) from wz where PartNumber='0202000000002' and UnitPrice=5.8 and SellingPrice=11.5 and Name='renamed'"), 1);
+    EXPECT_EQ(rowsOf("cus_wz", code), 1);
+    EXPECT_EQ(rowsOf("xsfs_wz", code), 1);
+}
+
+}  // namespace
