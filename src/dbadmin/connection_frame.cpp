@@ -141,6 +141,16 @@ TFrameConnect::TFrameConnect(QWidget* parent) : QWidget(parent)
 
 TFrameConnect::~TFrameConnect() = default;
 
+void TFrameConnect::clearDatabaseOnServerEdits()
+{
+    // The chosen database belongs to the server the boxes named when it was chosen: once they
+    // name another server or account, work must not go on against the old one unseen.
+    connect(m_hostCombo, &QComboBox::editTextChanged, this, [this] { clearDatabase(); });
+    connect(m_portEdit, &QSpinBox::valueChanged, this, [this] { clearDatabase(); });
+    connect(m_userNameEdit, &QLineEdit::textChanged, this, [this] { clearDatabase(); });
+    connect(m_passwordEdit, &QLineEdit::textChanged, this, [this] { clearDatabase(); });
+}
+
 db::ConnectParams TFrameConnect::boxParams(const QString& database) const
 {
     return ProfileConnectParams(m_hostCombo->currentText(), m_portEdit->value(), m_userNameEdit->text(),

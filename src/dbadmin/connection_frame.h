@@ -36,6 +36,9 @@ public:
 
     // The frame's own connection to the server (MyConnection1).
     db::Connection& connection() { return m_connection; }
+    // From now on an edit of the host, port, user or password drops the chosen database (for
+    // windows that run work on the chosen database right away).
+    void clearDatabaseOnServerEdits();
     // Default character set of the chosen database, as read by SetDBCharSet.
     const QString& databaseCharset() const { return m_databaseCharset; }
 

@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSpinBox>
+#include <QStringDecoder>
+#include <QTextDocument>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -136,6 +138,7 @@ QWidget* TFrmDataManager::buildDatabasePage()
     box->addWidget(m_connectFrame);
     layout->addWidget(group);
     layout->addStretch(1);
+    m_connectFrame->clearDatabaseOnServerEdits();
     enableComboHistory(m_connectFrame->m_hostCombo);
     enableEnterToNext(m_connectFrame->m_userNameEdit);
     enableEnterToNext(m_connectFrame->m_passwordEdit);
@@ -322,11 +325,13 @@ void TFrmDataManager::FormShow()
 bool TFrmDataManager::FormCloseQuery()
 {
     if (m_job) {
-        // The work stops at its next step; the window waits for it so nothing is left half-done
-        // behind a closed window.
-        m_job->cancel();
-        m_job->wait();
+        // Like the disabled Close button: a restore or script stopped by closing would leave the
+        // database half-written without a word, so the work is cancelled or awaited first.
+        inform(this, TextByKey(QStringLiteral("JobStillRunning")));
+        return false;
     }
+    if (m_editing && m_scriptEditor->document()->isModified() && !askSaveOnClose([this] { return saveScript(); }))
+        return false;
     QString error;
     if (!dbadmin::WriteHostList(hostListPath(FileRole::Written), m_connectFrame->hostHistory(), &error))
         WriteLog(QStringLiteral("HostList.txt not written: ") + error);
@@ -344,6 +349,12 @@ void TFrmDataManager::ShowHelp()
 dbadmin::AdminJob* TFrmDataManager::runningJob() const
 {
     return m_job.data();
+}
+
+QString TFrmDataManager::serverName()
+{
+    const db::ConnectParams& p = m_connectFrame->connection().params();
+    return (p.host.isEmpty() ? QStringLiteral("localhost") : p.host) + u':' + QString::number(p.port);
 }
 
 bool TFrmDataManager::databaseChosen()
@@ -441,22 +452,46 @@ void TFrmDataManager::NewScript()
 void TFrmDataManager::EditOrSaveScript()
 {
     if (!m_editing) {
-        QFile file(m_scriptFile);
         QString text;
-        if (file.open(QIODevice::ReadOnly))
-            text = QString::fromUtf8(file.readAll());
+        if (QFileInfo::exists(m_scriptFile)) {
+            // Saving writes UTF-8: a file that could not be read, or is in another encoding,
+            // would be emptied or damaged by it, so it is not opened for editing.
+            QFile file(m_scriptFile);
+            if (!file.open(QIODevice::ReadOnly)) {
+                WriteLog(QStringLiteral("Script %1 not readable: %2").arg(m_scriptFile, file.errorString()));
+                fail(this, FormatText(TextByKey(QStringLiteral("ScriptNotReadable")), {QDir::toNativeSeparators(m_scriptFile), file.errorString()}));
+                return;
+            }
+            const QByteArray bytes = file.readAll();
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            text = decoder.decode(bytes);
+            if (decoder.hasError()) {
+                WriteLog(QStringLiteral("Script %1 is not UTF-8; not opened for editing").arg(m_scriptFile));
+                fail(this, FormatText(TextByKey(QStringLiteral("ScriptNotUtf8")), {QDir::toNativeSeparators(m_scriptFile)}));
+                return;
+            }
+        }
         m_scriptEditor->setPlainText(text);
+        m_scriptEditor->document()->setModified(false);
         setScriptEditing(true);
         m_scriptEditor->setFocus();
         return;
     }
+    if (saveScript())
+        setScriptEditing(false);
+}
+
+bool TFrmDataManager::saveScript()
+{
     QSaveFile file(m_scriptFile);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_scriptEditor->toPlainText().toUtf8()) < 0 || !file.commit()) {
+        WriteLog(QStringLiteral("Script %1 not saved: %2").arg(m_scriptFile, file.errorString()));
         fail(this, file.errorString());
-        return;
+        return false;
     }
+    m_scriptEditor->document()->setModified(false);
     m_scriptIsNew = false;
-    setScriptEditing(false);
+    return true;
 }
 
 void TFrmDataManager::RevertScript()
@@ -580,14 +615,14 @@ void TFrmDataManager::StartRestore()
     if (m_restoreFileEdit->text().isEmpty() || !databaseChosen())
         return;
     const QString path = QDir::fromNativeSeparators(m_restoreFileEdit->text());
-    const dbadmin::DumpFileCheck check = dbadmin::CheckDumpFile(path);
+    const QString database = m_connectFrame->databaseName();
+    const dbadmin::DumpFileCheck check = dbadmin::CheckDumpFile(path, database);
     if (!check.ok) {
         fail(this, check.error);
         return;
     }
-    const QString database = m_connectFrame->databaseName();
     if (!ui::Message(MessageKind::Question, warnTitle(),
-                     FormatText(TextByKey(QStringLiteral("SureRestore")), {database, QDir::toNativeSeparators(path)}), this))
+                     FormatText(TextByKey(QStringLiteral("SureRestore")), {database, serverName(), QDir::toNativeSeparators(path)}), this))
         return;
     WriteLog(QStringLiteral("Restore of %1 from %2 started").arg(database, path));
     m_restoreFileEdit->setVisible(false);

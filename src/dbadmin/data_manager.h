@@ -104,6 +104,10 @@ private:
     QWidget* buildRestorePage();
     QWidget* buildMaintainPage();
     void setScriptEditing(bool editing);
+    // Writes the editor's text to the script file; false (after the message) when it failed.
+    bool saveScript();
+    // The server the frame's connection talks to, "host:port", for questions before work.
+    QString serverName();
     void updateScriptButtons();
     // The chosen database, or a message and empty.
     bool databaseChosen();

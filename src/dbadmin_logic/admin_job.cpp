@@ -1,6 +1,7 @@
 #include "dbadmin_logic/admin_job.h"
 
 #include "core/data_module.h"
+#include "core/db/db_error.h"
 #include "core/log.h"
 
 #include <QThread>
@@ -31,11 +32,19 @@ void AdminJob::start()
             connection.open(m_params);
             m_work(connection, *this);
             ok = !m_cancelled;
-        } catch (const std::exception& e) {
+        } catch (const db::DbError& e) {
             error = TDM::ShowDbError(e);
             if (error.isEmpty())
                 error = QString::fromUtf8(e.what());
             WriteLog(QStringLiteral("Administration job failed: ") + error);
+        } catch (const std::exception& e) {
+            // Work that stops on a cancel by throwing (the dumper does) was cancelled, not failed.
+            if (!m_cancelled) {
+                error = TDM::ShowDbError(e);
+                if (error.isEmpty())
+                    error = QString::fromUtf8(e.what());
+                WriteLog(QStringLiteral("Administration job failed: ") + error);
+            }
         }
         const bool cancelled = m_cancelled && error.isEmpty();
         QMetaObject::invokeMethod(this, [this, ok, cancelled, error] { Q_EMIT finished(ok, cancelled, error); }, Qt::QueuedConnection);

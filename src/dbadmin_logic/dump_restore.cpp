@@ -42,9 +42,43 @@ bool validUtf8(QByteArrayView bytes)
     return true;
 }
 
+// The line of the first statement that leaves the chosen database (CREATE/DROP DATABASE or
+// SCHEMA, USE of another one), 0 when there is none. The splitter skips comments and quoted
+// text, so such words inside data do not count; an executable comment (/*!40000 ... */) runs
+// on the server and so does count.
+int lineLeavingDatabase(QFile& file, const QString& charset, const QString& database)
+{
+    static const QRegularExpression databaseStatement(
+        QStringLiteral("^\\s*(?:/\\*!\\d*\\s*)?(?:(?:CREATE|DROP)\\s+(?:DATABASE|SCHEMA)\\b|USE\\s+[`\"']?([^`\"';\\s*]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    db::ScriptSplitter splitter;
+    splitter.setCharset(charset.toLatin1());
+    file.seek(0);
+    QByteArray statement;
+    bool atEnd = false;
+    while (!atEnd) {
+        const QByteArray piece = file.read(1 << 20);
+        if (piece.isEmpty()) {
+            splitter.finish();
+            atEnd = true;
+        } else {
+            splitter.feed(piece);
+        }
+        while (splitter.next(&statement)) {
+            const auto match = databaseStatement.match(QString::fromUtf8(statement.first(std::min<qsizetype>(statement.size(), 200))));
+            if (!match.hasMatch())
+                continue;
+            if (match.capturedLength(1) > 0 && match.captured(1).compare(database, Qt::CaseInsensitive) == 0)
+                continue;
+            return splitter.lastLine();
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
-DumpFileCheck CheckDumpFile(const QString& path)
+DumpFileCheck CheckDumpFile(const QString& path, const QString& database)
 {
     DumpFileCheck check;
     QFile file(path);
@@ -73,6 +107,11 @@ DumpFileCheck CheckDumpFile(const QString& path)
         check.charset = validUtf8(sample) ? QStringLiteral("utf8mb4") : QStringLiteral("gbk");
     if (check.charset == QLatin1String("utf8") || check.charset == QLatin1String("utf8mb3"))
         check.charset = QStringLiteral("utf8mb4");  // a superset: reads the same bytes
+    if (const int line = lineLeavingDatabase(file, check.charset, database); line > 0) {
+        WriteLog(QStringLiteral("Restore file %1 refused: line %2 leaves the chosen database").arg(path).arg(line));
+        check.error = FormatText(TextByKey(QStringLiteral("DumpTouchesOtherDatabase")), {QFileInfo(path).absoluteFilePath(), QString::number(line)});
+        return check;
+    }
     check.ok = true;
     return check;
 }

@@ -24,7 +24,10 @@ struct DumpFileCheck {
 // Whether `path` is a dump the restore can read: an existing, non-empty text file (no NUL bytes)
 // that begins with SQL. Its character set comes from a SET NAMES near the beginning, else
 // UTF-8 when the text is valid UTF-8, else GBK (the older programs' Chinese Windows dumps).
-DumpFileCheck CheckDumpFile(const QString& path);
+// A dump that creates, drops or switches to another database (mysqldump --databases or
+// --all-databases) is refused: the restore follows those statements and would overwrite other
+// databases. A USE of `database` itself is allowed.
+DumpFileCheck CheckDumpFile(const QString& path, const QString& database = QString());
 
 // Dumps the connection's database to `path` (temporary file, renamed on success). `onProgress`
 // after each object; false cancels (the target is then left as it was). Throws DbError or

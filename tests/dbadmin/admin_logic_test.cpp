@@ -13,6 +13,7 @@
 #include "support/test_env.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -361,6 +362,35 @@ TEST_F(AdminLogic, DumpFilesAreCheckedAndAFailingStatementIsFoundByItsLine)
         EXPECT_EQ(check.error.isEmpty(), k.ok);
         if (k.ok)
             EXPECT_EQ(check.charset, QLatin1String(k.charset));
+    }
+
+    // A dump of several databases (mysqldump --databases / --all-databases) would drop and fill
+    // tables of other databases, even `mysql`: refused, naming the line; a USE of the chosen
+    // database itself is harmless.
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int line;  // 0: accepted
+    } scoped[] = {
+        {"create database", "-- dump\nSET NAMES utf8mb4;\nCREATE DATABASE /*!32312 IF NOT EXISTS*/ `other`;\nUSE `other`;\n", 3},
+        {"executable drop", "-- dump\n/*!40000 DROP DATABASE IF EXISTS `other`*/;\nCREATE TABLE t (a INT);\n", 2},
+        {"schema, lower case", "SET NAMES utf8;\ndrop schema x;\n", 2},
+        {"use of another", "SET NAMES utf8;\nCREATE TABLE t (a INT);\n\n  use mysql;\nDROP TABLE IF EXISTS user;\n", 4},
+        {"use of the chosen", "SET NAMES utf8;\nUSE `company`;\nCREATE TABLE t (a INT);\n", 0},
+        {"words inside text", "SET NAMES utf8;\nINSERT INTO t VALUES ('USE mysql; DROP DATABASE x');\n-- CREATE DATABASE y;\n", 0},
+    };
+    for (const auto& k : scoped) {
+        SCOPED_TRACE(k.what);
+        const QString path = files.filePath(QStringLiteral("scoped.sql"));
+        QFile::remove(path);
+        writeFile(path, k.bytes);
+        const DumpFileCheck check = CheckDumpFile(path, QStringLiteral("company"));
+        EXPECT_EQ(check.ok, k.line == 0) << check.error.toStdString();
+        if (k.line != 0) {
+            const QString expected = FormatText(TextByKey(QStringLiteral("DumpTouchesOtherDatabase")),
+                                                {QFileInfo(path).absoluteFilePath(), QString::number(k.line)});
+            EXPECT_EQ(check.error, expected);
+        }
     }
 
     // A corrupt dump: the statement on line 7 (after comments and a statement over two lines)

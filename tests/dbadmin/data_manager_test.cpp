@@ -150,7 +150,9 @@ TEST_F(DataManager, PagesDrivenByMouseAndKeys)
     openPage(console, TFrmDataManager::RestorePage);
     ui::TestAnswers().files = {dump};
     click(console.m_restoreFileButton);
-    const QString question = message("MTWarn", FormatText(TextByKey(QStringLiteral("SureRestore")), {company.name(), QDir::toNativeSeparators(dump)}));
+    const QString question = message("MTWarn", FormatText(TextByKey(QStringLiteral("SureRestore")),
+                                                          {company.name(), testenv::ServerParams().host + u':' + QString::number(testenv::ServerParams().port),
+                                                           QDir::toNativeSeparators(dump)}));
     clearShown();
     ui::TestAnswers().messages = {false};
     click(console.m_restoreButton);
@@ -233,11 +235,119 @@ TEST_F(DataManager, RestoreCanBeCancelled)
     ASSERT_TRUE(QTest::qWaitFor([&] { return console.m_restoreButton->text().endsWith(u'%') && console.m_restoreButton->text() != QStringLiteral("1%"); }, 20000));
     EXPECT_TRUE(console.m_restoreProgress->isVisible());
     EXPECT_FALSE(console.m_restoreButton->isEnabled()) << "one restore at a time";
+    // Esc and the close box do not stop it behind the user's back: the window stays, the work goes on.
+    clearShown();
+    QTest::keyClick(&console, Qt::Key_Escape);
+    console.close();
+    EXPECT_TRUE(console.isVisible());
+    EXPECT_NE(console.runningJob(), nullptr);
+    EXPECT_EQ(shown(), QStringList(2, message("MTInformation", TextByKey(QStringLiteral("JobStillRunning")))));
     click(console.m_cancelRestoreButton);
     ASSERT_TRUE(waitForJob(console));
     EXPECT_EQ(shown().last(), message("MTInformation", TextByKey(QStringLiteral("RestoreCancelled"))));
     EXPECT_LT(company.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM slow")).toInt(), 400);
     EXPECT_FALSE(console.m_restoreProgress->isVisible());
+}
+
+// Work runs only on the server the window shows; a cancelled backup says so in the user's language.
+TEST_F(DataManager, EditedServerBoxesDropTheChosenDatabaseAndBackupCancels)
+{
+    testenv::ScratchDatabase company;
+    TFrmDataManager console;
+    console.show();
+    TFrameConnect* frame = console.m_connectFrame;
+    const QString noDatabase = message("MTInformation", TextByKey(QStringLiteral("NoDatabaseChosen")));
+    const std::function<void()> edits[] = {
+        [&] { QTest::keyClicks(frame->m_hostCombo, QStringLiteral("x")); },
+        [&] { frame->m_portEdit->setValue(frame->m_portEdit->value() + 1); },
+        [&] { QTest::keyClicks(frame->m_userNameEdit, QStringLiteral("x")); },
+        [&] { QTest::keyClicks(frame->m_passwordEdit, QStringLiteral("x")); },
+    };
+    const QString dump = scratchFile(QStringLiteral("elsewhere.sql"));
+    for (const auto& edit : edits) {
+        chooseDatabase(console, company.name());
+        edit();
+        EXPECT_TRUE(frame->databaseName().isEmpty());
+        openPage(console, TFrmDataManager::BackupPage);
+        ui::TestAnswers().files = {dump};
+        click(console.m_backupFileButton);
+        clearShown();
+        click(console.m_backupButton);
+        EXPECT_EQ(shown(), QStringList{noDatabase});
+        EXPECT_EQ(console.runningJob(), nullptr);
+        openPage(console, TFrmDataManager::DatabasePage);
+    }
+
+    chooseDatabase(console, company.name());
+    openPage(console, TFrmDataManager::BackupPage);
+    clearShown();
+    click(console.m_backupButton);
+    ASSERT_NE(console.runningJob(), nullptr);
+    click(console.m_cancelBackupButton);
+    ASSERT_TRUE(waitForJob(console));
+    EXPECT_EQ(shown(), QStringList{message("MTInformation", TextByKey(QStringLiteral("BackupCancelled")))});
+    EXPECT_FALSE(QFile::exists(dump));
+}
+
+// The script editor keeps the user's file and the user's edits.
+TEST_F(DataManager, ScriptEditorNeitherDamagesFilesNorDropsEdits)
+{
+    TFrmDataManager console;
+    console.show();
+    openPage(console, TFrmDataManager::ScriptPage);
+    const QString gbk = scratchFile(QStringLiteral("gbk.sql"));
+    const QByteArray gbkBytes = QByteArray("INSERT INTO t VALUES ('") + "\xcb\xcd\xb4\xef" + "');\n";
+    {
+        QFile f(gbk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(gbkBytes);
+    }
+    const QString folderScript = scratchFile(QStringLiteral("folder.sql"));
+    ASSERT_TRUE(QDir().mkpath(folderScript));
+    const struct {
+        QString file;
+        QString expected;
+    } refused[] = {
+        {gbk, message("MTError", FormatText(TextByKey(QStringLiteral("ScriptNotUtf8")), {QDir::toNativeSeparators(gbk)}))},
+        {folderScript, {}},
+    };
+    for (const auto& k : refused) {
+        SCOPED_TRACE(k.file.toStdString());
+        ui::TestAnswers().files = {k.file};
+        click(console.m_loadScriptButton);
+        clearShown();
+        click(console.m_editScriptButton);
+        EXPECT_FALSE(console.m_scriptEditor->isVisible());
+        ASSERT_EQ(shown().size(), 1);
+        if (!k.expected.isEmpty())
+            EXPECT_EQ(shown().first(), k.expected);
+        else
+            EXPECT_TRUE(shown().first().startsWith(message("MTError", FormatText(TextByKey(QStringLiteral("ScriptNotReadable")),
+                                                                                {QDir::toNativeSeparators(k.file), QString()}))))
+                << shown().first().toStdString();
+    }
+    QFile f(gbk);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), gbkBytes);
+
+    // Unsaved edits: closing asks; Cancel keeps the window and the text, Yes saves and closes.
+    const QString script = scratchFile(QStringLiteral("edited.sql"));
+    ui::TestAnswers().files = {script};
+    click(console.m_newScriptButton);
+    click(console.m_editScriptButton);
+    QTest::keyClicks(console.m_scriptEditor, QStringLiteral("SELECT 1;"));
+    clearShown();
+    ui::TestAnswers().answers = {ui::Answer::Cancel};
+    QTest::keyClick(console.m_scriptEditor, Qt::Key_Escape);
+    EXPECT_TRUE(console.isVisible());
+    EXPECT_EQ(shown(), QStringList{message("MTInformation", TextByKey(QStringLiteral("AskSave")))});
+    EXPECT_EQ(console.m_scriptEditor->toPlainText(), QStringLiteral("SELECT 1;"));
+    ui::TestAnswers().answers = {ui::Answer::Yes};
+    console.close();
+    EXPECT_FALSE(console.isVisible());
+    QFile saved(script);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("SELECT 1;"));
 }
 
 TEST_F(DataManager, DecimalUpgradeWindowShowsProgressAndCancels)
