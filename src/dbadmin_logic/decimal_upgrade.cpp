@@ -77,13 +77,28 @@ int DecimalUpgrade::run()
     int done = 0;
     if (onProgress && !onProgress(0, total))
         return 0;
-    for (const UpgradeTable& t : tables) {
-        for (const QString& statement : UpgradeStatements(t))
-            m_connection.exec(statement);
-        done += int(t.columns.size());
-        if (onProgress && !onProgress(done, total))
-            break;
+    const QString waits = QStringLiteral("SET SESSION lock_wait_timeout = %1, innodb_lock_wait_timeout = %2");
+    const QString before = waits.arg(m_connection.scalar(QStringLiteral("SELECT @@SESSION.lock_wait_timeout")),
+                                     m_connection.scalar(QStringLiteral("SELECT @@SESSION.innodb_lock_wait_timeout")));
+    m_connection.exec(waits.arg(db::sql::number(lockWaitSeconds), db::sql::number(lockWaitSeconds)));
+    try {
+        for (const UpgradeTable& t : tables) {
+            for (const QString& statement : UpgradeStatements(t))
+                m_connection.exec(statement);
+            done += int(t.columns.size());
+            if (onProgress && !onProgress(done, total))
+                break;
+        }
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("Decimal upgrade stopped after %1 of %2 columns: ").arg(done).arg(total) + e.message());
+        try {
+            m_connection.exec(before);
+        } catch (const db::DbError&) {
+            // The connection itself is gone; the caller reports the first error.
+        }
+        throw;
     }
+    m_connection.exec(before);
     WriteLog(QStringLiteral("Decimal upgrade: %1 of %2 columns converted").arg(done).arg(total));
     return done;
 }

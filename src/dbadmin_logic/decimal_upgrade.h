@@ -49,6 +49,11 @@ public:
     // the start. Return false to stop (the tables done stay converted).
     std::function<bool(int done, int total)> onProgress;
 
+    // How long one statement may wait for a table another workstation holds. The server's own
+    // default is a year, and an ALTER TABLE cannot be cancelled while it waits; after this time
+    // the statement fails, the upgrade stops and the rest follows at the next start.
+    int lockWaitSeconds = 60;
+
     // Converts table by table; returns the number of columns converted. Throws DbError at the
     // first failing statement (the tables before it stay converted).
     int run();

@@ -12,6 +12,7 @@
 #include "dbadmin_logic/dump_restore.h"
 #include "support/test_env.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -283,6 +284,29 @@ TEST_F(AdminLogic, DecimalUpgradeConvertsResumesAfterCancelAndLeavesNoDouble)
     // A fresh company database has nothing to upgrade.
     testenv::ScratchDatabase fresh;
     EXPECT_EQ(GetColCount(fresh.connection()), 0);
+}
+
+TEST_F(AdminLogic, ATableLockedElsewhereStopsTheUpgradeInsteadOfHangingIt)
+{
+    testenv::ScratchDatabase company(QStringLiteral("utf8mb4"), false);
+    db::Connection& c = company.connection();
+    createOldLayout(c);
+    db::Connection locker;
+    locker.open(c.params());
+    locker.exec(QStringLiteral("LOCK TABLES zold1 WRITE"));
+
+    DecimalUpgrade upgrade(c);
+    upgrade.lockWaitSeconds = 1;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THROW(upgrade.run(), db::DbError);
+    EXPECT_LT(timer.elapsed(), 10000) << "the server's default lock wait is a year";
+    EXPECT_EQ(GetColCount(c), 40 - 5) << "the table before the locked one stays converted";
+
+    locker.exec(QStringLiteral("UNLOCK TABLES"));
+    DecimalUpgrade again(c);
+    EXPECT_EQ(again.run(), 35);
+    EXPECT_EQ(GetColCount(c), 0);
 }
 
 TEST_F(AdminLogic, OneAlterPerTableAfterTheNullUpdate)
