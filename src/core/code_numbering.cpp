@@ -1,6 +1,7 @@
 #include "core/code_numbering.h"
 
 #include "core/data_module.h"
+#include "core/db/sql.h"
 #include "core/log.h"
 #include "core/settings.h"
 
@@ -45,6 +46,27 @@ QString proposePartner(TDM& dm, bool enabled, int rule, const QString& table, co
     }
 }
 
+// A successor rule counts on from a row of the list, which may be sorted by anything but the code:
+// the successor of its last row can be an item that exists. Count on past the codes in use (a
+// bounded number of steps) so the operator is not offered a code that OK would refuse.
+template <typename Next>
+QString firstFreeItemCode(TDM& dm, QString code, Next next, QString* error)
+{
+    try {
+        for (int step = 0; step < 1000 && !code.isEmpty(); ++step) {
+            if (dm.dmglobal.scalar(QStringLiteral("select count(*) from wz where PartNumber=") + db::sql::text(dm.dmglobal, code))
+                == QLatin1String("0"))
+                return code;
+            code = next(code);
+        }
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("ProposeItemCode ") + e.message());
+        if (error)
+            *error = TDM::ShowDbError(e);
+    }
+    return QString();
+}
+
 }  // namespace
 
 int Ean13CheckDigit(const QString& digits)
@@ -83,9 +105,9 @@ QString ProposeItemCode(TDM& dm, const ProcessOptions& options, const ItemCodeCo
         return nextSerial(dm, "ProposeItemCode", QStringLiteral("wz"), QStringLiteral("PartNumber"),
                           options.AutoPartNumberMode == ItemClassFixed, context.classCode, error);
     case ItemSuccessor:
-        return TDM::GetNewSN(ItemSeed(options, context));
+        return firstFreeItemCode(dm, TDM::GetNewSN(ItemSeed(options, context)), &TDM::GetNewSN, error);
     case ItemEan13:
-        return Ean13Successor(ItemSeed(options, context));
+        return firstFreeItemCode(dm, Ean13Successor(ItemSeed(options, context)), &Ean13Successor, error);
     default:
         return QString();
     }

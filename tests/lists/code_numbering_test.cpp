@@ -45,6 +45,8 @@ TEST_F(CodeNumberingDb, ItemCodesByRule)
         {"class + free serial", true, 1, 0, "", "", "010000000013"},
         {"successor of the last row", true, 2, 0, "A0099", "X1", "A0100"},
         {"successor of the current row", true, 2, 1, "A0099", "X1", "X2"},
+        {"successor skips codes in use (the list may be sorted by price)", true, 2, 0, "0100000000006", "", "0100000000008"},
+        {"successor skips codes in use, several", true, 2, 1, "", "0100000000011", "0100000000013"},
         {"EAN-13 of the last row", true, 3, 0, "6901234567892", "", "6901234567908"},
         {"EAN-13 of a twelve-digit seed", true, 3, 0, "000000000009", "", "0000000000109"},
         {"EAN-13 rule, short seed", true, 3, 0, "A100", "", "A101"},
