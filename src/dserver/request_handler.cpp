@@ -231,10 +231,7 @@ Reply RequestHandler::handle(const Request& request)
         const QString action = parameter(request, QLatin1String("P-action"));
         if (action.compare(QLatin1String("login"), Qt::CaseInsensitive) == 0)
             return login(c, request);
-        const QString token = parameter(request, QLatin1String("V-token"));
-        if (token.isNull())
-            fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("plslogin")));
-        const Rights rights = checkToken(c, token, request.peerAddress);
+        const Rights rights = checkToken(c, request);
         if (action.compare(QLatin1String("anitem"), Qt::CaseInsensitive) == 0)
             return anitem(c, rights, parameter(request, QLatin1String("V-partnumber")));
         return namedQuery(c, action, request);
@@ -289,8 +286,12 @@ Reply RequestHandler::login(PooledConnection& c, const Request& request)
     return reply;
 }
 
-RequestHandler::Rights RequestHandler::checkToken(PooledConnection& c, const QString& token, const QString& peerAddress)
+RequestHandler::Rights RequestHandler::checkToken(PooledConnection& c, const Request& request)
 {
+    const QString token = parameter(request, QLatin1String("V-token"));
+    if (token.isNull())
+        fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("plslogin")));
+    const QString& peerAddress = request.peerAddress;
     const qint64 now = monotonicMs();
     {
         std::shared_lock lock(m_tokensMutex);
@@ -401,10 +402,7 @@ Reply RequestHandler::findItems(const Request& request)
     Reply reply;
     try {
         ConnectionPool::Lease lease = m_pool.acquire();
-        const QString token = parameter(request, QLatin1String("V-token"));
-        if (token.isNull())
-            fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("plslogin")));
-        const Rights rights = checkToken(*lease, token, request.peerAddress);
+        const Rights rights = checkToken(*lease, request);
         db::Connection& db = lease->connection();
         const QString text = parameter(request, QLatin1String("q")).trimmed();
         // The names of confidential items are not searched for an operator who may not see them:
@@ -466,10 +464,7 @@ Reply RequestHandler::listQueries(const Request& request)
     Reply reply;
     try {
         ConnectionPool::Lease lease = m_pool.acquire();
-        const QString token = parameter(request, QLatin1String("V-token"));
-        if (token.isNull())
-            fail(LangFormValue(QStringLiteral("DServer"), QStringLiteral("plslogin")));
-        checkToken(*lease, token, request.peerAddress);
+        checkToken(*lease, request);
         QByteArray out = "{\"queries\":[";
         bool first = true;
         for (const auto& q : m_queries.all()) {

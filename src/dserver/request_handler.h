@@ -86,7 +86,9 @@ private:
         bool hideEncryptGoods = false;
     };
     Reply login(PooledConnection& c, const Request& request);
-    Rights checkToken(PooledConnection& c, const QString& token, const QString& peerAddress);
+    // The operator behind the request's V-token: "32" plslogin without one, "48" for an unknown
+    // or expired token.
+    Rights checkToken(PooledConnection& c, const Request& request);
     // The item statement's select list: every column of wz, pictures as empty texts (the answer
     // keeps its columns without megabytes of binary data); read again once a minute.
     QString itemColumns(db::Connection& c);
