@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/settings.h"
 #include "lists_ui/base_data_form.h"
+#include "lists_ui/item_list_form.h"
 #include "masterdata/dictionary_forms.h"
 #include "masterdata/item_tree_list_form.h"
 #include "masterdata/party_forms.h"
@@ -30,7 +31,8 @@ void RegisterWindows()
                                                      parent, Options().bAutoNewVoucher ? CMD::cmdADD : CMD::cmdNONE);
                                              },
                                              {}});
-    // The items on their class tree; the item editor and its full list come with the items.
+    // The items on their class tree; the plain item list opens the same editor.
+    TFrmItemList::SetEditorOpener(OpenItemEditor);
     RegisterWindow(QStringLiteral("wzwf"), {QStringLiteral("TFrmItemTreeList"), WindowKind::Child,
                                             [](QWidget* parent) -> QWidget* { return new TFrmItemTreeList(parent); }, {}});
     // Customers and suppliers on their region trees; the dictionaries.

@@ -39,8 +39,8 @@ bool TDM::GetSaleTypePrice(const QString& partNumber, const QString& wayOfSale, 
     return readPrices(rs, fcPrice, price);
 }
 
-// The promotion of the given type valid on the server's current date whose minimum quantity is the
-// largest one not above `quantity`. A database error is logged and gives false.
+// The promotion of the given type valid on the server's current date (a missing date limits
+// nothing) whose minimum quantity is the largest one not above `quantity`. A database error is logged and gives false.
 bool TDM::GetPromotionPrice(const QString& partNumber, const QString& type, double quantity, double* fcPrice,
                             double* price)
 {
@@ -49,7 +49,10 @@ bool TDM::GetPromotionPrice(const QString& partNumber, const QString& type, doub
             QStringLiteral("select fcprice,price from promotion_wz where partnumber=") + db::sql::text(dmglobal, partNumber)
             + QStringLiteral(" and promotiontype=") + db::sql::text(dmglobal, type) + QStringLiteral(" and ")
             + db::sql::number(quantity, 2)
-            + QStringLiteral(">=qty and date(now()) between promotionfrom and promotionend order by qty desc limit 0,1"));
+            // A promotion saved without a start or an end date is open on that side (the item
+            // editor stores a missing date as NULL, which "between" would never match).
+            + QStringLiteral(">=qty and (promotionfrom is null or date(now())>=promotionfrom)"
+                             " and (promotionend is null or date(now())<=promotionend) order by qty desc limit 0,1"));
         return readPrices(rs, fcPrice, price);
     } catch (const db::DbError& e) {
         WriteLog(QStringLiteral("TDM.GetPromotionPrice ") + e.message());

@@ -135,6 +135,13 @@ protected:
     // The report variables of the list beyond the rows ("name" → value); the base gives the
     // customer, supplier, company, title and print time values.
     virtual QVariant reportValue(const QString& name) const;
+    // A report value of one row of the list (`row` of the list's rows; -1 when the report is at
+    // none, then the current row counts); the base answers with reportValue.
+    virtual QVariant reportRowValue(const QString& name, int row) const
+    {
+        Q_UNUSED(row);
+        return reportValue(name);
+    }
     // Runs before the record operations and the refresh; the input form posts its grid edits.
     virtual bool PostEdits() { return true; }
 

@@ -236,12 +236,13 @@ void TBaseDataForm::runReport(int mode, const QString& file)
     auto render = [guard, rows, nameOfCaption](const reports::ReportTemplate& t) {
         reports::ReportInput input;
         input.dataSources = {rows.get()};
-        input.variables = [guard, nameOfCaption](const QString& name, const reports::VariableContext&) -> std::optional<QVariant> {
+        input.variables = [guard, nameOfCaption](const QString& name, const reports::VariableContext& context) -> std::optional<QVariant> {
             if (!guard)
                 return std::nullopt;
-            QVariant v = guard->reportValue(name);
+            const int row = context.dataSet.compare(reports::kListDataSet, Qt::CaseInsensitive) == 0 ? context.row : -1;
+            QVariant v = guard->reportRowValue(name, row);
             if (!v.isValid())
-                v = guard->reportValue(nameOfCaption.value(name.toLower()));
+                v = guard->reportRowValue(nameOfCaption.value(name.toLower()), row);
             return v.isValid() ? std::optional<QVariant>(v) : std::nullopt;
         };
         return reports::layoutReport(t, input);

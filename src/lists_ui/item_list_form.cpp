@@ -1,6 +1,7 @@
 #include "lists_ui/item_list_form.h"
 
 #include "core/rec_user.h"
+#include "core/settings.h"
 #include "core/texts.h"
 #include "core/data_module.h"
 #include "lists/item_list.h"
@@ -29,14 +30,90 @@ void TFrmItemList::AfterOpen()
     ShowTotals(ItemListCountColumns(), ItemListSumColumns());
 }
 
+namespace {
+
+ItemEditorOpener& editorOpener()
+{
+    static ItemEditorOpener opener;
+    return opener;
+}
+
+}  // namespace
+
+void TFrmItemList::SetEditorOpener(ItemEditorOpener opener)
+{
+    editorOpener() = std::move(opener);
+}
+
+QString TFrmItemList::currentValue(const char* field) const
+{
+    const int row = DBGrid1->GetRow();
+    if (!isQueryOpen() || row < 0)
+        return QString();
+    return Query1->rowValues(row).value(QLatin1String(field)).toString();
+}
+
+QString TFrmItemList::currentCode() const
+{
+    return currentValue("PartNumber");
+}
+
+bool TFrmItemList::locateCode(const QString& code)
+{
+    for (int row = 0; row < Query1->rowCount(); ++row)
+        if (Query1->rowValues(row).value(QStringLiteral("PartNumber")).toString().compare(code, Qt::CaseInsensitive) == 0) {
+            DBGrid1->setCurrentIndex(Query1->index(row, 0));
+            return true;
+        }
+    return false;
+}
+
+// A plain list has no class tree: a new item goes into the class of the current item (the
+// editor's class box can change it), and items are entered one after another as on the tree
+// until the operator cancels.
 void TFrmItemList::NewRecord()
 {
-    ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NotAvailableYet")), this);
+    if (!CurrentUser().GoodsInfo) {
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
+        return;
+    }
+    if (!editorOpener()) {
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NotAvailableYet")), this);
+        return;
+    }
+    for (;;) {
+        ItemEditorRequest request;  // the class: the current item's
+        request.currentRowCode = currentCode();
+        if (Options().AutoCopyItem)
+            request.copyFrom = request.currentRowCode;
+        if (Options().AutoPartNumber && Query1->canFetchMore(QModelIndex()))
+            fetchRemainingRows();
+        if (const int rows = Query1->rowCount(); rows > 0)
+            request.lastRowCode = Query1->rowValues(rows - 1).value(QStringLiteral("PartNumber")).toString();
+        const QString saved = editorOpener()(this, request);
+        if (saved.isEmpty())
+            return;
+        RefreshSearch();
+        locateCode(saved);
+    }
 }
 
 void TFrmItemList::EditRecord()
 {
-    ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NotAvailableYet")), this);
+    const QString code = currentCode();
+    if (code.isEmpty())
+        return;
+    if (!editorOpener()) {
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NotAvailableYet")), this);
+        return;
+    }
+    ItemEditorRequest request;
+    request.code = code;
+    const QString saved = editorOpener()(this, request);
+    if (saved.isEmpty())
+        return;
+    RefreshSearch();
+    locateCode(saved);
 }
 
 void TFrmItemList::DeleteRecord()

@@ -8,6 +8,8 @@
 #include "core/texts.h"
 #include "lists/item_prices.h"
 #include "masterdata/numbering_options_dialogs.h"
+#include "masterdata/photo_frame.h"
+#include "media/pictures.h"
 #include "sheets_ui/grid_export.h"
 #include "sheets_ui/grid_import.h"
 #include "shell/imp_stringgrid.h"
@@ -195,8 +197,17 @@ TFrmWzInput::TFrmWzInput(const ItemRights& rights, const QString& code, const QS
     if (!code.isEmpty()) {
         m_loaded = DM() && LoadItem(DM()->dmglobal, code, rights, &data);
         fillFromRecord(data.record);
-        if (m_loaded)
+        if (m_loaded) {
             FrameAttachs1->GetAttachmentList(ItemAttachments(code));
+            // The box shows the thumbnail; the viewer gets the full picture from the row.
+            QImage thumbnail;
+            ImageFromBytes(data.thumbnail, &thumbnail);
+            FramePhoto1->showStored(thumbnail, [code](const QString& base) {
+                QString file;
+                SaveBlobToFile(QStringLiteral("wz"), QStringLiteral("PartNumber"), code, &file, QStringLiteral("Photograph"), base);
+                return file;
+            });
+        }
     } else {
         // A new item: the copied item's fields and unit list, never its code, origin, photograph,
         // price lists or attachments.
@@ -413,6 +424,10 @@ QWidget* TFrmWzInput::basicPage()
     }
     grid->addWidget(baseLabel, row, 0);
     grid->addWidget(EdtRoyaltyBase, row, 1);
+    FramePhoto1 = new TFramePhoto(page, QSize(180, 150));
+    FramePhoto1->setKeyProvider([this] { return EdtPartNumber->text(); });
+    FramePhoto1->setReadOnly(!m_rights.edit);
+    grid->addWidget(FramePhoto1, 0, 4, row + 1, 1, Qt::AlignTop);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(row + 1, 1);
@@ -791,6 +806,11 @@ ItemData TFrmWzInput::input() const
     put("block", dbchkBlock->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     const int index = cboFL->currentIndex();
     put("ClassificationCode", index >= 0 ? m_classCodes.value(index) : m_classCode);
+    if (FramePhoto1->changed()) {
+        d.photoChange = FramePhoto1->isEmpty() ? ItemPhoto::Clear : ItemPhoto::Replace;
+        d.photo = FramePhoto1->photoBytes();
+        d.thumbnail = FramePhoto1->thumbnailBytes();
+    }
     d.units = gridRows(sgUOMTrans, UnitName);
     d.customers = gridRows(sgCus_wz);
     d.ways = gridRows(sgxsfs_wz);

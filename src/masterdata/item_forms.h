@@ -16,6 +16,7 @@ class QTabWidget;
 class QToolButton;
 class TImpStringgrid;
 class TFrameAttachs;
+class TFramePhoto;
 
 class TFrmWzInput : public TBaseModalInputForm {
     Q_OBJECT
@@ -40,6 +41,7 @@ public:
     QToolButton *btnMoreAutoNO, *btnUnitPriceHis, *btnSalePriceHis;
     TImpStringgrid *sgUOMTrans, *sgCus_wz, *sgxsfs_wz, *sgPromotion;
     TFrameAttachs* FrameAttachs1;
+    TFramePhoto* FramePhoto1;
 
     // What OK saves.
     ItemData input() const;

@@ -8,17 +8,78 @@
 #include "lists/item_list.h"
 #include "lists_ui/list_model.h"
 #include "masterdata/item_forms.h"
+#include "masterdata/party_forms.h"
+#include "media/pictures.h"
 #include "sheets_ui/import_wizard.h"
 #include "shell/dbgrid_h.h"
 #include "shell/ui_dialogs.h"
 
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QTreeWidgetItem>
 
 int RunItemEditor(TFrmWzInput& editor);
 
 namespace {
 
-ItemRights currentRights()
+// The supplier cell of the grid while its lock is open: the number typed in, or chosen with the
+// "..." button in the supplier picker, which also brings the supplier's name into the row.
+class SupplierCellDelegate : public QStyledItemDelegate {
+public:
+    SupplierCellDelegate(TFrmItemTreeList* list) : QStyledItemDelegate(list), m_list(list) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* box = new QWidget(parent);
+        box->setAutoFillBackground(true);
+        auto* layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* edit = new QLineEdit(box);
+        edit->setObjectName(QStringLiteral("SupplierCellEdit"));
+        edit->setFrame(false);
+        auto* button = new QToolButton(box);
+        button->setObjectName(QStringLiteral("SupplierCellButton"));
+        button->setText(QStringLiteral("..."));
+        layout->addWidget(edit, 1);
+        layout->addWidget(button);
+        box->setFocusProxy(edit);
+        QPointer<TFrmItemTreeList> list = m_list;
+        const int row = index.row();
+        QObject::connect(button, &QToolButton::clicked, box, [list, edit, row] {
+            QString number = edit->text().trimmed();
+            if (!list || !PickParty(PartyKind::Supplier, list, &number))
+                return;
+            edit->setText(number.trimmed());
+            list->setRowSupplier(row, number);
+        });
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* edit = editor->findChild<QLineEdit*>())
+            edit->setText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* edit = editor->findChild<QLineEdit*>()) {
+            const QString number = edit->text().trimmed();
+            if (number != index.data(Qt::EditRole).toString())
+                m_list->setRowSupplier(index.row(), number);
+        }
+        Q_UNUSED(model);
+    }
+
+private:
+    TFrmItemTreeList* m_list;
+};
+
+}  // namespace
+
+ItemRights CurrentItemRights()
 {
     const RecUSER& user = CurrentUser();
     ItemRights r;
@@ -31,10 +92,46 @@ ItemRights currentRights()
     return r;
 }
 
-}  // namespace
+QString OpenItemEditor(QWidget* parent, const ItemEditorRequest& request)
+{
+    const ItemRights rights = CurrentItemRights();
+    TDM* dm = DM();
+    if (!dm)
+        return QString();
+    QString classCode = request.classCode, proposed;
+    if (request.code.isEmpty()) {
+        if (!rights.edit) {
+            ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), parent);
+            return QString();
+        }
+        ItemData current;
+        if (classCode.isEmpty() && !request.currentRowCode.isEmpty()
+            && LoadItem(dm->dmglobal, request.currentRowCode, rights, &current))
+            classCode = current.record.value(QStringLiteral("ClassificationCode")).toString();
+        if (classCode.isEmpty() || classCode == QLatin1String("0000000000")) {
+            ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("PlsSelectClassBeforAddGoods")), parent);
+            return QString();
+        }
+        codes::ItemCodeContext context;
+        context.classCode = classCode;
+        context.lastRowCode = request.lastRowCode;
+        context.currentRowCode = request.currentRowCode;
+        QString error;
+        proposed = codes::ProposeItemCode(*dm, Options(), context, &error);
+    }
+    TFrmWzInput editor(rights, request.code, proposed, classCode, request.copyFrom, parent);
+    editor.setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!editor.loaded()) {
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("ListRowGone")), parent);
+        return QString();
+    }
+    if (RunItemEditor(editor) != QDialog::Accepted)
+        return QString();
+    return editor.savedCode();
+}
 
 TFrmItemTreeList::TFrmItemTreeList(QWidget* parent)
-    : TBasicDataFLInputForm(ClassListKind::Items, parent), m_rights(currentRights())
+    : TBasicDataFLInputForm(ClassListKind::Items, parent), m_rights(CurrentItemRights())
 {
     setWindowTitle(QStringLiteral("物品分类列表"));
     setRowStatements(ItemListRowStatements());
@@ -50,12 +147,55 @@ bool TFrmItemTreeList::canEditClasses() const
 
 void TFrmItemTreeList::BuildBaseSQL()
 {
-    FBaseSQLStr = ItemListStatement(CurrentUser().HidePrice, CurrentUser().HideSellingPrice);
+    FBaseSQLStr = ItemTreeListStatement(CurrentUser().HidePrice, CurrentUser().HideSellingPrice);
 }
 
 void TFrmItemTreeList::AfterOpen()
 {
     ShowTotals(ItemListCountColumns(), ItemListSumColumns());
+    if (const int col = Query1->fieldIndex(QStringLiteral("SupplierNO")); col >= 0 && !DBGrid1->itemDelegateForColumn(col))
+        DBGrid1->setItemDelegateForColumn(col, new SupplierCellDelegate(this));
+}
+
+QList<std::pair<QString, QString>> TFrmItemTreeList::qualifiedColumnNames() const
+{
+    return ItemListQualifiedColumns();
+}
+
+void TFrmItemTreeList::setRowSupplier(int row, const QString& number)
+{
+    const int col = Query1->fieldIndex(QStringLiteral("SupplierNO")), nameCol = Query1->fieldIndex(QStringLiteral("cropname"));
+    if (row < 0 || row >= Query1->rowCount() || col < 0)
+        return;
+    QString name;
+    if (!number.isEmpty() && DM())
+        DM()->IsValidSupplier(number, &name);
+    Query1->setData(Query1->index(row, col), number.trimmed());
+    if (nameCol >= 0)
+        Query1->setData(Query1->index(row, nameCol), name);
+}
+
+void TFrmItemTreeList::LoadReportAliases(QStringList& aliases)
+{
+    TBasicDataFLInputForm::LoadReportAliases(aliases);
+    aliases.append(QStringLiteral("PhotoGraph=") + TextByKey(QStringLiteral("Photograph")));
+}
+
+QVariant TFrmItemTreeList::reportRowValue(const QString& name, int row) const
+{
+    if (name.compare(QLatin1String("Photograph"), Qt::CaseInsensitive) != 0
+        && name.compare(TextByKey(QStringLiteral("Photograph")), Qt::CaseInsensitive) != 0)
+        return TBasicDataFLInputForm::reportRowValue(name, row);
+    const int at = row >= 0 && row < Query1->rowCount() ? row : DBGrid1->GetRow();
+    if (!isQueryOpen() || at < 0)
+        return QString();
+    const QString code = Query1->rowValues(at).value(QStringLiteral("PartNumber")).toString();
+    QString file;
+    if (code.isEmpty()
+        || !SaveBlobToFile(QStringLiteral("wz"), QStringLiteral("PartNumber"), code, &file, QStringLiteral("Photograph"),
+                           PictureViewBaseName(code)))
+        return QString();
+    return file;
 }
 
 QString TFrmItemTreeList::currentCode() const

@@ -6,6 +6,7 @@
 #include "core/rec_user.h"
 #include "core/texts.h"
 #include "lists_ui/list_model.h"
+#include "masterdata/photo_frame.h"
 #include "media/pictures.h"
 #include "sheets_ui/import_wizard.h"
 #include "shell/dbgrid_h.h"
@@ -615,20 +616,9 @@ TFrmPersonInput::TFrmPersonInput(const QString& number, const QString& proposed,
         grid->addWidget(f.editor, row, 1);
         ++row;
     }
-    Image1 = new QLabel(page);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(160, 200);
-    Image1->setFrameShape(QFrame::Box);
-    Image1->setAlignment(Qt::AlignCenter);
-    grid->addWidget(Image1, 0, 2, 8, 2, Qt::AlignTop);
-    btnOpenPicture = new QToolButton(page);
-    btnOpenPicture->setObjectName(QStringLiteral("btnOpenPicture"));
-    btnOpenPicture->setText(QStringLiteral("打开"));
-    btnClearPicture = new QToolButton(page);
-    btnClearPicture->setObjectName(QStringLiteral("btnClearPicture"));
-    btnClearPicture->setText(QStringLiteral("清除"));
-    grid->addWidget(btnOpenPicture, 8, 2);
-    grid->addWidget(btnClearPicture, 8, 3);
+    FramePhoto1 = new TFramePhoto(page, QSize(160, 200));
+    FramePhoto1->setKeyProvider([this] { return EdtWorkingNO->text(); });
+    grid->addWidget(FramePhoto1, 0, 2, row, 1, Qt::AlignTop);
     grid->setRowStretch(row, 1);
     PageControl1->addTab(page, QStringLiteral("基本信息"));
     auto* attachments = new QWidget(PageControl1);
@@ -642,13 +632,7 @@ TFrmPersonInput::TFrmPersonInput(const QString& number, const QString& proposed,
     layout->addWidget(chkBlock);
 
     connect(EdtWorkingNO, &QLineEdit::editingFinished, this, [this] { EdtWorkingNO->setText(EdtWorkingNO->text().trimmed()); });
-    connect(btnOpenPicture, &QToolButton::clicked, this, [this] {
-        const QString file = ui::OpenFileName(QString(), QString(), QStringLiteral("*.jpg *.jpeg *.png *.bmp *.gif"), this);
-        QImage picture;
-        if (!file.isEmpty() && picture.load(file))
-            setPicture(picture);
-    });
-    connect(btnClearPicture, &QToolButton::clicked, this, [this] { setPicture(QImage()); });
+    FramePhoto1->setReadOnly(!mayMaintain());
     m_okButton->setEnabled(mayMaintain());
 
     QString departmentNo = department;
@@ -679,13 +663,18 @@ TFrmPersonInput::TFrmPersonInput(const QString& number, const QString& proposed,
             EdtMemo->setText(t("Memo"));
             chkBlock->setChecked(t("block") == QLatin1String("1"));
             departmentNo = t("DepartmentNO");
-            LoadPicture(QStringLiteral("person"), QStringLiteral("WorkingNO"), number, &m_picture, QStringLiteral("photograph"));
+            QImage picture;
+            LoadPicture(QStringLiteral("person"), QStringLiteral("WorkingNO"), number, &picture, QStringLiteral("photograph"));
+            FramePhoto1->showStored(picture, [number](const QString& base) {
+                QString file;
+                SaveBlobToFile(QStringLiteral("person"), QStringLiteral("WorkingNO"), number, &file, QStringLiteral("photograph"), base);
+                return file;
+            });
             if (m_loaded)
                 FrameAttachs1->GetAttachmentList(EmployeeAttachments(number));
         }
     }
     cboDepartment->setCurrentIndex(int(m_departmentCodes.indexOf(departmentNo)));
-    showPicture();
 }
 
 void TFrmPersonInput::FormShow()
@@ -695,17 +684,7 @@ void TFrmPersonInput::FormShow()
 
 void TFrmPersonInput::setPicture(const QImage& picture)
 {
-    m_picture = picture;
-    m_pictureChanged = true;
-    showPicture();
-}
-
-void TFrmPersonInput::showPicture()
-{
-    if (m_picture.isNull())
-        Image1->setPixmap(QPixmap());
-    else
-        Image1->setPixmap(QPixmap::fromImage(m_picture.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    FramePhoto1->setPicture(picture);
 }
 
 void TFrmPersonInput::accept()
@@ -745,21 +724,13 @@ void TFrmPersonInput::accept()
     }
     m_saved = EdtWorkingNO->text().trimmed();
     m_original = m_saved;  // a failing picture save below leaves a saved record to edit
-    if (m_pictureChanged) {
-        QByteArray photo, thumb;
-        if (!m_picture.isNull()) {
-            QBuffer full(&photo), small(&thumb);
-            full.open(QIODevice::WriteOnly);
-            m_picture.save(&full, "JPG", 90);
-            small.open(QIODevice::WriteOnly);
-            m_picture.scaledToWidth(kThumbnailWidth, Qt::SmoothTransformation).save(&small, "JPG", 85);
-        }
+    if (FramePhoto1->changed()) {
         QString error;
-        if (!SaveEmployeePhoto(DM()->dmglobal, m_saved, photo, thumb, &error)) {
+        if (!SaveEmployeePhoto(DM()->dmglobal, m_saved, FramePhoto1->photoBytes(), FramePhoto1->thumbnailBytes(), &error)) {
             ui::Message(MessageKind::Error, ErrorTitle(), error, this);
             return;
         }
-        m_pictureChanged = false;
+        FramePhoto1->showStored(FramePhoto1->picture(), {});
     }
     TBaseModalInputForm::accept();
 }

@@ -16,6 +16,7 @@ class QLineEdit;
 class QTabWidget;
 class QToolButton;
 class TFrameAttachs;
+class TFramePhoto;
 class TFrmBmYg;
 
 // The company and department tree; employees dropped on a node are filed there.
@@ -123,8 +124,7 @@ public:
     QLineEdit *EdtWorkingNO, *EdtName, *EdtPosition, *EdtAddess, *EdtPhone, *EdtIdcard, *EdtEmail, *EdtMemo;
     QComboBox *cboSex, *cboDepartment;
     QCheckBox* chkBlock;
-    QLabel* Image1;
-    QToolButton *btnOpenPicture, *btnClearPicture;
+    TFramePhoto* FramePhoto1;
     TFrameAttachs* FrameAttachs1;
     // Puts a picture into the box (what the open button does with a file).
     void setPicture(const QImage& picture);
@@ -133,11 +133,8 @@ public Q_SLOTS:
 protected:
     void FormShow() override;
 private:
-    void showPicture();
     QString m_original, m_saved;
     QStringList m_departmentCodes;
-    QImage m_picture;
-    bool m_pictureChanged = false;
     bool m_loaded = true;
 };
 

@@ -8,8 +8,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -159,7 +163,7 @@ bool LoadPicture(const QString& table, const QString& keyColumn, const QString& 
 QString SavePictureToFile(const QByteArray& data, const QString& baseName)
 {
     const QString type = DetectPictureType(data);
-    if (type.isEmpty())
+    if (type.isEmpty() || baseName.isEmpty())
         return QString();
     const QString fileName = baseName + u'.' + type;
     if (!WriteFile(fileName, data.sliced(PictureStart(data)))) {
@@ -181,16 +185,57 @@ QString SavePictureToFile(const QImage& picture, const QString& baseName)
     return SavePictureToFile(png, baseName);
 }
 
+QString PrivatePictureFolder()
+{
+    // Made once per process; QTemporaryDir gives it a random name and the owner's rights only.
+    static QTemporaryDir* folder = [] {
+        QString base = qEnvironmentVariable("temp");
+        if (base.isEmpty() || !QDir(base).exists())
+            base = QDir::tempPath();
+        auto* dir = new QTemporaryDir(QDir(base).filePath(QStringLiteral("songda-pictures-XXXXXX")));
+        if (!dir->isValid())
+            WriteLog(QLatin1String("PrivatePictureFolder: cannot make a folder below ") + base);
+        return dir;
+    }();
+    static const bool removedAtExit = [] {
+        std::atexit([] { delete folder; });
+        return true;
+    }();
+    Q_UNUSED(removedAtExit);
+    return folder->isValid() ? folder->path() : QString();
+}
+
 QString PictureViewBaseName(const QString& key)
 {
-    QString folder = qEnvironmentVariable("temp");
+    static std::atomic<int> serial{0};
+    QString folder = PrivatePictureFolder();
     if (folder.isEmpty())
-        folder = QDir::tempPath();
+        return QString();
     QString base = key;
     for (QChar& c : base)
         if (QStringLiteral("\\/:*?\"<>|").contains(c) || c < QChar(32))
             c = u'_';
-    return QDir(folder).filePath(base);
+    return QDir(folder).filePath(base + u'-' + QString::number(++serial));
+}
+
+QByteArray EncodeImage(const QImage& picture, const char* format, int quality)
+{
+    QByteArray bytes;
+    if (picture.isNull())
+        return bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, format, quality))
+        bytes.clear();
+    return bytes;
+}
+
+QByteArray ThumbnailJpeg(const QImage& picture)
+{
+    if (picture.isNull() || picture.width() <= 0)
+        return QByteArray();
+    const int height = std::max(1, int(std::lround(double(kThumbnailWidth) * picture.height() / picture.width())));
+    return EncodeImage(picture.scaled(kThumbnailWidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), "JPG", 85);
 }
 
 bool SaveBlobToFile(const QString& table, const QString& keyColumn, const QString& key, QString* fileName,

@@ -34,13 +34,23 @@ void EnsureThumbnail(const QString& table, const QString& keyColumn, const QStri
 // name, or an empty text (and false) when the value is NULL or of an unknown type.
 bool SaveBlobToFile(const QString& table, const QString& keyColumn, const QString& key, QString* fileName,
                     const QString& column, const QString& baseName);
-// Where a row's picture is written to be opened by the desktop's viewer: the temporary folder
-// ($temp, else the system's), the key as the file's base name with the characters a file name
-// cannot hold replaced by "_" (no extension; SaveBlobToFile adds the type's).
+// Where a picture is written to be opened by the desktop's viewer or read back from a capture: a
+// folder of this process only (made on first use below the temporary folder, $temp or the
+// system's, readable by its owner alone, removed at exit) and a name of its own for every call:
+// the key with the characters a file name cannot hold replaced by "_", a dash and a serial number
+// (no extension; SaveBlobToFile adds the type's). Two windows showing the same item never write
+// over each other's file, and no other user can put a file there to be opened instead.
 QString PictureViewBaseName(const QString& key);
+// The private folder itself; empty when it cannot be made.
+QString PrivatePictureFolder();
 // Picture bytes in memory written the same way; returns the file name or an empty text.
 QString SavePictureToFile(const QByteArray& data, const QString& baseName);
 // A decoded picture written as PNG (lossless) to baseName + ".png"; the file name or empty.
 QString SavePictureToFile(const QImage& picture, const QString& baseName);
+// The thumbnail kept beside a picture: kThumbnailWidth wide, the height in the picture's
+// proportion (at least 1), as JPEG. Empty for an empty picture.
+QByteArray ThumbnailJpeg(const QImage& picture);
+// The picture encoded as `format` ("JPG", "PNG") with `quality` (-1: the encoder's default).
+QByteArray EncodeImage(const QImage& picture, const char* format, int quality = -1);
 // The picture scaled to width × height, written as JPEG to `file`.
 bool SaveJpeg(const QImage& picture, const QString& file, int width, int height);

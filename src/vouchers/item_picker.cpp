@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -70,6 +71,54 @@ private:
     int m_encryptCol;
 };
 
+// The sales-history cells: prices and amounts masked for an operator who may not see selling
+// prices, the quantity described in the item's units.
+class SalesDelegate : public QStyledItemDelegate {
+public:
+    enum class Kind { Text, Number, Money, QtyDesc };
+    SalesDelegate(QObject* parent, Kind kind, int quantityCol, const QString* item)
+        : QStyledItemDelegate(parent), m_kind(kind), m_quantityCol(quantityCol), m_item(item)
+    {
+    }
+
+    QString textOf(const QModelIndex& index) const
+    {
+        const QVariant value = index.data(Qt::DisplayRole);
+        switch (m_kind) {
+        case Kind::Money:
+            if (CurrentUser().HideSellingPrice)
+                return QStringLiteral("*****");
+            [[fallthrough]];
+        case Kind::Number: {
+            bool ok = false;
+            const double v = ParseNumberLenient(value.toString(), &ok);
+            return ok ? FormatFloat(v, m_kind == Kind::Money ? Options().FormatPriceFloat : Options().FormatQtyFloat) : value.toString();
+        }
+        case Kind::QtyDesc:
+            if (TDM* dm = DM(); dm && m_quantityCol >= 0)
+                return dm->GetQtyDesc(*m_item, index.sibling(index.row(), m_quantityCol).data(Qt::DisplayRole).toDouble());
+            return QString();
+        case Kind::Text:
+            return value.toString();
+        }
+        return value.toString();
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = textOf(index);
+        if (m_kind == Kind::Money || m_kind == Kind::Number)
+            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+
+private:
+    Kind m_kind;
+    int m_quantityCol;
+    const QString* m_item;
+};
+
 bool isEnter(const QKeyEvent* key)
 {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -102,6 +151,7 @@ TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
     m_itemGrid->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     m_itemGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_itemGrid->setQueryModel(m_model);
+    connect(m_itemGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showSalesOfCurrentItem(); });
 
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(m_searchLabel);
@@ -110,6 +160,20 @@ TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(searchRow);
     column->addWidget(m_itemGrid, 1);
+
+    // The latest sales of the current item: hidden unless the delivery note asks for it.
+    m_salesPane = new QTabWidget(m_clientPanel);
+    m_salesPane->setObjectName(QStringLiteral("PageControl1"));
+    m_salesModel = new PagedQueryModel(dm.dmglobal, this);
+    m_salesGrid = new TDBGridH(m_salesPane);
+    m_salesGrid->setObjectName(QStringLiteral("TabSaleHis"));
+    m_salesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_salesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_salesGrid->setQueryModel(m_salesModel);
+    m_salesPane->addTab(m_salesGrid, QStringLiteral("销售记录"));
+    m_salesPane->setVisible(false);
+    column->addWidget(m_salesPane, 1);
+    connect(m_salesPane, &QTabWidget::currentChanged, this, &TFrmPickItems::showSalesOfCurrentItem);
 
     m_filterTimer = new QTimer(this);
     m_filterTimer->setSingleShot(true);
@@ -130,6 +194,76 @@ TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
             setWindowTitle(QString(windowTitle() + QStringLiteral("  ") + more));
     }
     m_searchEdit->setFocus();
+}
+
+void TFrmPickItems::setSalesHistoryShown(bool shown)
+{
+    m_salesPane->setVisible(shown);
+    if (shown) {
+        resize(width(), std::max(height(), 640));
+        showSalesOfCurrentItem();
+    }
+}
+
+bool TFrmPickItems::salesHistoryShown() const
+{
+    return m_salesPane->isVisibleTo(this);
+}
+
+// Runs while the pane is shown, for every new current item.
+void TFrmPickItems::showSalesOfCurrentItem()
+{
+    if (!salesHistoryShown() || m_salesPane->currentWidget() != m_salesGrid)
+        return;
+    const int partCol = m_model->fieldIndex(QStringLiteral("PartNumber"));
+    const QModelIndex current = m_itemGrid->currentIndex();
+    const QString item = partCol >= 0 && current.isValid() ? m_model->value(current.row(), partCol).toString() : QString();
+    if (item == m_salesOf && m_salesModel->columnCount() > 0)
+        return;
+    m_salesOf = item;
+    const RecUSER& user = CurrentUser();
+    if (!m_salesModel->setQuery(ItemSalesHistoryQuery(m_dm.dmglobal, item, user.ViewSelfCustomer ? user.UserName : QString())))
+        return;
+    const int quantityCol = m_salesModel->fieldIndex(QStringLiteral("Quantity"));
+    const struct {
+        const char* field;
+        const char* title;
+        int width;
+        SalesDelegate::Kind kind;
+    } columns[] = {
+        {"customerno", "客户编号", 80, SalesDelegate::Kind::Text},
+        {"cropname", "客户名称", 150, SalesDelegate::Kind::Text},
+        {"owner", "登记人", -1, SalesDelegate::Kind::Text},
+        {"SaleDate", "日期", 120, SalesDelegate::Kind::Text},
+        {"SalePrice", "单价", 80, SalesDelegate::Kind::Money},
+        {"NoTaxSalePrice", "不含税单价", 80, SalesDelegate::Kind::Money},
+        {"Quantity", "数量", 70, SalesDelegate::Kind::Number},
+        {"QtyDesc", "数量描述", 110, SalesDelegate::Kind::QtyDesc},
+        {"TaxRate", "税率", 50, SalesDelegate::Kind::Number},
+        {"DR", "折扣率%", 60, SalesDelegate::Kind::Number},
+        {"DA", "折扣额", 70, SalesDelegate::Kind::Number},
+        {"NoTaxAmount", "不含税金额", 90, SalesDelegate::Kind::Money},
+        {"Tax", "税额", 70, SalesDelegate::Kind::Money},
+        {"ActualAmount", "金额", 90, SalesDelegate::Kind::Money},
+    };
+    for (const auto& c : columns) {
+        const int col = m_salesModel->fieldIndex(QLatin1String(c.field));
+        if (col < 0)
+            continue;
+        m_salesGrid->setColumnTitle(col, QString::fromUtf8(c.title));
+        m_salesGrid->setColumnWidthOrHidden(col, c.width);
+        if (!m_salesGrid->itemDelegateForColumn(col))
+            m_salesGrid->setItemDelegateForColumn(col, new SalesDelegate(m_salesGrid, c.kind, quantityCol, &m_salesOf));
+    }
+    multilanguage()->UpdateLanguage();
+}
+
+QString TFrmPickItems::salesText(int row, int col) const
+{
+    const QModelIndex index = m_salesGrid->model()->index(row, col);
+    if (auto* delegate = dynamic_cast<SalesDelegate*>(m_salesGrid->itemDelegateForIndex(index)))
+        return delegate->textOf(index);
+    return index.data(Qt::DisplayRole).toString();
 }
 
 void TFrmPickItems::setSearchText(const QString& text)
@@ -282,6 +416,8 @@ QStringList PickItems(QWidget* parent, const QString& title, bool multiSelect, c
     TFrmPickItems dialog(*dm, multiSelect, parent);
     if (!title.isEmpty())
         dialog.setWindowTitle(title);
+    // The delivery note's picker tells what the item was sold for lately.
+    dialog.setSalesHistoryShown(parent && parent->window() && parent->window()->inherits("TFrmSale"));
     dialog.setSearchText(searchText.trimmed());
     if (dialog.exec() != QDialog::Accepted)
         return {};

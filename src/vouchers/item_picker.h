@@ -2,13 +2,15 @@
 // The item picker of the note lines (选择物品): a search text that narrows the item list as it is
 // typed (part number, name, specification, descriptions, prices, unit, producing area, supplier,
 // pinyin code) and the list, fetched page by page. Enter or a double click chooses, Escape
-// cancels; with multi-selection Ctrl and Shift select several items.
+// cancels; with multi-selection Ctrl and Shift select several items. Opened from the delivery
+// note it also shows the current item's latest sales (销售记录).
 #include "shell/base_form.h"
 
 #include <QStringList>
 
 class QLabel;
 class QLineEdit;
+class QTabWidget;
 class QTimer;
 class PagedQueryModel;
 class TDBGridH;
@@ -32,6 +34,14 @@ public:
     QString shownText(int row, int col) const;
     PagedQueryModel* model() const { return m_model; }
 
+    // The sales-history pane under the list (the picker of the delivery note shows it).
+    void setSalesHistoryShown(bool shown);
+    bool salesHistoryShown() const;
+    TDBGridH* salesGrid() const { return m_salesGrid; }
+    PagedQueryModel* salesModel() const { return m_salesModel; }
+    // What a cell of the sales history shows (masked prices, quantity descriptions).
+    QString salesText(int row, int col) const;
+
 public Q_SLOTS:
     // OK chooses; with an empty list it does nothing.
     void accept() override;
@@ -42,6 +52,7 @@ protected:
 private:
     void setupColumns();
     void selectFirstRow();
+    void showSalesOfCurrentItem();
 
     QLabel* m_searchLabel;
     QLineEdit* m_searchEdit;
@@ -52,6 +63,10 @@ private:
     QTimer* m_filterTimer;
     QString m_appliedText;
     bool m_columnsSet = false;
+    QTabWidget* m_salesPane = nullptr;
+    TDBGridH* m_salesGrid = nullptr;
+    PagedQueryModel* m_salesModel = nullptr;
+    QString m_salesOf;  // the item the pane shows
 };
 
 // Chooses items for `searchText`: when exactly one item matches it, that item without a window;

@@ -1,6 +1,7 @@
 #include "vouchers/item_search.h"
 
 #include "core/data_module.h"
+#include "core/db/sql.h"
 #include "core/keyword_search.h"
 #include "core/log.h"
 
@@ -58,4 +59,18 @@ bool UniqueItemMatch(TDM& dm, const QString& text, QString* partNumber, QString*
             *error = TDM::ShowDbError(e);
         return false;
     }
+}
+
+QString ItemSalesHistoryQuery(const db::Connection& connection, const QString& partNumber, const QString& ownCustomersOf)
+{
+    const QString name = ownCustomersOf.isEmpty()
+                             ? QStringLiteral("customer.cropname")
+                             : QStringLiteral("if(customer.owner=%1,customer.cropname,\"***\") as cropname")
+                                   .arg(db::sql::text(connection, ownCustomersOf));
+    return QStringLiteral("select xsdhz.customerno,%1,customer.owner,xsdhz.SaleDate,xsd.SalePrice,xsd.NoTaxSalePrice,"
+                          "xsd.Quantity,\"\" as QtyDesc,xsd.TaxRate,xsd.DR,xsd.DA,xsd.NoTaxAmount,xsd.Tax,xsd.ActualAmount "
+                          "from xsd inner join xsdhz on xsd.voucherno=xsdhz.voucherno "
+                          "left join customer on xsdhz.customerno=customer.customerno "
+                          "where xsd.partnumber=%2 order by SaleDate desc limit 0,99")
+        .arg(name, db::sql::text(connection, partNumber));
 }

@@ -4,6 +4,9 @@
 #include <QString>
 
 class TDM;
+namespace db {
+class Connection;
+}
 
 // The where-condition over "wz LEFT JOIN gfdw" that finds `text` as a substring of any search
 // column; empty for a blank text. The text is escaped; "%" and "_" in it act as wildcards.
@@ -17,3 +20,10 @@ QString ItemSearchQuery(const QString& text);
 // The item a text stands for when exactly one item matches it: true with its part number. False
 // when none or several match, or on a database error (then *error holds the message).
 bool UniqueItemMatch(TDM& dm, const QString& text, QString* partNumber, QString* error = nullptr);
+
+// The item's 99 latest sales lines, newest first: customer number, name and owner, date, prices
+// with and without tax, quantity, an empty quantity description (filled in by the window),
+// tax rate, discount rate and amount, amount without tax, tax and amount. With `ownCustomersOf`
+// (an operator restricted to his own customers) the names of other operators' customers read
+// "***".
+QString ItemSalesHistoryQuery(const db::Connection& connection, const QString& partNumber, const QString& ownCustomersOf);

@@ -270,7 +270,11 @@ TEST_F(NumberingDb, SpecialPrices)
         " ('P1', 100, 0.7, 7, curdate() - interval 9 day, curdate() + interval 9 day, '批发'),"
         " ('P1', 20, 0.1, 1, curdate() - interval 9 day, curdate() - interval 1 day, '批发'),"
         " ('P1', 30, 0.2, 2, curdate() + interval 1 day, curdate() + interval 9 day, '批发'),"
-        " ('P1', 5, 0.5, 5, curdate(), curdate(), '零售')"));
+        " ('P1', 5, 0.5, 5, curdate(), curdate(), '零售'),"
+        // A missing date is open on its side: saved without dates, a promotion always counts.
+        " ('P1', 5, 0.6, 6, NULL, NULL, '开放'),"
+        " ('P1', 6, 0.6, 5.8, curdate() + interval 1 day, NULL, '开放'),"
+        " ('P1', 8, 0.6, 5.5, NULL, curdate() - interval 1 day, '开放')"));
 
     double fc = -1, price = -1;
     EXPECT_TRUE(dm.GetCus_Price(QStringLiteral("C1"), QStringLiteral("P1"), &fc, &price));
@@ -284,7 +288,7 @@ TEST_F(NumberingDb, SpecialPrices)
     EXPECT_FALSE(dm.GetSaleTypePrice(QStringLiteral("P1"), QStringLiteral("零售"), &fc, &price));
 
     // The valid promotion with the highest minimum quantity not above the quantity; expired and
-    // future ones never count. The quantity is compared with two decimals.
+    // future ones never count, one without dates always does. The quantity is compared with two decimals.
     struct Case {
         const char* type;
         double quantity;
@@ -292,6 +296,7 @@ TEST_F(NumberingDb, SpecialPrices)
     } cases[] = {
         {"批发", 9.99, 0}, {"批发", 10, 9}, {"批发", 25, 9}, {"批发", 35, 9}, {"批发", 49.99, 9}, {"批发", 49.999, 8},
         {"批发", 50, 8},   {"批发", 99, 8}, {"批发", 1e6, 7}, {"零售", 5, 5},   {"团购", 1e6, 0},
+        {"开放", 4, 0},    {"开放", 9, 6},
     };
     for (const Case& c : cases) {
         price = -1;

@@ -534,11 +534,22 @@ TEST(Pictures, FilesFromMemory)
 
 }  // namespace
 
-TEST(Pictures, ViewFileIsNamedByTheKeyInTheTemporaryFolder)
+TEST(Pictures, ViewFilesGetNamesOfTheirOwnInAPrivateFolder)
 {
     // Characters a file name cannot hold become "_"; a key cannot climb out of the folder.
     const QString name = PictureViewBaseName(QStringLiteral("../a/b:c*?\"<>|d\x01"));
-    EXPECT_EQ(QFileInfo(name).fileName(), QStringLiteral(".._a_b_c______d_"));
+    EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QStringLiteral(".._a_b_c______d_-")));
+    // The folder is the process's own below the temporary folder, closed to other users.
     const QString folder = qEnvironmentVariable("temp").isEmpty() ? QDir::tempPath() : qEnvironmentVariable("temp");
-    EXPECT_EQ(QFileInfo(name).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    const QFileInfo own(QFileInfo(name).absolutePath());
+    EXPECT_EQ(own.absolutePath(), QFileInfo(folder).absoluteFilePath());
+    EXPECT_NE(own.absoluteFilePath(), QFileInfo(folder).absoluteFilePath());
+    EXPECT_FALSE(own.permission(QFileDevice::ReadOther) || own.permission(QFileDevice::WriteOther));
+    // The same key twice: two files.
+    EXPECT_NE(PictureViewBaseName(QStringLiteral("A100")), PictureViewBaseName(QStringLiteral("A100")));
+    // A thumbnail is 320 wide in the picture's proportion.
+    QImage wide(640, 100, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    EXPECT_EQ(QImage::fromData(ThumbnailJpeg(wide)).size(), QSize(320, 50));
+    EXPECT_TRUE(ThumbnailJpeg(QImage()).isEmpty());
 }
