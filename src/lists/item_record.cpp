@@ -472,3 +472,27 @@ QString ItemClassCondition(const db::Connection& connection, const QString& clas
 {
     return codeIs(connection, QStringLiteral("ClassificationCode"), classCode);
 }
+
+QString UniqueCustomerMatch(db::Connection& connection, const QString& text, const QString& ownCustomersOf)
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return QString();
+    const QString pattern = db::sql::like(&connection, typed, db::sql::LikeShape::Contains, db::sql::Wildcards::Literal);
+    QString sql = QStringLiteral("select CustomerNO from customer where (CustomerNO like %1 or CropName like %1)").arg(pattern);
+    if (!ownCustomersOf.isEmpty())
+        sql += QStringLiteral(" and Owner=") + db::sql::text(connection, ownCustomersOf);
+    try {
+        // Two rows tell that the text is not unique.
+        db::ResultSet rs = connection.query(sql + QStringLiteral(" limit 2"));
+        QString first;
+        int rows = 0;
+        while (rs.next())
+            if (rows++ == 0)
+                first = rs.text(0);
+        return rows == 1 ? first : QString();
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("UniqueCustomerMatch ") + e.message());
+        return QString();
+    }
+}

@@ -89,3 +89,8 @@ QString ItemPinyinCode(const QString& name);
 
 // The condition of the editor's distinct-value drop-downs: the items of one class.
 QString ItemClassCondition(const db::Connection& connection, const QString& classCode);
+
+// The customer a text typed into the per-customer price list stands for: the number of the one
+// customer whose number or name contains it (only the operator's own customers with
+// `ownCustomersOf`); empty when none or several match.
+QString UniqueCustomerMatch(db::Connection& connection, const QString& text, const QString& ownCustomersOf);

@@ -8,6 +8,7 @@
 #include "core/texts.h"
 #include "lists/item_prices.h"
 #include "masterdata/numbering_options_dialogs.h"
+#include "masterdata/party_forms.h"
 #include "masterdata/photo_frame.h"
 #include "media/pictures.h"
 #include "sheets_ui/grid_export.h"
@@ -18,7 +19,11 @@
 #include "vouchers/frame_selector.h"
 #include "vouchers/price_history_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -249,8 +254,29 @@ TFrmWzInput::TFrmWzInput(const ItemRights& rights, const QString& code, const QS
         if ((col == UnitMain || col == UnitDesc) && !sgUOMTrans->cell(UnitName, row).trimmed().isEmpty())
             markUnit(col, row);
     });
+    // Entering a number cell of a price list shows it without separators to be typed over; the
+    // value entered is remembered to tell a change when the cell is left.
     for (TImpStringgrid* g : {sgCus_wz, sgxsfs_wz, sgPromotion})
-        connect(g, &TImpStringgrid::OnCellGotFocus, this, [this, g](int col, int row) { m_previousCell = g->cell(col, row); });
+        connect(g, &TImpStringgrid::OnCellGotFocus, this, [this, g](int col, int row) {
+            if (isNumberColumn(g, col))
+                g->setCell(col, row, g->cell(col, row).remove(u','));
+            m_previousCell = g->cell(col, row);
+            showDatePicker(g == sgPromotion ? col : -1, row);
+        });
+    sgCus_wz->column(CusNo).buttonStyle = ButtonStyle::cbsEllipsis;
+    connect(sgCus_wz, &TImpStringgrid::OnEditButtonClick, this, &TFrmWzInput::chooseCustomer);
+    // The date picker over the from and to cells of the promotions.
+    m_datePicker = new QDateEdit(sgPromotion->viewport());
+    m_datePicker->setObjectName(QStringLiteral("PromotionDatePicker"));
+    m_datePicker->setCalendarPopup(true);
+    m_datePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_datePicker->hide();
+    connect(m_datePicker, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+        if (m_dateCol >= 0 && m_dateRow > 0 && m_datePicker->isVisible())
+            sgPromotion->setCell(m_dateCol, m_dateRow, date.toString(QStringLiteral("yyyy-MM-dd")));
+    });
+    // Keys other than those of numbers never reach a number cell.
+    qApp->installEventFilter(this);
     connect(sgCus_wz, &TImpStringgrid::OnCellLostFocus, this, &TFrmWzInput::customerCellLeft);
     connect(sgxsfs_wz, &TImpStringgrid::OnCellLostFocus, this, &TFrmWzInput::wayCellLeft);
     connect(sgPromotion, &TImpStringgrid::OnCellLostFocus, this, &TFrmWzInput::promotionCellLeft);
@@ -539,7 +565,19 @@ QWidget* TFrmWzInput::gridPage(const char* name, TImpStringgrid** grid, const ch
              renumberUnits();
              updateTabCounts();
          }},
-        {"Import", QStringLiteral("导入"), [this, g] { ImportIntoGrid(g, this); renumberUnits(); updateTabCounts(); }},
+        {"Import", QStringLiteral("导入"),
+         [this, g] {
+             ImportIntoGrid(g, this);
+             renumberUnits();
+             updateTabCounts();
+             // Imported units need their rates as typed ones do: the row at fault is named now.
+             int badRow = 0;
+             if (g == sgUOMTrans)
+                 CheckedUnitRows(gridRows(sgUOMTrans, UnitName), &badRow);
+             if (badRow > 0)
+                 ui::Message(MessageKind::Information, InformationTitle(),
+                             FormatText(TextByKey(QStringLiteral("needtransrate")), {QString::number(badRow)}), this);
+         }},
         {"Export", QStringLiteral("导出"), [this, g] { ExportToSpreadsheet(g, this); }},
     };
     for (const auto& a : actions) {
@@ -687,10 +725,134 @@ void TFrmWzInput::profitLeft()
     EdtSellingPrice->setText(shown(RoundHalfEven(*selling.value, 8)));
 }
 
+bool TFrmWzInput::isNumberColumn(const TImpStringgrid* grid, int col) const
+{
+    if (grid == sgUOMTrans)
+        return col == UnitRate;
+    if (grid == sgCus_wz)
+        return col == CusFc || col == CusPrice || col == CusProfit;
+    if (grid == sgxsfs_wz)
+        return col == WayFc || col == WayPrice || col == WayProfit;
+    if (grid == sgPromotion)
+        return col >= ProQty && col <= ProDiscount;
+    return false;
+}
+
+// A cell left: prices with the price decimals and thousands separators, quantities with the
+// quantity decimals; a text that is no number stays as typed (the save refuses it by name).
+void TFrmWzInput::formatCell(TImpStringgrid* grid, int col, int row, int decimals)
+{
+    const QString text = grid->cell(col, row).trimmed();
+    bool ok = false;
+    const double v = ParseNumberLenient(text, &ok);
+    if (!text.isEmpty() && ok)
+        grid->setCell(col, row, FormatFloat(v, decimals));
+}
+
+bool TFrmWzInput::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !isActiveWindow())
+        return TBaseModalInputForm::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    TImpStringgrid* grid = nullptr;
+    for (TImpStringgrid* g : {sgUOMTrans, sgCus_wz, sgxsfs_wz, sgPromotion})
+        if (widget && (widget == g || g->isAncestorOf(widget)))
+            grid = g;
+    if (!grid || widget == m_datePicker || (m_datePicker && m_datePicker->isAncestorOf(widget)))
+        return TBaseModalInputForm::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    if (text.size() != 1 || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return TBaseModalInputForm::eventFilter(watched, event);
+    const int col = grid->currentCol();
+    const QChar c = text.at(0);
+    const bool numberKey = c.isDigit() || c == u'+' || c == u'-' || c == u'E' || c == u'e' || c == QLocale().decimalPoint().at(0)
+                           || c == u'.';
+    // The unit grid takes keys only in the rate and the unit column (whose pick list searches as
+    // the unit is typed); the price lists' texts (customer, way of sale) take any key.
+    const bool refused = isNumberColumn(grid, col) ? !numberKey : (grid == sgUOMTrans && col != UnitName);
+    if (refused) {
+        QApplication::beep();
+        return true;
+    }
+    return TBaseModalInputForm::eventFilter(watched, event);
+}
+
+void TFrmWzInput::showDatePicker(int col, int row)
+{
+    if (col != 4 && col != 5) {
+        m_datePicker->hide();
+        m_dateCol = m_dateRow = -1;
+        return;
+    }
+    m_dateCol = -1;  // no write-back while the picker is set up
+    const QDate stored = QDate::fromString(sgPromotion->cell(col, row).trimmed(), QStringLiteral("yyyy-MM-dd"));
+    m_datePicker->setDate(stored.isValid() ? stored : QDate::currentDate());
+    const QRect cell = sgPromotion->visualRect(sgPromotion->model()->index(row - 1, col));
+    m_datePicker->setGeometry(cell.adjusted(0, 0, 0, 2));
+    m_datePicker->show();
+    m_datePicker->raise();
+    m_dateCol = col;
+    m_dateRow = row;  // an empty cell stays empty (no limit) until a date is picked
+}
+
+int TFrmWzInput::customerRow(const QString& number, int except) const
+{
+    for (int r = 1; r < sgCus_wz->rowCount(); ++r)
+        if (r != except && sgCus_wz->cell(CusNo, r).trimmed().compare(number.trimmed(), Qt::CaseInsensitive) == 0)
+            return r;
+    return 0;
+}
+
+void TFrmWzInput::refuseCustomer(const QString& number)
+{
+    QString name;
+    if (DM())
+        DM()->IsValidCustomer(number, &name);
+    ui::Message(MessageKind::Error, ErrorTitle(), FormatText(TextByKey(QStringLiteral("incus_wzlist")), {number, name}), this);
+}
+
+void TFrmWzInput::takeCustomer(int row, const QString& number, const QString& name)
+{
+    sgCus_wz->setCell(CusNo, row, number);
+    sgCus_wz->setCell(CusName, row, name);
+    sgCus_wz->setCell(CusPrice, row, EdtSellingPrice->text());
+    if (row == sgCus_wz->rowCount() - 1)
+        sgCus_wz->AppendRow();
+}
+
+void TFrmWzInput::chooseCustomer()
+{
+    const int row = sgCus_wz->currentRow();
+    if (row < 1)
+        return;
+    QString number;
+    if (!PickParty(PartyKind::Customer, this, &number) || number.trimmed().isEmpty())
+        return;
+    number = number.trimmed();
+    if (number.compare(sgCus_wz->cell(CusNo, row).trimmed(), Qt::CaseInsensitive) == 0)
+        return;
+    QString name;
+    if (customerRow(number, row)) {
+        refuseCustomer(number);
+        sgCus_wz->setCell(CusNo, row, QString());
+        sgCus_wz->setCell(CusName, row, QString());
+        return;
+    }
+    if (!DM() || !DM()->IsValidCustomer(number, &name))
+        return;
+    takeCustomer(row, number, name);
+    m_previousCell = number;
+    sgCus_wz->setCurrentCell(CusPrice, row);
+    updateTabCounts();
+}
+
 void TFrmWzInput::customerCellLeft(int col, int row)
 {
-    const QString value = sgCus_wz->cell(col, row).trimmed();
-    if (value == m_previousCell.trimmed())
+    if (col == CusFc || col == CusPrice)
+        formatCell(sgCus_wz, col, row, Options().FormatPriceFloat);
+    const QString value = sgCus_wz->cell(col, row).remove(u',').trimmed();
+    if (value == m_previousCell.remove(u',').trimmed())
         return;
     const double purchase = number(EdtUnitPrice->text());
     if (col == CusPrice && purchase != 0.0) {
@@ -702,23 +864,30 @@ void TFrmWzInput::customerCellLeft(int col, int row)
         else
             ui::Message(MessageKind::Information, InformationTitle(), p.reason, this);
     } else if (col == CusNo && !value.isEmpty()) {
-        QString name;
-        for (int r = 1; r < sgCus_wz->rowCount(); ++r)
-            if (r != row && sgCus_wz->cell(CusNo, r).trimmed().compare(value, Qt::CaseInsensitive) == 0) {
-                if (DM())
-                    DM()->IsValidCustomer(value, &name);
-                ui::Message(MessageKind::Error, ErrorTitle(), FormatText(TextByKey(QStringLiteral("incus_wzlist")), {value, name}), this);
-                sgCus_wz->setCell(CusNo, row, m_previousCell);
-                return;
+        if (customerRow(value, row)) {
+            refuseCustomer(value);
+            sgCus_wz->setCell(CusNo, row, m_previousCell);
+            return;
+        }
+        QString number = value, name;
+        if (!DM() || !DM()->IsValidCustomer(number, &name)) {
+            // Not a customer's number: the one customer the text names, else the picker.
+            number = DM() ? UniqueCustomerMatch(DM()->dmglobal, value, m_rights.ownCustomersOf) : QString();
+            if (number.isEmpty() && !PickParty(PartyKind::Customer, this, &number))
+                number.clear();
+            number = number.trimmed();
+            if (!number.isEmpty() && !(DM() && DM()->IsValidCustomer(number, &name)))
+                number.clear();
+            if (!number.isEmpty() && customerRow(number, row)) {
+                refuseCustomer(number);
+                number.clear();
             }
-        if (DM() && DM()->IsValidCustomer(value, &name)) {
-            sgCus_wz->setCell(CusName, row, name);
-            sgCus_wz->setCell(CusPrice, row, EdtSellingPrice->text());
-            if (row == sgCus_wz->rowCount() - 1)
-                sgCus_wz->AppendRow();
-        } else {
+        }
+        if (number.isEmpty()) {
             sgCus_wz->setCell(CusNo, row, QString());
             sgCus_wz->setCell(CusName, row, QString());
+        } else {
+            takeCustomer(row, number, name);
         }
     }
     updateTabCounts();
@@ -726,8 +895,10 @@ void TFrmWzInput::customerCellLeft(int col, int row)
 
 void TFrmWzInput::wayCellLeft(int col, int row)
 {
-    const QString value = sgxsfs_wz->cell(col, row).trimmed();
-    if (value == m_previousCell.trimmed())
+    if (col == WayFc || col == WayPrice)
+        formatCell(sgxsfs_wz, col, row, Options().FormatPriceFloat);
+    const QString value = sgxsfs_wz->cell(col, row).remove(u',').trimmed();
+    if (value == m_previousCell.remove(u',').trimmed())
         return;
     const double purchase = number(EdtUnitPrice->text());
     if (col == WayPrice && purchase != 0.0) {
@@ -753,8 +924,10 @@ void TFrmWzInput::wayCellLeft(int col, int row)
 
 void TFrmWzInput::promotionCellLeft(int col, int row)
 {
-    const QString value = sgPromotion->cell(col, row).trimmed();
-    if (value == m_previousCell.trimmed())
+    if (col >= ProQty && col <= ProDiscount)
+        formatCell(sgPromotion, col, row, col == ProQty ? Options().FormatQtyFloat : Options().FormatPriceFloat);
+    const QString value = sgPromotion->cell(col, row).remove(u',').trimmed();
+    if (value == m_previousCell.remove(u',').trimmed())
         return;
     const double selling = number(EdtSellingPrice->text());
     const bool reverse = m_rights.reverseDiscount;

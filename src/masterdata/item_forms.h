@@ -10,6 +10,7 @@
 #include <functional>
 
 class QCheckBox;
+class QDateEdit;
 class QComboBox;
 class QLineEdit;
 class QTabWidget;
@@ -58,8 +59,13 @@ public:
 public Q_SLOTS:
     void accept() override;
 
+    // The "..." of the customer cell: the customer picker for the current row.
+    void chooseCustomer();
+    QDateEdit* datePicker() const { return m_datePicker; }
+
 protected:
     void FormShow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* basicPage();
@@ -71,6 +77,12 @@ private:
     void fillFromRecord(const ListRowValues& r);
     void renumberUnits();
     void updateTabCounts();
+    bool isNumberColumn(const TImpStringgrid* grid, int col) const;
+    static void formatCell(TImpStringgrid* grid, int col, int row, int decimals);
+    void showDatePicker(int col, int row);
+    int customerRow(const QString& number, int except) const;
+    void refuseCustomer(const QString& number);
+    void takeCustomer(int row, const QString& number, const QString& name);
     void customerCellLeft(int col, int row);
     void wayCellLeft(int col, int row);
     void promotionCellLeft(int col, int row);
@@ -86,6 +98,8 @@ private:
     QWidget *m_unitPage = nullptr, *m_diffPage = nullptr, *m_promotionPage = nullptr, *m_customerPage = nullptr,
             *m_wayPage = nullptr;
     QString m_previousCell;  // the value of the cell entered last in a price grid
+    QDateEdit* m_datePicker = nullptr;
+    int m_dateCol = -1, m_dateRow = -1;  // the promotion cell under the date picker
 };
 
 // For tests: works the editor instead of showing it modally; returns the dialog's result.

@@ -165,12 +165,17 @@ TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
     m_salesPane = new QTabWidget(m_clientPanel);
     m_salesPane->setObjectName(QStringLiteral("PageControl1"));
     m_salesModel = new PagedQueryModel(dm.dmglobal, this);
-    m_salesGrid = new TDBGridH(m_salesPane);
-    m_salesGrid->setObjectName(QStringLiteral("TabSaleHis"));
+    auto* salesPage = new QWidget(m_salesPane);
+    salesPage->setObjectName(QStringLiteral("TabSaleHis"));
+    auto* salesLayout = new QVBoxLayout(salesPage);
+    salesLayout->setContentsMargins(0, 0, 0, 0);
+    m_salesGrid = new TDBGridH(salesPage);
+    m_salesGrid->setObjectName(QStringLiteral("DBGridSaleHis"));
+    salesLayout->addWidget(m_salesGrid);
     m_salesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_salesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_salesGrid->setQueryModel(m_salesModel);
-    m_salesPane->addTab(m_salesGrid, QStringLiteral("销售记录"));
+    m_salesPane->addTab(salesPage, QStringLiteral("销售记录"));
     m_salesPane->setVisible(false);
     column->addWidget(m_salesPane, 1);
     connect(m_salesPane, &QTabWidget::currentChanged, this, &TFrmPickItems::showSalesOfCurrentItem);
@@ -213,7 +218,7 @@ bool TFrmPickItems::salesHistoryShown() const
 // Runs while the pane is shown, for every new current item.
 void TFrmPickItems::showSalesOfCurrentItem()
 {
-    if (!salesHistoryShown() || m_salesPane->currentWidget() != m_salesGrid)
+    if (!salesHistoryShown() || m_salesPane->currentIndex() != 0)
         return;
     const int partCol = m_model->fieldIndex(QStringLiteral("PartNumber"));
     const QModelIndex current = m_itemGrid->currentIndex();

@@ -2,20 +2,34 @@
 // typed in by keys (copying the current item's fields and unit list, pinyin code from the name, a
 // unit list of box and piece, a customer price and a promotion), refused while a rate is missing,
 // saved, read back in the editor; the delete checks of the list.
+#include "core/db/sql.h"
+#include "core/number_text.h"
 #include "core/rec_user.h"
 #include "core/settings.h"
 #include "core/texts.h"
+#include "lists_ui/item_list_form.h"
 #include "lists_ui/list_model.h"
 #include "masterdata/item_forms.h"
+#include "masterdata/camera_dialog.h"
 #include "masterdata/item_tree_list_form.h"
+#include "masterdata/photo_frame.h"
+#include "media/pictures.h"
 #include "shell/dbgrid_h.h"
 #include "shell/imp_stringgrid.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
 #include "support/widget_checks.h"
 #include "users/balloon_tip.h"
+#include "vouchers/delivery_note_window.h"
+#include "vouchers/item_picker.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -45,6 +59,10 @@ protected:
     void TearDown() override
     {
         SetItemEditorHook({});
+        SetCameraDialogHook({});
+        SetPictureViewer({});
+        TFrmItemList::SetEditorOpener({});
+        Options() = ProcessOptions{};
         ui::SetTestMode(false);
         SetDM(nullptr);
         CurrentUser() = RecUSER{};
@@ -277,6 +295,308 @@ TEST_F(ItemWindowsTest, EditorTextsFitInEitherLanguage)
         }
         editor.close();
     }
+}
+
+TEST_F(ItemWindowsTest, PlainListOpensTheEditorInTheClassOfTheCurrentItem)
+{
+    TFrmItemList::SetEditorOpener(OpenItemEditor);
+    Options().AutoCopyItem = false;
+    TFrmItemList list;
+    list.resize(900, 400);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(list.locateCode(QStringLiteral("0101000000001")));
+    QStringList seen;
+    SetItemEditorHook([&](TFrmWzInput& e) {
+        seen.append(e.EdtPartNumber->text() + u'|' + e.cboFL->currentText().trimmed());
+        if (seen.size() == 1) {
+            e.EdtPartNumber->setText(QStringLiteral("PL1"));
+            e.cboName->setCurrentText(QStringLiteral("plain"));
+            e.accept();
+            return e.result();
+        }
+        return int(QDialog::Rejected);
+    });
+    list.newRecord();
+    ASSERT_EQ(seen.size(), 2);  // New asks for the next item until cancelled
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wz where PartNumber='PL1' and ClassificationCode='0101000000'")), 1);
+    EXPECT_EQ(list.currentCode(), QStringLiteral("PL1"));
+    seen.clear();
+    list.editRecord();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen.first().startsWith(QStringLiteral("PL1|")));
+    // Without the item right New refuses before any editor.
+    CurrentUser().GoodsInfo = false;
+    list.newRecord();
+    EXPECT_EQ(seen.size(), 1);
+    EXPECT_TRUE(lastShown().endsWith(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
+}
+
+TEST_F(ItemWindowsTest, PhotographIsOpenedPastedTakenViewedAndStored)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage wide(640, 240, QImage::Format_RGB32);
+    wide.fill(Qt::darkGreen);
+    const QString png = dir.filePath(QStringLiteral("p.png"));
+    ASSERT_TRUE(wide.save(png));
+    ItemRights rights;
+    rights.edit = true;
+    const QString code = QStringLiteral("0101000000001");
+    {
+        TFrmWzInput e(rights, code, QString(), QString(), QString());
+        TFramePhoto* photo = e.FramePhoto1;
+        EXPECT_FALSE(photo->changed());
+        // A missing file changes nothing and says so.
+        EXPECT_FALSE(photo->openFile(dir.filePath(QStringLiteral("gone.png"))));
+        EXPECT_FALSE(photo->changed());
+        EXPECT_TRUE(lastShown().contains(QStringLiteral("gone.png")));
+        ASSERT_TRUE(photo->openFile(png));
+        EXPECT_TRUE(photo->changed());
+        EXPECT_EQ(DetectPictureType(photo->photoBytes()), QStringLiteral("png"));
+        // Copy, clear, paste: the same picture back.
+        photo->copyToClipboard();
+        photo->clear();
+        EXPECT_TRUE(photo->isEmpty());
+        ASSERT_TRUE(photo->pasteFromClipboard());
+        EXPECT_EQ(photo->picture().size(), QSize(640, 240));
+        // The camera without a device: its message in the dialog, OK changes nothing.
+        photo->clear();
+        photo->openFile(png);
+        const QByteArray before = photo->photoBytes();
+        int shown = 0;
+        SetCameraDialogHook([&](TFrmCamera& camera) {
+            ++shown;
+            EXPECT_FALSE(camera.hasCamera());
+            EXPECT_EQ(camera.LabelNoCamera->text(), TextByKey(QStringLiteral("NoCamera")));
+            camera.accept();
+            return camera.result();
+        });
+        photo->takePhoto();
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(photo->photoBytes(), before);
+        // A frame taken goes through a JPEG file of its own and is what gets stored.
+        ASSERT_TRUE(photo->takeFrame(wide));
+        EXPECT_EQ(DetectPictureType(photo->photoBytes()), QStringLiteral("jpg"));
+        // The viewer gets a file of its own in the private folder, written before it is opened.
+        QStringList viewed;
+        SetPictureViewer([&](const QString& file) { viewed.append(file); });
+        photo->view();
+        photo->view();
+        ASSERT_EQ(viewed.size(), 2);
+        EXPECT_NE(viewed[0], viewed[1]);
+        EXPECT_TRUE(QFileInfo::exists(viewed[0]));
+        EXPECT_EQ(QFileInfo(viewed[0]).absolutePath(), QFileInfo(PrivatePictureFolder()).absoluteFilePath());
+        EXPECT_TRUE(QFileInfo(viewed[0]).fileName().startsWith(code + u'-'));
+        e.accept();
+        ASSERT_EQ(e.result(), QDialog::Accepted) << lastShown().toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wz where PartNumber='0101000000001' and Photograph is not null")), 1);
+    QImage thumbnail;
+    ASSERT_TRUE(LoadPicture(QStringLiteral("wz"), QStringLiteral("PartNumber"), code, &thumbnail, QStringLiteral("Photograph_thumb")));
+    EXPECT_EQ(thumbnail.size(), QSize(320, 120));
+    {
+        // Reopened: the stored picture shows and views; cleared, both columns go.
+        TFrmWzInput e(rights, code, QString(), QString(), QString());
+        EXPECT_FALSE(e.FramePhoto1->isEmpty());
+        EXPECT_FALSE(e.FramePhoto1->viewFile().isEmpty());
+        e.FramePhoto1->clear();
+        e.accept();
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wz where PartNumber='0101000000001' and Photograph is null "
+                                   "and Photograph_thumb is null")),
+              1);
+}
+
+TEST_F(ItemWindowsTest, PriceListCellsFormatPickCustomersAndDates)
+{
+    Options().FormatPriceFloat = 2;
+    ItemRights rights;
+    rights.edit = true;
+    TFrmWzInput e(rights, QString(), QStringLiteral("T300"), QStringLiteral("0101000000"), QString());
+    e.EdtSellingPrice->setText(QStringLiteral("12"));
+    auto leave = [](TImpStringgrid* g, int col, int row, const QString& text) {
+        Q_EMIT g->OnCellGotFocus(col, row);
+        g->setCell(col, row, text);
+        Q_EMIT g->OnCellLostFocus(col, row);
+    };
+    // A part of a customer's name that names one customer takes that customer with the item's price.
+    leave(e.sgCus_wz, 0, 1, QStringLiteral("金陵"));
+    EXPECT_EQ(e.sgCus_wz->cell(0, 1), QStringLiteral("000003"));
+    EXPECT_EQ(e.sgCus_wz->cell(1, 1), QStringLiteral("南京金陵五金商行"));
+    EXPECT_EQ(e.sgCus_wz->cell(3, 1), QStringLiteral("12"));
+    EXPECT_EQ(e.sgCus_wz->rowCount(), 3);
+    // Prices are shown with the price decimals and separators, and typed over without them.
+    leave(e.sgCus_wz, 3, 1, QStringLiteral("1234.5"));
+    EXPECT_EQ(e.sgCus_wz->cell(3, 1), QStringLiteral("1,234.50"));
+    Q_EMIT e.sgCus_wz->OnCellGotFocus(3, 1);
+    EXPECT_EQ(e.sgCus_wz->cell(3, 1), QStringLiteral("1234.50"));
+    Q_EMIT e.sgCus_wz->OnCellLostFocus(3, 1);
+    leave(e.sgxsfs_wz, 2, 1, QStringLiteral("7"));
+    EXPECT_EQ(e.sgxsfs_wz->cell(2, 1), QStringLiteral("7.00"));
+    // The promotion's date cells get the date picker; another cell hides it.
+    Q_EMIT e.sgPromotion->OnCellGotFocus(4, 1);
+    ASSERT_TRUE(e.datePicker()->isVisibleTo(e.sgPromotion));
+    EXPECT_EQ(e.datePicker()->date(), QDate::currentDate());
+    EXPECT_TRUE(e.sgPromotion->cell(4, 1).isEmpty());  // merely passing leaves no date
+    e.datePicker()->setDate(QDate(2026, 5, 1));
+    EXPECT_EQ(e.sgPromotion->cell(4, 1), QStringLiteral("2026-05-01"));
+    Q_EMIT e.sgPromotion->OnCellLostFocus(4, 1);
+    Q_EMIT e.sgPromotion->OnCellGotFocus(6, 1);
+    EXPECT_FALSE(e.datePicker()->isVisibleTo(e.sgPromotion));
+    Q_EMIT e.sgPromotion->OnCellGotFocus(4, 1);
+    EXPECT_EQ(e.datePicker()->date(), QDate(2026, 5, 1));
+}
+
+TEST_F(ItemWindowsTest, TreeListReadsTheSupplierAndGivesReportsThePhotograph)
+{
+    auto list = openList();
+    ASSERT_TRUE(list->selectClass(QStringLiteral("0101000000")));
+    ASSERT_TRUE(list->locateCode(QStringLiteral("0101000000001")));
+    ASSERT_GE(list->Query1->fieldIndex(QStringLiteral("cropname")), 0);
+    ASSERT_GE(list->Query1->fieldIndex(QStringLiteral("ClassificationCode")), 0);
+    // The grid's supplier picker writes the number and the supplier's name into the row.
+    const QString supplier = company.connection().scalar(QStringLiteral("select SupplierNo from gfdw order by SupplierNo limit 1"));
+    const QString supplierName = company.connection().scalar(QStringLiteral("select CropName from gfdw order by SupplierNo limit 1"));
+    ASSERT_FALSE(supplier.isEmpty());
+    const int row = list->DBGrid1->GetRow();
+    list->setRowSupplier(row, supplier);
+    EXPECT_EQ(list->Query1->data(list->Query1->index(row, list->Query1->fieldIndex(QStringLiteral("cropname")))).toString(), supplierName);
+    // A report's "Photograph" is a file of the row's picture.
+    QImage picture(100, 50, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    company.connection().exec(QStringLiteral("update wz set Photograph=%1 where PartNumber='0101000000001'")
+                                  .arg(db::sql::blob(EncodeImage(picture, "PNG"))));
+    struct Probe : TFrmItemTreeList {
+        QVariant photo(int row) const { return reportRowValue(QStringLiteral("Photograph"), row); }
+    };
+    const QString file = static_cast<Probe*>(list.get())->photo(row).toString();
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_EQ(QImage(file).size(), QSize(100, 50));
+    EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(PrivatePictureFolder()).absoluteFilePath());
+}
+
+TEST_F(ItemWindowsTest, PickerOfTheNoteShowsTheItemsLatestSales)
+{
+    const QString sold = company.connection().scalar(QStringLiteral("select PartNumber from xsd group by PartNumber order by count(*) desc limit 1"));
+    ASSERT_FALSE(sold.isEmpty());
+    CurrentUser().HideSellingPrice = true;
+    TFrmPickItems picker(*DM(), true);
+    EXPECT_TRUE(picker.windowTitle().endsWith(TextByKey(QStringLiteral("ctrlshiftmultselect"))));
+    EXPECT_FALSE(picker.salesHistoryShown());
+    picker.setSearchText(sold);
+    picker.setSalesHistoryShown(true);
+    ASSERT_TRUE(picker.salesHistoryShown());
+    ASSERT_GT(picker.salesModel()->rowCount(), 0);
+    const int price = picker.salesModel()->fieldIndex(QStringLiteral("SalePrice"));
+    const int desc = picker.salesModel()->fieldIndex(QStringLiteral("QtyDesc"));
+    EXPECT_EQ(picker.salesText(0, price), QStringLiteral("*****"));
+    EXPECT_FALSE(picker.salesText(0, desc).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select least(count(*),99) from xsd where PartNumber=") + db::sql::text(company.connection(), sold)),
+              picker.salesModel()->rowCount());
+}
+
+// The whole road: an item typed into the editor by keys, read back, and sold in a new note at the
+// customer's price and, from the promotion's quantity on, at the promotion's price, the quantity
+// told in boxes and pieces.
+TEST_F(ItemWindowsTest, ItemTypedInByKeysIsSoldInANewNote)
+{
+    Options().AutoCopyItem = false;
+    auto list = openList();
+    ASSERT_TRUE(list->selectClass(QStringLiteral("0101000000")));
+    int runs = 0;
+    SetItemEditorHook([&](TFrmWzInput& e) {
+        if (++runs > 1)
+            return int(QDialog::Rejected);
+        type(e.EdtPartNumber, QStringLiteral("S500"));
+        typeChinese(e.cboName->lineEdit(), QStringLiteral("膨胀螺丝"));
+        EXPECT_EQ(e.EdtPYCode->text(), QStringLiteral("PZLS"));
+        e.cboFL->setCurrentIndex(e.cboFL->currentIndex());
+        type(e.EdtSellingPrice, QStringLiteral("3"));
+        // Units: the box of 12 pieces, the piece the main unit.
+        e.sgUOMTrans->setCell(1, 1, QStringLiteral("箱"));
+        e.unitEntered(1);
+        e.sgUOMTrans->setCell(2, 1, QStringLiteral("12"));
+        e.sgUOMTrans->setCell(1, 2, QStringLiteral("个"));
+        e.unitEntered(2);
+        e.sgUOMTrans->setCell(2, 2, QStringLiteral("1"));
+        e.markUnit(3, 2);
+        e.markUnit(4, 2);
+        EXPECT_EQ(e.EdtUnit->text(), QStringLiteral("个"));
+        // The customer's price, and the promotion from 20 pieces for wholesale.
+        auto leave = [](TImpStringgrid* g, int col, int row, const QString& text) {
+            Q_EMIT g->OnCellGotFocus(col, row);
+            g->setCell(col, row, text);
+            Q_EMIT g->OnCellLostFocus(col, row);
+        };
+        leave(e.sgCus_wz, 0, 1, QStringLiteral("000001"));
+        leave(e.sgCus_wz, 3, 1, QStringLiteral("2.5"));
+        leave(e.sgPromotion, 0, 1, QStringLiteral("20"));
+        leave(e.sgPromotion, 2, 1, QStringLiteral("2"));
+        e.sgPromotion->setCell(6, 1, QStringLiteral("批发"));
+        e.accept();
+        return e.result();
+    });
+    list->newRecord();
+    ASSERT_EQ(runs, 2) << lastShown().toStdString();
+    // Reopened, every value is back.
+    SetItemEditorHook([&](TFrmWzInput& e) {
+        EXPECT_EQ(e.cboName->currentText(), QStringLiteral("膨胀螺丝"));
+        EXPECT_EQ(e.EdtPYCode->text(), QStringLiteral("PZLS"));
+        EXPECT_EQ(e.EdtUnit->text(), QStringLiteral("个"));
+        EXPECT_EQ(e.sgUOMTrans->cell(1, 1), QStringLiteral("箱"));
+        EXPECT_EQ(e.sgUOMTrans->cell(2, 1).toDouble(), 12);
+        EXPECT_EQ(e.sgUOMTrans->cell(3, 2), QStringLiteral("*"));
+        EXPECT_EQ(e.sgCus_wz->cell(0, 1), QStringLiteral("000001"));
+        EXPECT_EQ(ParseNumberLenient(e.sgCus_wz->cell(3, 1)), 2.5);
+        EXPECT_EQ(ParseNumberLenient(e.sgPromotion->cell(0, 1)), 20);
+        EXPECT_EQ(ParseNumberLenient(e.sgPromotion->cell(2, 1)), 2);
+        EXPECT_TRUE(e.sgPromotion->cell(4, 1).isEmpty());
+        EXPECT_EQ(e.sgPromotion->cell(6, 1), QStringLiteral("批发"));
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(list->locateCode(QStringLiteral("S500")));
+    list->editRecord();
+    list.reset();
+
+    // Sold: 14 pieces to the customer at his price, 26 pieces at the promotion's price.
+    auto note = std::make_unique<TFrmSale>(nullptr, CMD::cmdNONE);
+    note->resize(1280, 720);
+    note->show();
+    QApplication::setActiveWindow(note.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(note.get()));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : note.get(), Qt::Key_N, Qt::ControlModifier);
+    auto choose = [&](QLineEdit* box, const QString& typed) {
+        box->setFocus();
+        box->clear();
+        box->insert(typed);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    choose(note->part<QLineEdit>(TFrmSale::NotePart::Customer), QStringLiteral("000001"));
+    choose(note->part<QLineEdit>(TFrmSale::NotePart::WayOfSale), QStringLiteral("批发"));
+    TImpStringgrid* lines = note->lineGrid();
+    auto sell = [&](int row, const QString& quantity) {
+        lines->setFocus();
+        lines->setCurrentCell(note->colOf(QStringLiteral("PartNumber")), row);
+        ASSERT_NE(lines->inplaceEditor(), nullptr);
+        QTest::keyClicks(lines->inplaceEditor(), QStringLiteral("S500"));
+        QTest::keyClick(lines->inplaceEditor(), Qt::Key_Return);
+        ASSERT_EQ(lines->value(QStringLiteral("PartNumber"), row), QStringLiteral("S500"));
+        lines->setCurrentCell(note->colOf(QStringLiteral("Quantity")), row);
+        ASSERT_NE(lines->inplaceEditor(), nullptr);
+        lines->inplaceEditor()->selectAll();
+        QTest::keyClicks(lines->inplaceEditor(), quantity);
+        QTest::keyClick(lines->inplaceEditor(), Qt::Key_Return);
+    };
+    sell(1, QStringLiteral("14"));
+    EXPECT_EQ(ParseNumberLenient(lines->value(QStringLiteral("SalePrice"), 1)), 2.5);
+    const QString desc = lines->value(QStringLiteral("QtyDesc"), 1);
+    EXPECT_TRUE(desc.contains(u'箱') && desc.contains(u'个')) << desc.toStdString();
+    EXPECT_TRUE(desc.startsWith(u'1')) << desc.toStdString();
+    sell(2, QStringLiteral("26"));
+    EXPECT_EQ(ParseNumberLenient(lines->value(QStringLiteral("SalePrice"), 2)), 2.0);
+    EXPECT_TRUE(lines->value(QStringLiteral("QtyDesc"), 2).startsWith(u'2')) << lines->value(QStringLiteral("QtyDesc"), 2).toStdString();
 }
 
 }  // namespace
