@@ -272,7 +272,7 @@ TFrmWzInput::TFrmWzInput(const ItemRights& rights, const QString& code, const QS
     m_datePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_datePicker->hide();
     connect(m_datePicker, &QDateEdit::dateChanged, this, [this](const QDate& date) {
-        if (m_dateCol >= 0 && m_dateRow > 0 && m_datePicker->isVisible())
+        if (m_dateCol >= 0 && m_dateRow > 0)
             sgPromotion->setCell(m_dateCol, m_dateRow, date.toString(QStringLiteral("yyyy-MM-dd")));
     });
     // Keys other than those of numbers never reach a number cell.
@@ -751,6 +751,11 @@ void TFrmWzInput::formatCell(TImpStringgrid* grid, int col, int row, int decimal
 
 bool TFrmWzInput::eventFilter(QObject* watched, QEvent* event)
 {
+    // A price, profit or commission box is typed over without the thousands separators.
+    if (event->type() == QEvent::FocusIn)
+        for (QLineEdit* box : {EdtUnitPrice, EdtSellingPrice, EdtProfitRate, EdtRoyaltyRate, EdtRoyaltyBase})
+            if (watched == box && !box->isReadOnly() && box->text().contains(u','))
+                box->setText(box->text().remove(u','));
     if (event->type() != QEvent::KeyPress || !isActiveWindow())
         return TBaseModalInputForm::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -19,6 +19,8 @@ public:
     bool locateCode(const QString& code);
     // The supplier cell of `row` after the supplier picker chose `number` (what its "..." does).
     void setRowSupplier(int row, const QString& number);
+    // "Photograph": the row's full picture written to a file of its own; the file's name.
+    QVariant reportRowValue(const QString& name, int row) const override;
     // For tests: New and Edit as the toolbar runs them.
     void newRecord() { NewRecord(); }
     void editRecord() { EditRecord(); }
@@ -33,8 +35,6 @@ protected:
     void DeleteRecord() override;
     void ImportRecords() override;
     QList<std::pair<QString, QString>> qualifiedColumnNames() const override;
-    // "Photograph": the row's full picture written to a file of its own; the file's name.
-    QVariant reportRowValue(const QString& name, int row) const override;
     void LoadReportAliases(QStringList& aliases) override;
 
 private:

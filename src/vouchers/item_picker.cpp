@@ -165,6 +165,9 @@ TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
     m_salesPane = new QTabWidget(m_clientPanel);
     m_salesPane->setObjectName(QStringLiteral("PageControl1"));
     m_salesModel = new PagedQueryModel(dm.dmglobal, this);
+    connect(m_salesModel, &PagedQueryModel::queryFailed, this, [this](const QString& message) {
+        ui::Message(MessageKind::Error, ErrorTitle(), message, this);
+    });
     auto* salesPage = new QWidget(m_salesPane);
     salesPage->setObjectName(QStringLiteral("TabSaleHis"));
     auto* salesLayout = new QVBoxLayout(salesPage);

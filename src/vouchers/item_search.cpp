@@ -67,10 +67,11 @@ QString ItemSalesHistoryQuery(const db::Connection& connection, const QString& p
                              ? QStringLiteral("customer.cropname")
                              : QStringLiteral("if(customer.owner=%1,customer.cropname,\"***\") as cropname")
                                    .arg(db::sql::text(connection, ownCustomersOf));
-    return QStringLiteral("select xsdhz.customerno,%1,customer.owner,xsdhz.SaleDate,xsd.SalePrice,xsd.NoTaxSalePrice,"
+    // The latest 99 lines, wrapped so that a window paging through them can add its own limit.
+    return QStringLiteral("select * from (select xsdhz.customerno,%1,customer.owner,xsdhz.SaleDate,xsd.SalePrice,xsd.NoTaxSalePrice,"
                           "xsd.Quantity,\"\" as QtyDesc,xsd.TaxRate,xsd.DR,xsd.DA,xsd.NoTaxAmount,xsd.Tax,xsd.ActualAmount "
                           "from xsd inner join xsdhz on xsd.voucherno=xsdhz.voucherno "
                           "left join customer on xsdhz.customerno=customer.customerno "
-                          "where xsd.partnumber=%2 order by SaleDate desc limit 0,99")
+                          "where xsd.partnumber=%2 order by SaleDate desc limit 0,99) as history order by SaleDate desc")
         .arg(name, db::sql::text(connection, partNumber));
 }

@@ -468,10 +468,7 @@ TEST_F(ItemWindowsTest, TreeListReadsTheSupplierAndGivesReportsThePhotograph)
     picture.fill(Qt::blue);
     company.connection().exec(QStringLiteral("update wz set Photograph=%1 where PartNumber='0101000000001'")
                                   .arg(db::sql::blob(EncodeImage(picture, "PNG"))));
-    struct Probe : TFrmItemTreeList {
-        QVariant photo(int row) const { return reportRowValue(QStringLiteral("Photograph"), row); }
-    };
-    const QString file = static_cast<Probe*>(list.get())->photo(row).toString();
+    const QString file = list->reportRowValue(QStringLiteral("Photograph"), row).toString();
     ASSERT_FALSE(file.isEmpty());
     EXPECT_EQ(QImage(file).size(), QSize(100, 50));
     EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(PrivatePictureFolder()).absoluteFilePath());
@@ -488,7 +485,7 @@ TEST_F(ItemWindowsTest, PickerOfTheNoteShowsTheItemsLatestSales)
     picker.setSearchText(sold);
     picker.setSalesHistoryShown(true);
     ASSERT_TRUE(picker.salesHistoryShown());
-    ASSERT_GT(picker.salesModel()->rowCount(), 0);
+    ASSERT_GT(picker.salesModel()->rowCount(), 0) << ui::TestAnswers().shown.join(u'\n').toStdString();
     const int price = picker.salesModel()->fieldIndex(QStringLiteral("SalePrice"));
     const int desc = picker.salesModel()->fieldIndex(QStringLiteral("QtyDesc"));
     EXPECT_EQ(picker.salesText(0, price), QStringLiteral("*****"));
@@ -597,6 +594,25 @@ TEST_F(ItemWindowsTest, ItemTypedInByKeysIsSoldInANewNote)
     sell(2, QStringLiteral("26"));
     EXPECT_EQ(ParseNumberLenient(lines->value(QStringLiteral("SalePrice"), 2)), 2.0);
     EXPECT_TRUE(lines->value(QStringLiteral("QtyDesc"), 2).startsWith(u'2')) << lines->value(QStringLiteral("QtyDesc"), 2).toStdString();
+}
+
+TEST_F(ItemWindowsTest, ItemListInEitherLanguage)
+{
+    const QString out = qEnvironmentVariable("SONGDA_RENDER_DIR");
+    for (const char* language : {"ENGLISH", "CHINESE_SIMPLIFIED"}) {
+        SCOPED_TRACE(language);
+        testenv::UseLanguage(QString::fromLatin1(language));
+        const bool english = QString::fromLatin1(language) == QLatin1String("ENGLISH");
+        auto list = openList();
+        list->resize(1200, 560);
+        ASSERT_TRUE(list->selectClass(QStringLiteral("0101000000")));
+        ASSERT_GT(list->Query1->rowCount(), 0);
+        const int supplier = list->Query1->fieldIndex(QStringLiteral("cropname"));
+        ASSERT_GE(supplier, 0);
+        EXPECT_EQ(list->DBGrid1->columnTitle(supplier), english ? QStringLiteral("Supplier") : QStringLiteral("供应商"));
+        if (!out.isEmpty())
+            list->grab().save(out + QStringLiteral("/FrmItemTreeList_%1.png").arg(QLatin1String(language)));
+    }
 }
 
 }  // namespace
