@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 std::function<int(TFrmWzInput&)>& editorHook()
@@ -241,6 +243,16 @@ TFrmWzInput::TFrmWzInput(const ItemRights& rights, const QString& code, const QS
     fillGrid(sgCus_wz, data.customers);
     fillGrid(sgxsfs_wz, data.ways);
     fillGrid(sgPromotion, data.promotions);
+    // Prices read with the price decimals, promotion quantities with the quantity decimals.
+    for (auto [grid, col, decimals] : {std::tuple{sgCus_wz, int(CusFc), Options().FormatPriceFloat},
+                                       std::tuple{sgCus_wz, int(CusPrice), Options().FormatPriceFloat},
+                                       std::tuple{sgxsfs_wz, int(WayFc), Options().FormatPriceFloat},
+                                       std::tuple{sgxsfs_wz, int(WayPrice), Options().FormatPriceFloat},
+                                       std::tuple{sgPromotion, int(ProQty), Options().FormatQtyFloat},
+                                       std::tuple{sgPromotion, int(ProFc), Options().FormatPriceFloat},
+                                       std::tuple{sgPromotion, int(ProPrice), Options().FormatPriceFloat}})
+        for (int r = 1; r < grid->rowCount(); ++r)
+            formatCell(grid, col, r, decimals);
     m_savedCode = code;
     updateTabCounts();
     PageControl1->setCurrentIndex(0);

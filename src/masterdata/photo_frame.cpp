@@ -68,13 +68,13 @@ TFramePhoto::TFramePhoto(QWidget* parent, QSize box) : QWidget(parent)
     btnPastePicture = button(this, "btnPastePicture", QStringLiteral("粘贴"));
     btnClearPicture = button(this, "btnClearPicture", QStringLiteral("清除"));
     btnTakePhoto = button(this, "btnTakePhoto", QStringLiteral("拍照"));
-    grid->addWidget(LabelPhoto, 0, 0, 1, 3);
-    grid->addWidget(Image1, 1, 0, 1, 3);
-    // Two rows of buttons under the picture keep the frame narrow in every language.
+    grid->addWidget(LabelPhoto, 0, 0, 1, 2);
+    grid->addWidget(Image1, 1, 0, 1, 2);
+    // Two buttons a row under the picture keep the frame narrow in every language.
     int at = 0;
     for (QToolButton* b : {btnOpenPicture, btnCopyPicture, btnPastePicture, btnClearPicture, btnTakePhoto}) {
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        grid->addWidget(b, 2 + at / 3, at % 3);
+        grid->addWidget(b, 2 + at / 2, at % 2);
         ++at;
     }
     grid->setRowStretch(1, 1);

@@ -191,8 +191,8 @@ TEST_F(ItemWindowsTest, NewItemTypedSavedAndReadBack)
         EXPECT_EQ(e.sgUOMTrans->cell(2, 2), QStringLiteral("12"));
         EXPECT_EQ(e.sgCus_wz->cell(0, 1), QStringLiteral("000001"));
         EXPECT_FALSE(e.sgCus_wz->cell(1, 1).isEmpty());
-        EXPECT_EQ(e.sgCus_wz->cell(3, 1), QStringLiteral("13.5"));
-        EXPECT_EQ(e.sgPromotion->cell(0, 1), QStringLiteral("100"));
+        EXPECT_EQ(e.sgCus_wz->cell(3, 1), QStringLiteral("13.50"));  // with the price decimals
+        EXPECT_EQ(e.sgPromotion->cell(0, 1), QStringLiteral("100.00"));
         EXPECT_TRUE(e.PageControl1->tabText(2).endsWith(QStringLiteral("(2)")));
         EXPECT_TRUE(e.PageControl1->tabText(3).endsWith(QStringLiteral("(2)")));
         // The code of another item is refused.
