@@ -375,6 +375,15 @@ TEST_F(ItemWindowsTest, PhotographIsOpenedPastedTakenViewedAndStored)
         photo->takePhoto();
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(photo->photoBytes(), before);
+        // Cancelled: the same.
+        SetCameraDialogHook([&](TFrmCamera&) {
+            ++shown;
+            return int(QDialog::Rejected);
+        });
+        photo->takePhoto();
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(photo->photoBytes(), before);
+        EXPECT_TRUE(photo->changed());
         // A frame taken goes through a JPEG file of its own and is what gets stored.
         ASSERT_TRUE(photo->takeFrame(wide));
         EXPECT_EQ(DetectPictureType(photo->photoBytes()), QStringLiteral("jpg"));
@@ -612,6 +621,40 @@ TEST_F(ItemWindowsTest, ItemListInEitherLanguage)
         EXPECT_EQ(list->DBGrid1->columnTitle(supplier), english ? QStringLiteral("Supplier") : QStringLiteral("供应商"));
         if (!out.isEmpty())
             list->grab().save(out + QStringLiteral("/FrmItemTreeList_%1.png").arg(QLatin1String(language)));
+    }
+}
+
+TEST_F(ItemWindowsTest, NumberCellsTakeOnlyTheKeysOfNumbers)
+{
+    ItemRights rights;
+    rights.edit = true;
+    TFrmWzInput e(rights, QString(), QStringLiteral("T400"), QStringLiteral("0101000000"), QString());
+    e.show();
+    QApplication::setActiveWindow(&e);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    struct Case {
+        TImpStringgrid* grid;
+        int tab, subTab, col;
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {e.sgCus_wz, 3, 1, 3, "1x2.5", "12.5"},   // price
+        {e.sgxsfs_wz, 3, 2, 0, "W1x", "W1x"},     // way of sale: any key
+        {e.sgPromotion, 3, 0, 0, "2e1q", "2e1"},  // quantity
+        {e.sgUOMTrans, 2, -1, 2, "1,2", "12"},    // rate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        e.PageControl1->setCurrentIndex(c.tab);
+        if (c.subTab >= 0)
+            e.PageDiffPrice->setCurrentIndex(c.subTab);
+        c.grid->setFocus();
+        c.grid->setCurrentCell(c.col, 1);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+        if (QLineEdit* editor = c.grid->inplaceEditor())
+            EXPECT_EQ(editor->text(), QString::fromLatin1(c.kept));
+        else
+            ADD_FAILURE() << "no cell editor";
     }
 }
 
