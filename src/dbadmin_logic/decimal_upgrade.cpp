@@ -1,8 +1,11 @@
 #include "dbadmin_logic/decimal_upgrade.h"
 
+#include "dbadmin_logic/lock_wait.h"
+
 #include "core/db/connection.h"
 #include "core/db/sql.h"
 #include "core/log.h"
+#include "core/texts.h"
 
 namespace dbadmin {
 
@@ -13,6 +16,26 @@ const QLatin1String kAwaiting(
     "TABLE_SCHEMA = DATABASE() AND (DATA_TYPE IN ('double', 'float')"
     " OR (DATA_TYPE = 'decimal' AND (COLUMN_DEFAULT IS NULL OR COLUMN_DEFAULT = 'NULL')))"
     " AND TABLE_NAME IN (SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE')");
+
+// decimal(48,8) holds 40 digits before the point. A larger value (a damaged row of an old
+// database) would make the ALTER fail in strict mode at every start without saying why, or be cut
+// to the largest decimal otherwise; the upgrade stops before the table instead and names the value.
+void refuseValuesBeyondDecimal(db::Connection& connection, const UpgradeTable& table)
+{
+    QStringList checks;
+    for (const UpgradeColumn& c : table.columns)
+        checks.append(QStringLiteral("MAX(ABS(") + db::sql::identifier(c.column) + QStringLiteral("))"));
+    db::ResultSet rows = connection.query(QStringLiteral("SELECT ") + checks.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                                          + db::sql::identifier(table.table));
+    if (!rows.next())
+        return;
+    for (int i = 0; i < table.columns.size(); ++i) {
+        if (rows.isNull(i) || rows.toDouble(i) < 1e40)
+            continue;
+        throw db::DbError(1264, FormatText(TextByKey(QStringLiteral("UpgradeValueTooLarge")),
+                                           {table.table, table.columns[i].column, rows.text(i)}));
+    }
+}
 
 }  // namespace
 
@@ -77,12 +100,10 @@ int DecimalUpgrade::run()
     int done = 0;
     if (onProgress && !onProgress(0, total))
         return 0;
-    const QString waits = QStringLiteral("SET SESSION lock_wait_timeout = %1, innodb_lock_wait_timeout = %2");
-    const QString before = waits.arg(m_connection.scalar(QStringLiteral("SELECT @@SESSION.lock_wait_timeout")),
-                                     m_connection.scalar(QStringLiteral("SELECT @@SESSION.innodb_lock_wait_timeout")));
-    m_connection.exec(waits.arg(db::sql::number(lockWaitSeconds), db::sql::number(lockWaitSeconds)));
+    const ScopedLockWait wait(m_connection, lockWaitSeconds);
     try {
         for (const UpgradeTable& t : tables) {
+            refuseValuesBeyondDecimal(m_connection, t);
             for (const QString& statement : UpgradeStatements(t))
                 m_connection.exec(statement);
             done += int(t.columns.size());
@@ -91,14 +112,8 @@ int DecimalUpgrade::run()
         }
     } catch (const db::DbError& e) {
         WriteLog(QStringLiteral("Decimal upgrade stopped after %1 of %2 columns: ").arg(done).arg(total) + e.message());
-        try {
-            m_connection.exec(before);
-        } catch (const db::DbError&) {
-            // The connection itself is gone; the caller reports the first error.
-        }
         throw;
     }
-    m_connection.exec(before);
     WriteLog(QStringLiteral("Decimal upgrade: %1 of %2 columns converted").arg(done).arg(total));
     return done;
 }

@@ -4,6 +4,7 @@
 #include "core/db/sql.h"
 #include "core/ini_file.h"
 #include "core/keyword_search.h"
+#include "core/log.h"
 #include "core/number_text.h"
 #include "media/pictures.h"
 #include "core/sql_text.h"
@@ -541,4 +542,22 @@ TEST(Pictures, ViewFileIsNamedByTheKeyInTheTemporaryFolder)
     EXPECT_EQ(QFileInfo(name).fileName(), QStringLiteral(".._a_b_c______d_"));
     const QString folder = qEnvironmentVariable("temp").isEmpty() ? QDir::tempPath() : qEnvironmentVariable("temp");
     EXPECT_EQ(QFileInfo(name).absolutePath(), QFileInfo(folder).absoluteFilePath());
+}
+
+TEST(LogText, PasswordsOfAccountStatementsAreMasked)
+{
+    const struct {
+        const char* text;
+        const char* logged;
+    } cases[] = {
+        {"CREATE USER 'a'@'%' IDENTIFIED BY 'Geheim1';", "CREATE USER 'a'@'%' IDENTIFIED BY '***';"},
+        {"grant all on x.* to b identified by \"it''s \\\" ok\" with grant option", "grant all on x.* to b identified by '***' with grant option"},
+        {"ALTER USER c IDENTIFIED VIA mysql_native_password USING PASSWORD('pw') ;", "ALTER USER c IDENTIFIED VIA mysql_native_password USING PASSWORD('***') ;"},
+        {"SET PASSWORD FOR d = PASSWORD('x1'), PASSWORD = 'y2'", "SET PASSWORD FOR d = PASSWORD('***'), PASSWORD = '***'"},
+        {"You have an error near 'IDENTIFIED BY 'cut short", "You have an error near 'IDENTIFIED BY '***'"},
+        {"Access denied for user 'e'@'localhost' (using password: YES)", "Access denied for user 'e'@'localhost' (using password: YES)"},
+        {"INSERT INTO notes VALUES ('the password is in the drawer')", "INSERT INTO notes VALUES ('the password is in the drawer')"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(MaskSecrets(QString::fromUtf8(k.text)), QString::fromUtf8(k.logged)) << k.text;
 }
