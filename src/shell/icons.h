@@ -28,5 +28,10 @@ inline const QColor Red(0xc0, 0x39, 0x2b);
 inline const QColor Grey(0x55, 0x5b, 0x66);
 }  // namespace iconcolor
 
+// The program's own icon (a delivery van on a blue tile) drawn on a 32×32 canvas: the windows'
+// icon and, rendered at the desktop's sizes, the installed application icon.
+void DrawApplicationIcon(QPainter& painter);
+QIcon ApplicationIcon();
+
 // An icon drawn by `draw` on a 32×32 canvas, rendered at the sizes toolbars and menus use.
 QIcon DrawnIcon(const std::function<void(QPainter&)>& draw);
