@@ -53,7 +53,7 @@ endforeach()
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "songda")
 set(CPACK_PACKAGE_VENDOR "Songda")
-set(CPACK_PACKAGE_CONTACT "Songda developers <songda@localhost>")
+set(CPACK_PACKAGE_CONTACT "Songda developers <songda@songda.invalid>")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "delivery notes, master data and delivery statistics for small companies")
 set(CPACK_PACKAGE_DESCRIPTION "Songda keeps the master data of a small trading or manufacturing company
