@@ -1,6 +1,6 @@
 #include "dbadmin_logic/column_widths.h"
 
-#include "dbadmin_logic/lock_wait.h"
+#include "dbadmin_logic/alter_session.h"
 
 #include "core/db/connection.h"
 #include "core/db/sql.h"
@@ -264,7 +264,7 @@ int WidenGroup(db::Connection& connection, WidthGroup group, int width, int lock
 {
     checkKeyLengths(connection, narrowerColumns(connection, group, width), width);
     const QList<TableChange> plan = widenPlan(connection, group, width);
-    const ScopedLockWait wait(connection, lockWaitSeconds);
+    const ScopedAlterSession session(connection, lockWaitSeconds);
     QStringList changed;
     for (const auto& [table, statement] : plan) {
         try {

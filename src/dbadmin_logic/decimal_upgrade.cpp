@@ -1,6 +1,6 @@
 #include "dbadmin_logic/decimal_upgrade.h"
 
-#include "dbadmin_logic/lock_wait.h"
+#include "dbadmin_logic/alter_session.h"
 
 #include "core/db/connection.h"
 #include "core/db/sql.h"
@@ -17,9 +17,12 @@ const QLatin1String kAwaiting(
     " OR (DATA_TYPE = 'decimal' AND (COLUMN_DEFAULT IS NULL OR COLUMN_DEFAULT = 'NULL')))"
     " AND TABLE_NAME IN (SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE')");
 
+// The server's "Out of range value" error.
+constexpr unsigned kOutOfRange = 1264;
+
 // decimal(48,8) holds 40 digits before the point. A larger value (a damaged row of an old
-// database) would make the ALTER fail in strict mode at every start without saying why, or be cut
-// to the largest decimal otherwise; the upgrade stops before the table instead and names the value.
+// database) makes the ALTER fail at every start with the server's bare error; the upgrade names
+// the table, the column and the value instead, so the administrator can correct it.
 void refuseValuesBeyondDecimal(db::Connection& connection, const UpgradeTable& table)
 {
     QStringList checks;
@@ -100,12 +103,19 @@ int DecimalUpgrade::run()
     int done = 0;
     if (onProgress && !onProgress(0, total))
         return 0;
-    const ScopedLockWait wait(m_connection, lockWaitSeconds);
+    const ScopedAlterSession session(m_connection, lockWaitSeconds);
     try {
         for (const UpgradeTable& t : tables) {
-            refuseValuesBeyondDecimal(m_connection, t);
-            for (const QString& statement : UpgradeStatements(t))
-                m_connection.exec(statement);
+            try {
+                for (const QString& statement : UpgradeStatements(t))
+                    m_connection.exec(statement);
+            } catch (const db::DbError& e) {
+                // Looked for only when the server refused a value: a scan of every table before
+                // its rebuild would cost as much again as the upgrade itself.
+                if (e.code() == kOutOfRange)
+                    refuseValuesBeyondDecimal(m_connection, t);
+                throw;
+            }
             done += int(t.columns.size());
             if (onProgress && !onProgress(done, total))
                 break;

@@ -334,8 +334,8 @@ TEST_F(AdminLogic, DecimalUpgradeConvertsResumesAfterCancelAndLeavesNoDouble)
     EXPECT_EQ(GetColCount(fresh.connection()), 0);
 }
 
-// A value too large for decimal(48,8) stops the upgrade before its table, names the table, the
-// column and the value, and changes nothing in that table; once corrected the upgrade goes on.
+// A value too large for decimal(48,8) stops the upgrade at its table, names the table, the column
+// and the value, and cuts nothing short; once corrected the upgrade goes on.
 TEST_F(AdminLogic, AValueTooLargeForADecimalIsNamedInsteadOfFailingEveryStart)
 {
     testenv::ScratchDatabase company(QStringLiteral("utf8mb4"), false);
@@ -344,6 +344,8 @@ TEST_F(AdminLogic, AValueTooLargeForADecimalIsNamedInsteadOfFailingEveryStart)
     c.exec(QStringLiteral("INSERT INTO aold VALUES (1, 2.5)"));
     c.exec(QStringLiteral("CREATE TABLE zbig (id INT PRIMARY KEY, fine DOUBLE, price DOUBLE)"));
     c.exec(QStringLiteral("INSERT INTO zbig VALUES (1, NULL, 12.5), (2, 3, -2.5e45)"));
+    // A server without strict mode would cut the value to the largest decimal without a word.
+    c.exec(QStringLiteral("SET SESSION sql_mode = ''"));
     DecimalUpgrade upgrade(c);
     try {
         upgrade.run();
@@ -353,8 +355,9 @@ TEST_F(AdminLogic, AValueTooLargeForADecimalIsNamedInsteadOfFailingEveryStart)
                     && e.message().contains(QStringLiteral("2.5e")))
             << e.message().toStdString();
     }
-    EXPECT_EQ(GetColCount(c), 2) << "the table before it is converted, this one untouched";
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM zbig WHERE fine IS NULL")), QStringLiteral("1"));
+    EXPECT_EQ(GetColCount(c), 2) << "the table before it is converted, this one not";
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT price FROM zbig WHERE id = 2")).left(5), QStringLiteral("-2.5e")) << "no value cut short";
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT @@SESSION.sql_mode")), QString()) << "the session's mode is put back";
     c.exec(QStringLiteral("UPDATE zbig SET price = 0 WHERE id = 2"));
     EXPECT_EQ(DecimalUpgrade(c).run(), 2);
     EXPECT_EQ(GetColCount(c), 0);
