@@ -4,8 +4,6 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 
 #include <cstdio>
 
@@ -23,14 +21,8 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "songda-icon: bad size %s\n", qPrintable(args.at(i)));
             return 2;
         }
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.scale(size / 32.0, size / 32.0);
-        DrawApplicationIcon(painter);
-        painter.end();
         const QString folder = args.at(1) + u'/' + QString::number(size);
-        if (!QDir().mkpath(folder) || !image.save(folder + QStringLiteral("/songda.png"))) {
+        if (!QDir().mkpath(folder) || !DrawnPixmap(DrawApplicationIcon, size).save(folder + QStringLiteral("/songda.png"))) {
             std::fprintf(stderr, "songda-icon: cannot write %s\n", qPrintable(folder));
             return 1;
         }

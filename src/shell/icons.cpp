@@ -250,18 +250,22 @@ void draw(AppIcon icon, QPainter& p)
 
 }  // namespace
 
+QPixmap DrawnPixmap(const std::function<void(QPainter&)>& draw, int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.scale(size / 32.0, size / 32.0);
+    draw(painter);
+    painter.end();
+    return pixmap;
+}
+
 QIcon DrawnIcon(const std::function<void(QPainter&)>& draw)
 {
     QIcon result;
-    for (int size : {16, 24, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.scale(size / 32.0, size / 32.0);
-        draw(painter);
-        painter.end();
-        result.addPixmap(pixmap);
-    }
+    for (int size : {16, 24, 32, 48})
+        result.addPixmap(DrawnPixmap(draw, size));
     return result;
 }
 
@@ -307,16 +311,9 @@ void DrawApplicationIcon(QPainter& p)
 
 QIcon ApplicationIcon()
 {
-    QIcon result = DrawnIcon(DrawApplicationIcon);
-    for (int size : {64, 128, 256}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.scale(size / 32.0, size / 32.0);
-        DrawApplicationIcon(painter);
-        painter.end();
-        result.addPixmap(pixmap);
-    }
+    QIcon result;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        result.addPixmap(DrawnPixmap(DrawApplicationIcon, size));
     return result;
 }
 

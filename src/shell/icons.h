@@ -3,6 +3,7 @@
 // same everywhere and cost nothing at start-up (a theme lookup scans icon folders on disk).
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 
 #include <functional>
 
@@ -32,6 +33,9 @@ inline const QColor Grey(0x55, 0x5b, 0x66);
 // icon and, rendered at the desktop's sizes, the installed application icon.
 void DrawApplicationIcon(QPainter& painter);
 QIcon ApplicationIcon();
+
+// `draw` on a 32×32 canvas rendered at `size` pixels.
+QPixmap DrawnPixmap(const std::function<void(QPainter&)>& draw, int size);
 
 // An icon drawn by `draw` on a 32×32 canvas, rendered at the sizes toolbars and menus use.
 QIcon DrawnIcon(const std::function<void(QPainter&)>& draw);
