@@ -83,10 +83,13 @@ int main(int argc, char* argv[])
         t.restart();
         QProcess dump;
         dump.setStandardOutputFile(theirs);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MYSQL_PWD"), params.password);  // not on the command line
+        dump.setProcessEnvironment(environment);
         // The same work: one consistent snapshot, no table locks, extended inserts, blobs as hex.
         dump.start(QStringLiteral("mariadb-dump"),
                    {QStringLiteral("--no-defaults"), QStringLiteral("-h"), params.host, QStringLiteral("-P"),
-                    QString::number(params.port), QStringLiteral("-uroot"), QStringLiteral("-p") + params.password,
+                    QString::number(params.port), QStringLiteral("-uroot"),
                     QStringLiteral("--single-transaction"), QStringLiteral("--hex-blob"), QStringLiteral("--routines"),
                     QStringLiteral("--triggers"), params.database});
         if (!dump.waitForFinished(-1) || dump.exitCode() != 0) {

@@ -76,9 +76,12 @@ int main(int argc, char* argv[])
         t.start();
         QProcess mariadb;
         mariadb.setStandardInputFile(dump);
+        // The password through the environment, not the command line every user can list.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MYSQL_PWD"), server.password);
+        mariadb.setProcessEnvironment(environment);
         mariadb.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("-h"), server.host, QStringLiteral("-P"),
-                                                  QString::number(server.port), QStringLiteral("-uroot"),
-                                                  QStringLiteral("-p") + server.password, target});
+                                                  QString::number(server.port), QStringLiteral("-uroot"), target});
         if (!mariadb.waitForFinished(-1) || mariadb.exitCode() != 0) {
             std::fprintf(stderr, "restore: mariadb failed: %s\n", mariadb.readAllStandardError().constData());
             return -1;

@@ -1,9 +1,11 @@
-// songda-config: writes the connection of stock.ini in the program folder from the command line,
+// songda-config: writes the connection of stock.ini (the program folder, or ~/.config/songda when
+// installed) from the command line,
 // for set-up scripts. The password is taken from the environment variable SONGDA_PASSWORD so it
 // never shows in a process list, and is stored enciphered.
 //   songda-config database --host H --port P --user U --database D
 #include "core/app_paths.h"
 #include "core/settings.h"
+#include "core/version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 
 int main(int argc, char* argv[])
 {
+    SetProgramIdentity();  // the same user folders as the program when installed
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("database"), QStringLiteral("Write the [Database] section of stock.ini"));

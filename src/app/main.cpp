@@ -3,14 +3,18 @@
 #include "app/run_modes.h"
 #include "core/backup.h"
 #include "core/run_mode.h"
+#include "core/version.h"
 
 #include "shell/application.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
+    SetProgramIdentity();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -19,6 +23,9 @@ int main(int argc, char* argv[])
     switch (ParseRunMode(arguments, &backupFile)) {
     case RunMode::Unknown:
         return 2;
+    case RunMode::Version:
+        std::printf("songda %s\n", SongdaVersion().toUtf8().constData());
+        return 0;
     case RunMode::Backup: {
         if (backupFile.isEmpty())
             return 0;

@@ -11,6 +11,8 @@ namespace {
 QMutex pathMutex;
 QString overriddenAppPath;
 QString cachedWritableRoot;  // decided once per program folder
+// Shipped by the package in the installed program folder.
+constexpr char kInstalledMarker[] = "installed-system-wide";
 
 QString withSlash(QString folder)
 {
@@ -56,8 +58,13 @@ static QString writableRoot(const QString& appPath, const QString& relative)
 {
     {
         QMutexLocker lock(&pathMutex);
+        // An installed program folder is never written, whoever runs the program (root may
+        // write anywhere, yet its settings belong in its own folders, not among the files the
+        // package manager owns); the package marks the folder so.
         if (cachedWritableRoot.isEmpty())
-            cachedWritableRoot = folderWritable(appPath) ? appPath : QStringLiteral("-");
+            cachedWritableRoot = folderWritable(appPath) && !QFileInfo::exists(appPath + QLatin1String(kInstalledMarker))
+                                     ? appPath
+                                     : QStringLiteral("-");
         if (cachedWritableRoot != QLatin1String("-"))
             return cachedWritableRoot;
     }

@@ -2,7 +2,9 @@
 // Where the program's files live. The program folder is the folder of the executable; it holds
 // the shipped resources (Lang/, report/, dbSQL/) and, when writable, the files the program writes
 // (stock.ini, ColWidth.ini, report.ini, websrv.ini, log/). A system-wide install whose folder is
-// read-only keeps the written files in the user's configuration and data folders instead.
+// read-only, or marked as installed by the package (a file "installed-system-wide" in it), keeps
+// the written files in the user's configuration and data folders instead
+// (~/.config/songda/, ~/.local/share/songda/).
 #include <QString>
 
 enum class FileRole {

@@ -131,24 +131,6 @@ QString MissingStockTable(db::Connection& connection, bool* databaseEmpty)
     return QString();
 }
 
-bool CountColumnsAwaitingDecimalUpgrade(db::Connection& connection, qint64* count, QString* error)
-{
-    *count = 0;
-    try {
-        db::ResultSet rs = connection.query(QStringLiteral(
-            "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND"
-            " (DATA_TYPE IN ('double', 'float') OR (DATA_TYPE = 'decimal' AND (COLUMN_DEFAULT IS NULL OR COLUMN_DEFAULT = 'NULL')))"));
-        if (rs.next())
-            *count = rs.toInt64(0);
-        return true;
-    } catch (const db::DbError& e) {
-        WriteLog(QStringLiteral("Decimal upgrade check failed: ") + e.message());
-        if (error)
-            *error = e.message();
-        return false;
-    }
-}
-
 bool TDM::IsStockDB()
 {
     QString missing;

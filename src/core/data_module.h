@@ -169,7 +169,3 @@ void SetDM(TDM* dm);
 // whether the database has no table at all. Throws db::DbError: an error is never "all there".
 QString MissingStockTable(db::Connection& connection, bool* databaseEmpty = nullptr);
 
-// The columns of the company database that the decimal upgrade would convert: money and
-// quantities kept as floating point, and decimals without a default. True with *count; false on
-// a database error (the reason in *error and the log).
-bool CountColumnsAwaitingDecimalUpgrade(db::Connection& connection, qint64* count, QString* error = nullptr);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 
 namespace {
 QMutex logMutex;
@@ -20,9 +21,25 @@ QString LogFilePath()
                        FileRole::Written);
 }
 
-void WriteLog(const QString& text, const QString& file, bool stamp)
+QString MaskSecrets(const QString& text)
+{
+    // A quoted literal with doubled or backslash-escaped quotes inside; an unclosed one (a message
+    // cut short) runs to the end.
+    static const QRegularExpression secret(
+        QStringLiteral("((?:IDENTIFIED\\s+(?:BY|VIA\\s+\\w+\\s+(?:USING|AS))(?:\\s+PASSWORD)?|PASSWORD(?:\\s*=)?)\\s*\\(?\\s*)"
+                       "(['\"])(?:\\\\.|(?!\\2).|\\2\\2)*(?:\\2|$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    if (!text.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive) && !text.contains(QLatin1String("PASSWORD"), Qt::CaseInsensitive))
+        return text;
+    QString masked = text;
+    masked.replace(secret, QStringLiteral("\\1'***'"));
+    return masked;
+}
+
+void WriteLog(const QString& plainText, const QString& file, bool stamp)
 {
     try {
+        const QString text = MaskSecrets(plainText);
         const QString path = file.isEmpty() ? LogFilePath() : file;
         QString entry;
         const QString first = text.left(kLineLength);

@@ -11,6 +11,8 @@ RunMode ParseRunMode(const QStringList& arguments, QString* backupFile)
         return RunMode::Administration;
     if (first == QLatin1String("-dserver"))
         return RunMode::DynamicServer;
+    if (first == QLatin1String("--version"))
+        return RunMode::Version;
     if (first == QLatin1String("-bak")) {
         if (backupFile && arguments.size() > 1)
             *backupFile = arguments.at(1);

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-enum class RunMode { Workstation, Administration, Backup, DynamicServer, Unknown };
+enum class RunMode { Workstation, Administration, Backup, DynamicServer, Version, Unknown };
 
 // `arguments` without the program name. For Backup, *backupFile receives the second argument
 // (empty when missing: the backup then does nothing).

@@ -77,6 +77,17 @@ void fail(QWidget* parent, const QString& text)
     ui::Message(MessageKind::Error, ErrorTitle(), text, parent);
 }
 
+// A script or dump is read in its own character set (older Chinese files are GBK without saying
+// so), so the job's connection is reopened in that set when it differs.
+void useCharset(db::Connection& connection, const QString& charset)
+{
+    db::ConnectParams p = connection.params();
+    if (p.charset.compare(charset, Qt::CaseInsensitive) == 0)
+        return;
+    p.charset = charset;
+    connection.open(p);
+}
+
 }  // namespace
 
 TFrmDataManager::TFrmDataManager(QWidget* parent) : TBaseForm(parent)
@@ -509,13 +520,15 @@ void TFrmDataManager::ExecuteScript()
     if (silent)
         m_connectFrame->ApplyUpdate(true);
     const QString path = m_scriptFile;
+    const QString charset = dbadmin::ScriptFileCharset(path);
     auto line = std::make_shared<int>(0);
     m_scriptProgress->setRange(0, 100);
     m_scriptProgress->setValue(0);
     m_scriptProgress->setVisible(true);
     m_cancelScriptButton->setVisible(true);
     startJob(
-        [path, line](db::Connection& c, dbadmin::AdminJob& job) {
+        [path, charset, line](db::Connection& c, dbadmin::AdminJob& job) {
+            useCharset(c, charset);
             db::ScriptRunner runner(c);
             runner.onProgress = [&job, &runner](qint64, qint64 total) { return job.report(std::min(total, runner.statementBytes()), total); };
             try {
@@ -534,7 +547,7 @@ void TFrmDataManager::ExecuteScript()
             else if (cancelled)
                 inform(this, TextByKey(QStringLiteral("ScriptCancelled")));
             else {
-                const QString located = *line > 0 ? FormatText(TextByKey(QStringLiteral("RestoreErrorAtLine")), {QString::number(*line), error}) : error;
+                const QString located = *line > 0 ? FormatText(TextByKey(QStringLiteral("ScriptErrorAtLine")), {QString::number(*line), error}) : error;
                 fail(this, located);
                 if (m_editing && *line > 0)
                     m_scriptEditor->goToLine(*line);
@@ -634,12 +647,7 @@ void TFrmDataManager::StartRestore()
     const QString charset = check.charset;
     startJob(
         [path, charset](db::Connection& c, dbadmin::AdminJob& job) {
-            // The file is read in its own character set.
-            db::ConnectParams p = c.params();
-            if (p.charset.compare(charset, Qt::CaseInsensitive) != 0) {
-                p.charset = charset;
-                c.open(p);
-            }
+            useCharset(c, charset);
             dbadmin::RestoreDatabase(c, path, [&job](qint64 done, qint64 total) { return job.report(done, total); });
         },
         [this](qint64 done, qint64 total) {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -64,8 +65,11 @@ TFrmModiDoubleToDecimal::~TFrmModiDoubleToDecimal()
 
 void TFrmModiDoubleToDecimal::FormShow()
 {
-    if (parentWidget())
+    // At the start the main window may not be on screen yet; then the screen's middle.
+    if (parentWidget() && parentWidget()->window()->isVisible())
         move(parentWidget()->window()->geometry().center() - rect().center());
+    else if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
     m_timer->start();
 }
 

@@ -66,7 +66,13 @@ bool AdminJob::wait(int milliseconds)
 
 bool AdminJob::report(qint64 done, qint64 total)
 {
-    QMetaObject::invokeMethod(this, [this, done, total] { Q_EMIT progress(done, total); }, Qt::QueuedConnection);
+    // Called from the work's thread only. A script of a million one-row statements would queue a
+    // million events; a bar and a percentage need no more than a few a second, plus the last.
+    constexpr qint64 kInterval = 50;  // milliseconds
+    if (!m_sinceReport.isValid() || m_sinceReport.elapsed() >= kInterval || done >= total) {
+        m_sinceReport.start();
+        QMetaObject::invokeMethod(this, [this, done, total] { Q_EMIT progress(done, total); }, Qt::QueuedConnection);
+    }
     return !m_cancelled;
 }
 

@@ -5,6 +5,7 @@
 // steps; the result arrives as the finished signal on the thread that started the job.
 #include "core/db/connection.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -32,7 +33,8 @@ public:
     // Waits for the thread (tests, closing the window).
     bool wait(int milliseconds = -1);
 
-    // From the work: progress to show; returns false once cancelled.
+    // From the work: progress to show (passed on a few times a second and at the end); returns
+    // false once cancelled.
     bool report(qint64 done, qint64 total);
 
 Q_SIGNALS:
@@ -45,6 +47,7 @@ private:
     Work m_work;
     std::atomic<bool> m_cancelled{false};
     QThread* m_thread = nullptr;
+    QElapsedTimer m_sinceReport;  // the work's thread only
 };
 
 }  // namespace dbadmin

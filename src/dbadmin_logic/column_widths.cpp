@@ -1,5 +1,7 @@
 #include "dbadmin_logic/column_widths.h"
 
+#include "dbadmin_logic/alter_session.h"
+
 #include "core/db/connection.h"
 #include "core/db/sql.h"
 #include "core/log.h"
@@ -8,12 +10,25 @@
 #include <QHash>
 #include <QMap>
 
+#include <algorithm>
+
 namespace dbadmin {
 
 namespace {
 
-// InnoDB's longest index key with the dynamic row format (the server's default).
-constexpr int kMaxKeyBytes = 3072;
+// The longest index key a table allows: InnoDB's dynamic and compressed rows (the server's
+// default) 3072 bytes, its older compact and redundant rows 767, MyISAM 1000, Aria 2000.
+int maxKeyBytes(const QString& engine, const QString& rowFormat)
+{
+    if (engine.compare(QLatin1String("MyISAM"), Qt::CaseInsensitive) == 0)
+        return 1000;
+    if (engine.compare(QLatin1String("Aria"), Qt::CaseInsensitive) == 0)
+        return 2000;
+    if (rowFormat.compare(QLatin1String("Compact"), Qt::CaseInsensitive) == 0
+        || rowFormat.compare(QLatin1String("Redundant"), Qt::CaseInsensitive) == 0)
+        return 767;
+    return 3072;
+}
 
 QString columnDefinition(const TextColumn& c, int width)
 {
@@ -170,6 +185,12 @@ void checkKeyLengths(db::Connection& connection, const QList<TextColumn>& widene
     QStringList names(tables.begin(), tables.end());
     if (names.isEmpty())
         return;
+    QHash<QString, int> limits;  // by table (lower case)
+    db::ResultSet formats = connection.query(
+        QStringLiteral("SELECT TABLE_NAME, ENGINE, ROW_FORMAT FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN ")
+        + db::sql::list(connection, names));
+    while (formats.next())
+        limits.insert(formats.text(0).toLower(), maxKeyBytes(formats.text(1), formats.text(2)));
     db::ResultSet rows = connection.query(
         QStringLiteral("SELECT s.TABLE_NAME, s.INDEX_NAME, s.COLUMN_NAME, s.SUB_PART, c.CHARACTER_MAXIMUM_LENGTH, c.DATA_TYPE,"
                        " IFNULL(cs.MAXLEN, 1)"
@@ -179,9 +200,11 @@ void checkKeyLengths(db::Connection& connection, const QList<TextColumn>& widene
                        " WHERE s.TABLE_SCHEMA = DATABASE() AND s.TABLE_NAME IN ")
         + db::sql::list(connection, names));
     QMap<QString, qint64> keyBytes;
+    QHash<QString, int> keyLimit;
     QSet<QString> touched;
     while (rows.next()) {
         const QString key = rows.text(0) + QStringLiteral(" (") + rows.text(1) + u')';
+        keyLimit.insert(key, limits.value(rows.text(0).toLower(), 3072));
         const QString column = (rows.text(0) + u'.' + rows.text(2)).toLower();
         const qint64 maxlen = rows.toInt64(6, 1);
         qint64 chars = rows.isNull(4) ? 0 : rows.toInt64(4);
@@ -195,13 +218,20 @@ void checkKeyLengths(db::Connection& connection, const QList<TextColumn>& widene
         keyBytes[key] += chars > 0 ? chars * maxlen : 8;  // numbers and dates: a few bytes
     }
     for (auto it = keyBytes.cbegin(); it != keyBytes.cend(); ++it)
-        if (touched.contains(it.key()) && it.value() > kMaxKeyBytes)
-            throw db::DbError(1071, FormatText(TextByKey(QStringLiteral("WidthKeyTooLong")), {it.key(), QString::number(kMaxKeyBytes)}));
+        if (touched.contains(it.key()) && it.value() > keyLimit.value(it.key()))
+            throw db::DbError(1071, FormatText(TextByKey(QStringLiteral("WidthKeyTooLong")), {it.key(), QString::number(keyLimit.value(it.key()))}));
 }
 
 }  // namespace
 
-QStringList WidenStatements(db::Connection& connection, WidthGroup group, int width)
+namespace {
+
+struct TableChange {
+    QString table;
+    QString statement;
+};
+
+QList<TableChange> widenPlan(db::Connection& connection, WidthGroup group, int width)
 {
     QMap<QString, QStringList> modifies;  // by table, in table order
     QStringList order;
@@ -210,21 +240,49 @@ QStringList WidenStatements(db::Connection& connection, WidthGroup group, int wi
             order.append(c.table);
         modifies[c.table].append(QStringLiteral("MODIFY ") + columnDefinition(c, columnWidthFor(c, width)));
     }
-    QStringList statements;
+    // The table the console reads the width from goes last: should the server refuse a table
+    // midway, the width shown and the codes the editors accept stay as they were.
+    const QString reference = QLatin1String(WidthGroupOf(group).table);
+    std::stable_partition(order.begin(), order.end(), [&reference](const QString& t) { return t.compare(reference, Qt::CaseInsensitive) != 0; });
+    QList<TableChange> plan;
     for (const QString& table : order)
-        statements.append(QStringLiteral("ALTER TABLE ") + db::sql::identifier(table) + u' ' + modifies.value(table).join(QStringLiteral(", ")));
+        plan.append({table, QStringLiteral("ALTER TABLE ") + db::sql::identifier(table) + u' ' + modifies.value(table).join(QStringLiteral(", "))});
+    return plan;
+}
+
+}  // namespace
+
+QStringList WidenStatements(db::Connection& connection, WidthGroup group, int width)
+{
+    QStringList statements;
+    for (const TableChange& change : widenPlan(connection, group, width))
+        statements.append(change.statement);
     return statements;
 }
 
-int WidenGroup(db::Connection& connection, WidthGroup group, int width)
+int WidenGroup(db::Connection& connection, WidthGroup group, int width, int lockWaitSeconds)
 {
     checkKeyLengths(connection, narrowerColumns(connection, group, width), width);
-    const QStringList statements = WidenStatements(connection, group, width);
-    for (const QString& statement : statements)
-        connection.exec(statement);
-    if (!statements.isEmpty())
-        WriteLog(QStringLiteral("Column width of %1 set to %2 in %3 tables").arg(QLatin1String(WidthGroupOf(group).column)).arg(width).arg(statements.size()));
-    return int(statements.size());
+    const QList<TableChange> plan = widenPlan(connection, group, width);
+    const ScopedAlterSession session(connection, lockWaitSeconds);
+    QStringList changed;
+    for (const auto& [table, statement] : plan) {
+        try {
+            connection.exec(statement);
+        } catch (const db::DbError& e) {
+            if (changed.isEmpty())
+                throw;
+            WriteLog(QStringLiteral("Column width of %1 stopped at %2 after %3: %4")
+                         .arg(QLatin1String(WidthGroupOf(group).column), table, changed.join(QStringLiteral(", ")), e.message()));
+            db::DbError partly(e.code(), FormatText(TextByKey(QStringLiteral("WidthPartlyChanged")), {table, e.message(), changed.join(QStringLiteral(", "))}),
+                               e.sqlState());
+            throw partly;
+        }
+        changed.append(table);
+    }
+    if (!plan.isEmpty())
+        WriteLog(QStringLiteral("Column width of %1 set to %2 in %3 tables").arg(QLatin1String(WidthGroupOf(group).column)).arg(width).arg(plan.size()));
+    return int(plan.size());
 }
 
 }  // namespace dbadmin

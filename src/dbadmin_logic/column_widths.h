@@ -75,9 +75,11 @@ QList<TextColumn> GroupColumns(db::Connection& connection, WidthGroup group);
 // The statements that bring every column of the group to `width`: one ALTER TABLE per table with a
 // column narrower than that. Empty when nothing is narrower.
 QStringList WidenStatements(db::Connection& connection, WidthGroup group, int width);
-// Checks that the indexes on the widened columns stay within the server's key length, then runs
-// the statements. Throws DbError (the server's, or 1071 with the index named) before changing
-// anything when an index would grow too long. Returns the number of tables changed.
-int WidenGroup(db::Connection& connection, WidthGroup group, int width);
+// Checks that the indexes on the widened columns stay within each table's key length, then runs
+// the statements, the group's reference table last. Throws DbError (1071 with the index named)
+// before changing anything when an index would grow too long; when the server refuses a table
+// midway (a table held open longer than `lockWaitSeconds` by a workstation), the DbError names
+// the tables already widened. Returns the number of tables changed.
+int WidenGroup(db::Connection& connection, WidthGroup group, int width, int lockWaitSeconds = 60);
 
 }  // namespace dbadmin

@@ -1,8 +1,11 @@
 #include "dbadmin_logic/decimal_upgrade.h"
 
+#include "dbadmin_logic/alter_session.h"
+
 #include "core/db/connection.h"
 #include "core/db/sql.h"
 #include "core/log.h"
+#include "core/texts.h"
 
 namespace dbadmin {
 
@@ -13,6 +16,29 @@ const QLatin1String kAwaiting(
     "TABLE_SCHEMA = DATABASE() AND (DATA_TYPE IN ('double', 'float')"
     " OR (DATA_TYPE = 'decimal' AND (COLUMN_DEFAULT IS NULL OR COLUMN_DEFAULT = 'NULL')))"
     " AND TABLE_NAME IN (SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE')");
+
+// The server's "Out of range value" error.
+constexpr unsigned kOutOfRange = 1264;
+
+// decimal(48,8) holds 40 digits before the point. A larger value (a damaged row of an old
+// database) makes the ALTER fail at every start with the server's bare error; the upgrade names
+// the table, the column and the value instead, so the administrator can correct it.
+void refuseValuesBeyondDecimal(db::Connection& connection, const UpgradeTable& table)
+{
+    QStringList checks;
+    for (const UpgradeColumn& c : table.columns)
+        checks.append(QStringLiteral("MAX(ABS(") + db::sql::identifier(c.column) + QStringLiteral("))"));
+    db::ResultSet rows = connection.query(QStringLiteral("SELECT ") + checks.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                                          + db::sql::identifier(table.table));
+    if (!rows.next())
+        return;
+    for (int i = 0; i < table.columns.size(); ++i) {
+        if (rows.isNull(i) || rows.toDouble(i) < 1e40)
+            continue;
+        throw db::DbError(1264, FormatText(TextByKey(QStringLiteral("UpgradeValueTooLarge")),
+                                           {table.table, table.columns[i].column, rows.text(i)}));
+    }
+}
 
 }  // namespace
 
@@ -77,28 +103,27 @@ int DecimalUpgrade::run()
     int done = 0;
     if (onProgress && !onProgress(0, total))
         return 0;
-    const QString waits = QStringLiteral("SET SESSION lock_wait_timeout = %1, innodb_lock_wait_timeout = %2");
-    const QString before = waits.arg(m_connection.scalar(QStringLiteral("SELECT @@SESSION.lock_wait_timeout")),
-                                     m_connection.scalar(QStringLiteral("SELECT @@SESSION.innodb_lock_wait_timeout")));
-    m_connection.exec(waits.arg(db::sql::number(lockWaitSeconds), db::sql::number(lockWaitSeconds)));
+    const ScopedAlterSession session(m_connection, lockWaitSeconds);
     try {
         for (const UpgradeTable& t : tables) {
-            for (const QString& statement : UpgradeStatements(t))
-                m_connection.exec(statement);
+            try {
+                for (const QString& statement : UpgradeStatements(t))
+                    m_connection.exec(statement);
+            } catch (const db::DbError& e) {
+                // Looked for only when the server refused a value: a scan of every table before
+                // its rebuild would cost as much again as the upgrade itself.
+                if (e.code() == kOutOfRange)
+                    refuseValuesBeyondDecimal(m_connection, t);
+                throw;
+            }
             done += int(t.columns.size());
             if (onProgress && !onProgress(done, total))
                 break;
         }
     } catch (const db::DbError& e) {
         WriteLog(QStringLiteral("Decimal upgrade stopped after %1 of %2 columns: ").arg(done).arg(total) + e.message());
-        try {
-            m_connection.exec(before);
-        } catch (const db::DbError&) {
-            // The connection itself is gone; the caller reports the first error.
-        }
         throw;
     }
-    m_connection.exec(before);
     WriteLog(QStringLiteral("Decimal upgrade: %1 of %2 columns converted").arg(done).arg(total));
     return done;
 }

@@ -42,6 +42,22 @@ bool validUtf8(QByteArrayView bytes)
     return true;
 }
 
+// The character set a script's first megabyte says it is in: a SET NAMES near the beginning,
+// else UTF-8 when the text is valid UTF-8, else GBK.
+QString charsetOfSample(QByteArrayView sample)
+{
+    static const QRegularExpression setNames(QStringLiteral("SET\\s+NAMES\\s+['\"`]?(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    const auto match = setNames.match(QString::fromLatin1(sample.first(std::min<qsizetype>(sample.size(), 64 * 1024))));
+    QString charset;
+    if (match.hasMatch())
+        charset = match.captured(1).toLower();
+    else
+        charset = validUtf8(sample) ? QStringLiteral("utf8mb4") : QStringLiteral("gbk");
+    if (charset == QLatin1String("utf8") || charset == QLatin1String("utf8mb3"))
+        charset = QStringLiteral("utf8mb4");  // a superset: reads the same bytes
+    return charset;
+}
+
 // The line of the first statement that leaves the chosen database (CREATE/DROP DATABASE or
 // SCHEMA, USE of another one), 0 when there is none. The splitter skips comments and quoted
 // text, so such words inside data do not count; an executable comment (/*!40000 ... */) runs
@@ -99,14 +115,7 @@ DumpFileCheck CheckDumpFile(const QString& path, const QString& database)
         check.error = FormatText(TextByKey(QStringLiteral("NotADumpFile")), {QFileInfo(path).absoluteFilePath()});
         return check;
     }
-    static const QRegularExpression setNames(QStringLiteral("SET\\s+NAMES\\s+['\"`]?(\\w+)"), QRegularExpression::CaseInsensitiveOption);
-    const auto match = setNames.match(QString::fromLatin1(sample.first(std::min<qsizetype>(sample.size(), 64 * 1024))));
-    if (match.hasMatch())
-        check.charset = match.captured(1).toLower();
-    else
-        check.charset = validUtf8(sample) ? QStringLiteral("utf8mb4") : QStringLiteral("gbk");
-    if (check.charset == QLatin1String("utf8") || check.charset == QLatin1String("utf8mb3"))
-        check.charset = QStringLiteral("utf8mb4");  // a superset: reads the same bytes
+    check.charset = charsetOfSample(sample);
     if (const int line = lineLeavingDatabase(file, check.charset, database); line > 0) {
         WriteLog(QStringLiteral("Restore file %1 refused: line %2 leaves the chosen database").arg(path).arg(line));
         check.error = FormatText(TextByKey(QStringLiteral("DumpTouchesOtherDatabase")), {QFileInfo(path).absoluteFilePath(), QString::number(line)});
@@ -114,6 +123,18 @@ DumpFileCheck CheckDumpFile(const QString& path, const QString& database)
     }
     check.ok = true;
     return check;
+}
+
+QString ScriptFileCharset(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("utf8mb4");  // the runner reports the unreadable file itself
+    const QByteArray head = file.read(1 << 20);
+    QByteArrayView sample(head);
+    if (sample.startsWith("\xEF\xBB\xBF"))
+        sample = sample.sliced(3);
+    return charsetOfSample(sample);
 }
 
 void BackupDatabase(db::Connection& connection, const QString& path, const std::function<bool(int index, int count)>& onProgress)

@@ -29,6 +29,10 @@ struct DumpFileCheck {
 // databases. A USE of `database` itself is allowed.
 DumpFileCheck CheckDumpFile(const QString& path, const QString& database = QString());
 
+// The character set a script file is written in, found as for a dump (SET NAMES, else UTF-8
+// when valid, else GBK): the console runs the user's scripts on a connection in that set.
+QString ScriptFileCharset(const QString& path);
+
 // Dumps the connection's database to `path` (temporary file, renamed on success). `onProgress`
 // after each object; false cancels (the target is then left as it was). Throws DbError or
 // std::runtime_error.

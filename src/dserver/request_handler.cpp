@@ -229,8 +229,13 @@ Reply RequestHandler::handle(const Request& request)
         lease.emplace(m_pool.acquire());
         PooledConnection& c = **lease;
         const QString action = parameter(request, QLatin1String("P-action"));
-        if (action.compare(QLatin1String("login"), Qt::CaseInsensitive) == 0)
+        if (action.compare(QLatin1String("login"), Qt::CaseInsensitive) == 0) {
+            // A login answers with its token in the body, which HEAD drops: the token would live
+            // for half an hour without anybody holding it.
+            if (request.method.compare(QLatin1String("HEAD"), Qt::CaseInsensitive) == 0)
+                fail(QStringLiteral("HEAD"));
             return login(c, request);
+        }
         const Rights rights = checkToken(c, request);
         if (action.compare(QLatin1String("anitem"), Qt::CaseInsensitive) == 0)
             return anitem(c, rights, parameter(request, QLatin1String("V-partnumber")));

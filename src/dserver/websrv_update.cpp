@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -80,6 +81,14 @@ Fetched fetch(httplib::Client& client, const std::string& path)
 
 }  // namespace
 
+qint64 FileVersion(const QByteArray& text)
+{
+    static const QRegularExpression version(QStringLiteral("^[;#]\\s*version\\s*[:=]\\s*(\\d{1,18})\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    const auto match = version.match(QString::fromUtf8(text));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
 bool VerifyEd25519(const QByteArray& data, const QByteArray& signature, const QString& publicKey)
 {
     const PKey key = readPublicKey(publicKey);
@@ -100,6 +109,17 @@ UpdateOutcome ReplaceIfSigned(const QByteArray& data, const QByteArray& signatur
     UpdateOutcome outcome;
     if (!VerifyEd25519(data, signature, publicKey)) {
         outcome.message = QStringLiteral("websrv.ini update discarded: the signature does not verify");
+        return outcome;
+    }
+    // A signed file may be an old one served again; one that says its version replaces only a
+    // file of the same or an earlier version.
+    QFile current(target);
+    const qint64 currentVersion = current.open(QIODevice::ReadOnly) ? FileVersion(current.read(64 * 1024)) : -1;
+    const qint64 fetchedVersion = FileVersion(data);
+    if (currentVersion >= 0 && fetchedVersion < currentVersion) {
+        outcome.message = QStringLiteral("websrv.ini update discarded: version %1 is older than the current file's %2")
+                              .arg(fetchedVersion < 0 ? QStringLiteral("(none)") : QString::number(fetchedVersion))
+                              .arg(currentVersion);
         return outcome;
     }
     QSaveFile file(target);

@@ -21,8 +21,13 @@ struct UpdateOutcome {
 // `caFile`: certificates to trust besides the system's (empty: the system's only).
 UpdateOutcome UpdateSignedFile(const QString& url, const QString& publicKey, const QString& caFile, const QString& target);
 
-// Replaces `target` with `data` when `signature` verifies; the check and the atomic replace
-// without the download.
+// The version a websrv.ini states in a comment line "; version: N" (or "# version = N"), -1 when
+// it states none. Publishers give each signed file a larger number (a date and a counter).
+qint64 FileVersion(const QByteArray& text);
+
+// Replaces `target` with `data` when `signature` verifies and, when the current file states a
+// version, `data` states the same or a later one (an older signed file served again is refused);
+// the check and the atomic replace without the download.
 UpdateOutcome ReplaceIfSigned(const QByteArray& data, const QByteArray& signature, const QString& publicKey,
                               const QString& target);
 

@@ -3,12 +3,15 @@
 #include "core/data_module.h"
 #include "core/log.h"
 #include "core/texts.h"
+#include "core/version.h"
+#include "shell/icons.h"
 #include "shell/ui_dialogs.h"
 
 SongdaApplication::SongdaApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
-    setApplicationName(QStringLiteral("Songda"));
-    setOrganizationName(QStringLiteral("Songda"));
+    SetProgramIdentity();
+    setDesktopFileName(QStringLiteral("songda"));  // the installed desktop entry
+    setWindowIcon(ApplicationIcon());
 }
 
 bool SongdaApplication::notify(QObject* receiver, QEvent* event)

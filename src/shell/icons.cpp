@@ -1,5 +1,6 @@
 #include "shell/icons.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -249,18 +250,70 @@ void draw(AppIcon icon, QPainter& p)
 
 }  // namespace
 
+QPixmap DrawnPixmap(const std::function<void(QPainter&)>& draw, int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.scale(size / 32.0, size / 32.0);
+    draw(painter);
+    painter.end();
+    return pixmap;
+}
+
 QIcon DrawnIcon(const std::function<void(QPainter&)>& draw)
 {
     QIcon result;
-    for (int size : {16, 24, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.scale(size / 32.0, size / 32.0);
-        draw(painter);
-        painter.end();
-        result.addPixmap(pixmap);
-    }
+    for (int size : {16, 24, 32, 48})
+        result.addPixmap(DrawnPixmap(draw, size));
+    return result;
+}
+
+void DrawApplicationIcon(QPainter& p)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    // The tile.
+    QLinearGradient tile(0, 1, 0, 31);
+    tile.setColorAt(0, QColor(0x3f, 0x86, 0xcf));
+    tile.setColorAt(1, QColor(0x1f, 0x57, 0x93));
+    p.setPen(Qt::NoPen);
+    p.setBrush(tile);
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    // The van: a load box with a parcel mark, the cab with its window, two wheels.
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(4, 9, 15, 12), 1.5, 1.5);
+    QPainterPath cab;
+    cab.moveTo(19.8, 12);
+    cab.lineTo(24.5, 12);
+    cab.lineTo(28, 16.5);
+    cab.lineTo(28, 21);
+    cab.lineTo(19.8, 21);
+    cab.closeSubpath();
+    p.drawPath(cab);
+    p.setBrush(QColor(0x2a, 0x6c, 0xb0));
+    QPainterPath window;
+    window.moveTo(21.2, 13.4);
+    window.lineTo(24, 13.4);
+    window.lineTo(26.3, 16.4);
+    window.lineTo(21.2, 16.4);
+    window.closeSubpath();
+    p.drawPath(window);
+    p.setBrush(iconcolor::Orange);
+    p.drawRect(QRectF(9.5, 11.5, 4, 4));
+    p.setBrush(QColor(0x1b, 0x2a, 0x3a));
+    p.setPen(QPen(Qt::white, 1.2));
+    p.drawEllipse(QPointF(9, 22.5), 2.6, 2.6);
+    p.drawEllipse(QPointF(23.5, 22.5), 2.6, 2.6);
+    // The road.
+    p.setPen(QPen(QColor(0xd6, 0xe4, 0xf2), 1.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(4, 27), QPointF(28, 27));
+}
+
+QIcon ApplicationIcon()
+{
+    QIcon result;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        result.addPixmap(DrawnPixmap(DrawApplicationIcon, size));
     return result;
 }
 

@@ -3,6 +3,7 @@
 // same everywhere and cost nothing at start-up (a theme lookup scans icon folders on disk).
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 
 #include <functional>
 
@@ -27,6 +28,14 @@ inline const QColor Orange(0xd9, 0x7a, 0x1c);
 inline const QColor Red(0xc0, 0x39, 0x2b);
 inline const QColor Grey(0x55, 0x5b, 0x66);
 }  // namespace iconcolor
+
+// The program's own icon (a delivery van on a blue tile) drawn on a 32×32 canvas: the windows'
+// icon and, rendered at the desktop's sizes, the installed application icon.
+void DrawApplicationIcon(QPainter& painter);
+QIcon ApplicationIcon();
+
+// `draw` on a 32×32 canvas rendered at `size` pixels.
+QPixmap DrawnPixmap(const std::function<void(QPainter&)>& draw, int size);
 
 // An icon drawn by `draw` on a 32×32 canvas, rendered at the sizes toolbars and menus use.
 QIcon DrawnIcon(const std::function<void(QPainter&)>& draw);

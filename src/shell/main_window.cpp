@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/texts.h"
+#include "core/version.h"
 #include "language/language.h"
 #include "shell/application.h"
 #include "shell/ask_exit.h"
@@ -472,7 +473,7 @@ void TFrmMain::runAction(const QString& name)
         ShowHelpTopic(active ? active : this, active ? active->property("helpContext").toInt() : 0);
     } else if (name == QLatin1String("About")) {
         ui::Message(MessageKind::Information, windowTitle(),
-                    windowTitle() + QStringLiteral("\n") + QCoreApplication::applicationVersion(), this);
+                    windowTitle() + QStringLiteral("\n") + SongdaVersion(), this);
     } else if (name.startsWith(QLatin1String("Edit"))) {
         static const QHash<QString, const char*> slots = {
             {QStringLiteral("EditUndo1"), "undo"}, {QStringLiteral("EditCut1"), "cut"}, {QStringLiteral("EditCopy1"), "copy"},

@@ -77,22 +77,3 @@ TEST_F(CompanyQueries, MissingStockTableOfAnyConnection)
     bare.connection().exec(QStringLiteral("drop database `%1`").arg(bare.name()));
     EXPECT_THROW(MissingStockTable(bare.connection(), &empty), db::DbError);
 }
-
-TEST_F(CompanyQueries, ColumnsAwaitingTheDecimalUpgrade)
-{
-    qint64 before = -1;
-    ASSERT_TRUE(CountColumnsAwaitingDecimalUpgrade(dm.dmglobal, &before));
-    company.connection().exec(QStringLiteral("create table old_amounts (a double, b float, c decimal(10,2) not null, d decimal(10,2) not null default 0)"));
-    qint64 after = -1;
-    QString error;
-    ASSERT_TRUE(CountColumnsAwaitingDecimalUpgrade(dm.dmglobal, &after, &error));
-    EXPECT_EQ(after - before, 3);
-    EXPECT_TRUE(error.isEmpty());
-
-    testenv::ScratchDatabase bare(QStringLiteral("utf8mb4"), false);
-    bare.connection().exec(QStringLiteral("drop database `%1`").arg(bare.name()));
-    qint64 none = -1;
-    // Without a database the question has an answer (no column); only a failing server is an error.
-    EXPECT_TRUE(CountColumnsAwaitingDecimalUpgrade(bare.connection(), &none, &error));
-    EXPECT_EQ(none, 0);
-}

@@ -59,9 +59,11 @@ void restoreWithClient(const QString& file, const testenv::ScratchDatabase& targ
     const db::ConnectParams p = target.params();
     QProcess client;
     client.setStandardInputFile(file);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MYSQL_PWD"), p.password);  // not on the command line
+    client.setProcessEnvironment(environment);
     client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("-h"), p.host,
-                                             QStringLiteral("-P"), QString::number(p.port), QStringLiteral("-u") + p.user,
-                                             QStringLiteral("-p") + p.password, p.database});
+                                             QStringLiteral("-P"), QString::number(p.port), QStringLiteral("-u") + p.user, p.database});
     ASSERT_TRUE(client.waitForFinished(120000));
     ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
 }

@@ -1,5 +1,8 @@
 #include "core/backup.h"
 #include "core/run_mode.h"
+#include "core/version.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,8 @@ TEST(ParseRunMode, FirstArgumentExactlyAndCaseSensitively)
         {{"bak"}, RunMode::Unknown, ""},
         {{""}, RunMode::Unknown, ""},
         {{"--help"}, RunMode::Unknown, ""},
+        {{"--version"}, RunMode::Version, ""},
+        {{"--Version"}, RunMode::Unknown, ""},
     };
     for (const Case& c : cases) {
         QString file = QStringLiteral("stale");
@@ -38,4 +43,13 @@ TEST(CharsetFromCreateDatabase, TakesTheNameUpToTheNextBlank)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CharsetFromCreateDatabase(QString::fromLatin1(c.statement)), QString::fromLatin1(c.charset)) << c.statement;
+}
+
+TEST(Version, NamesTheProjectVersionAndTheCommit)
+{
+    const QString version = SongdaVersion();
+    EXPECT_TRUE(version.startsWith(QStringLiteral(SONGDA_VERSION))) << version.toStdString();
+    // Built from a git checkout, the commit follows in brackets.
+    if (QFileInfo::exists(QStringLiteral(SONGDA_SOURCE_DIR "/.git")))
+        EXPECT_TRUE(version.contains(u'(') && version.endsWith(u')')) << version.toStdString();
 }

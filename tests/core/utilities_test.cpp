@@ -1,9 +1,12 @@
 #include "core/amount_in_words.h"
+#include "core/app_paths.h"
+#include "core/version.h"
 #include "core/data_module.h"
 #include "core/db/db_error.h"
 #include "core/db/sql.h"
 #include "core/ini_file.h"
 #include "core/keyword_search.h"
+#include "core/log.h"
 #include "core/number_text.h"
 #include "media/pictures.h"
 #include "core/sql_text.h"
@@ -552,4 +555,55 @@ TEST(Pictures, ViewFilesGetNamesOfTheirOwnInAPrivateFolder)
     wide.fill(Qt::red);
     EXPECT_EQ(QImage::fromData(ThumbnailJpeg(wide)).size(), QSize(320, 50));
     EXPECT_TRUE(ThumbnailJpeg(QImage()).isEmpty());
+}
+
+TEST(LogText, PasswordsOfAccountStatementsAreMasked)
+{
+    const struct {
+        const char* text;
+        const char* logged;
+    } cases[] = {
+        {"CREATE USER 'a'@'%' IDENTIFIED BY 'Geheim1';", "CREATE USER 'a'@'%' IDENTIFIED BY '***';"},
+        {"grant all on x.* to b identified by \"it''s \\\" ok\" with grant option", "grant all on x.* to b identified by '***' with grant option"},
+        {"ALTER USER c IDENTIFIED VIA mysql_native_password USING PASSWORD('pw') ;", "ALTER USER c IDENTIFIED VIA mysql_native_password USING PASSWORD('***') ;"},
+        {"SET PASSWORD FOR d = PASSWORD('x1'), PASSWORD = 'y2'", "SET PASSWORD FOR d = PASSWORD('***'), PASSWORD = '***'"},
+        {"You have an error near 'IDENTIFIED BY 'cut short", "You have an error near 'IDENTIFIED BY '***'"},
+        {"Access denied for user 'e'@'localhost' (using password: YES)", "Access denied for user 'e'@'localhost' (using password: YES)"},
+        {"INSERT INTO notes VALUES ('the password is in the drawer')", "INSERT INTO notes VALUES ('the password is in the drawer')"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(MaskSecrets(QString::fromUtf8(k.text)), QString::fromUtf8(k.logged)) << k.text;
+}
+
+// The program folder of an installation belongs to the package manager: whoever runs the program
+// (root too, who may write anywhere), what it writes goes to the user's folders, the same for
+// every run mode; shipped files are still read from the program folder.
+TEST(ProgramFolder, AnInstalledFolderIsNeverWrittenTo)
+{
+    QTemporaryDir program;
+    QTemporaryDir home;
+    ASSERT_TRUE(program.isValid() && home.isValid());
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    SetProgramIdentity();
+
+    SetAppPath(program.path());
+    EXPECT_EQ(StockIniPath(), program.path() + QStringLiteral("/stock.ini")) << "a folder of one's own is written to";
+    QFile marker(program.path() + QStringLiteral("/installed-system-wide"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    SetAppPath(program.path());
+    EXPECT_EQ(StockIniPath(), home.path() + QStringLiteral("/config/songda/stock.ini"));
+    EXPECT_EQ(ProgramFile(QStringLiteral("log/x.txt"), FileRole::Written), home.path() + QStringLiteral("/data/songda/log/x.txt"));
+    EXPECT_EQ(ProgramFile(QStringLiteral("Lang/ENGLISH.ini"), FileRole::Shipped), program.path() + QStringLiteral("/Lang/ENGLISH.ini"));
+
+    SetAppPath(QString());
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    qputenv("XDG_DATA_HOME", oldData);
+    if (oldConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    if (oldData.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
 }

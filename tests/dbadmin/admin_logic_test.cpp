@@ -6,19 +6,24 @@
 #include "core/db/script_runner.h"
 #include "core/texts.h"
 #include "dbadmin/connection_profiles.h"
+#include "dbadmin_logic/admin_job.h"
 #include "dbadmin_logic/column_widths.h"
 #include "dbadmin_logic/database_names.h"
 #include "dbadmin_logic/decimal_upgrade.h"
 #include "dbadmin_logic/dump_restore.h"
 #include "support/test_env.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace dbadmin;
 
@@ -196,19 +201,62 @@ TEST_F(AdminLogic, WidthsOnlyGrowAndCoverEveryTableHoldingTheValue)
 // An index that would outgrow the key length refuses the whole group before any table changes.
 TEST_F(AdminLogic, WideningPastTheKeyLengthChangesNothing)
 {
+    // The longest key depends on the table: 3072 bytes for InnoDB's dynamic rows, 767 for its
+    // older compact rows, 1000 for MyISAM. The table sorts last, so a check that only knew one
+    // limit would let every other table be widened before the server refused this one.
+    const struct {
+        const char* table;
+        int width;
+    } cases[] = {
+        {"zz_dynamic (id INT PRIMARY KEY, a VARCHAR(250), b VARCHAR(250), c VARCHAR(250), PartNumber VARCHAR(13),"
+         " KEY wide (a, b, c, PartNumber)) DEFAULT CHARSET = utf8mb4",
+         100},
+        {"zz_compact (id INT PRIMARY KEY, PartNumber VARCHAR(13), KEY (PartNumber)) DEFAULT CHARSET = utf8mb4 ROW_FORMAT = COMPACT", 200},
+        {"zz_myisam (id INT PRIMARY KEY, PartNumber VARCHAR(13), KEY (PartNumber)) ENGINE = MyISAM DEFAULT CHARSET = utf8mb4", 254},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.table);
+        testenv::ScratchDatabase company;
+        db::Connection& c = company.connection();
+        c.exec(QStringLiteral("CREATE TABLE ") + QLatin1String(k.table));
+        const QString table = QString::fromLatin1(k.table).section(u' ', 0, 0);
+        try {
+            WidenGroup(c, WidthGroup::PartNumber, k.width);
+            ADD_FAILURE() << "widened past the key length";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.code(), 1071u);
+            EXPECT_TRUE(e.message().contains(table)) << e.message().toStdString();
+        }
+        for (const char* t : {"wz", "xsd", "attachments"})
+            EXPECT_EQ(CurrentWidth(c, QLatin1String(t), QStringLiteral("PartNumber")), 13) << t << ": no table was changed";
+    }
+}
+
+// When the server refuses a table the check did not foresee, the message names the tables that
+// were widened already, and the item table, whose width the console shows and the editors
+// follow, is changed last so longer codes are not accepted before every table can hold them.
+TEST_F(AdminLogic, AWideningStoppedMidwayNamesTheChangedTablesAndLeavesTheItemTable)
+{
     testenv::ScratchDatabase company;
     db::Connection& c = company.connection();
-    c.exec(QStringLiteral("CREATE TABLE bigkey (id INT PRIMARY KEY, a VARCHAR(250), b VARCHAR(250), c VARCHAR(250), PartNumber VARCHAR(13),"
-                          " KEY wide (a, b, c, PartNumber)) DEFAULT CHARSET = utf8mb4"));
+    // A table held by another workstation makes the server refuse its ALTER alone.
+    c.exec(QStringLiteral("CREATE TABLE xx_refuses (id INT PRIMARY KEY, PartNumber VARCHAR(13)) DEFAULT CHARSET = utf8mb4"));
+    c.exec(QStringLiteral("LOCK TABLES xx_refuses READ"));
+    db::Connection other;
+    other.open(c.params());
     try {
-        WidenGroup(c, WidthGroup::PartNumber, 100);
-        ADD_FAILURE() << "widened past the key length";
+        WidenGroup(other, WidthGroup::PartNumber, 30, 1);
+        ADD_FAILURE() << "the locked table was widened";
     } catch (const db::DbError& e) {
-        EXPECT_EQ(e.code(), 1071u);
-        EXPECT_TRUE(e.message().contains(QStringLiteral("bigkey"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("xx_refuses"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("attachments"))) << "widened before it: " << e.message().toStdString();
     }
-    EXPECT_EQ(CurrentWidth(c, QStringLiteral("wz"), QStringLiteral("PartNumber")), 13) << "no table was changed";
-    EXPECT_EQ(CurrentWidth(c, QStringLiteral("xsd"), QStringLiteral("PartNumber")), 13);
+    c.exec(QStringLiteral("UNLOCK TABLES"));
+    EXPECT_EQ(CurrentWidth(c, QStringLiteral("wz"), QStringLiteral("PartNumber")), 13) << "the item table comes last";
+    EXPECT_EQ(CurrentWidth(c, QStringLiteral("attachments"), QStringLiteral("PartNumber")), 30);
+    WidenGroup(c, WidthGroup::PartNumber, 30);  // once the lock is gone the rest follows
+    EXPECT_EQ(CurrentWidth(c, QStringLiteral("wz"), QStringLiteral("PartNumber")), 30);
+    EXPECT_EQ(CurrentWidth(c, QStringLiteral("xx_refuses"), QStringLiteral("PartNumber")), 30);
 }
 
 namespace {
@@ -284,6 +332,35 @@ TEST_F(AdminLogic, DecimalUpgradeConvertsResumesAfterCancelAndLeavesNoDouble)
     // A fresh company database has nothing to upgrade.
     testenv::ScratchDatabase fresh;
     EXPECT_EQ(GetColCount(fresh.connection()), 0);
+}
+
+// A value too large for decimal(48,8) stops the upgrade at its table, names the table, the column
+// and the value, and cuts nothing short; once corrected the upgrade goes on.
+TEST_F(AdminLogic, AValueTooLargeForADecimalIsNamedInsteadOfFailingEveryStart)
+{
+    testenv::ScratchDatabase company(QStringLiteral("utf8mb4"), false);
+    db::Connection& c = company.connection();
+    c.exec(QStringLiteral("CREATE TABLE aold (id INT PRIMARY KEY, q DOUBLE)"));
+    c.exec(QStringLiteral("INSERT INTO aold VALUES (1, 2.5)"));
+    c.exec(QStringLiteral("CREATE TABLE zbig (id INT PRIMARY KEY, fine DOUBLE, price DOUBLE)"));
+    c.exec(QStringLiteral("INSERT INTO zbig VALUES (1, NULL, 12.5), (2, 3, -2.5e45)"));
+    // A server without strict mode would cut the value to the largest decimal without a word.
+    c.exec(QStringLiteral("SET SESSION sql_mode = ''"));
+    DecimalUpgrade upgrade(c);
+    try {
+        upgrade.run();
+        ADD_FAILURE() << "converted a value beyond decimal(48,8)";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("zbig")) && e.message().contains(QStringLiteral("price"))
+                    && e.message().contains(QStringLiteral("2.5e")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(GetColCount(c), 2) << "the table before it is converted, this one not";
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT price FROM zbig WHERE id = 2")).left(5), QStringLiteral("-2.5e")) << "no value cut short";
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT @@SESSION.sql_mode")), QString()) << "the session's mode is put back";
+    c.exec(QStringLiteral("UPDATE zbig SET price = 0 WHERE id = 2"));
+    EXPECT_EQ(DecimalUpgrade(c).run(), 2);
+    EXPECT_EQ(GetColCount(c), 0);
 }
 
 TEST_F(AdminLogic, ATableLockedElsewhereStopsTheUpgradeInsteadOfHangingIt)
@@ -444,4 +521,41 @@ TEST_F(AdminLogic, DumpFilesAreCheckedAndAFailingStatementIsFoundByItsLine)
     while (splitter.next(&statement))
         lines.append(splitter.lastLine());
     EXPECT_EQ(lines, QList<int>({3, 6, 7, 11, 13}));
+}
+
+// A dump written with one INSERT per row reports progress a million times; the window must not
+// receive a million queued events. Reports are passed on at most every few tens of
+// milliseconds, and the last one always arrives.
+TEST_F(AdminLogic, JobProgressIsThinnedButTheLastReportArrives)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    testenv::ScratchDatabase company;
+    constexpr qint64 total = 200000;
+    AdminJob job(company.connection().params(), [](db::Connection&, AdminJob& self) {
+        for (qint64 i = 1; i <= total; ++i)
+            if (!self.report(i, total))
+                return;
+    });
+    int events = 0;
+    qint64 last = 0;
+    QObject::connect(&job, &AdminJob::progress, [&](qint64 done, qint64) {
+        ++events;
+        last = done;
+    });
+    QEventLoop loop;
+    bool ok = false;
+    QObject::connect(&job, &AdminJob::finished, &loop, [&](bool done, bool, const QString&) {
+        ok = done;
+        loop.quit();
+    });
+    job.start();
+    loop.exec();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(last, total);
+    EXPECT_LT(events, 1000) << "one event per report floods the window";
 }

@@ -350,6 +350,55 @@ TEST_F(DataManager, ScriptEditorNeitherDamagesFilesNorDropsEdits)
     EXPECT_EQ(saved.readAll(), QByteArray("SELECT 1;"));
 }
 
+// A script is run in the character set it is written in (older Chinese scripts are GBK without a
+// SET NAMES), and a failing statement is named by its line in the script, not in a backup file.
+TEST_F(DataManager, ScriptsRunInTheirOwnCharacterSetAndFailuresNameTheirLine)
+{
+    testenv::ScratchDatabase company;
+    db::Connection& c = company.connection();
+    c.exec(QStringLiteral("CREATE TABLE dm_text (id INT PRIMARY KEY, t VARCHAR(20)) DEFAULT CHARSET=utf8mb4"));
+    TFrmDataManager console;
+    console.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&console));
+    chooseDatabase(console, company.name());
+    openPage(console, TFrmDataManager::ScriptPage);
+
+    const QString gbk = scratchFile(QStringLiteral("gbk_run.sql"));
+    const QString failing = scratchFile(QStringLiteral("failing.sql"));
+    const struct {
+        QString file;
+        QByteArray bytes;
+    } scripts[] = {
+        {gbk, QByteArray("-- \xcb\xcd\xb4\xef\nINSERT INTO dm_text VALUES (1, '\xcb\xcd\xb4\xef');\n")},
+        {failing, QByteArray("INSERT INTO dm_text VALUES (2, 'a');\n\nINSERT INTO no_such_table VALUES (3);\n")},
+    };
+    for (const auto& k : scripts) {
+        QFile f(k.file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(k.bytes);
+    }
+
+    ui::TestAnswers().files = {gbk};
+    click(console.m_loadScriptButton);
+    clearShown();
+    ui::TestAnswers().messages = {true, true};
+    click(console.m_execScriptButton);
+    ASSERT_TRUE(waitForJob(console));
+    EXPECT_EQ(shown().value(1), QStringLiteral("Information|") + TextByKey(QStringLiteral("Finished"))) << shown().join(u'\n').toStdString();
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT t FROM dm_text WHERE id = 1")), QStringLiteral("送达"));
+
+    ui::TestAnswers().files = {failing};
+    click(console.m_loadScriptButton);
+    clearShown();
+    ui::TestAnswers().messages = {true, true};
+    click(console.m_execScriptButton);
+    ASSERT_TRUE(waitForJob(console));
+    ASSERT_EQ(shown().size(), 2) << shown().join(u'\n').toStdString();
+    const QString expectedStart = message("MTError", FormatText(TextByKey(QStringLiteral("ScriptErrorAtLine")), {QStringLiteral("3"), QString()}));
+    EXPECT_TRUE(shown().at(1).startsWith(expectedStart.left(expectedStart.size() - 1))) << shown().at(1).toStdString();
+    EXPECT_TRUE(shown().at(1).contains(QStringLiteral("no_such_table"))) << shown().at(1).toStdString();
+}
+
 TEST_F(DataManager, DecimalUpgradeWindowShowsProgressAndCancels)
 {
     testenv::ScratchDatabase company(QStringLiteral("utf8mb4"), false);

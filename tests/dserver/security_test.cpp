@@ -175,3 +175,19 @@ TEST_F(ServiceTest, ParallelLoginGuessesAreRefusedTogether)
     }
     EXPECT_LE(looked, 1);
 }
+
+// A HEAD request has no body to carry a token back, so a login by HEAD must not leave one behind
+// (nor count as a login); the other actions only read and are answered with their headers.
+TEST_F(ServiceTest, ALoginByHeadLeavesNoToken)
+{
+    startService();
+    const QString before = company.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM login"));
+    const auto head = m_client->Head("/?P-action=login&V-username=sales&V-password=s3cret");
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->get_header_value("P-Result"), "32");
+    EXPECT_EQ(company.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM login")), before) << "a token nobody can read";
+    const std::string token = login();
+    const auto query = m_client->Head("/?P-action=anitem&V-partnumber=A1&V-token=" + token);
+    ASSERT_TRUE(query);
+    EXPECT_EQ(query->get_header_value("P-Result"), "0");
+}

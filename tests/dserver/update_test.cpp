@@ -158,6 +158,45 @@ TEST(WebsrvUpdate, OnlyASignedFileFromAnHttpsAddressReplacesTheOldOne)
     EXPECT_FALSE(untrusted.replaced);
 }
 
+// Whoever answers the update address cannot bring back an older signed file (say one with a
+// statement since withdrawn): a file that carries a version comment is replaced only by one of
+// the same or a later version. Files without one keep working as before.
+TEST(WebsrvUpdate, AnOlderSignedFileIsNotReplayed)
+{
+    Keys keys;
+    QTemporaryDir folder;
+    const QString target = folder.path() + QStringLiteral("/websrv.ini");
+    const QByteArray v1 = "; version: 20261201\n[q]\nsql=select 1 as one\nvars=\n";
+    const QByteArray v2 = "; Version = 20261213\n[q]\nsql=select 2 as two\nvars=\n";
+    const QByteArray v2again = "; version: 20261213\n[q]\nsql=select 3 as three\nvars=\n";
+    const struct {
+        const char* name;
+        QByteArray current;  // empty: no file yet
+        QByteArray fetched;
+        bool replaced;
+    } cases[] = {
+        {"first file", {}, v1, true},
+        {"unversioned over unversioned", kOldFile, kNewFile, true},
+        {"versioned over unversioned", kOldFile, v1, true},
+        {"later version", v1, v2, true},
+        {"same version", v2, v2again, true},
+        {"older version", v2, v1, false},
+        {"no version over a versioned file", v2, kNewFile, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        QFile::remove(target);
+        if (!k.current.isEmpty()) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(k.current);
+        }
+        const dserver::UpdateOutcome outcome = dserver::ReplaceIfSigned(k.fetched, keys.sign(k.fetched), keys.publicKey, target);
+        EXPECT_EQ(outcome.replaced, k.replaced) << outcome.message.toStdString();
+        EXPECT_EQ(readAll(target), k.replaced ? k.fetched : k.current);
+    }
+}
+
 // After a login the service fetches the file itself when UpdateURL is set.
 TEST_F(ServiceTest, LoginRefreshesWebsrvIniFromASignedFile)
 {

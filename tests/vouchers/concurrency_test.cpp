@@ -10,6 +10,7 @@
 #include "language/language.h"
 #include "support/test_env.h"
 #include "vouchers/voucher_storage.h"
+#include "note_workload.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -28,66 +29,6 @@
 
 namespace {
 
-double cents(double v)
-{
-    return std::round(v * 100) / 100;
-}
-
-// A note whose header totals are the sums of its lines; `token` marks header and lines of one
-// save, and Reserved0 holds the number of lines, so a half-written note shows.
-AXSCKD makeNote(const QString& number, int lineCount, double quantityBase, const QString& token)
-{
-    AXSCKD note;
-    RecXSDHZ& h = note.XSDHZ;
-    h.VoucherNo = number;
-    h.SaleDate = QStringLiteral("2026-04-01 10:00:00");
-    h.OperatDate = QStringLiteral("2026-04-01 10:00:00");
-    h.Currency = QStringLiteral("人民币");
-    h.ExchangeRate = 1;
-    h.CustomerNo = QStringLiteral("C1");
-    h.Operator = QStringLiteral("alice");
-    h.Reserved0 = QString::number(lineCount);
-    h.Reserved1 = token;
-    static const QString parts[] = {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")};
-    for (int i = 0; i < lineCount; ++i) {
-        RecXSD l;
-        l.VoucherNO = number;
-        l.NO = quint16(i + 1);
-        l.PartNumber = parts[i % 3];
-        l.Quantity = quantityBase + i;
-        l.SalePrice = 2.5;
-        l.NoTaxSalePrice = 2.5;
-        l.DR = 100;
-        l.ActualAmount = cents(l.Quantity * l.SalePrice);
-        l.NoTaxAmount = l.ActualAmount;
-        l.Reserved1 = token;
-        h.TotalQuantity += l.Quantity;
-        h.TotalAmount += l.ActualAmount;
-        h.NoTaxTotalAmount += l.NoTaxAmount;
-        note.XSDS.append(l);
-    }
-    return note;
-}
-
-// Replaces the lines of a loaded note, keeping what identifies the stored version.
-void replaceLines(AXSCKD& note, int lineCount, double quantityBase, const QString& token)
-{
-    AXSCKD fresh = makeNote(note.XSDHZ.VoucherNo, lineCount, quantityBase, token);
-    fresh.OldVoucherNO = note.OldVoucherNO;
-    fresh.StoredFingerprint = note.StoredFingerprint;
-    fresh.XSDHZ.Memo = note.XSDHZ.Memo;
-    note = fresh;
-}
-
-RecUSER allRights()
-{
-    RecUSER u;
-    u.ID = 1;
-    u.UserName = QStringLiteral("alice");
-    u.DraftSellingBill = u.SellingBillManagement = u.KeepingAccountsOfSBill = true;
-    return u;
-}
-
 class Workstations : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,11 +43,9 @@ protected:
         }
         locker.open(company.params());
         Options() = ProcessOptions{};
-        CurrentUser() = allRights();
+        CurrentUser() = WorkloadUser();
         BusinessDate() = QDateTime(QDate(2026, 4, 2), QTime(9, 0, 0));
-        exec("insert into customer (CustomerNO, CropName, Block) values (\"C1\", \"一号客户\", 0)");
-        exec("insert into wz (PartNumber, Name, Unit, UnitPrice) values (\"P1\", \"螺丝\", \"个\", 1.5),"
-             " (\"P2\", \"螺母\", \"个\", 2), (\"P3\", \"垫片\", \"个\", 0.25)");
+        InsertWorkloadMasterData(company.connection());
     }
     void TearDown() override { SetDM(nullptr); }
 
@@ -133,7 +72,7 @@ protected:
 
     void store(TDM& w, const QString& number, int lineCount, double quantityBase)
     {
-        AXSCKD note = makeNote(number, lineCount, quantityBase, QStringLiteral("first"));
+        AXSCKD note = MakeWorkloadNote(number, lineCount, quantityBase, QStringLiteral("first"));
         QString error;
         ASSERT_TRUE(SaveXSCKD(w, note, true, &error)) << error.toStdString();
     }
@@ -200,7 +139,7 @@ TEST_F(Workstations, AuditAndSaveOfOneNoteAreSerialisedInEitherOrder)
         store(a(), number, 2, 1);
         AXSCKD edited;
         ASSERT_TRUE(GetAXSCKD(b(), number, edited));
-        replaceLines(edited, 3, 10, QStringLiteral("edited"));
+        ReplaceWorkloadLines(edited, 3, 10, QStringLiteral("edited"));
 
         // The first operation runs inside a transaction kept open, as if its workstation were
         // still in the middle of it; the second starts meanwhile on another workstation and must
@@ -252,8 +191,8 @@ TEST_F(Workstations, ASaveThatWaitedForAnotherSaveSeesItsChange)
     AXSCKD first, second;
     ASSERT_TRUE(GetAXSCKD(a(), QStringLiteral("W1"), first));
     ASSERT_TRUE(GetAXSCKD(b(), QStringLiteral("W1"), second));
-    replaceLines(first, 2, 5, QStringLiteral("first"));
-    replaceLines(second, 4, 7, QStringLiteral("second"));
+    ReplaceWorkloadLines(first, 2, 5, QStringLiteral("first"));
+    ReplaceWorkloadLines(second, 4, 7, QStringLiteral("second"));
 
     a().dmglobal.begin();
     QString error;
@@ -324,7 +263,7 @@ TEST_F(Workstations, ASaveOverAnotherWorkstationsChangeIsRefused)
         store(a(), number, 2, 1);
         AXSCKD mine;
         ASSERT_TRUE(GetAXSCKD(b(), number, mine));
-        replaceLines(mine, 4, 5, QStringLiteral("mine"));
+        ReplaceWorkloadLines(mine, 4, 5, QStringLiteral("mine"));
         c.meanwhile(number);
         const QString theirs = stored(number);
         const AXSCKD input = mine;
@@ -354,7 +293,7 @@ TEST_F(Workstations, ALockConflictRollsBackAndSaysSo)
     store(a(), QStringLiteral("K1"), 3, 1);
     AXSCKD note;
     ASSERT_TRUE(GetAXSCKD(b(), QStringLiteral("K1"), note));
-    replaceLines(note, 1, 7, QStringLiteral("late"));
+    ReplaceWorkloadLines(note, 1, 7, QStringLiteral("late"));
     const QString before = stored(QStringLiteral("K1"));
     b().dmglobal.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout=1"));
     struct Case {
@@ -414,71 +353,29 @@ TEST_F(Workstations, ADeadlockVictimLeavesTheNoteAsItWas)
 
 TEST_F(Workstations, RandomInterleavingsLeaveEveryNoteWholeOrAbsent)
 {
-    constexpr int kNotes = 20;
     constexpr int kWorkers = 4;
     constexpr int kOperationsPerWorker = 50;
-    auto number = [](int i) { return QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0')); };
-
-    // Refusals that concurrent work may legitimately produce.
-    std::set<QString> expectedRefusals = {StorageText(QStringLiteral("VoucherAlreadyExist")),
-                                          StorageText(QStringLiteral("VoucherCannotBeDelete")),
-                                          StorageText(QStringLiteral("DbLockConflict"))};
-    for (int i = 0; i < kNotes; ++i)
-        for (const char* key : {"VoucherKeepedAccount", "VoucherNotExist", "VoucherChangedMeanwhile", "VoucherDeletedMeanwhile"})
-            expectedRefusals.insert(quoted(number(i), key));
+    const NoteWorkload workload(20);
+    const std::set<QString> expectedRefusals = workload.expectedRefusals();
 
     std::mutex resultsMutex;
     std::set<QString> auditedNotes;
     QStringList unexpected;
     std::map<QString, int> outcomes;
-    auto record = [&](const char* operation, bool ok, const QString& error) {
-        std::lock_guard<std::mutex> lock(resultsMutex);
-        QString reason = error;
-        if (reason.startsWith(u'\''))
-            reason = reason.section(u'\'', 2);  // the refusal without its note number
-        ++outcomes[QString::fromLatin1(operation) + u' ' + (ok ? QStringLiteral("ok") : reason)];
-        if (!ok && expectedRefusals.count(error) == 0)
-            unexpected.append(QString::fromLatin1(operation) + QStringLiteral(": ") + error);
-    };
-
     auto worker = [&](int w) {
-        TDM& dm = *ws[w];
         std::mt19937 random(1234u + unsigned(w));
         std::map<int, AXSCKD> held;  // notes this workstation loaded earlier and may still save
         for (int op = 0; op < kOperationsPerWorker; ++op) {
-            const int i = int(random() % kNotes);
-            const QString n = number(i);
-            const QString token = QStringLiteral("w%1-%2").arg(w).arg(op);
-            const int kind = int(random() % 20);
-            QString error;
-            if (kind < 12) {
-                AXSCKD note;
-                if (held.count(i) && random() % 2) {
-                    note = held[i];  // a copy loaded some time ago
-                } else if (!GetAXSCKD(dm, n, note)) {
-                    note = makeNote(n, 1 + int(random() % 5), 1 + random() % 9, token);
-                    const bool ok = SaveXSCKD(dm, note, true, &error);
-                    record("new", ok, error);
-                    continue;
-                }
-                replaceLines(note, 1 + int(random() % 6), 1 + random() % 9, token);
-                const bool ok = SaveXSCKD(dm, note, false, &error);
-                record("edit", ok, error);
-                if (ok)
-                    held[i] = note;
-                else
-                    held.erase(i);
-            } else if (kind < 15) {
-                const bool ok = KeepingAccount(dm, kDeliveryNote, n, &error);
-                record("audit", ok, error);
-                if (ok) {
-                    std::lock_guard<std::mutex> lock(resultsMutex);
-                    auditedNotes.insert(n);
-                }
-            } else {
-                const bool ok = DeleteVoucher(dm, kDeliveryNote, n, &error);
-                record("delete", ok, error);
-            }
+            const NoteWorkload::Outcome out = workload.step(*ws[w], random, held, QStringLiteral("w%1-%2").arg(w).arg(op));
+            std::lock_guard<std::mutex> lock(resultsMutex);
+            QString reason = out.error;
+            if (reason.startsWith(u'\''))
+                reason = reason.section(u'\'', 2);  // the refusal without its note number
+            ++outcomes[QString::fromLatin1(out.operation) + u' ' + (out.ok ? QStringLiteral("ok") : reason)];
+            if (!out.ok && expectedRefusals.count(out.error) == 0)
+                unexpected.append(QString::fromLatin1(out.operation) + QStringLiteral(": ") + out.error);
+            if (out.ok && QLatin1String(out.operation) == QLatin1String("audit"))
+                auditedNotes.insert(out.note);
         }
     };
     std::thread threads[kWorkers];
@@ -492,32 +389,8 @@ TEST_F(Workstations, RandomInterleavingsLeaveEveryNoteWholeOrAbsent)
     for (const auto& [what, count] : outcomes)
         summary.append(what + u'=' + QString::number(count));
     std::printf("outcomes: %s\n", qPrintable(summary.join(QStringLiteral(", "))));
-
-    for (int i = 0; i < kNotes; ++i) {
-        const QString n = number(i);
-        SCOPED_TRACE(n.toStdString());
-        // Present: header with all its lines of the same save and totals equal to their sums.
-        // Absent: no line left behind.
-        EXPECT_EQ(scalar(QStringLiteral(
-                             "select concat(ifnull(max(h.VoucherNO),'-'),'/',count(l.No),'/',"
-                             "ifnull(sum(h.Reserved0<>(select count(*) from xsd where VoucherNO=h.VoucherNO)),0),'/',"
-                             "ifnull(sum(l.Reserved1<>h.Reserved1),0),'/',"
-                             "ifnull(max(h.TotalQuantity<>(select sum(Quantity) from xsd where VoucherNO=h.VoucherNO)),0),'/',"
-                             "ifnull(max(h.TotalAmount<>(select sum(ActualAmount) from xsd where VoucherNO=h.VoucherNO)),0))"
-                             " from xsdhz h left join xsd l on l.VoucherNO=h.VoucherNO where h.VoucherNO='%1'")
-                             .arg(n))
-                      .section(u'/', 2),
-                  QStringLiteral("0/0/0/0"));
-        const bool present = scalar(QStringLiteral("select count(*) from xsdhz where VoucherNO='%1'").arg(n)) == QLatin1String("1");
-        if (!present) {
-            EXPECT_EQ(scalar(QStringLiteral("select count(*) from xsd where VoucherNO='%1'").arg(n)), QStringLiteral("0"));
-        }
-        // An audited note is neither deleted nor saved over afterwards (a save would clear its
-        // audit and its costs).
-        if (auditedNotes.count(n)) {
-            EXPECT_TRUE(present);
-            EXPECT_FALSE(scalar(QStringLiteral("select KeepingAccountDate from xsdhz where VoucherNO='%1'").arg(n)).isEmpty());
-            EXPECT_EQ(costsMismatching(n), QStringLiteral("0"));
-        }
+    for (int i = 0; i < workload.notes(); ++i) {
+        const QString n = workload.number(i);
+        EXPECT_EQ(workload.problems(company.connection(), n, auditedNotes.count(n) > 0), QString()) << n.toStdString();
     }
 }
