@@ -105,9 +105,8 @@
   }
 
   function loadQueries() {
-    fetch('/m/queries.json?V-token=' + encodeURIComponent(token)).then(function (r) {
-      return r.json().then(function (json) { return { result: r.headers.get('P-Result'), body: json }; });
-    }).then(function (answer) {
+    // The token travels in the body, never in an address a proxy or the history keeps.
+    call({ 'V-token': token }, '/m/queries.json').then(function (answer) {
       if (failed(answer)) return;
       var box = $('queries');
       box.textContent = '';
@@ -156,9 +155,7 @@
     call({ 'P-action': 'anitem', 'V-token': token, 'V-partnumber': q }).then(function (answer) {
       if (failed(answer)) return;
       if (answer.body.data.length) { render(target, answer, true); return; }
-      return fetch('/m/items.json?V-token=' + encodeURIComponent(token) + '&q=' + encodeURIComponent(q)).then(function (r) {
-        return r.json().then(function (json) { return { result: r.headers.get('P-Result'), body: json, truncated: r.headers.get('P-Truncated') }; });
-      }).then(function (found) { if (!failed(found)) render(target, found); });
+      return call({ 'V-token': token, 'q': q }, '/m/items.json').then(function (found) { if (!failed(found)) render(target, found); });
     }).catch(function () { say(t('failed')); });
   });
 

@@ -490,7 +490,8 @@ void HttpService::Impl::serve(const httplib::Request& req, httplib::Response& re
         return;
     }
     Reply reply;
-    if (!hasAction && pageData && (req.method == "GET" || req.method == "HEAD"))
+    // The page itself posts its token (GET stays for other clients).
+    if (!hasAction && pageData && (req.method == "GET" || req.method == "HEAD" || req.method == "POST"))
         reply = req.path == "/m/queries.json" ? handler->listQueries(request) : handler->findItems(request);
     else
         reply = handler->handle(request);

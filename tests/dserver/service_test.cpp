@@ -281,6 +281,10 @@ TEST_F(ServiceTest, MobilePageIsServedAndNothingElseOfTheFolder)
     ASSERT_EQ(list.result, "0") << list.body;
     EXPECT_EQ(list.json["queries"][0]["name"], "items");
     EXPECT_EQ(list.json["queries"][0]["vars"], nlohmann::ordered_json::parse("[\"name\"]"));
+    // The page posts its token, so it stays out of addresses proxies and the history keep.
+    const Answer posted = answer(m_client->Post("/m/queries.json", httplib::Params{{"V-token", login()}}));
+    ASSERT_EQ(posted.result, "0") << posted.body;
+    EXPECT_EQ(posted.json["queries"][0]["name"], "items");
 }
 
 TEST_F(ServiceTest, TheLogHoldsNoPasswordOrToken)
