@@ -627,13 +627,14 @@ void TFrmMain::AfterLogin(bool firstLogin)
         // Windows of master data the new operator may neither read nor change are closed, and so
         // are the customer and supplier lists: their rights and own-records filter were the
         // previous operator's. The selectors' customer and supplier lists are read for him anew.
+        // The message platform showed the previous operator's own messages.
         for (QMdiSubWindow* w : m_mdiArea->subWindowList()) {
             const QWidget* window = workWindow(w);
             if (!window)
                 continue;
             const QString className = QString::fromLatin1(window->metaObject()->className());
             if (MasterWindowRight(className, CurrentUser()) == 0 || className == QLatin1String("TFrmCustomer")
-                || className == QLatin1String("TFrmGfdw"))
+                || className == QLatin1String("TFrmGfdw") || className == QLatin1String("TfrmMsgPlatform"))
                 w->close();
         }
         m_dm.LoadCustomer(true);

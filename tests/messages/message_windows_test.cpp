@@ -182,7 +182,11 @@ TEST_F(MessagePlatform, TwoOperatorsExchangeAMessageWithFiles)
     logIn("Administrator", "");
     main.AfterLogin(false);
     EXPECT_EQ(alarmText(main), FormatText(TextByKey(QStringLiteral("messagealarm")), {QStringLiteral("1")}));
-    platform->showBox(MessageBox::Inbox);
+    // B's platform went with his session; A opens his own.
+    QApplication::processEvents();
+    EXPECT_EQ(platformWindows(main), 0);
+    platform = qobject_cast<TfrmMsgPlatform*>(main.OpenChild(QStringLiteral("messages")));
+    ASSERT_NE(platform, nullptr);
     ASSERT_EQ(platform->shownModel()->rowCount(), 1);
     EXPECT_EQ(platform->shownModel()->index(0, 1).data().toString(), QStringLiteral("2 - Li"));
     EXPECT_EQ(platform->shownModel()->index(0, 2).data().toString(), QStringLiteral("Re:the truck for note 0123 is late"));
