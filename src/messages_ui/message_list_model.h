@@ -14,6 +14,9 @@ public:
     MessageListModel(TDM& dm, MessageBox box, QObject* parent = nullptr);
 
     MessageBox box() const { return m_box; }
+    int ownerId() const { return m_ownerId; }
+    MessageSort sort() const { return m_sort; }
+    bool descending() const { return m_descending; }
     // Reads the first page of the owner's box in the given order; false with the text in *error.
     bool load(int ownerId, MessageSort sort, bool descending, QString* error);
     bool reload(QString* error) { return load(m_ownerId, m_sort, m_descending, error); }

@@ -23,6 +23,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <limits>
+
 namespace {
 
 std::function<void(TFrmSendMsg*)>& dialogHook()
@@ -353,10 +355,16 @@ void TfrmMsgPlatform::deleteChecked()
 
 void TfrmMsgPlatform::exportShown()
 {
-    // The whole box in the list's order, not only the rows scrolled to so far.
+    // The whole box in the list's order, not only the rows scrolled to so far, read at once
+    // rather than page by page.
     MessageListModel* model = shownModel();
-    while (model->canFetchMore(QModelIndex()))
-        model->fetchMore(QModelIndex());
+    QList<MessageRow> rows;
+    QString error;
+    if (!LoadMessagePage(m_dm, shownBox(), model->ownerId(), model->sort(), model->descending(), 0,
+                         std::numeric_limits<int>::max(), &rows, &error)) {
+        ui::Message(MessageKind::Error, ErrorTitle(), error, this);
+        return;
+    }
     GridSnapshot snapshot;
     for (int c = 1; c < model->columnCount(); ++c) {
         sheets::ExportColumn column;
@@ -364,8 +372,7 @@ void TfrmMsgPlatform::exportShown()
         column.format = c == 3 ? sheets::ColumnFormat::DateTime : sheets::ColumnFormat::Text;
         snapshot.columns.append(column);
     }
-    for (int r = 0; r < model->rowCount(); ++r) {
-        const MessageRow& m = model->message(r);
+    for (const MessageRow& m : rows) {
         sheets::ExportRow row;
         const QString party = PartyText(m.partyId, m.partyName);
         row.append({sheets::Cell::fromText(party), party});

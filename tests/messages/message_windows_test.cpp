@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -247,6 +248,17 @@ TEST_F(MessagePlatform, CheckedMessagesAreDeletedWithTheirFiles)
     EXPECT_EQ(model->index(0, 2).data().toString(), QStringLiteral("message 2"));
     platform.sortByColumn(2);
     EXPECT_EQ(model->index(0, 2).data().toString(), QStringLiteral("message 0"));
+    // The export writes the whole box in the list's order.
+    const QString csv = work.filePath(QStringLiteral("inbox.csv"));
+    ui::TestAnswers().files << csv;
+    platform.exportShown();
+    QFile exported(csv);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(exported.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")),
+                                                                          Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2 - Li,message 0,"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("2 - Li,message 2,"))) << lines[3].toStdString();
     model->setData(model->index(1, 0), Qt::Checked, Qt::CheckStateRole);
     ui::TestAnswers().messages << true;
     platform.deleteChecked();
