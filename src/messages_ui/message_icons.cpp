@@ -9,15 +9,23 @@ namespace {
 
 void paperClip(QPainter& p, QRectF r)
 {
-    QPen pen(iconcolor::Grey, 2.2);
+    // A wire bent into two nested loops: the outer one open at the bottom left, the inner one
+    // ending in the middle.
+    QPen pen(iconcolor::Grey, 2.0);
     pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
+    const qreal w = r.width(), h = r.height();
+    const qreal a = r.left() + w * 0.15, b = r.left() + w * 0.45, c = r.left() + w * 0.8;
+    const qreal small = c - b, large = c - a;
     QPainterPath clip;
-    clip.moveTo(r.left() + r.width() * 0.3, r.bottom());
-    clip.lineTo(r.left() + r.width() * 0.3, r.top() + r.width() * 0.35);
-    clip.arcTo(QRectF(r.left() + r.width() * 0.3, r.top(), r.width() * 0.55, r.width() * 0.55), 180, -180);
-    clip.lineTo(r.left() + r.width() * 0.85, r.bottom() - r.width() * 0.2);
+    clip.moveTo(b, r.top() + h * 0.3);
+    clip.lineTo(b, r.bottom() - small / 2);
+    clip.arcTo(QRectF(b, r.bottom() - small, small, small), 180, 180);
+    clip.lineTo(c, r.top() + large / 2);
+    clip.arcTo(QRectF(a, r.top(), large, large), 0, 180);
+    clip.lineTo(a, r.bottom() - h * 0.15);
     p.drawPath(clip);
 }
 

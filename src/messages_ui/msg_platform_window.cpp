@@ -19,7 +19,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QToolButton>
+#include <QPushButton>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -33,14 +33,13 @@ std::function<void(TFrmSendMsg*)>& dialogHook()
     return hook;
 }
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption, bool checkable = false)
+QPushButton* toolButton(QWidget* parent, const char* name, const QString& caption, bool checkable = false)
 {
-    auto* b = new QToolButton(parent);
+    auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
     b->setCheckable(checkable);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setFlat(!checkable);
+    b->setAutoDefault(false);
     return b;
 }
 
@@ -79,10 +78,10 @@ TfrmMsgPlatform::TfrmMsgPlatform(TDM& dm, QWidget* parent) : TBaseMDIChildForm(p
     btnMsg_Out->setAutoExclusive(true);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(4, 2, 4, 2);
-    for (QToolButton* b : {btnMsg_In, btnMsg_Out})
+    for (QPushButton* b : {btnMsg_In, btnMsg_Out})
         barRow->addWidget(b);
     barRow->addSpacing(16);
-    for (QToolButton* b : {btnSend, btnReply, btnSelectAll, btnDelete, btnExport})
+    for (QPushButton* b : {btnSend, btnReply, btnSelectAll, btnDelete, btnExport})
         barRow->addWidget(b);
     barRow->addStretch(1);
 
@@ -143,16 +142,16 @@ TfrmMsgPlatform::TfrmMsgPlatform(TDM& dm, QWidget* parent) : TBaseMDIChildForm(p
     lstOutBox->addActions({m_exportOutAction, separator, m_selectAllAction, m_deleteAction});
     lvAttachments->addActions({m_openAttachmentAction, m_saveAttachmentAction});
 
-    connect(btnMsg_In, &QToolButton::clicked, this, [this] { showBox(MessageBox::Inbox); });
-    connect(btnMsg_Out, &QToolButton::clicked, this, [this] { showBox(MessageBox::Outbox); });
-    connect(btnSend, &QToolButton::clicked, this, &TfrmMsgPlatform::compose);
-    connect(btnReply, &QToolButton::clicked, this, &TfrmMsgPlatform::reply);
+    connect(btnMsg_In, &QPushButton::clicked, this, [this] { showBox(MessageBox::Inbox); });
+    connect(btnMsg_Out, &QPushButton::clicked, this, [this] { showBox(MessageBox::Outbox); });
+    connect(btnSend, &QPushButton::clicked, this, &TfrmMsgPlatform::compose);
+    connect(btnReply, &QPushButton::clicked, this, &TfrmMsgPlatform::reply);
     connect(m_replyAction, &QAction::triggered, this, &TfrmMsgPlatform::reply);
-    connect(btnSelectAll, &QToolButton::clicked, this, &TfrmMsgPlatform::selectAll);
+    connect(btnSelectAll, &QPushButton::clicked, this, &TfrmMsgPlatform::selectAll);
     connect(m_selectAllAction, &QAction::triggered, this, &TfrmMsgPlatform::selectAll);
-    connect(btnDelete, &QToolButton::clicked, this, &TfrmMsgPlatform::deleteChecked);
+    connect(btnDelete, &QPushButton::clicked, this, &TfrmMsgPlatform::deleteChecked);
     connect(m_deleteAction, &QAction::triggered, this, &TfrmMsgPlatform::deleteChecked);
-    connect(btnExport, &QToolButton::clicked, this, &TfrmMsgPlatform::exportShown);
+    connect(btnExport, &QPushButton::clicked, this, &TfrmMsgPlatform::exportShown);
     connect(m_exportInAction, &QAction::triggered, this, &TfrmMsgPlatform::exportShown);
     connect(m_exportOutAction, &QAction::triggered, this, &TfrmMsgPlatform::exportShown);
     connect(lstInBox, &QTreeView::doubleClicked, this, &TfrmMsgPlatform::reply);
@@ -185,6 +184,7 @@ QTreeView* TfrmMsgPlatform::makeList(MessageListModel* model, const char* name)
     list->setModel(model);
     list->header()->setSectionsClickable(true);
     list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     list->header()->resizeSection(0, 56);
     list->header()->resizeSection(1, 160);
     list->header()->resizeSection(2, 420);

@@ -15,7 +15,7 @@ class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class QStackedWidget;
-class QToolButton;
+class QPushButton;
 class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -49,13 +49,13 @@ public:
 
     void LanguageChanged() override;
 
-    QToolButton* btnMsg_In;
-    QToolButton* btnMsg_Out;
-    QToolButton* btnSend;
-    QToolButton* btnReply;
-    QToolButton* btnSelectAll;
-    QToolButton* btnDelete;
-    QToolButton* btnExport;
+    QPushButton* btnMsg_In;
+    QPushButton* btnMsg_Out;
+    QPushButton* btnSend;
+    QPushButton* btnReply;
+    QPushButton* btnSelectAll;
+    QPushButton* btnDelete;
+    QPushButton* btnExport;
     QTreeView* lstInBox;
     QTreeView* lstOutBox;
     QPlainTextEdit* MemoMsgView;
