@@ -120,6 +120,11 @@ struct LocalFile {
 
 }  // namespace
 
+QDateTime MessageRow::sent() const
+{
+    return QDateTime::fromString(sentText, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 QString PartyText(int partyId, const QString& partyName)
 {
     return partyName.isEmpty() ? QString::number(partyId) : QString::number(partyId) + QStringLiteral(" - ") + partyName;
@@ -157,7 +162,7 @@ bool LoadMessagePage(TDM& dm, MessageBox box, int ownerId, MessageSort sort, boo
             row.partyId = int(rs.toInt64(1));
             row.partyName = rs.text(2);
             row.title = rs.text(3);
-            row.sent = rs.toDateTime(4);
+            row.sentText = rs.text(4);
             row.read = rs.toInt64(5) != 0;
             row.hasAttachments = rs.toInt64(6) != 0;
             rows->append(row);

@@ -27,7 +27,10 @@ struct MessageRow {
     int partyId = 0;          // the sender (inbox) or the receiver (outbox)
     QString partyName;        // empty when that operator was deleted since
     QString title;
-    QDateTime sent;
+    // The time of sending as the server writes it ("yyyy-MM-dd HH:mm:ss"), which is also how the
+    // list shows it: a box of thousands of rows is not parsed and formatted again row by row.
+    QString sentText;
+    QDateTime sent() const;
     bool read = true;         // outbox messages count as read
     bool hasAttachments = false;
 };

@@ -10,11 +10,6 @@ MessageListModel::MessageListModel(TDM& dm, MessageBox box, QObject* parent)
     m_headers = {QString(), QString(), QString(), QString()};
 }
 
-QString MessageListModel::dateText(const QDateTime& sent)
-{
-    return sent.isValid() ? sent.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
-}
-
 bool MessageListModel::load(int ownerId, MessageSort sort, bool descending, QString* error)
 {
     QList<MessageRow> rows;
@@ -108,7 +103,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const
         switch (index.column()) {
         case 1: return PartyText(m.partyId, m.partyName);
         case 2: return m.title;
-        case 3: return dateText(m.sent);
+        case 3: return m.sentText;
         default: return {};
         }
     case Qt::DecorationRole:
@@ -121,8 +116,11 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::FontRole:
         if (!m.read) {
-            QFont bold;
-            bold.setBold(true);
+            static const QFont bold = [] {
+                QFont f;
+                f.setBold(true);
+                return f;
+            }();
             return bold;
         }
         return {};

@@ -33,7 +33,6 @@ public:
     void removeIds(const QList<qint64>& ids);
 
     void setHeaders(const QStringList& titles);
-    static QString dateText(const QDateTime& sent);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -377,7 +377,8 @@ void TfrmMsgPlatform::exportShown()
         const QString party = PartyText(m.partyId, m.partyName);
         row.append({sheets::Cell::fromText(party), party});
         row.append({sheets::Cell::fromText(m.title), m.title});
-        row.append({m.sent.isValid() ? sheets::Cell::fromDateTime(m.sent) : sheets::Cell{}, MessageListModel::dateText(m.sent)});
+        const QDateTime sent = m.sent();
+        row.append({sent.isValid() ? sheets::Cell::fromDateTime(sent) : sheets::Cell{}, m.sentText});
         snapshot.rows.append(row);
     }
     ExportToSpreadsheet(std::move(snapshot), this);
