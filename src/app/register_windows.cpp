@@ -8,6 +8,7 @@
 #include "masterdata/item_tree_list_form.h"
 #include "masterdata/party_forms.h"
 #include "masterdata/staff_forms.h"
+#include "messages_ui/msg_platform_window.h"
 #include "sheets_ui/grid_export.h"
 #include "shell/dbgrid_h.h"
 #include "shell/window_registry.h"
@@ -68,4 +69,7 @@ void RegisterWindows()
                    {QStringLiteral("TFrmSetup"), WindowKind::Function, {}, [](QWidget* parent) { ShowDeliverySetup(parent); }});
     RegisterWindow(QStringLiteral("AdjustDateTime"),
                    {QStringLiteral("TFrmAdjustDateTime"), WindowKind::Function, {}, [](QWidget* parent) { AdjustBusinessDate(parent); }});
+    // The messages between operators: from the main window's message button and its menu.
+    RegisterWindow(QStringLiteral("messages"), {QStringLiteral("TfrmMsgPlatform"), WindowKind::Child,
+                                                [](QWidget* parent) -> QWidget* { return new TfrmMsgPlatform(*DM(), parent); }, {}});
 }

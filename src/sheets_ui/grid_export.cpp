@@ -281,3 +281,15 @@ void ExportToSpreadsheet(TImpStringgrid* grid, QWidget* parent)
         return true;
     });
 }
+
+void ExportToSpreadsheet(GridSnapshot snapshot, QWidget* parent)
+{
+    const QString path = chosenExportFile(parent);
+    if (path.isEmpty())
+        return;
+    auto data = std::make_shared<GridSnapshot>(std::move(snapshot));
+    runExport(parent, path, [data](sheets::ExportJob& job, const std::function<bool()>&) {
+        fillJob(job, std::move(*data));
+        return true;
+    });
+}

@@ -25,3 +25,5 @@ GridSnapshot SnapshotOf(const TImpStringgrid* grid);
 // The entries the windows call. Check the operator's NoExporting restriction first.
 void ExportToSpreadsheet(TDBGridH* grid, QWidget* parent = nullptr);
 void ExportToSpreadsheet(TImpStringgrid* grid, QWidget* parent = nullptr);
+// Rows a window gathered itself (a list that is not a grid), written the same way.
+void ExportToSpreadsheet(GridSnapshot snapshot, QWidget* parent);

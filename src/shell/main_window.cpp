@@ -70,6 +70,7 @@ const ActionDef kActions[] = {
     {"Logout", "重新登录", "", ""},
     {"usermanagement", "在线用户管理", "", ""},
     {"AdjustDateTime", "调整业务日期", "", "F12"},
+    {"messages", "广播信息平台……", "与其他操作员互发信息和附件。", ""},
     {"exitsystem", "退出(&X)", "退出本系统", "Alt+X"},
     {"xsckd", "送货单编制", "在这里进行增加、修改和删除送货单，设计送货单打印格式、打印送货单等操作。", ""},
     {"xsckdgl", "送货单列表", "", ""},
@@ -280,7 +281,7 @@ void TFrmMain::createMenus()
     basic->addSeparator();
     add(basic, "optinfo");
     basic->addSeparator();
-    for (const char* n : {"Logout", "usermanagement", "AdjustDateTime"})
+    for (const char* n : {"Logout", "usermanagement", "AdjustDateTime", "messages"})
         add(basic, n);
     basic->addSeparator();
     add(basic, "exitsystem");
@@ -627,13 +628,14 @@ void TFrmMain::AfterLogin(bool firstLogin)
         // Windows of master data the new operator may neither read nor change are closed, and so
         // are the customer and supplier lists: their rights and own-records filter were the
         // previous operator's. The selectors' customer and supplier lists are read for him anew.
+        // The message platform showed the previous operator's own messages.
         for (QMdiSubWindow* w : m_mdiArea->subWindowList()) {
             const QWidget* window = workWindow(w);
             if (!window)
                 continue;
             const QString className = QString::fromLatin1(window->metaObject()->className());
             if (MasterWindowRight(className, CurrentUser()) == 0 || className == QLatin1String("TFrmCustomer")
-                || className == QLatin1String("TFrmGfdw"))
+                || className == QLatin1String("TFrmGfdw") || className == QLatin1String("TfrmMsgPlatform"))
                 w->close();
         }
         m_dm.LoadCustomer(true);
