@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "core/settings.h"
+#include "dataviews_ui/note_list_form.h"
 #include "lists_ui/base_data_form.h"
 #include "masterdata/dictionary_forms.h"
 #include "masterdata/item_tree_list_form.h"
@@ -64,6 +65,10 @@ void RegisterWindows()
                                             [](QWidget* parent) -> QWidget* { return new TFrmBmYg(parent); }, {}});
     RegisterWindow(QStringLiteral("setup"),
                    {QStringLiteral("TFrmSetup"), WindowKind::Function, {}, [](QWidget* parent) { ShowDeliverySetup(parent); }});
+    // The note list opens a new window at every use; the note window's Find picks from it.
+    RegisterWindow(QStringLiteral("xsckdgl"), {QStringLiteral("TFrmXsdgl"), WindowKind::Child,
+                                               [](QWidget* parent) -> QWidget* { return new TFrmXsdgl(parent, true); }, {}, true});
+    TBaseVoucherForm::SetVoucherPicker(PickDeliveryNote);
     RegisterWindow(QStringLiteral("AdjustDateTime"),
                    {QStringLiteral("TFrmAdjustDateTime"), WindowKind::Function, {}, [](QWidget* parent) { AdjustBusinessDate(parent); }});
 }

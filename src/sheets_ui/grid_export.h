@@ -25,3 +25,9 @@ GridSnapshot SnapshotOf(const TImpStringgrid* grid);
 // The entries the windows call. Check the operator's NoExporting restriction first.
 void ExportToSpreadsheet(TDBGridH* grid, QWidget* parent = nullptr);
 void ExportToSpreadsheet(TImpStringgrid* grid, QWidget* parent = nullptr);
+// Several list grids into one file, one below the other (a list and the lines of its current
+// record): the first grid's titles head the sheet, each further grid follows after an empty row
+// with its own titles as a row.
+void ExportToSpreadsheet(const QList<TDBGridH*>& grids, QWidget* parent = nullptr);
+// The snapshot such an export writes.
+GridSnapshot CombinedSnapshotOf(const QList<TDBGridH*>& grids, const std::function<bool()>& keepGoing = {});
