@@ -307,7 +307,7 @@ TEST_F(NoteListTest, BatchAuditOfTenNotesWhereTwoFail)
     EXPECT_EQ(result.audited, (QStringList{"B01", "B02", "B03", "B05", "B06", "B08", "B09", "B10"}));
     ASSERT_EQ(result.failures.size(), 2);
     EXPECT_EQ(result.failures[0].first, QStringLiteral("B04"));
-    EXPECT_TRUE(result.failures[0].second.contains(TextByKey(QStringLiteral("VoucherKeepedAccount")))) << result.failures[0].second;
+    EXPECT_TRUE(result.failures[0].second.contains(TextByKey(QStringLiteral("VoucherKeepedAccount")))) << result.failures[0].second.toStdString();
     EXPECT_EQ(result.failures[1].first, QStringLiteral("B07"));
     EXPECT_TRUE(result.failures[1].second.contains(TextByKey(QStringLiteral("VoucherNotExist"))));
     EXPECT_EQ(company.connection().scalar(QStringLiteral("select count(*) from xsdhz where VoucherNO like \"B%\" and KeepingAccountDate is not null")).toInt(), 9);
@@ -315,7 +315,7 @@ TEST_F(NoteListTest, BatchAuditOfTenNotesWhereTwoFail)
         << "the audited notes' lines carry the items' cost";
     // One message: the counts, then one line per failure with its reason.
     const QString message = BatchAuditMessage(result);
-    EXPECT_EQ(message.split(u'\n').size(), 3) << message;
+    EXPECT_EQ(message.split(u'\n').size(), 3) << message.toStdString();
     EXPECT_TRUE(message.startsWith(FormatText(TextByKey(QStringLiteral("BatchAuditResult")), {QStringLiteral("8"), QStringLiteral("2")})));
     EXPECT_TRUE(message.contains(QStringLiteral("B04: ")));
     EXPECT_TRUE(message.contains(QStringLiteral("B07: ")));
