@@ -2,6 +2,7 @@
 
 #include "attachments_ui/attachment_voucher_dialog.h"
 #include "core/data_module.h"
+#include "core/db/result_set.h"
 #include "core/log.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
@@ -13,6 +14,7 @@
 #include "sheets_ui/grid_export.h"
 #include "shell/dbgrid_h.h"
 #include "shell/main_window.h"
+#include "shell/selector_edit.h"
 #include "shell/multilanguage.h"
 #include "shell/ui_dialogs.h"
 #include "vouchers/delivery_note_window.h"
@@ -26,11 +28,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QToolButton>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -280,6 +285,11 @@ QStringList TBaseVoucherGLForm::selectedVoucherNos() const
 void TBaseVoucherGLForm::AfterOpen()
 {
     ShowTotals(NoteListCountColumns(), NoteListSumColumns());
+    // The list opens on its first note, whose lines the detail grid shows.
+    if (!DBGrid1->currentIndex().isValid() && Query1->rowCount() > 0) {
+        const QSignalBlocker quiet(DBGrid1->selectionModel());
+        DBGrid1->setCurrentIndex(DBGrid1->model()->index(0, 0));
+    }
     static const QString kMemo = QStringLiteral("Memo");
     for (int col = 0; col < Query1->columnCount(); ++col)
         if (Query1->fieldName(col).compare(kMemo, Qt::CaseInsensitive) == 0)
@@ -318,10 +328,10 @@ void TBaseVoucherGLForm::loadDetail()
     if (QueryDetail->setQuery(NoteDetailStatement(&connection(), number, CurrentUser())))
         m_detailVoucherNo = number;
     if (firstTime && QueryDetail->columnCount() > 0)
-        m_multilanguage->UpdateLanguage();  // the detail grid's column titles
+        multilanguage()->UpdateLanguage();  // the detail grid's column titles
 }
 
-QString TBaseVoucherGLForm::detailCellText(int col, const QVariant& value) const
+QVariant TBaseVoucherGLForm::detailCellText(int col, const QVariant& value) const
 {
     const QString field = QueryDetail->fieldName(col);
     if (maskedFields().contains(field, Qt::CaseInsensitive))
@@ -331,7 +341,7 @@ QString TBaseVoucherGLForm::detailCellText(int col, const QVariant& value) const
     case db::FieldKind::Float:
         return FloatFieldText(field, value.toDouble());
     default:
-        return QString();
+        return QVariant();  // the text as read
     }
 }
 

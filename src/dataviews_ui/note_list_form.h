@@ -74,7 +74,7 @@ protected:
     void rowChanged();
     void loadDetail();
     void exportGrids();
-    QString detailCellText(int col, const QVariant& value) const;
+    QVariant detailCellText(int col, const QVariant& value) const;
     void updateAttachmentCaption(const QString& voucherNo);
 
     int m_detailReads = 0;

@@ -16,6 +16,7 @@
 #include "lists_ui/list_model.h"
 #include "reports/report_preview.h"
 #include "shell/dbgrid_h.h"
+#include "shell/imp_stringgrid.h"
 #include "shell/input_query.h"
 #include "shell/key_combo_box.h"
 #include "shell/main_window.h"
@@ -114,7 +115,7 @@ protected:
         ui::SetTestMode(false);
     }
     void exec(const char* sql) { company.connection().exec(QString::fromUtf8(sql)); }
-    QString value(const QString& sql) { return company.connection().scalar(sql).toString(); }
+    QString value(const QString& sql) { return company.connection().scalar(sql); }
     void note(const char* number, const char* date, const char* customer, int quantity)
     {
         company.connection().exec(QStringLiteral("insert into xsdhz (VoucherNO, SaleDate, OperatDate, CustomerNO, Saler, Operator,"
@@ -193,7 +194,7 @@ TEST_F(NoteListWindowTest, AnOperatorsDayOnTheNoteList)
     EXPECT_EQ(shownNotes(list), (QStringList{"N01", "N02", "N03"}));
     chooseCustomer(list, QStringLiteral("C1 - 一号客户"));
     EXPECT_EQ(shownNotes(list), (QStringList{"N01", "N02"}));
-    EXPECT_EQ(list->sgTotal->cell(list->DBGrid1->ToColIdx(QStringLiteral("TotalAmount")), 0), QStringLiteral("50.00"))
+    EXPECT_EQ(list->sgTotal->cell(list->DBGrid1->ToColIdx(QStringLiteral("TotalAmount")), 1), QStringLiteral("50.00"))
         << "totals of the filtered notes";
 
     // Both audited with one command and one message.
@@ -349,7 +350,6 @@ TEST_F(NoteListWindowTest, PicturesInBothLanguages)
         list.FrameDateTimeSearch1->cboDateRange->setCurrentIndex(4);
         select(&list, {QStringLiteral("N02")});
         QApplication::processEvents();
-        EXPECT_EQ(list.windowTitle(), TextByKey(QStringLiteral("x")).isEmpty() ? list.windowTitle() : list.windowTitle());
         const QStringList cut = testenv::TextsCutShort(&list);
         EXPECT_TRUE(cut.isEmpty()) << cut.join(u' ').toStdString();
         const QString out = qEnvironmentVariable("SONGDA_NOTE_LIST_PNG");
