@@ -31,7 +31,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -107,6 +110,15 @@ protected:
         note("N03", "2026-02-20 09:00:00", "C2", 4);
         note("N04", "2026-03-02 09:00:00", "C1", 5);
         RegisterWindows();
+        // The shipped report templates in the program folder: the notes print with the standard one.
+        const QDir source(testenv::ResourcesDir() + QStringLiteral("report"));
+        QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString to = folder.path() + QStringLiteral("report/") + source.relativeFilePath(from);
+            QDir().mkpath(QFileInfo(to).path());
+            QFile::copy(from, to);
+        }
     }
     void TearDown() override
     {
@@ -159,9 +171,10 @@ protected:
         for (const QString& n : numbers) {
             const int r = rowOf(list, n);
             ASSERT_GE(r, 0) << n.toStdString();
-            list->DBGrid1->setCurrentIndex(list->DBGrid1->model()->index(r, 0));
-            list->DBGrid1->selectionModel()->select(list->DBGrid1->model()->index(r, 0),
-                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            // As a control-click: the row becomes current and joins the selection.
+            const QModelIndex index = list->DBGrid1->model()->index(r, 0);
+            list->DBGrid1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            list->DBGrid1->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
     static void chooseCustomer(TFrmXsdgl* list, const QString& text)
