@@ -96,6 +96,11 @@ void TFrameDateTimeSearch::fillBoxes()
     SetItems(cboKA, CommaTextOf("CommaTextKA"));
     SetItems(cboDateType, CommaTextOf("DateBy"));
     SetItems(cboDateRange, CommaTextOf("rqfw"));
+    // Wide enough for the longest item with the frame's margins in every style.
+    for (QComboBox* box : {cboKA, cboDateType, cboDateRange}) {
+        box->setMinimumWidth(0);
+        box->setMinimumWidth(box->sizeHint().width() + 6);
+    }
     lblFrom->setText(TextByKey(QStringLiteral("DateFrameFrom")));
     lblTo->setText(TextByKey(QStringLiteral("DateFrameTo")));
     btnMoreFilter->setText(TextByKey(QStringLiteral("MoreFilter")));

@@ -327,8 +327,10 @@ void TBaseVoucherGLForm::loadDetail()
     const bool firstTime = QueryDetail->columnCount() == 0;
     if (QueryDetail->setQuery(NoteDetailStatement(&connection(), number, CurrentUser())))
         m_detailVoucherNo = number;
-    if (firstTime && QueryDetail->columnCount() > 0)
+    if (firstTime && QueryDetail->columnCount() > 0) {
         multilanguage()->UpdateLanguage();  // the detail grid's column titles
+        DBGridDetail->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    }
 }
 
 QVariant TBaseVoucherGLForm::detailCellText(int col, const QVariant& value) const
