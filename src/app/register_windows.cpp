@@ -2,7 +2,11 @@
 
 #include "core/data_module.h"
 #include "core/settings.h"
+#include "core/rec_user.h"
+#include "core/texts.h"
 #include "dataviews_ui/note_list_form.h"
+#include "masterdata/item_forms.h"
+#include "shell/ui_dialogs.h"
 #include "lists_ui/base_data_form.h"
 #include "masterdata/dictionary_forms.h"
 #include "masterdata/item_tree_list_form.h"
@@ -16,6 +20,8 @@
 #include "users/online_operators_dialog.h"
 #include "vouchers/delivery_note_window.h"
 #include "vouchers/note_settings_dialog.h"
+
+#include <memory>
 
 void RegisterWindows()
 {
@@ -69,6 +75,41 @@ void RegisterWindows()
     RegisterWindow(QStringLiteral("xsckdgl"), {QStringLiteral("TFrmXsdgl"), WindowKind::Child,
                                                [](QWidget* parent) -> QWidget* { return new TFrmXsdgl(parent, true); }, {}, true});
     TBaseVoucherForm::SetVoucherPicker(PickDeliveryNote);
+    // The data views' pop-up entries open the row's item, customer or supplier in its editor,
+    // to be changed with the edit right and looked at with the read right.
+    TBaseDataViewForm::SetPropertyOpener([](QWidget* parent, int kind, const QString& key) {
+        const RecUSER& user = CurrentUser();
+        const auto refuse = [parent] {
+            ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), parent);
+        };
+        if (kind == 12) {
+            if (!user.GoodsInfo && !user.GoodsInfoRead)
+                return refuse();
+            ItemRights rights;
+            rights.edit = user.GoodsInfo;
+            rights.hidePurchase = user.HidePrice;
+            rights.hideSelling = user.HideSellingPrice;
+            if (user.ViewSelfCustomer)
+                rights.ownCustomersOf = user.UserName;
+            rights.reverseDiscount = Options().bdrat;
+            TFrmWzInput editor(rights, key, QString(), QString(), QString(), parent);
+            if (editor.loaded())
+                editor.exec();
+            return;
+        }
+        const PartyKind party = kind == 13 ? PartyKind::Customer : PartyKind::Supplier;
+        const PartyRights rights = PartyRightsOf(party, user);
+        if (!rights.read && !rights.edit)
+            return refuse();
+        std::unique_ptr<TFrmPartyInput> editor;
+        if (party == PartyKind::Customer)
+            editor = std::make_unique<TFrmCustomerInput>(rights, key, QString(), QString(), parent);
+        else
+            editor = std::make_unique<TFrmGfdwInput>(rights, key, QString(), QString(), parent);
+        editor->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (editor->loaded())
+            editor->exec();
+    });
     RegisterWindow(QStringLiteral("AdjustDateTime"),
                    {QStringLiteral("TFrmAdjustDateTime"), WindowKind::Function, {}, [](QWidget* parent) { AdjustBusinessDate(parent); }});
 }

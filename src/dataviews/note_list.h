@@ -86,3 +86,10 @@ QString BatchAuditMessage(const BatchAuditResult& result);
 // The amount proposed when an invoice is registered from the list: the registered amount, or the
 // note's total when none is.
 double NoteInvoiceProposal(double invoiceAmount, double totalAmount);
+
+// Databases created before the note list filtered by customer and period together have the
+// customer index of the headers without the sale date: a month of one customer category then
+// reads every note of those customers. Adds the date to that index when it lacks it (once; the
+// server builds it while others keep working). False with the server's text after a failure
+// (logged); the list works without it, only slower.
+bool EnsureNoteListIndexes(db::Connection& connection, QString* error = nullptr);

@@ -323,3 +323,18 @@ TEST_F(NoteListTest, BatchAuditOfTenNotesWhereTwoFail)
     EXPECT_EQ(BatchAuditMessage(KeepAccounts(*DM(), kDeliveryNote, {QStringLiteral("B04")})),
               QStringLiteral("'B04'") + TextByKey(QStringLiteral("VoucherKeepedAccount")));
 }
+
+TEST_F(NoteListTest, OldDatabasesGetTheCustomerAndDateIndex)
+{
+    auto& c = company.connection();
+    const auto indexColumns = [&] {
+        return c.scalar(QStringLiteral("select group_concat(COLUMN_NAME order by SEQ_IN_INDEX) from information_schema.STATISTICS"
+                                       " where TABLE_SCHEMA=database() and TABLE_NAME='xsdhz' and INDEX_NAME='idx_xsdhz_customer'"));
+    };
+    EXPECT_EQ(indexColumns(), QStringLiteral("CustomerNO,SaleDate")) << "new databases have it";
+    c.exec(QStringLiteral("alter table xsdhz drop index idx_xsdhz_customer, add index idx_xsdhz_customer (CustomerNO)"));
+    ASSERT_TRUE(EnsureNoteListIndexes(c));
+    EXPECT_EQ(indexColumns(), QStringLiteral("CustomerNO,SaleDate"));
+    ASSERT_TRUE(EnsureNoteListIndexes(c)) << "nothing to do the second time";
+    EXPECT_EQ(numbers(base(daterange::ThisYear, daterange::AuditAll)).size(), 5);
+}

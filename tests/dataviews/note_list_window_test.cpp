@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "core/texts.h"
 #include "dataviews/note_list.h"
+#include "dataviews_ui/base_data_fl_view_form.h"
 #include "dataviews_ui/filter_frames.h"
 #include "dataviews_ui/note_list_form.h"
 #include "lists_ui/list_model.h"
@@ -28,6 +29,7 @@
 #include "vouchers/invoice_input_dialog.h"
 #include "vouchers/voucher_report.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -44,6 +46,8 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +200,9 @@ TEST_F(NoteListWindowTest, AnOperatorsDayOnTheNoteList)
     ASSERT_NE(list, nullptr);
     QApplication::processEvents();
     EXPECT_EQ(shownNotes(list), (QStringList{"N04"})) << "this month by default";
+    // The pop-up menu opens the customer of the row; the note list has no item or supplier column.
+    EXPECT_NE(list->findChild<QAction*>(QStringLiteral("MenuItemProperty13")), nullptr);
+    EXPECT_EQ(list->findChild<QAction*>(QStringLiteral("MenuItemProperty12")), nullptr);
     // Every use opens another list.
     main.runAction(QStringLiteral("xsckdgl"));
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 2);
@@ -377,4 +384,50 @@ TEST_F(NoteListWindowTest, PicturesInBothLanguages)
             EXPECT_EQ(list.DBGrid1->columnTitle(0), QStringLiteral("送货单编号"));
         }
     }
+}
+
+namespace {
+
+// The smallest data view over items: what a statistics view of the item classes stands on.
+class TFrmItemClassView : public TBaseDataFLViewForm {
+public:
+    TFrmItemClassView() : TBaseDataFLViewForm(nullptr, true) {}
+
+protected:
+    void BuildBaseSQL() override { FBaseSQLStr = QStringLiteral("select wz.PartNumber,wz.Name from wz where 1=1"); }
+};
+
+}  // namespace
+
+TEST_F(NoteListWindowTest, ItemClassTreeFiltersTheViewLazilyAndBySearch)
+{
+    exec("insert into fl (ClassificationCode, ClassificationName) values (\"0000000000\", \"全部类别\"),"
+         " (\"0100000000\", \"五金\"), (\"0101000000\", \"紧固件\"), (\"0200000000\", \"电料\")");
+    exec("update wz set ClassificationCode=\"0101000000\" where PartNumber=\"P1\"");
+    exec("update wz set ClassificationCode=\"0200000000\" where PartNumber=\"P2\"");
+    TFrmItemClassView view;
+    view.resize(1000, 600);
+    view.show();
+    QApplication::processEvents();
+    ASSERT_EQ(view.TreeView1->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = view.TreeView1->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2) << "the root's classes, read when it opened";
+    QTreeWidgetItem* hardware = root->child(0)->text(0) == QStringLiteral("五金") ? root->child(0) : root->child(1);
+    EXPECT_EQ(hardware->childCount(), 1) << "a placeholder until opened";
+    view.TreeView1->setCurrentItem(hardware);
+    view.applyNode();
+    const auto parts = [&] {
+        QStringList out;
+        for (int r = 0; r < view.Query1->rowCount(); ++r)
+            out.append(view.Query1->value(r, 0).toString());
+        return out;
+    };
+    EXPECT_EQ(parts(), (QStringList{"P1"})) << "the class with its subclasses";
+    view.btnContainChild->setChecked(false);
+    EXPECT_TRUE(parts().isEmpty()) << "the class alone";
+    view.btnContainChild->setChecked(true);
+    EXPECT_TRUE(view.searchTree(QStringLiteral("紧固")));
+    EXPECT_EQ(view.TreeView1->currentItem()->text(0), QStringLiteral("紧固件"));
+    EXPECT_EQ(parts(), (QStringList{"P1"}));
+    EXPECT_FALSE(view.searchTree(QStringLiteral("没有这个类别")));
 }
