@@ -99,6 +99,14 @@ void TFramePartyFilter::reloadCategories()
     categoryBox->setCurrentIndex(std::max(0, index));
 }
 
+void TFramePartyFilter::retranslate()
+{
+    label->setText(TextByKey(m_supplier ? QStringLiteral("FilterSupplier") : QStringLiteral("FilterCustomer")));
+    btnClear->setToolTip(TextByKey(QStringLiteral("FilterClearHint")));
+    if (!m_categoryField.isEmpty())
+        reloadCategories();
+}
+
 int TFramePartyFilter::selectCategory(const QString& code)
 {
     const int index = m_codes.indexOf(code);
@@ -193,6 +201,13 @@ void TFrameDepartmentFilter::SetField(const QString& departmentField, const QStr
     QWidget* host = window();
     (new TFrameDeptSelector(host))->Init(cboDepartment);
     (new TFrameEESelector(host))->Init(cboEmployee);
+}
+
+void TFrameDepartmentFilter::retranslate()
+{
+    label->setText(TextByKey(QStringLiteral("FilterDepartment")));
+    lblEmployee->setText(TextByKey(QStringLiteral("FilterEmployee")));
+    btnClear->setToolTip(TextByKey(QStringLiteral("FilterClearHint")));
 }
 
 void TFrameDepartmentFilter::departmentPicked()

@@ -22,6 +22,8 @@ public:
     void SetField(const QString& categoryField, const QString& keyField);
     // Fills the category box anew (after a language change the root's text changes).
     void reloadCategories();
+    // The texts in the current language.
+    void retranslate();
 
     QString regionalKeyword() const { return m_regionalKeyword; }
     QString partyKeyword() const { return m_partyKeyword; }
@@ -70,6 +72,7 @@ class TFrameDepartmentFilter : public QFrame {
 public:
     explicit TFrameDepartmentFilter(QWidget* parent = nullptr);
     void SetField(const QString& departmentField, const QString& employeeField);
+    void retranslate();
 
     QString departmentKeyword() const { return m_departmentKeyword; }
     QString employeeKeyword() const { return m_employeeKeyword; }

@@ -597,6 +597,13 @@ void TFrmXsdgl::btnInvoiceClick()
     }
 }
 
+void TFrmXsdgl::LanguageChanged()
+{
+    TBaseVoucherGLForm::LanguageChanged();
+    FrameCustomerFilter1->retranslate();
+    FrameDepartmentFilter1->retranslate();
+}
+
 QVariant TFrmXsdgl::reportValue(const QString& name) const
 {
     if (name.compare(QLatin1String("DepartmentNO"), Qt::CaseInsensitive) == 0)

@@ -92,6 +92,7 @@ public:
     QAction* Action_Invoice;
 
     void btnInvoiceClick();
+    void LanguageChanged() override;
 
 protected:
     void BuildBaseSQL() override;
