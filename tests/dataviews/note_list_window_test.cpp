@@ -401,7 +401,7 @@ protected:
 
 TEST_F(NoteListWindowTest, ItemClassTreeFiltersTheViewLazilyAndBySearch)
 {
-    exec("insert into fl (ClassificationCode, ClassificationName) values (\"0000000000\", \"全部类别\"),"
+    exec("insert into fl (ClassificationCode, ClassificationName) values"
          " (\"0100000000\", \"五金\"), (\"0101000000\", \"紧固件\"), (\"0200000000\", \"电料\")");
     exec("update wz set ClassificationCode=\"0101000000\" where PartNumber=\"P1\"");
     exec("update wz set ClassificationCode=\"0200000000\" where PartNumber=\"P2\"");
