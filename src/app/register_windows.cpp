@@ -2,6 +2,11 @@
 
 #include "core/data_module.h"
 #include "core/settings.h"
+#include "core/rec_user.h"
+#include "core/texts.h"
+#include "dataviews_ui/note_list_form.h"
+#include "masterdata/item_forms.h"
+#include "shell/ui_dialogs.h"
 #include "lists_ui/base_data_form.h"
 #include "lists_ui/item_list_form.h"
 #include "masterdata/dictionary_forms.h"
@@ -17,6 +22,8 @@
 #include "users/online_operators_dialog.h"
 #include "vouchers/delivery_note_window.h"
 #include "vouchers/note_settings_dialog.h"
+
+#include <memory>
 
 void RegisterWindows()
 {
@@ -67,6 +74,45 @@ void RegisterWindows()
                                             [](QWidget* parent) -> QWidget* { return new TFrmBmYg(parent); }, {}});
     RegisterWindow(QStringLiteral("setup"),
                    {QStringLiteral("TFrmSetup"), WindowKind::Function, {}, [](QWidget* parent) { ShowDeliverySetup(parent); }});
+    // The note list opens a new window at every use; the note window's Find picks from it.
+    RegisterWindow(QStringLiteral("xsckdgl"), {QStringLiteral("TFrmXsdgl"), WindowKind::Child,
+                                               [](QWidget* parent) -> QWidget* { return new TFrmXsdgl(parent, true); }, {}, true});
+    TBaseVoucherForm::SetVoucherPicker(PickDeliveryNote);
+    // The data views' pop-up entries open the row's item, customer or supplier in its editor,
+    // to be changed with the edit right and looked at with the read right.
+    TBaseDataViewForm::SetPropertyOpener([](QWidget* parent, int kind, const QString& key) {
+        const RecUSER& user = CurrentUser();
+        const auto refuse = [parent] {
+            ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), parent);
+        };
+        if (kind == 12) {
+            if (!user.GoodsInfo && !user.GoodsInfoRead)
+                return refuse();
+            ItemRights rights;
+            rights.edit = user.GoodsInfo;
+            rights.hidePurchase = user.HidePrice;
+            rights.hideSelling = user.HideSellingPrice;
+            if (user.ViewSelfCustomer)
+                rights.ownCustomersOf = user.UserName;
+            rights.reverseDiscount = Options().bdrat;
+            TFrmWzInput editor(rights, key, QString(), QString(), QString(), parent);
+            if (editor.loaded())
+                editor.exec();
+            return;
+        }
+        const PartyKind party = kind == 13 ? PartyKind::Customer : PartyKind::Supplier;
+        const PartyRights rights = PartyRightsOf(party, user);
+        if (!rights.read && !rights.edit)
+            return refuse();
+        std::unique_ptr<TFrmPartyInput> editor;
+        if (party == PartyKind::Customer)
+            editor = std::make_unique<TFrmCustomerInput>(rights, key, QString(), QString(), parent);
+        else
+            editor = std::make_unique<TFrmGfdwInput>(rights, key, QString(), QString(), parent);
+        editor->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (editor->loaded())
+            editor->exec();
+    });
     RegisterWindow(QStringLiteral("AdjustDateTime"),
                    {QStringLiteral("TFrmAdjustDateTime"), WindowKind::Function, {}, [](QWidget* parent) { AdjustBusinessDate(parent); }});
     // The messages between operators: from the main window's message button and its menu.

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/texts.h"
 #include "core/user_messages.h"
+#include "dataviews/note_list.h"
 #include "dbadmin/connect_dialog.h"
 #include "dbadmin/data_manager.h"
 #include "dbadmin/decimal_upgrade_window.h"
@@ -73,6 +74,7 @@ int RunWorkstation()
                 window->RightsChanged();
         });
         checkDecimalUpgrade(dm, window);
+        EnsureNoteListIndexes(dm.dmglobal);  // a failure is logged; the lists work without it
         return window;
     });
     if (!loggedIn || !main) {

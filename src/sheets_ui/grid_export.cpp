@@ -293,3 +293,51 @@ void ExportToSpreadsheet(GridSnapshot snapshot, QWidget* parent)
         return true;
     });
 }
+
+GridSnapshot CombinedSnapshotOf(const QList<TDBGridH*>& grids, const std::function<bool()>& keepGoing)
+{
+    GridSnapshot out;
+    for (TDBGridH* grid : grids) {
+        GridSnapshot part = SnapshotOf(grid, keepGoing);
+        if (out.columns.isEmpty() && out.rows.isEmpty()) {
+            out = std::move(part);
+            continue;
+        }
+        // The sheet is as wide as its widest grid; the extra columns carry no title of their own.
+        while (out.columns.size() < part.columns.size())
+            out.columns.append(sheets::ExportColumn{});
+        const auto padded = [&out](sheets::ExportRow row) {
+            while (row.size() < out.columns.size())
+                row.append(sheets::ExportCell{});
+            return row;
+        };
+        for (sheets::ExportRow& row : out.rows)
+            row = padded(std::move(row));
+        out.rows.append(padded({}));
+        sheets::ExportRow titles;
+        for (const sheets::ExportColumn& c : part.columns)
+            titles.append(sheets::ExportCell{sheets::Cell::fromText(c.title), c.title});
+        out.rows.append(padded(std::move(titles)));
+        for (qsizetype i = 0; i < part.columns.size(); ++i)
+            if (part.columns[i].masked)
+                out.columns[i].masked = true;
+        for (sheets::ExportRow& row : part.rows)
+            out.rows.append(padded(std::move(row)));
+    }
+    return out;
+}
+
+void ExportToSpreadsheet(const QList<TDBGridH*>& grids, QWidget* parent)
+{
+    if (grids.isEmpty())
+        return;
+    if (!parent)
+        parent = grids.first();
+    const QString path = chosenExportFile(parent);
+    if (path.isEmpty())
+        return;
+    runExport(parent, path, [grids](sheets::ExportJob& job, const std::function<bool()>& keepGoing) {
+        fillJob(job, CombinedSnapshotOf(grids, keepGoing));
+        return keepGoing();
+    });
+}

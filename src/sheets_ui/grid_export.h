@@ -27,3 +27,9 @@ void ExportToSpreadsheet(TDBGridH* grid, QWidget* parent = nullptr);
 void ExportToSpreadsheet(TImpStringgrid* grid, QWidget* parent = nullptr);
 // Rows a window gathered itself (a list that is not a grid), written the same way.
 void ExportToSpreadsheet(GridSnapshot snapshot, QWidget* parent);
+// Several list grids into one file, one below the other (a list and the lines of its current
+// record): the first grid's titles head the sheet, each further grid follows after an empty row
+// with its own titles as a row.
+void ExportToSpreadsheet(const QList<TDBGridH*>& grids, QWidget* parent = nullptr);
+// The snapshot such an export writes.
+GridSnapshot CombinedSnapshotOf(const QList<TDBGridH*>& grids, const std::function<bool()>& keepGoing = {});

@@ -524,7 +524,7 @@ QWidget* TFrmMain::OpenChild(const QString& actionName)
         notAvailable();
         return nullptr;
     }
-    if (QMdiSubWindow* open = findWorkWindow(entry->className)) {
+    if (QMdiSubWindow* open = entry->newEachTime ? nullptr : findWorkWindow(entry->className)) {
         m_mdiArea->setActiveSubWindow(open);
         return open->widget();
     }

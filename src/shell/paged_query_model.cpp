@@ -397,3 +397,11 @@ void PagedQueryModel::fetchMore(const QModelIndex& parent)
     if (!parent.isValid())
         fetchPage();
 }
+
+void PagedQueryModel::setCachedValue(int row, int col, const QVariant& value)
+{
+    if (row < 0 || row >= m_rows.size() || col < 0 || col >= m_rows.at(row).size())
+        return;
+    m_rows[row][col] = value;
+    Q_EMIT dataChanged(index(row, col), index(row, col));
+}

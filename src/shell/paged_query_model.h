@@ -40,6 +40,9 @@ public:
     bool totalKnown() const { return m_total >= 0; }
     // Raw value of a cell (QVariant typed by the field kind).
     QVariant value(int row, int col) const;
+    // Replaces the value of a fetched cell after the program stored it (an edit in place that need
+    // not read the list again); nothing for a cell not fetched.
+    void setCachedValue(int row, int col, const QVariant& value);
     // Alignment of a column's data: right for numbers, left otherwise.
     Qt::Alignment defaultAlignment(int col) const;
 

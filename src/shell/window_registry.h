@@ -18,6 +18,8 @@ struct WindowEntry {
     WindowKind kind = WindowKind::Child;
     std::function<QWidget*(QWidget* parent)> create;
     std::function<void(QWidget* parent)> run;  // for WindowKind::Function
+    // A Child opened anew at every use, beside those already open (the note list).
+    bool newEachTime = false;
 };
 
 void RegisterWindow(const QString& actionName, WindowEntry entry);

@@ -451,7 +451,7 @@ CREATE TABLE `xsdhz` (
   PRIMARY KEY (`VoucherNO`),
   KEY `idx_xsdhz_operatdate` (`OperatDate`),
   KEY `idx_xsdhz_saledate` (`SaleDate`),
-  KEY `idx_xsdhz_customer` (`CustomerNO`),
+  KEY `idx_xsdhz_customer` (`CustomerNO`,`SaleDate`),
   KEY `idx_xsdhz_saler` (`Saler`),
   KEY `idx_xsdhz_kadate` (`KeepingAccountDate`),
   KEY `idx_xsdhz_operator` (`Operator`)

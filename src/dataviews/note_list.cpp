@@ -1,0 +1,273 @@
+#include "dataviews/note_list.h"
+
+#include "core/data_module.h"
+#include "core/db/connection.h"
+#include "core/db/sql.h"
+#include "core/log.h"
+#include "core/texts.h"
+#include "dataviews/date_range.h"
+#include "vouchers/voucher_invoice.h"
+#include "vouchers/voucher_storage.h"
+
+namespace {
+
+enum class Hidden { Never, SellingPrice, Cost, OthersCustomer, EncryptedItem };
+
+struct Column {
+    const char* field;
+    const char* source;  // the expression the statement reads; the field's name when empty
+    Hidden hidden = Hidden::Never;
+};
+
+// The note list's columns in grid order with the expression each is read from.
+const Column kListColumns[] = {
+    {"VoucherNO", "tmpxsdhz.VoucherNO"},
+    {"ContractNo", "tmpxsdhz.ContractNo"},
+    {"SaleDate", "tmpxsdhz.SaleDate"},
+    {"name", "person.Name"},
+    {"WayOfSale", "tmpxsdhz.WayOfSale"},
+    {"CustomerNO", "tmpxsdhz.CustomerNO"},
+    {"CropName", "customer.CropName", Hidden::OthersCustomer},
+    {"Address", "tmpxsdhz.Address"},
+    {"WagonNo", "tmpxsdhz.WagonNo"},
+    {"Contact", "tmpxsdhz.Contact"},
+    {"Contact_Tel", "tmpxsdhz.Contact_Tel"},
+    {"ShipType", "tmpxsdhz.ShipType"},
+    {"TotalQuantity", "tmpxsdhz.TotalQuantity"},
+    {"Currency", "tmpxsdhz.Currency"},
+    {"ExchangeRate", "tmpxsdhz.ExchangeRate"},
+    {"NoTaxTotalAmount", "tmpxsdhz.NoTaxTotalAmount", Hidden::SellingPrice},
+    {"TotalTax", "tmpxsdhz.TotalTax", Hidden::SellingPrice},
+    {"TotalAmount", "tmpxsdhz.TotalAmount", Hidden::SellingPrice},
+    {"Operator", "tmpxsdhz.Operator"},
+    {"OperatDate", "tmpxsdhz.OperatDate"},
+    {"KeepingAccountDate", "tmpxsdhz.KeepingAccountDate"},
+    {"KAName", "tmpxsdhz.KAName"},
+    {"InvoiceDate", "tmpxsdhz.InvoiceDate"},
+    {"InvoiceType", "tmpxsdhz.InvoiceType"},
+    {"InvoiceNO", "tmpxsdhz.InvoiceNO"},
+    {"InvoiceAmount", "tmpxsdhz.InvoiceAmount", Hidden::SellingPrice},
+    {"InvoiceMemo", "tmpxsdhz.InvoiceMemo"},
+    {"Memo", "tmpxsdhz.Memo"},
+    {"TotalCSize", "sizes.TotalCSize"},
+    {"TotalBSize", "sizes.TotalBSize"},
+    {"TotalGrossWeight", "sizes.TotalGrossWeight"},
+    {"TotalNetWeight", "sizes.TotalNetWeight"},
+    {"Reserved0", "tmpxsdhz.Reserved0"},
+    {"Reserved1", "tmpxsdhz.Reserved1"},
+    {"Reserved2", "tmpxsdhz.Reserved2"},
+    {"Reserved3", "tmpxsdhz.Reserved3"},
+    {"Reserved4", "tmpxsdhz.Reserved4"},
+    {"TotalCostAmount", "tmpxsdhz.TotalCostAmount", Hidden::Cost},
+};
+
+const Column kDetailColumns[] = {
+    {"NO", "xsd.No"},
+    {"PartNumber", "xsd.PartNumber"},
+    {"Name", "wz.Name", Hidden::EncryptedItem},
+    {"Specification", "wz.Specification", Hidden::EncryptedItem},
+    {"description1", "wz.description1", Hidden::EncryptedItem},
+    {"description2", "wz.description2", Hidden::EncryptedItem},
+    {"description3", "wz.description3", Hidden::EncryptedItem},
+    {"CSize", "wz.CSize"},
+    {"BSize", "wz.BSize"},
+    {"GrossWeight", "wz.GrossWeight"},
+    {"NetWeight", "wz.NetWeight"},
+    {"ProducingArea", "wz.ProducingArea", Hidden::EncryptedItem},
+    {"Unit", "wz.Unit"},
+    {"Quantity", "xsd.Quantity"},
+    {"TaxRate", "xsd.TaxRate"},
+    {"FCNoTaxSalePrice", "xsd.FCNoTaxSalePrice", Hidden::SellingPrice},
+    {"SalePrice", "xsd.SalePrice", Hidden::SellingPrice},
+    {"NoTaxSalePrice", "xsd.NoTaxSalePrice", Hidden::SellingPrice},
+    {"DR", "xsd.DR"},
+    {"NoTaxAmount", "xsd.NoTaxAmount", Hidden::SellingPrice},
+    {"Tax", "xsd.Tax", Hidden::SellingPrice},
+    {"ActualAmount", "xsd.ActualAmount", Hidden::SellingPrice},
+    {"Memo", "xsd.Memo"},
+    {"TCSize", "wz.CSize*xsd.Quantity"},
+    {"TBSize", "wz.BSize*xsd.Quantity"},
+    {"TGrossWeight", "wz.GrossWeight*xsd.Quantity"},
+    {"TNetWeight", "wz.NetWeight*xsd.Quantity"},
+    {"Reserved0", "xsd.Reserved0"},
+    {"Reserved1", "xsd.Reserved1"},
+    {"Reserved2", "xsd.Reserved2"},
+    {"Reserved3", "xsd.Reserved3"},
+    {"Reserved4", "xsd.Reserved4"},
+    {"CostPrice", "xsd.CostPrice", Hidden::Cost},
+    {"CostAmount", "xsd.CostAmount", Hidden::Cost},
+};
+
+bool IsHidden(Hidden hidden, const RecUSER& user)
+{
+    return (hidden == Hidden::SellingPrice && user.HideSellingPrice) || (hidden == Hidden::Cost && user.HidePrice);
+}
+
+// What the statement reads for a column: NULL for a value the operator may not see, "***" in place
+// of a text he may not read, else the column.
+QString SourceOf(const Column& c, const RecUSER& user, const db::Connection* connection)
+{
+    if (IsHidden(c.hidden, user))
+        return QStringLiteral("NULL");
+    if (c.hidden == Hidden::OthersCustomer && user.ViewSelfCustomer)
+        // The owner is compared by the column's collation, which ignores case as the login does.
+        return QStringLiteral("if(ifnull(tmpxsdhz.CustomerNO,\"\")<>\"\" and not (ifnull(customer.Owner,\"\")=%1),\"***\",%2)")
+            .arg(db::sql::text(connection, user.UserName), QLatin1String(c.source));
+    if (c.hidden == Hidden::EncryptedItem && user.HideEncryptGoods)
+        return QStringLiteral("if(ifnull(wz.encrypt,0)<>0,\"***\",%1)").arg(QLatin1String(c.source));
+    return QLatin1String(c.source);
+}
+
+template <size_t N>
+QString SelectList(const Column (&columns)[N], const RecUSER& user, const db::Connection* connection)
+{
+    QStringList items;
+    for (const Column& c : columns)
+        items.append(SourceOf(c, user, connection) + QStringLiteral(" as ") + db::sql::identifier(QLatin1String(c.field)));
+    return items.join(u',');
+}
+
+template <size_t N>
+QStringList Fields(const Column (&columns)[N])
+{
+    QStringList fields;
+    for (const Column& c : columns)
+        fields.append(QLatin1String(c.field));
+    return fields;
+}
+
+// The sums of the lines per note. Joined on the note number, the server evaluates it for the
+// notes it reads (a lateral derived table over the line table's primary key), never for the whole
+// line table.
+const QString kSizeTotals = QStringLiteral(
+    "select xsd.VoucherNO,sum(wz.CSize*xsd.Quantity) as TotalCSize,sum(wz.BSize*xsd.Quantity) as TotalBSize,"
+    "sum(wz.GrossWeight*xsd.Quantity) as TotalGrossWeight,sum(wz.NetWeight*xsd.Quantity) as TotalNetWeight "
+    "from xsd left join wz on wz.PartNumber=xsd.PartNumber group by xsd.VoucherNO");
+
+}  // namespace
+
+QStringList NoteListColumns()
+{
+    return Fields(kListColumns);
+}
+
+QStringList NoteDetailColumns()
+{
+    return Fields(kDetailColumns);
+}
+
+QStringList NoteListMaskedFields(const RecUSER& user)
+{
+    QStringList fields;
+    for (const Column& c : kListColumns)
+        if (IsHidden(c.hidden, user))
+            fields.append(QLatin1String(c.field));
+    for (const Column& c : kDetailColumns)
+        if (IsHidden(c.hidden, user) && !fields.contains(QLatin1String(c.field)))
+            fields.append(QLatin1String(c.field));
+    return fields;
+}
+
+QString NoteListBaseStatement(const db::Connection* connection, const NoteListPeriod& period, const RecUSER& user)
+{
+    const QString dateColumn = period.dateType == daterange::ByKeepAccountDate ? QStringLiteral("KeepingAccountDate")
+                                                                                : QStringLiteral("SaleDate");
+    // The bounds are the program's own text (digits only), quoted like every other value.
+    QString condition = dateColumn + QStringLiteral(" between ") + db::sql::text(connection, daterange::SqlDateTime(period.from))
+                        + QStringLiteral(" and ") + db::sql::text(connection, daterange::SqlDateTime(period.to));
+    if (period.auditState == daterange::AuditKept)
+        condition += QStringLiteral(" and KeepingAccountDate is not null");
+    else if (period.auditState == daterange::AuditNotKept)
+        condition += QStringLiteral(" and KeepingAccountDate is null");
+    if (user.viewself)
+        condition += QStringLiteral(" and Operator=") + db::sql::text(connection, user.UserName);
+    return QStringLiteral("select ") + SelectList(kListColumns, user, connection) + QStringLiteral(" from (select * from xsdhz where ")
+           + condition + QStringLiteral(") as tmpxsdhz ")
+           + QStringLiteral("left join person on tmpxsdhz.Saler=person.WorkingNO ")
+           + QStringLiteral("left join customer on tmpxsdhz.CustomerNO=customer.CustomerNO ")
+           + QStringLiteral("left join (") + kSizeTotals + QStringLiteral(") as sizes on sizes.VoucherNO=tmpxsdhz.VoucherNO ")
+           + QStringLiteral("where 1=1");
+}
+
+QString NoteDetailStatement(const db::Connection* connection, const QString& voucherNo, const RecUSER& user)
+{
+    return QStringLiteral("select ") + SelectList(kDetailColumns, user, connection)
+           + QStringLiteral(" from xsd left join wz on xsd.PartNumber=wz.PartNumber where xsd.VoucherNO=")
+           + db::sql::text(connection, voucherNo) + QStringLiteral(" order by xsd.No");
+}
+
+QList<std::pair<QString, QString>> NoteListQualifiedColumns(const RecUSER& user)
+{
+    QList<std::pair<QString, QString>> names;
+    for (const Column& c : kListColumns)
+        names.append({QLatin1String(c.field), SourceOf(c, user, nullptr)});
+    return names;
+}
+
+QStringList NoteListCountColumns()
+{
+    return {QStringLiteral("VoucherNO")};
+}
+
+QStringList NoteListSumColumns()
+{
+    return {QStringLiteral("TotalQuantity"), QStringLiteral("NoTaxTotalAmount"), QStringLiteral("TotalTax"),
+            QStringLiteral("TotalAmount"),   QStringLiteral("TotalCSize"),       QStringLiteral("TotalBSize"),
+            QStringLiteral("TotalGrossWeight"), QStringLiteral("TotalNetWeight")};
+}
+
+bool IsTotalsRow(const QString& voucherNo)
+{
+    const QString total = TextByKey(QStringLiteral("Total"));
+    return !total.isEmpty() && voucherNo.startsWith(total);
+}
+
+BatchAuditResult KeepAccounts(TDM& dm, int kind, const QStringList& voucherNos)
+{
+    BatchAuditResult result;
+    for (const QString& number : voucherNos) {
+        // Each note in a transaction of its own: a refused note leaves the others audited.
+        QString error;
+        if (KeepingAccount(dm, kind, number, &error))
+            result.audited.append(number);
+        else
+            result.failures.append({number, error.isEmpty() ? StorageText(QStringLiteral("KeepAccountFailed")) : error});
+    }
+    return result;
+}
+
+QString BatchAuditMessage(const BatchAuditResult& result)
+{
+    if (result.audited.isEmpty() && result.failures.size() == 1)
+        return result.failures.first().second;
+    QString text = FormatText(TextByKey(QStringLiteral("BatchAuditResult")),
+                              {QString::number(result.audited.size()), QString::number(result.failures.size())});
+    for (const auto& [number, reason] : result.failures)
+        text += u'\n' + number + QStringLiteral(": ") + reason;
+    return text;
+}
+
+double NoteInvoiceProposal(double invoiceAmount, double totalAmount)
+{
+    return ProposedInvoiceAmount(invoiceAmount, totalAmount);
+}
+
+bool EnsureNoteListIndexes(db::Connection& connection, QString* error)
+{
+    try {
+        const QString columns = connection.scalar(QStringLiteral(
+            "select group_concat(COLUMN_NAME order by SEQ_IN_INDEX) from information_schema.STATISTICS"
+            " where TABLE_SCHEMA=database() and TABLE_NAME='xsdhz' and INDEX_NAME='idx_xsdhz_customer'"));
+        if (columns.compare(QLatin1String("CustomerNO,SaleDate"), Qt::CaseInsensitive) == 0)
+            return true;
+        connection.exec(QStringLiteral("alter table xsdhz %1add index idx_xsdhz_customer (CustomerNO,SaleDate)")
+                            .arg(columns.isEmpty() ? QString() : QStringLiteral("drop index idx_xsdhz_customer, ")));
+        WriteLog(QStringLiteral("The customer index of the delivery notes now holds the sale date"));
+        return true;
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("EnsureNoteListIndexes ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
+        if (error)
+            *error = TDM::ShowDbError(e);
+        return false;
+    }
+}
