@@ -206,15 +206,7 @@ void TFrameDateTimeSearch::auditChanged()
 
 void TFrameDateTimeSearch::dateTypeChanged()
 {
-    if (m_updating)
-        return;
-    const int type = daterange::DateTypeForAudit(auditState(), dateType());
-    if (type != dateType()) {
-        const QSignalBlocker block(cboDateType);
-        cboDateType->setCurrentIndex(type);
-    }
-    m_dirty = true;
-    Q_EMIT changed();
+    auditChanged();  // the same rule holds whichever of the two boxes changed
 }
 
 void TFrameDateTimeSearch::rangeChanged()

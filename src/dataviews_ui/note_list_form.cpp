@@ -17,6 +17,7 @@
 #include "shell/selector_edit.h"
 #include "shell/multilanguage.h"
 #include "shell/ui_dialogs.h"
+#include "vouchers/voucher_invoice.h"
 #include "vouchers/delivery_note_window.h"
 #include "vouchers/invoice_input_dialog.h"
 #include "vouchers/voucher_report.h"
@@ -581,9 +582,13 @@ void TFrmXsdgl::btnInvoiceClick()
     proposal.date = values.value(QStringLiteral("InvoiceDate")).toDate();
     proposal.number = values.value(QStringLiteral("InvoiceNO")).toString();
     proposal.memo = values.value(QStringLiteral("InvoiceMemo")).toString();
-    proposal.amount = values.value(QStringLiteral("InvoiceAmount")).toDouble();
-    const double total = values.value(QStringLiteral("TotalAmount")).toDouble();
+    // The amounts come from the note itself: the rights may have the list read them as empty.
+    double total = 0;
     QString error;
+    if (!DM() || !StoredInvoiceAmounts(*DM(), nowVoucherType, number, &proposal.amount, &total, &error)) {
+        ui::Message(MessageKind::Warning, InformationTitle(), error, this);
+        return;
+    }
     switch (RunInvoiceRegistration(this, nowVoucherType, number, proposal, total, &error)) {
     case InvoiceOutcome::Recorded:
         refreshKeepingRow();

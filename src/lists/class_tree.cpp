@@ -6,6 +6,7 @@
 #include "core/db/sql.h"
 #include "core/log.h"
 #include "core/texts.h"
+#include "lists/item_record.h"
 
 #include <QHash>
 
@@ -29,6 +30,7 @@ const ClassListParams& itemsParams()
         QStringLiteral("HasChildClass"),
         QStringLiteral("ClassCannnotBeDeleteForGoods"),
         {{QStringLiteral("xsd"), QStringLiteral("PartNumber")}, {QStringLiteral("cus_wz"), QStringLiteral("PartNumber")}},
+        ItemOwnRowTables(),
     };
     return p;
 }

@@ -30,6 +30,18 @@ constexpr NamedBy kOwnRows[] = {{"uomtrans", "PartNumber"},    {"xsfs_wz", "Part
                                 {"saleprice_his", "partnumber"}, {"unitprice_his", "partnumber"}};
 constexpr NamedBy kUses[] = {{"cus_wz", "PartNumber"}, {"xsd", "PartNumber"}};
 
+}  // namespace
+
+QList<std::pair<QString, QString>> ItemOwnRowTables()
+{
+    QList<std::pair<QString, QString>> tables;
+    for (const NamedBy& n : kOwnRows)
+        tables.append({QLatin1String(n.table), QLatin1String(n.column)});
+    return tables;
+}
+
+namespace {
+
 QString codeIs(const db::Connection& c, const QString& column, const QString& code)
 {
     return id(column) + u'=' + db::sql::text(c, code);
@@ -209,6 +221,18 @@ ItemGridRows LoadItemUnits(db::Connection& connection, const QString& code, QStr
     }
 }
 
+QStringList HiddenItemPriceColumns(const ItemRights& rights)
+{
+    QStringList hidden;
+    if (rights.hidePurchase)
+        hidden.append(QStringLiteral("UnitPrice"));
+    if (rights.hideSelling)
+        hidden.append(QStringLiteral("SellingPrice"));
+    if (rights.hidePurchase || rights.hideSelling)
+        hidden.append(QStringLiteral("ProfitRate"));
+    return hidden;
+}
+
 bool LoadItem(db::Connection& connection, const QString& code, const ItemRights& rights, ItemData* data, QString* error)
 {
     try {
@@ -225,6 +249,8 @@ bool LoadItem(db::Connection& connection, const QString& code, const ItemRights&
         for (int i = 0; i < columns.size(); ++i)
             data->record.insert(columns[i], numbers.contains(columns[i]) ? QVariant(shortNumber(rs.value(i))) : QVariant(rs.text(i)));
         data->thumbnail = rs.value(columns.size()).toByteArray();
+        for (const QString& hidden : HiddenItemPriceColumns(rights))
+            data->record.insert(hidden, QVariant());
         data->photo.clear();
         data->photoChange = ItemPhoto::Keep;
         const QString key = codeIs(connection, QStringLiteral("PartNumber"), code);
@@ -253,9 +279,23 @@ bool LoadItem(db::Connection& connection, const QString& code, const ItemRights&
         for (QStringList& r : data->ways)
             for (int i = 1; i < 4; ++i)
                 r[i] = ShortestNumberText(num(r[i]));
+        // Hidden list prices never leave the database; a profit tells the purchase price.
+        auto clear = [](ItemGridRows& rows, std::initializer_list<int> columns) {
+            for (QStringList& r : rows)
+                for (int i : columns)
+                    r[i].clear();
+        };
+        if (rights.hideSelling) {
+            clear(data->customers, {2, 3, 4});
+            clear(data->ways, {1, 2, 3});
+            clear(data->promotions, {1, 2, 3});
+        } else if (rights.hidePurchase) {
+            clear(data->customers, {4});
+            clear(data->ways, {3});
+        }
         for (QStringList& r : data->promotions) {
             for (int i = 0; i < 3; ++i)
-                r[i] = ShortestNumberText(num(r[i]));
+                r[i] = r[i].isEmpty() ? r[i] : ShortestNumberText(num(r[i]));
             r[3] = ShortestNumberText(RoundHalfEven(ShownDiscount(num(r[3]), rights.reverseDiscount), 8));
             r[4] = r[4].left(10);
             r[5] = r[5].left(10);
@@ -341,15 +381,11 @@ ItemSaveResult SaveItem(db::Connection& connection, const ItemData& data, const 
         }
 
         QStringList columns = ItemRecordColumns();
-        // Prices the operator does not see are kept as stored.
-        if (!adding) {
-            if (rights.hidePurchase || rights.hideSelling)
-                columns.removeAll(QStringLiteral("ProfitRate"));
-            if (rights.hidePurchase)
-                columns.removeAll(QStringLiteral("UnitPrice"));
-            if (rights.hideSelling)
-                columns.removeAll(QStringLiteral("SellingPrice"));
-        }
+        // Prices the operator does not see are kept as stored (a new item takes them from the
+        // item it copies, else the table's defaults).
+        const QStringList hidden = HiddenItemPriceColumns(rights);
+        for (const QString& column : hidden)
+            columns.removeAll(column);
         const QStringList numbers = ItemNumberColumns();
         auto value = [&](const QString& column) -> QString {
             const QVariant v = data.record.value(column);
@@ -375,6 +411,14 @@ ItemSaveResult SaveItem(db::Connection& connection, const ItemData& data, const 
             }
             sql = QStringLiteral("insert into wz (%1) values (%2)").arg(names.join(u','), values.join(u','));
             connection.exec(sql);
+            if (!hidden.isEmpty() && !data.copiedFrom.trimmed().isEmpty()) {
+                QStringList sets;
+                for (const QString& column : hidden)
+                    sets.append(QStringLiteral("n.%1=o.%1").arg(id(column)));
+                sql = QStringLiteral("update wz n join wz o on o.PartNumber=%1 set %2 where n.PartNumber=%3")
+                          .arg(db::sql::text(connection, data.copiedFrom.trimmed()), sets.join(u','), db::sql::text(connection, code));
+                connection.exec(sql);
+            }
         } else {
             QStringList sets;
             for (const QString& column : columns)

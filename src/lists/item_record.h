@@ -37,6 +37,9 @@ struct ItemData {
     ItemGridRows units, customers, ways, promotions;
     ItemPhoto photoChange = ItemPhoto::Keep;
     QByteArray photo, thumbnail;  // for Replace
+    // A new item copied from this one: the prices the operator may not see are taken over from
+    // it on the server (he never had them).
+    QString copiedFrom;
 };
 
 // What the editor's operator may do and see.
@@ -49,9 +52,20 @@ struct ItemRights {
 };
 
 // Reads the item with its lists; false when it is gone, with the text in *error on a database
-// error. The photograph's thumbnail is read into `thumbnail` (the full picture is not).
+// error. The photograph's thumbnail is read into `thumbnail` (the full picture is not). Prices
+// the rights hide are read as empty: the purchase price and the profits with HidePrice; the
+// selling price, the profits and the list prices with HideSellingPrice.
 bool LoadItem(db::Connection& connection, const QString& code, const ItemRights& rights, ItemData* data,
               QString* error = nullptr);
+// The tables of an item's own rows (unit list, way-of-sale prices, promotions, attachments, price
+// histories) with the column naming the item: they go with the item, also when a whole class of
+// items is deleted.
+QList<std::pair<QString, QString>> ItemOwnRowTables();
+
+// The columns of the item row the rights hide: the purchase price with HidePrice, the selling
+// price with HideSellingPrice, the profit rate with either (it tells one price from the other).
+QStringList HiddenItemPriceColumns(const ItemRights& rights);
+
 // Reads only the unit list (the copy of a new item takes it from the copied one).
 ItemGridRows LoadItemUnits(db::Connection& connection, const QString& code, QString* error = nullptr);
 

@@ -195,6 +195,10 @@ TFrmWzInput::TFrmWzInput(const ItemRights& rights, const QString& code, const QS
         sgCus_wz->HideMoneyColumn({CusFc, CusPrice, CusProfit});
         sgxsfs_wz->HideMoneyColumn({WayFc, WayPrice, WayProfit});
         sgPromotion->HideMoneyColumn({ProFc, ProPrice, ProDiscount});
+        // The price lists are kept as stored for this operator: shown, not edited, so nothing
+        // typed into them is silently dropped on OK.
+        for (TImpStringgrid* grid : {sgCus_wz, sgxsfs_wz, sgPromotion})
+            grid->setEnabled(false);
     } else if (rights.hidePurchase) {
         sgCus_wz->HideMoneyColumn({CusProfit});
         sgxsfs_wz->HideMoneyColumn({WayProfit});
@@ -222,6 +226,7 @@ TFrmWzInput::TFrmWzInput(const ItemRights& rights, const QString& code, const QS
         if (!copyFrom.isEmpty() && DM()) {
             ItemData copied;
             if (LoadItem(DM()->dmglobal, copyFrom, rights, &copied)) {
+                m_copiedFrom = copyFrom;
                 for (const char* column : {"Name", "Specification", "description1", "description2", "description3", "Unit",
                                            "UnitPrice", "SellingPrice", "TaxRate", "ProfitRate", "RoyaltyType", "RoyaltyBase",
                                            "RoyaltyRate", "SupplierNO", "Memo", "PYCode"})
@@ -317,6 +322,11 @@ void TFrmWzInput::fillFromRecord(const ListRowValues& r)
     EdtUnitPrice->setText(text("UnitPrice"));
     EdtSellingPrice->setText(text("SellingPrice"));
     EdtProfitRate->setText(text("ProfitRate"));
+    // What the rights hide was never read; the boxes say so.
+    for (const QString& hidden : HiddenItemPriceColumns(m_rights))
+        for (auto [box, column] : {std::pair{EdtUnitPrice, "UnitPrice"}, {EdtSellingPrice, "SellingPrice"}, {EdtProfitRate, "ProfitRate"}})
+            if (hidden == QLatin1String(column))
+                box->setText(QStringLiteral("*****"));
     cboRoyaltyType->setCurrentIndex(qBound(0, text("RoyaltyType").toInt(), 3));
     EdtRoyaltyBase->setText(text("RoyaltyBase"));
     EdtRoyaltyRate->setText(text("RoyaltyRate"));
@@ -1005,6 +1015,7 @@ ItemData TFrmWzInput::input() const
     d.customers = gridRows(sgCus_wz);
     d.ways = gridRows(sgxsfs_wz);
     d.promotions = gridRows(sgPromotion);
+    d.copiedFrom = m_copiedFrom;
     return d;
 }
 

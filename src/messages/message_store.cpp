@@ -267,7 +267,7 @@ bool SendMessage(TDM& dm, const OutgoingMessage& message, SendOutcome* outcome, 
     }
     if (!message.broadcast && receivers.size() != 1)
         return fail(error, context, text(QStringLiteral("plsinputreceiver")));
-    if (receivers.isEmpty())
+    if (!message.broadcast && receivers.isEmpty())
         return fail(error, context, text(QStringLiteral("msgnoreceivers")));
 
     // The files: missing ones are skipped, the others must be readable and within the limit the
@@ -293,25 +293,25 @@ bool SendMessage(TDM& dm, const OutgoingMessage& message, SendOutcome* outcome, 
                               QString::number(double(limit) / (1024 * 1024), 'f', 1)}));
     try {
         db::Connection& c = dm.dmglobal;
-        // Receivers are checked against the operators as they are now: one deleted since the
-        // list was filled is refused by name, before anything is written.
-        {
-            QList<qint64> wanted;
-            for (int id : receivers)
-                wanted.append(id);
-            db::ResultSet rs = c.query(QStringLiteral("select ID from `user` where ID in %1").arg(db::sql::list(wanted)));
-            QSet<int> existing;
-            while (rs.next())
-                existing.insert(int(rs.toInt64(0)));
-            for (int id : receivers)
-                if (!existing.contains(id))
-                    return fail(error, context, text(QStringLiteral("msgreceivergone"), {QString::number(id)}));
-        }
         const QString title = db::sql::text(c, message.title);
         const QString body = db::sql::text(c, message.body);
         const QString sender = db::sql::number(message.senderId);
 
         db::Transaction transaction(c);
+        // Receivers as the operators are now, read in the transaction that delivers: a broadcast
+        // goes to everybody there is (an operator deleted since the dialog opened is left out,
+        // one added is reached); a named receiver deleted meanwhile is refused by number.
+        if (message.broadcast) {
+            receivers.clear();
+            db::ResultSet rs = c.query(QStringLiteral("select ID from `user` where ID<>%1 order by ID lock in share mode").arg(sender));
+            while (rs.next())
+                receivers.append(int(rs.toInt64(0)));
+            if (receivers.isEmpty())
+                return fail(error, context, text(QStringLiteral("msgnoreceivers")));
+        } else if (c.scalar(QStringLiteral("select count(*) from `user` where ID=%1 lock in share mode").arg(db::sql::number(receivers.first())))
+                   == QLatin1String("0")) {
+            return fail(error, context, text(QStringLiteral("msgreceivergone"), {QString::number(receivers.first())}));
+        }
         QStringList firstKeys;  // the rows of the first receiver, which the others' copies read
         for (int r = 0; r < receivers.size(); ++r) {
             c.exec(QStringLiteral("insert into inbox (OwnerID,SenderID,title,`datetime`,`read`,body) values "
@@ -323,9 +323,11 @@ bool SendMessage(TDM& dm, const OutgoingMessage& message, SendOutcome* outcome, 
                 const QString key = attachmentKey(i);
                 if (r == 0) {
                     QFile file(files[i].path);
-                    if (!file.open(QIODevice::ReadOnly))
+                    if (!file.open(QIODevice::ReadOnly)) {
+                        outcome->inboxIds.clear();  // rolled back with the transaction
                         return fail(error, context,
                                     text(QStringLiteral("attachreadfailed"), {files[i].path, file.errorString()}));
+                    }
                     c.execWithBlob(QStringLiteral("insert into attachments_inbox (AttID,ID,FileName,FileBody) values "
                                                   "(%1,%2,%3,?)")
                                        .arg(db::sql::text(c, key), db::sql::number(id), db::sql::text(c, files[i].name)),
@@ -388,4 +390,33 @@ OpenCheck ExtractMessageAttachment(TDM& dm, MessageBox box, int ownerId, const Q
     }
     *path = target;
     return OpenCheck::Ready;
+}
+
+bool EnsureMessageAttachmentKeys(db::Connection& connection, QString* error)
+{
+    try {
+        for (const char* name : {"attachments_inbox", "attachments_outbox"}) {
+            const QString table = QLatin1String(name);
+            const QString where = QStringLiteral(" where TABLE_SCHEMA=database() and TABLE_NAME=") + db::sql::text(connection, table);
+            if (connection.scalar(QStringLiteral("select count(*) from information_schema.TABLES") + where) == QLatin1String("0"))
+                continue;  // no message tables at all: nothing to mend
+            if (connection.scalar(QStringLiteral("select count(*) from information_schema.COLUMNS") + where
+                                  + QStringLiteral(" and COLUMN_NAME='AttID'"))
+                != QLatin1String("0"))
+                continue;
+            // The copying ALTER evaluates the default for every stored row: each file gets a key.
+            const bool hasPrimary = connection.scalar(QStringLiteral("select count(*) from information_schema.TABLE_CONSTRAINTS") + where
+                                                      + QStringLiteral(" and CONSTRAINT_TYPE='PRIMARY KEY'"))
+                                    != QLatin1String("0");
+            connection.exec(QStringLiteral("alter table %1 add column AttID char(36) not null default uuid() first, %2 (AttID)")
+                                .arg(db::sql::identifier(table), hasPrimary ? QStringLiteral("add unique key uk_attid") : QStringLiteral("add primary key")));
+            WriteLog(QStringLiteral("Message files of %1 got their own keys").arg(table));
+        }
+        return true;
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("EnsureMessageAttachmentKeys ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
+        if (error)
+            *error = TDM::ShowDbError(e);
+        return false;
+    }
 }

@@ -85,6 +85,12 @@ struct SendOutcome {
 // and then delivers everything in one transaction.
 bool SendMessage(TDM& dm, const OutgoingMessage& message, SendOutcome* outcome, QString* error);
 
+// A company database made by older programs keeps message files without a key of their own
+// (only the message's ID and the name); the platform opens, saves and deletes files by that key.
+// Adds it where it is missing (a fresh uuid for every stored file), once, at the start. False
+// with the reason logged (the platform then fails on files with a message, nothing else).
+bool EnsureMessageAttachmentKeys(db::Connection& connection, QString* error = nullptr);
+
 // The attachment `key` of the owner's message written to `target` (replaced whole or not at all).
 bool SaveMessageAttachment(TDM& dm, MessageBox box, int ownerId, const QString& key, const QString& target,
                            QString* error);

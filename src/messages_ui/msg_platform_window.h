@@ -32,6 +32,9 @@ public:
     MessageListModel* shownModel() const;
     // Shows a box (as its toggle button does) and selects its first message.
     void showBox(MessageBox box);
+    // The main window brought the open platform to the front again (its counter button or menu):
+    // the box in front is read again, so new messages the counter told of are listed.
+    Q_INVOKABLE void WindowReopened() { showBox(shownBox()); }
     // The header of a list was clicked: sorts by that column, flipping the direction.
     void sortByColumn(int column);
     void selectAll();

@@ -526,6 +526,10 @@ QWidget* TFrmMain::OpenChild(const QString& actionName)
     }
     if (QMdiSubWindow* open = entry->newEachTime ? nullptr : findWorkWindow(entry->className)) {
         m_mdiArea->setActiveSubWindow(open);
+        // A window that wants to know it was asked for again offers WindowReopened (the message
+        // platform reads its box again); the others have nothing to do.
+        if (open->widget()->metaObject()->indexOfMethod("WindowReopened()") >= 0)
+            QMetaObject::invokeMethod(open->widget(), "WindowReopened");
         return open->widget();
     }
     QWidget* window = nullptr;

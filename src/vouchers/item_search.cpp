@@ -4,6 +4,7 @@
 #include "core/db/sql.h"
 #include "core/keyword_search.h"
 #include "core/log.h"
+#include "core/rec_user.h"
 
 namespace {
 
@@ -17,9 +18,16 @@ QString ItemSearchCondition(const QString& text)
                                          "wz.description2", "wz.description3", "wz.unitprice",      "wz.sellingprice",
                                          "wz.unit",         "wz.ProducingArea", "wz.supplierno",    "gfdw.cropname",
                                          "wz.Memo",         "wz.PYCode"};
+    // A price the operator may not see is not searched either: typing numbers until a row
+    // appears would tell it.
+    const RecUSER& user = CurrentUser();
     QList<SearchColumn> columns;
-    for (const char* f : fields)
-        columns.append(SearchColumn{QLatin1String(f), db::FieldKind::Text, true});
+    for (const char* f : fields) {
+        const QLatin1String field(f);
+        if ((user.HidePrice && field == QLatin1String("wz.unitprice")) || (user.HideSellingPrice && field == QLatin1String("wz.sellingprice")))
+            continue;
+        columns.append(SearchColumn{field, db::FieldKind::Text, true});
+    }
     // Every column is compared as text, so a typed number also finds prices that contain it.
     return BuildKeywordSearch(columns, text).WCondition;
 }

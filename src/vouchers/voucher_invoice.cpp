@@ -1,6 +1,7 @@
 #include "vouchers/voucher_invoice.h"
 
 #include "core/db/sql.h"
+#include "core/log.h"
 #include "core/number_text.h"
 #include "core/rec_user.h"
 #include "core/settings.h"
@@ -54,6 +55,29 @@ bool RecordInvoice(TDM& dm, int kind, const QString& voucherNo, const InvoiceReg
                              "where VoucherNO=%2")
                   .arg(db::sql::identifier(table), db::sql::text(c, voucherNo.trimmed()));
     return dm.ExecSQL(sql, error);
+}
+
+bool StoredInvoiceAmounts(TDM& dm, int kind, const QString& voucherNo, double* registered, double* total, QString* error)
+{
+    QMutexLocker locker(&dm.mutex);
+    db::Connection& c = dm.dmglobal;
+    try {
+        db::ResultSet rs = c.query(QStringLiteral("select InvoiceAmount,TotalAmount from %1 where VoucherNO=%2")
+                                       .arg(db::sql::identifier(VoucherHeaderTable(kind)), db::sql::text(c, voucherNo.trimmed())));
+        if (!rs.next()) {
+            if (error)
+                *error = u'\'' + voucherNo.trimmed() + u'\'' + StorageText(QStringLiteral("VoucherNotExist"));
+            return false;
+        }
+        *registered = rs.toDouble(0);
+        *total = rs.toDouble(1);
+        return true;
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("StoredInvoiceAmounts ") + e.message());
+        if (error)
+            *error = TDM::ShowDbError(e);
+        return false;
+    }
 }
 
 double ProposedInvoiceAmount(double registeredAmount, double totalAmount)

@@ -23,6 +23,12 @@ bool MayRecordInvoice(TDM& dm, int kind, const QString& voucherNo, QString* erro
 // date removes a registration: no type, date, number or memo, amount 0.
 bool RecordInvoice(TDM& dm, int kind, const QString& voucherNo, const InvoiceRegistration& invoice, QString* error);
 
+// The note's registered invoice amount and its total as stored, for proposing the amount where
+// the caller holds no amounts (a list whose amount columns the rights hide reads them as empty:
+// proposing from those would register 0 over an amount registered earlier). False with the
+// reason when the note cannot be read.
+bool StoredInvoiceAmounts(TDM& dm, int kind, const QString& voucherNo, double* registered, double* total, QString* error);
+
 // The amount proposed for a registration: the registered amount, or the note's total when none.
 double ProposedInvoiceAmount(double registeredAmount, double totalAmount);
 

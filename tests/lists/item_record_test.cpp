@@ -5,6 +5,7 @@
 #include "core/db/sql.h"
 #include "core/texts.h"
 #include "lists/item_prices.h"
+#include "lists/class_tree.h"
 #include "lists/item_record.h"
 #include "support/test_env.h"
 
@@ -291,8 +292,15 @@ TEST_F(ItemRecordTest, HiddenPricesStayAsStored)
     const QString code = QStringLiteral("0202000000002");
     ItemData d;
     ASSERT_TRUE(LoadItem(c(), code, blind, &d));
-    d.record[QStringLiteral("UnitPrice")] = QString();
-    d.record[QStringLiteral("SellingPrice")] = QString();
+    // Nothing hidden leaves the database, not even for the editor's read-only boxes.
+    for (const char* column : {"UnitPrice", "SellingPrice", "ProfitRate"})
+        EXPECT_TRUE(d.record.value(QLatin1String(column)).toString().isEmpty()) << column;
+    for (const QStringList& r : d.customers)
+        EXPECT_EQ(r.mid(2), QStringList({QString(), QString(), QString()}));
+    for (const QStringList& r : d.ways)
+        EXPECT_EQ(r.mid(1), QStringList({QString(), QString(), QString()}));
+    d.record[QStringLiteral("UnitPrice")] = QStringLiteral("*****");
+    d.record[QStringLiteral("SellingPrice")] = QStringLiteral("*****");
     d.customers.clear();
     d.ways.clear();
     d.record[QStringLiteral("Name")] = QStringLiteral("renamed");
@@ -300,6 +308,33 @@ TEST_F(ItemRecordTest, HiddenPricesStayAsStored)
     EXPECT_EQ(count("select count(*) from wz where PartNumber='0202000000002' and UnitPrice=5.8 and SellingPrice=11.5 and Name='renamed'"), 1);
     EXPECT_EQ(rowsOf("cus_wz", code), 1);
     EXPECT_EQ(rowsOf("xsfs_wz", code), 1);
+
+    // A new item copied by this operator takes the hidden prices over on the server.
+    ItemData copy = item(QStringLiteral("T0010"), QStringLiteral("copy"));
+    copy.record[QStringLiteral("UnitPrice")] = QStringLiteral("*****");
+    copy.record[QStringLiteral("SellingPrice")] = QStringLiteral("*****");
+    copy.customers.clear();
+    copy.ways.clear();
+    copy.promotions.clear();
+    copy.copiedFrom = code;
+    ASSERT_TRUE(SaveItem(c(), copy, QString(), blind).ok());
+    EXPECT_EQ(count("select count(*) from wz where PartNumber='T0010' and UnitPrice=5.8 and SellingPrice=11.5"), 1);
+}
+
+// Deleting the items of a class takes their own rows along, as deleting one item does: a later
+// item given a freed code must not inherit its unit list, prices or files.
+TEST_F(ItemRecordTest, DeletingAClassesItemsTakesTheirOwnRows)
+{
+    ItemData d = item(QStringLiteral("T0011"), QStringLiteral("x"));
+    d.customers.clear();
+    d.record[QStringLiteral("ClassificationCode")] = QStringLiteral("0101000000");
+    ASSERT_TRUE(SaveItem(c(), d, QString(), rights).ok());
+    c().exec(QStringLiteral("insert into attachments (partnumber,FileName,FileBody) values ('T0011','a.txt','x')"));
+    ASSERT_GT(rowsOf("uomtrans", QStringLiteral("T0011")), 0);
+    const ClassResult r = ClassTree(c(), ClassListKind::Items).deleteMembers(QStringLiteral("0101000000"), QStringLiteral("Administrator"));
+    ASSERT_TRUE(r.message.isEmpty() || r.kept > 0) << r.message.toStdString();
+    for (const char* table : {"wz", "uomtrans", "xsfs_wz", "promotion_wz", "attachments"})
+        EXPECT_EQ(rowsOf(table, QStringLiteral("T0011")), 0) << table;
 }
 
 }  // namespace

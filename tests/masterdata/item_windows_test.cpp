@@ -267,6 +267,27 @@ TEST_F(ItemWindowsTest, FailedSaveKeepsTheEditorAndStoresNothing)
     EXPECT_EQ(count(QStringLiteral("select count(*) from cus_wz where PartNumber='T200'")), 0);
 }
 
+// An operator who may not see prices gets none of them into the editor, and the price lists he
+// cannot save are not offered for editing (they were edited, then silently dropped on OK).
+TEST_F(ItemWindowsTest, HiddenPricesAreNeitherShownNorOfferedForEditing)
+{
+    ItemRights rights;
+    rights.edit = rights.hidePurchase = rights.hideSelling = true;
+    TFrmWzInput e(rights, QStringLiteral("0202000000002"), QString(), QString(), QString());
+    for (QLineEdit* box : {e.EdtUnitPrice, e.EdtSellingPrice, e.EdtProfitRate}) {
+        EXPECT_EQ(box->text(), QStringLiteral("*****")) << box->objectName().toStdString();
+        EXPECT_TRUE(box->isReadOnly());
+    }
+    for (TImpStringgrid* grid : {e.sgCus_wz, e.sgxsfs_wz, e.sgPromotion})
+        EXPECT_FALSE(grid->isEnabled()) << grid->objectName().toStdString();
+    EXPECT_TRUE(e.sgUOMTrans->isEnabled()) << "the unit list holds no price";
+    e.cboName->setCurrentText(QStringLiteral("renamed"));
+    e.accept();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wz where PartNumber='0202000000002' and UnitPrice=5.8 and SellingPrice=11.5"
+                                   " and Name='renamed'")),
+              1);
+}
+
 TEST_F(ItemWindowsTest, EditorTextsFitInEitherLanguage)
 {
     const QString out = qEnvironmentVariable("SONGDA_RENDER_DIR");

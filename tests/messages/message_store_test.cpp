@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -166,8 +168,6 @@ TEST_F(MessageStore, RefusedMessagesWriteNothing)
         {"a title of spaces", {2}, false, QStringLiteral("   "), "plsinputtitle"},
         {"no receiver", {}, false, QStringLiteral("t"), "plsinputreceiver"},
         {"an operator deleted since", {9}, false, QStringLiteral("t"), "msgreceivergone"},
-        {"a broadcast with one gone among them", {2, 9, 4}, true, QStringLiteral("t"), "msgreceivergone"},
-        {"a broadcast to oneself only", {1}, true, QStringLiteral("t"), "msgnoreceivers"},
     };
     for (const auto& c : cases) {
         OutgoingMessage m;
@@ -183,6 +183,51 @@ TEST_F(MessageStore, RefusedMessagesWriteNothing)
                                                                                                  << error.toStdString();
         EXPECT_EQ(rows("inbox") + rows("attachments_inbox") + rows("outbox"), 0) << c.what;
     }
+}
+
+// A broadcast goes to the operators there are when it is sent: the dialog's list may name one
+// deleted since (the send would otherwise fail again at every try) or miss one added since.
+TEST_F(MessageStore, ABroadcastReachesTheOperatorsThereAreWhenItIsSent)
+{
+    OutgoingMessage m;
+    m.senderId = 1;
+    m.broadcast = true;
+    m.receivers = {2, 9, 4};  // as the dialog listed them: 9 deleted since, 3 and 5 not listed
+    m.title = QStringLiteral("t");
+    SendOutcome outcome;
+    QString error;
+    ASSERT_TRUE(SendMessage(dm, m, &outcome, &error)) << error.toStdString();
+    EXPECT_EQ(company.connection().scalar(QStringLiteral("select group_concat(OwnerID order by OwnerID) from inbox")),
+              QStringLiteral("2,3,4,5"));
+    // Nobody else left: refused, nothing written.
+    company.connection().exec(QStringLiteral("delete from inbox"));
+    company.connection().exec(QStringLiteral("delete from `user` where ID<>1"));
+    EXPECT_FALSE(SendMessage(dm, m, &outcome, &error));
+    EXPECT_TRUE(error.startsWith(TextByKey(QStringLiteral("msgnoreceivers")).section(u'%', 0, 0))) << error.toStdString();
+    EXPECT_EQ(rows("inbox"), 0);
+}
+
+// Files stored by older programs have no key of their own: each gets one at the start, and the
+// platform lists and saves them.
+TEST_F(MessageStore, FilesOfAnOlderDatabaseGetTheirKeysAtTheStart)
+{
+    sql("drop table attachments_inbox");
+    sql("create table attachments_inbox (ID int not null, FileName varchar(255), FileBody longblob)");
+    sql("insert into inbox (ID,OwnerID,SenderID,title,`datetime`,`read`,body) values (40,1,2,'old',now(),0,'b')");
+    sql("insert into attachments_inbox values (40,'a.txt','first'),(40,'b.txt','second')");
+    QString error;
+    ASSERT_TRUE(EnsureMessageAttachmentKeys(company.connection(), &error)) << error.toStdString();
+    ASSERT_TRUE(EnsureMessageAttachmentKeys(company.connection(), &error)) << "a second start changes nothing";
+    EXPECT_EQ(count(QStringLiteral("select count(distinct AttID) from attachments_inbox")), 2);
+    MessageContent content;
+    ASSERT_TRUE(ReadMessage(dm, MessageBox::Inbox, 1, 40, &content, &error)) << error.toStdString();
+    ASSERT_EQ(content.attachments.size(), 2);
+    const QString target = work.filePath(QStringLiteral("b-copy.txt"));
+    const auto second = std::find_if(content.attachments.begin(), content.attachments.end(),
+                                     [](const auto& a) { return a.fileName == QLatin1String("b.txt"); });
+    ASSERT_NE(second, content.attachments.end());
+    ASSERT_TRUE(SaveMessageAttachment(dm, MessageBox::Inbox, 1, second->key, target, &error)) << error.toStdString();
+    EXPECT_EQ(readAll(target), QByteArray("second"));
 }
 
 TEST_F(MessageStore, AMissingAttachmentIsSkippedAndTheMessageStillArrives)

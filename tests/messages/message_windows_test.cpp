@@ -193,6 +193,18 @@ TEST_F(MessagePlatform, TwoOperatorsExchangeAMessageWithFiles)
     EXPECT_EQ(platform->shownModel()->index(0, 2).data().toString(), QStringLiteral("Re:the truck for note 0123 is late"));
     EXPECT_EQ(platform->MemoMsgView->toPlainText(), QStringLiteral("thanks, the customer knows"));
     EXPECT_FALSE(platform->PanelAttach->isVisibleTo(platform));
+
+    // A message arriving while the platform is open: the counter button brings it to the front
+    // and the list shows the new message too.
+    OutgoingMessage late;
+    late.senderId = 2;
+    late.receivers = {1};
+    late.title = QStringLiteral("one more");
+    SendOutcome outcome;
+    ASSERT_TRUE(SendMessage(dm, late, &outcome, &error)) << error.toStdString();
+    main.runAction(QStringLiteral("messages"));
+    EXPECT_EQ(platformWindows(main), 1);
+    EXPECT_EQ(platform->shownModel()->rowCount(), 2);
     platform->close();
 }
 

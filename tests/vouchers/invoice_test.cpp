@@ -63,6 +63,21 @@ TEST_F(InvoiceRegistrationTest, RefusesWithoutTheRightAndForAMissingNote)
     EXPECT_EQ(error, QStringLiteral("'XS-404'") + TextByKey(QStringLiteral("VoucherNotExist")));
 }
 
+// A list that may not show amounts proposes from the stored ones, so registering an invoice
+// keeps an amount registered earlier.
+TEST_F(InvoiceRegistrationTest, StoredAmountsAreReadFromTheNote)
+{
+    company.connection().exec(QStringLiteral("update xsdhz set InvoiceAmount=123 where VoucherNO='XS-1'"));
+    double registered = -1, total = -1;
+    QString error;
+    ASSERT_TRUE(StoredInvoiceAmounts(dm, kDeliveryNote, QStringLiteral(" XS-1 "), &registered, &total, &error)) << error.toStdString();
+    EXPECT_EQ(registered, 123);
+    EXPECT_EQ(total, 117);
+    EXPECT_EQ(ProposedInvoiceAmount(registered, total), 123);
+    EXPECT_FALSE(StoredInvoiceAmounts(dm, kDeliveryNote, QStringLiteral("XS-404"), &registered, &total, &error));
+    EXPECT_EQ(error, QStringLiteral("'XS-404'") + TextByKey(QStringLiteral("VoucherNotExist")));
+}
+
 TEST(InvoiceAmount, ProposalAndParsing)
 {
     EXPECT_EQ(ProposedInvoiceAmount(0, 117), 117);

@@ -155,6 +155,22 @@ TEST_F(ItemPicker, RestrictedOperatorsSeeMaskedPricesAndConfidentialItems)
     }
 }
 
+// A price the operator may not see cannot be found by typing numbers until a row appears.
+TEST_F(ItemPicker, HiddenPricesAreNotSearched)
+{
+    const struct {
+        bool hideSelling, hidePurchase;
+        bool sellingSearched, purchaseSearched;
+    } cases[] = {{false, false, true, true}, {true, false, false, true}, {false, true, true, false}, {true, true, false, false}};
+    for (const auto& c : cases) {
+        CurrentUser().HideSellingPrice = c.hideSelling;
+        CurrentUser().HidePrice = c.hidePurchase;
+        const QString condition = ItemSearchCondition(QStringLiteral("0.1")).toLower();
+        EXPECT_EQ(condition.contains(QStringLiteral("sellingprice")), c.sellingSearched) << condition.toStdString();
+        EXPECT_EQ(condition.contains(QStringLiteral("unitprice")), c.purchaseSearched) << condition.toStdString();
+    }
+}
+
 TEST_F(ItemPicker, OneFittingItemNeedsNoWindow)
 {
     // A window that should not appear is closed and remembered.

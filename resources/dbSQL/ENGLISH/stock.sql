@@ -643,7 +643,7 @@ CREATE TABLE `outbox` (
   KEY `idx_outbox_owner` (`OwnerID`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
--- Files of inbox messages. ID is the message's ID. The rows are inserted with LAST_INSERT_ID() of the message, so the row key must not be an auto-increment column.
+-- Files of inbox messages. ID is the message's ID (read back from the message's insert); AttID is the file's own key.
 DROP TABLE IF EXISTS `attachments_inbox`;
 CREATE TABLE `attachments_inbox` (
   `AttID` char(36) NOT NULL DEFAULT uuid(),
@@ -654,7 +654,7 @@ CREATE TABLE `attachments_inbox` (
   KEY `idx_attachments_inbox_message` (`ID`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
--- Files of outbox messages. ID is the message's ID. The rows are inserted with LAST_INSERT_ID() of the message, so the row key must not be an auto-increment column.
+-- Files of outbox messages. ID is the message's ID (read back from the message's insert); AttID is the file's own key.
 DROP TABLE IF EXISTS `attachments_outbox`;
 CREATE TABLE `attachments_outbox` (
   `AttID` char(36) NOT NULL DEFAULT uuid(),
