@@ -300,7 +300,7 @@ bool AddToHistory(IniFile& ini, const QString& section, const QString& combinati
 
 void WriteColumnWidths(IniFile& ini, const QString& viewSection, const Choice& choice)
 {
-    const auto key = [](const QString& field) { return QStringLiteral("DBGrid1.") + field + QStringLiteral(".Width"); };
+    const auto key = [](const QString& field) { return QStringLiteral("DBGrid1.%1.Width").arg(field); };
     for (const QString& field : Columns())
         ini.writeInteger(viewSection, key(field), -1);
     for (int i : choice.sums)
