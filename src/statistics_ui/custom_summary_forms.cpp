@@ -1,6 +1,7 @@
 #include "statistics_ui/custom_summary_forms.h"
 
 #include "core/app_paths.h"
+#include "core/db/result_set.h"
 #include "core/ini_file.h"
 #include "core/log.h"
 #include "core/rec_user.h"
@@ -97,8 +98,8 @@ TBaseFLSearchForm::TBaseFLSearchForm(QWidget* parent) : TBaseModalInputForm(pare
             addToFavourites();
         else if (a->objectName() == QLatin1String("MenuItemEditFav"))
             editFavourites();
-        else if (!a->toolTip().isEmpty())
-            applyCombination(a->data().toString());
+        else
+            applyCombination(a->data().toString());  // a favourite without combination does nothing
     });
     connect(PopupMenuHis, &QMenu::triggered, this, [this](QAction* a) { applyCombination(a->text()); });
 }

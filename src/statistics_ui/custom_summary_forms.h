@@ -8,6 +8,9 @@
 #include "shell/base_form.h"
 #include "statistics/custom_summary.h"
 
+#include <functional>
+
+class IniFile;
 class QLabel;
 class QListWidget;
 class QMenu;

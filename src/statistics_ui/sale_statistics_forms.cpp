@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -23,6 +24,8 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace {
 

@@ -115,7 +115,7 @@ QList<salestats::ChartPoint> TStatChart::drawnPoints() const
                 for (int i = 0; i < set->count(); ++i)
                     points.append({axis ? axis->at(i) : QString(), set->at(i)});
         } else if (auto* line = qobject_cast<QLineSeries*>(s)) {
-            const auto* axis = qobject_cast<QCategoryAxis*>(m_chart->axes(Qt::Horizontal).value(0));
+            auto* axis = qobject_cast<QCategoryAxis*>(m_chart->axes(Qt::Horizontal).value(0));
             const QStringList labels = axis ? axis->categoriesLabels() : QStringList();
             for (int i = 0; i < line->count(); ++i)
                 points.append({labels.value(i), line->at(i).y()});
