@@ -293,7 +293,20 @@ void Tfrmshowsaleflhz::setChoice(const customsummary::Choice& choice, const QStr
     m_captionSuffix = captionSuffix;
     query().setGroupBy(customsummary::GroupBy(choice));
     FBaseSQLStr.clear();
-    setWindowTitle(windowTitle() + QStringLiteral("    ") + captionSuffix);
+    applyCaptionSuffix();
+}
+
+void Tfrmshowsaleflhz::applyCaptionSuffix()
+{
+    const QString tail = QStringLiteral("    ") + m_captionSuffix;
+    if (!m_captionSuffix.isEmpty() && !windowTitle().endsWith(tail))
+        setWindowTitle(windowTitle() + tail);
+}
+
+void Tfrmshowsaleflhz::FormShow()
+{
+    TBaseDataViewForm::FormShow();
+    applyCaptionSuffix();  // the language file's caption was set as the window was first shown
 }
 
 void Tfrmshowsaleflhz::BuildBaseSQL()
@@ -308,6 +321,7 @@ void Tfrmshowsaleflhz::BuildBaseSQL()
 
 void Tfrmshowsaleflhz::AfterOpen()
 {
+    applyCaptionSuffix();  // the first columns' titles came with the language file's caption
     // The label is the first visible text column; grouped by dates only there is none.
     QString label;
     for (int i = 0; i < DBGrid1->columnCount() && label.isEmpty(); ++i) {
@@ -348,6 +362,7 @@ void Tfrmshowsaleflhz::refreshChart()
 void Tfrmshowsaleflhz::LanguageChanged()
 {
     TBaseDataViewForm::LanguageChanged();
+    applyCaptionSuffix();
     PageControl->setTabText(0, TextByKey(QStringLiteral("ChartTabGrid")));
     PageControl->setTabText(1, TextByKey(QStringLiteral("ChartTabChart")));
     Chart->retranslate();

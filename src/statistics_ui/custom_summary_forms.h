@@ -65,8 +65,11 @@ public:
 protected:
     void BuildBaseSQL() override;
     void AfterOpen() override;
+    void FormShow() override;
 
 private:
+    // The caption of the language file followed by the chosen grouping.
+    void applyCaptionSuffix();
     customsummary::Choice m_choice;
     QString m_captionSuffix;
 };

@@ -150,7 +150,7 @@ TEST_F(StatisticsWindowTest, CustomerItemSummaryDrillsDownByCustomerAndItem)
     summary.show();
     QApplication::processEvents();
     lastMonth(&summary);
-    EXPECT_EQ(summary.Query1->rowCount(), 4);
+    EXPECT_EQ(summary.Query1->rowCount(), 3);  // C1 with P1 and P2, C2 with P1
     const int row = [&] {
         const QStringList customers = column(&summary, "CustomerNO"), parts = column(&summary, "PartNumber");
         for (int r = 0; r < customers.size(); ++r)
@@ -190,7 +190,7 @@ TEST_F(StatisticsWindowTest, CustomSummaryFromAFavouriteAndChartsInBothLanguages
     view->resize(1280, 720);
     QApplication::processEvents();
     lastMonth(view);
-    EXPECT_TRUE(view->windowTitle().endsWith(QStringLiteral("    客户")));
+    EXPECT_TRUE(view->windowTitle().endsWith(QStringLiteral("    客户"))) << view->windowTitle().toStdString();
     // The result equals the lines summed by customer here: C1 22.6+5.65+22.6, C2 33.9.
     const QStringList customers = column(view, "CustomerNO");
     const QStringList amounts = column(view, "ActualAmount");
