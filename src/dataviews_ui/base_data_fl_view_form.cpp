@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -26,6 +28,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -88,6 +91,8 @@ TBaseDataFLViewForm::TBaseDataFLViewForm(QWidget* parent, bool openQueryWhenShow
     ScrollBox1->setWidget(Image1);
     ScrollBox1->setWidgetResizable(true);
     ScrollBox1->hide();
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->installEventFilter(this);
     SplitterAttach = new QSplitter(Qt::Vertical, Splitter2);
     SplitterAttach->setObjectName(QStringLiteral("SplitterAttach"));
     PanelAttachments = new QWidget(SplitterAttach);
@@ -299,6 +304,19 @@ void TBaseDataFLViewForm::itemRowChanged()
     }
     PanelAttachHeader->setText(FormatText(TextByKey(QStringLiteral("attach")), {QString::number(files.size())}));
     SplitterAttach->show();
+}
+
+bool TBaseDataFLViewForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on the photograph opens the whole picture in the desktop's viewer.
+    if (watched == Image1 && event->type() == QEvent::MouseButtonRelease && !m_shownPart.isEmpty()) {
+        QString file;
+        if (SaveBlobToFile(QStringLiteral("wz"), QStringLiteral("PartNumber"), m_shownPart, &file, QStringLiteral("Photograph"),
+                           PictureViewBaseName(m_shownPart)))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        return true;
+    }
+    return TBaseDataViewForm::eventFilter(watched, event);
 }
 
 void TBaseDataFLViewForm::LanguageChanged()

@@ -46,6 +46,7 @@ public:
 protected:
     void prepareShow() override;
     bool FormCloseQuery() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The current row changed: its item's photograph and attachments.
     void itemRowChanged();
 

@@ -37,6 +37,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -401,7 +403,7 @@ protected:
 
 TEST_F(NoteListWindowTest, ItemClassTreeFiltersTheViewLazilyAndBySearch)
 {
-    exec("insert into fl (ClassificationCode, ClassificationName) values (\"0000000000\", \"全部类别\"),"
+    exec("insert into fl (ClassificationCode, ClassificationName) values"
          " (\"0100000000\", \"五金\"), (\"0101000000\", \"紧固件\"), (\"0200000000\", \"电料\")");
     exec("update wz set ClassificationCode=\"0101000000\" where PartNumber=\"P1\"");
     exec("update wz set ClassificationCode=\"0200000000\" where PartNumber=\"P2\"");
@@ -430,4 +432,22 @@ TEST_F(NoteListWindowTest, ItemClassTreeFiltersTheViewLazilyAndBySearch)
     EXPECT_EQ(view.TreeView1->currentItem()->text(0), QStringLiteral("紧固件"));
     EXPECT_EQ(parts(), (QStringList{"P1"}));
     EXPECT_FALSE(view.searchTree(QStringLiteral("没有这个类别")));
+
+    // The current row's item: its attached files listed below the tree; an item without any
+    // leaves the pane hidden.
+    exec("insert into attachments (partnumber, FileName, FileBody) values (\"P1\", \"图纸.pdf\", \"x\"), (\"P1\", \"说明.txt\", \"y\")");
+    view.RefreshTreeListExecute();
+    const auto current = [&](const char* part) {
+        for (int r = 0; r < view.Query1->rowCount(); ++r)
+            if (view.Query1->value(r, 0).toString() == QLatin1String(part))
+                view.DBGrid1->setCurrentIndex(view.DBGrid1->model()->index(r, 0));
+        QApplication::processEvents();
+    };
+    current("P1");
+    EXPECT_FALSE(view.SplitterAttach->isHidden());
+    EXPECT_EQ(view.lvAttachments->topLevelItemCount(), 2);
+    EXPECT_EQ(view.PanelAttachHeader->text(), FormatText(TextByKey(QStringLiteral("attach")), {QStringLiteral("2")}));
+    current("P2");
+    EXPECT_TRUE(view.SplitterAttach->isHidden());
+    EXPECT_TRUE(view.ScrollBox1->isHidden()) << "no photograph stored";
 }
