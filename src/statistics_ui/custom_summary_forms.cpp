@@ -101,7 +101,7 @@ TBaseFLSearchForm::TBaseFLSearchForm(QWidget* parent) : TBaseModalInputForm(pare
         else
             applyCombination(a->data().toString());  // a favourite without combination does nothing
     });
-    connect(PopupMenuHis, &QMenu::triggered, this, [this](QAction* a) { applyCombination(a->text()); });
+    connect(PopupMenuHis, &QMenu::triggered, this, [this](QAction* a) { applyCombination(a->data().toString()); });
 }
 
 void TBaseFLSearchForm::fillLists(const QString& groupKey, const QString& sumKey)
@@ -176,8 +176,9 @@ void TBaseFLSearchForm::buildHistoryMenu()
     PopupMenuHis->clear();
     const QStringList history = customsummary::ReadHistory(IniFile(ColWidthIniPath()), Section());
     for (int i = 0; i < history.size(); ++i) {
-        QAction* a = PopupMenuHis->addAction(history.at(i));
+        QAction* a = PopupMenuHis->addAction(QString(history.at(i)).replace(u'&', QLatin1String("&&")));
         a->setObjectName(QStringLiteral("MenuItemFav%1").arg(i));
+        a->setData(history.at(i));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "dataviews/date_range.h"
 #include "lists_ui/list_model.h"
 #include "shell/dbgrid_h.h"
+#include "shell/input_query.h"
 #include "shell/selector_edit.h"
 #include "shell/ui_dialogs.h"
 #include "dataviews_ui/filter_frames.h"
@@ -24,8 +25,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,7 @@ protected:
     void TearDown() override
     {
         TFrmShowSaleMx::SetNoteOpener(nullptr);
+        SetInputQueryAnswer(nullptr);
         ui::SetTestMode(false);
     }
     void exec(const char* sql) { company.connection().exec(QString::fromUtf8(sql)); }
@@ -234,4 +238,50 @@ TEST_F(StatisticsWindowTest, CustomSummaryFromAFavouriteAndChartsInBothLanguages
         QApplication::processEvents();
         english.grab().save(out + QStringLiteral("_dialog_") + QLatin1String(language) + QStringLiteral(".png"));
     }
+}
+
+TEST_F(StatisticsWindowTest, FavouritesManagerRenamesMovesAndDeletesForGood)
+{
+    const QString section = QStringLiteral("frmsaleflhz");
+    {
+        IniFile ini(ColWidthIniPath());
+        customsummary::WriteFavourites(ini, section, {{QString(), QStringLiteral("客户+价税合计")}, {QString(), QStringLiteral("物品+数量")}});
+        ASSERT_TRUE(ini.save());
+    }
+    const auto stored = [&] { return customsummary::ReadFavourites(IniFile(ColWidthIniPath()), section); };
+    {
+        TFrmFavManage manager(section);
+        ASSERT_EQ(manager.FavLV->topLevelItemCount(), 2);
+        manager.FavLV->setCurrentItem(manager.FavLV->topLevelItem(1));
+        EXPECT_FALSE(manager.Action_Down->isEnabled());
+        manager.Action_Up->trigger();
+        EXPECT_EQ(manager.FavLV->topLevelItem(0)->text(1), QStringLiteral("物品+数量"));
+        SetInputQueryAnswer([](QDialog* dialog) {
+            static_cast<TFrmInputQuery*>(dialog)->m_valueEdit->setText(QStringLiteral("物品报表"));
+            return int(QDialog::Accepted);
+        });
+        manager.Action_Edit->trigger();
+        manager.accept();
+    }
+    EXPECT_EQ(stored(), (QList<customsummary::Favourite>{{QStringLiteral("物品报表"), QStringLiteral("物品+数量")},
+                                                         {QStringLiteral("客户+价税合计"), QStringLiteral("客户+价税合计")}}));
+    EXPECT_EQ(IniFile(ColWidthIniPath()).readString(section, QStringLiteral("Fav0"), QString()), QStringLiteral("物品报表 - 物品+数量"));
+    // Every favourite deleted and confirmed: none comes back.
+    {
+        TFrmFavManage manager(section);
+        while (manager.FavLV->topLevelItemCount() > 0) {
+            manager.FavLV->setCurrentItem(manager.FavLV->topLevelItem(0));
+            manager.Action_Delete->trigger();
+        }
+        EXPECT_TRUE(manager.dirty());
+        manager.accept();
+    }
+    EXPECT_TRUE(stored().isEmpty());
+    Tfrmsaleflhz dialog;
+    EXPECT_EQ(dialog.PopupMenuFav->findChild<QAction*>(QStringLiteral("MenuItemFav0")), nullptr);
+    // Nothing ticked: the dialog says so and stays open without a view.
+    dialog.setChoice({});
+    dialog.accept();
+    EXPECT_EQ(dialog.lastView(), nullptr);
+    EXPECT_EQ(dialog.result(), 0);
 }
