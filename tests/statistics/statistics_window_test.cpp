@@ -219,6 +219,9 @@ TEST_F(StatisticsWindowTest, CustomSummaryFromAFavouriteAndChartsInBothLanguages
         view->PageControl->setCurrentWidget(view->Chart);
         QApplication::processEvents();
         expectChartEqualsGrid(view->Chart, view, "customerName");
+        view->PageControl->setCurrentIndex(0);
+        view->show();
+        QApplication::processEvents();
         const QString out = qEnvironmentVariable("SONGDA_STATISTICS_PNG", QDir::tempPath() + QStringLiteral("/songda_statistics"));
         const QString file = out + QStringLiteral("_chart_") + QLatin1String(language) + QStringLiteral(".png");
         ASSERT_TRUE(summary.Chart->saveImage(file));
@@ -226,6 +229,7 @@ TEST_F(StatisticsWindowTest, CustomSummaryFromAFavouriteAndChartsInBothLanguages
         summary.PageControl->setCurrentIndex(0);
         QApplication::processEvents();
         summary.grab().save(out + QStringLiteral("_itemsummary_") + QLatin1String(language) + QStringLiteral(".png"));
+        view->grab().save(out + QStringLiteral("_custom_") + QLatin1String(language) + QStringLiteral(".png"));
         const QStringList cut = testenv::TextsCutShort(&summary);
         EXPECT_TRUE(cut.isEmpty()) << cut.join(u' ').toStdString();
         if (QLatin1String(language) == QLatin1String("ENGLISH")) {
