@@ -10,6 +10,7 @@
 #include "core/texts.h"
 #include "core/user_messages.h"
 #include "dataviews/note_list.h"
+#include "statistics/sale_statistics.h"
 #include "dbadmin/connect_dialog.h"
 #include "dbadmin/data_manager.h"
 #include "dbadmin/decimal_upgrade_window.h"
@@ -75,6 +76,7 @@ int RunWorkstation()
         });
         checkDecimalUpgrade(dm, window);
         EnsureNoteListIndexes(dm.dmglobal);  // a failure is logged; the lists work without it
+        salestats::EnsureStatisticsIndexes(dm.dmglobal);  // likewise for the statistics
         return window;
     });
     if (!loggedIn || !main) {

@@ -75,6 +75,13 @@ QString PromotionCondition();
 // The drill-down's item condition: tmpxsd.PartNumber="<part>".
 QString ItemCondition(const db::Connection* connection, const QString& partNumber);
 
+// Databases created before the statistics read a period's notes with the date index alone: the
+// customer-and-item summary then walks the customer index over all notes and reads the lines out
+// of order (a year of lines took minutes). The date index carries the customer too, so the
+// period's notes come from it alone, in date order. Adds the customer once; false with the
+// server's text after a failure (logged); the statistics work without it, only slower.
+bool EnsureStatisticsIndexes(db::Connection& connection, QString* error = nullptr);
+
 // The points of a chart: a label and the summed amount, in the order of first appearance; rows
 // with the same label add up. Used for the bars by the first grouping and the line by date.
 struct ChartPoint {

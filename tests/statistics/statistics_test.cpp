@@ -386,6 +386,22 @@ TEST_F(StatisticsTest, MasksByRight)
     EXPECT_TRUE(rows(q.statement()).isEmpty());
 }
 
+TEST_F(StatisticsTest, OldDatabasesGetTheCustomerInTheSaleDateIndexOnce)
+{
+    const auto columns = [&] {
+        return company.connection().scalar(QStringLiteral(
+            "select group_concat(COLUMN_NAME order by SEQ_IN_INDEX) from information_schema.STATISTICS"
+            " where TABLE_SCHEMA=database() and TABLE_NAME='xsdhz' and INDEX_NAME='idx_xsdhz_saledate'"));
+    };
+    EXPECT_EQ(columns(), QStringLiteral("SaleDate,CustomerNO"));  // the creation script's
+    exec("alter table xsdhz drop index idx_xsdhz_saledate, add index idx_xsdhz_saledate (SaleDate)");
+    for (int i = 0; i < 2; ++i) {
+        QString error;
+        EXPECT_TRUE(salestats::EnsureStatisticsIndexes(company.connection(), &error)) << error.toStdString();
+        EXPECT_EQ(columns(), QStringLiteral("SaleDate,CustomerNO"));
+    }
+}
+
 TEST_F(StatisticsTest, ChartPointsAddUpRowsOfOneLabelInOrder)
 {
     using salestats::ChartPoint;
