@@ -13,6 +13,7 @@
 #include "statistics_ui/stat_chart.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -304,6 +305,14 @@ void Tfrmshowsaleflhz::applyCaptionSuffix()
         setWindowTitle(windowTitle() + tail);
 }
 
+void Tfrmshowsaleflhz::widenToTitles()
+{
+    // The chosen columns open 100 wide; a longer title widens its column rather than being cut.
+    for (int i = 0; i < DBGrid1->columnCount(); ++i)
+        if (!DBGrid1->isColumnHidden(i))
+            DBGrid1->setColumnWidth(i, std::max(DBGrid1->columnWidth(i), DBGrid1->horizontalHeader()->sectionSizeHint(i)));
+}
+
 void Tfrmshowsaleflhz::FormShow()
 {
     TBaseDataViewForm::FormShow();
@@ -323,6 +332,7 @@ void Tfrmshowsaleflhz::BuildBaseSQL()
 void Tfrmshowsaleflhz::AfterOpen()
 {
     applyCaptionSuffix();  // the first columns' titles came with the language file's caption
+    widenToTitles();
     // The label is the first visible text column; grouped by dates only there is none.
     QString label;
     for (int i = 0; i < DBGrid1->columnCount() && label.isEmpty(); ++i) {
@@ -364,6 +374,7 @@ void Tfrmshowsaleflhz::LanguageChanged()
 {
     TBaseDataViewForm::LanguageChanged();
     applyCaptionSuffix();
+    widenToTitles();
     PageControl->setTabText(0, TextByKey(QStringLiteral("ChartTabGrid")));
     PageControl->setTabText(1, TextByKey(QStringLiteral("ChartTabChart")));
     Chart->retranslate();

@@ -70,6 +70,7 @@ protected:
 private:
     // The caption of the language file followed by the chosen grouping.
     void applyCaptionSuffix();
+    void widenToTitles();
     customsummary::Choice m_choice;
     QString m_captionSuffix;
 };

@@ -12,6 +12,7 @@
 #include "lists_ui/list_model.h"
 #include "shell/dbgrid_h.h"
 #include "shell/input_query.h"
+#include "shell/multilanguage.h"
 #include "shell/selector_edit.h"
 #include "shell/ui_dialogs.h"
 #include "dataviews_ui/filter_frames.h"
@@ -208,6 +209,7 @@ TEST_F(StatisticsWindowTest, CustomSummaryFromAFavouriteAndChartsInBothLanguages
     for (const char* language : {"CHINESE_SIMPLIFIED", "ENGLISH"}) {
         SCOPED_TRACE(language);
         testenv::UseLanguage(QLatin1String(language));
+        LanguageNotifier::instance().notify();  // the open custom summary follows, as after the language menu
         TFrmShowSaleHz summary(nullptr, false);
         summary.resize(1280, 720);
         summary.show();
@@ -236,6 +238,8 @@ TEST_F(StatisticsWindowTest, CustomSummaryFromAFavouriteAndChartsInBothLanguages
             EXPECT_EQ(summary.windowTitle(), QStringLiteral("Delivery summary by item"));
             EXPECT_EQ(summary.PageControl->tabText(1), QStringLiteral("Chart"));
             EXPECT_EQ(summary.DBGrid1->columnTitle(0), QStringLiteral("Part number"));
+            EXPECT_TRUE(view->windowTitle().startsWith(QStringLiteral("Custom delivery summary"))) << view->windowTitle().toStdString();
+            EXPECT_EQ(view->PageControl->tabText(1), QStringLiteral("Chart"));
         }
         Tfrmsaleflhz english;
         english.show();
