@@ -20,9 +20,10 @@ set(SONGDA_LOGIC_QT_dserver Qt6::Core)
 set(SONGDA_LOGIC_QT_dbadmin_logic Qt6::Core)
 set(SONGDA_LOGIC_QT_messages Qt6::Core)
 set(SONGDA_LOGIC_QT_dataviews Qt6::Core)
-set(SONGDA_LOGIC_LIBRARIES core language users vouchers lists sheets media reports dserver attachments dbadmin_logic messages dataviews)
+set(SONGDA_LOGIC_QT_statistics Qt6::Core)
+set(SONGDA_LOGIC_LIBRARIES core language users vouchers lists sheets media reports dserver attachments dbadmin_logic messages dataviews statistics)
 # Folders that hold logic files only; every file in them is checked, listed in a target or not.
-set(SONGDA_LOGIC_FOLDERS core language media lists sheets dserver attachments dbadmin_logic messages dataviews)
+set(SONGDA_LOGIC_FOLDERS core language media lists sheets dserver attachments dbadmin_logic messages dataviews statistics)
 
 # The Qt modules that `target` links, directly or through the program's own libraries, each as
 # "module (through library)".

@@ -15,6 +15,8 @@
 #include "masterdata/staff_forms.h"
 #include "messages_ui/msg_platform_window.h"
 #include "sheets_ui/grid_export.h"
+#include "statistics_ui/custom_summary_forms.h"
+#include "statistics_ui/sale_statistics_forms.h"
 #include "shell/dbgrid_h.h"
 #include "shell/window_registry.h"
 #include "users/date_time_dialog.h"
@@ -78,6 +80,26 @@ void RegisterWindows()
     RegisterWindow(QStringLiteral("xsckdgl"), {QStringLiteral("TFrmXsdgl"), WindowKind::Child,
                                                [](QWidget* parent) -> QWidget* { return new TFrmXsdgl(parent, true); }, {}, true});
     TBaseVoucherForm::SetVoucherPicker(PickDeliveryNote);
+    // The statistics open a new window at every use; the detail reads at once, the summaries
+    // as soon as they are shown. The custom summary asks for its fields first.
+    RegisterWindow(QStringLiteral("xsckmx"), {QStringLiteral("TFrmShowSaleMx"), WindowKind::Child,
+                                              [](QWidget* parent) -> QWidget* { return new TFrmShowSaleMx(parent, true); }, {}, true});
+    RegisterWindow(QStringLiteral("xsckhz"), {QStringLiteral("TFrmShowSaleHz"), WindowKind::Child,
+                                              [](QWidget* parent) -> QWidget* {
+                                                  auto* w = new TFrmShowSaleHz(parent, false);
+                                                  QMetaObject::invokeMethod(w, &TBaseDataForm::RefreshSearch, Qt::QueuedConnection);
+                                                  return w;
+                                              },
+                                              {}, true});
+    RegisterWindow(QStringLiteral("xskfwzhz"), {QStringLiteral("TFrmShowxskhwzhz"), WindowKind::Child,
+                                                [](QWidget* parent) -> QWidget* {
+                                                    auto* w = new TFrmShowxskhwzhz(parent, false);
+                                                    QMetaObject::invokeMethod(w, &TBaseDataForm::RefreshSearch, Qt::QueuedConnection);
+                                                    return w;
+                                                },
+                                                {}, true});
+    RegisterWindow(QStringLiteral("xsckflhz"),
+                   {QStringLiteral("Tfrmsaleflhz"), WindowKind::Function, {}, [](QWidget* parent) { RunCustomSummary(parent); }});
     // The data views' pop-up entries open the row's item, customer or supplier in its editor,
     // to be changed with the edit right and looked at with the read right.
     TBaseDataViewForm::SetPropertyOpener([](QWidget* parent, int kind, const QString& key) {

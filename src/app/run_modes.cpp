@@ -11,6 +11,7 @@
 #include "core/user_messages.h"
 #include "dataviews/note_list.h"
 #include "messages/message_store.h"
+#include "statistics/sale_statistics.h"
 #include "dbadmin/connect_dialog.h"
 #include "dbadmin/data_manager.h"
 #include "dbadmin/decimal_upgrade_window.h"
@@ -77,6 +78,7 @@ int RunWorkstation()
         checkDecimalUpgrade(dm, window);
         EnsureNoteListIndexes(dm.dmglobal);  // a failure is logged; the lists work without it
         EnsureMessageAttachmentKeys(dm.dmglobal);  // a failure is logged; only message files need it
+        salestats::EnsureStatisticsIndexes(dm.dmglobal);  // likewise for the statistics
         return window;
     });
     if (!loggedIn || !main) {

@@ -450,7 +450,7 @@ CREATE TABLE `xsdhz` (
   `Reserved4` varchar(255) DEFAULT NULL,
   PRIMARY KEY (`VoucherNO`),
   KEY `idx_xsdhz_operatdate` (`OperatDate`),
-  KEY `idx_xsdhz_saledate` (`SaleDate`),
+  KEY `idx_xsdhz_saledate` (`SaleDate`,`CustomerNO`),
   KEY `idx_xsdhz_customer` (`CustomerNO`,`SaleDate`),
   KEY `idx_xsdhz_saler` (`Saler`),
   KEY `idx_xsdhz_kadate` (`KeepingAccountDate`),

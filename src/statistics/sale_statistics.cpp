@@ -1,0 +1,430 @@
+#include "statistics/sale_statistics.h"
+
+#include "core/data_module.h"
+#include "core/db/connection.h"
+#include "core/db/sql.h"
+#include "core/log.h"
+#include "dataviews/date_range.h"
+
+#include <QHash>
+
+namespace salestats {
+namespace {
+
+// Who may not see a column: by a price right (read as NULL), or a text shown as "***".
+enum class Hidden { Never, SellingPrice, Cost, Royalty, EncryptedItem, OthersSupplier, OthersCustomer };
+// How a summary reads a column: grouped (the grouping expression itself), the one value of the
+// group (the column depends on the grouped codes; max() keeps ONLY_FULL_GROUP_BY content), or a sum.
+enum class Kind { Plain, Grouped, GroupValue, Sum };
+
+struct Column {
+    const char* field;
+    const char* source;  // the line-level expression (for a sum: the summed expression)
+    Hidden hidden = Hidden::Never;
+    Kind kind = Kind::Plain;
+};
+
+// The lines of the period with their notes' header values.
+const char* const kDetailLines =
+    "select xsd.VoucherNO,xsdhz.SaleDate,xsd.No,xsd.PartNumber,xsd.CostPrice,xsd.SalePrice,xsd.NoTaxSalePrice,"
+    "xsd.Quantity,xsd.DR,xsd.DA,xsd.NoTaxAmount,xsd.Tax,xsd.ActualAmount,xsdhz.Saler,xsd.CostAmount,"
+    "xsd.TaxRate,xsdhz.Currency,xsdhz.ExchangeRate,xsd.FCNoTaxSalePrice,xsdhz.CustomerNO,xsdhz.WayOfSale,"
+    "xsdhz.ShipType,xsdhz.Operator,xsdhz.OperatDate,xsdhz.KeepingAccountDate,xsd.Memo,xsdhz.ContractNo,"
+    "xsdhz.Contact,xsdhz.Contact_Tel,xsdhz.WagonNo,xsdhz.Address,xsd.Reserved0,xsd.Reserved1,xsd.Reserved2,"
+    "xsd.Reserved3,xsd.Reserved4,xsdhz.Memo as VoucherComment,xsd.Promotioned "
+    "from xsd join xsdhz on xsd.VoucherNO=xsdhz.VoucherNO where ";
+const char* const kSummaryLines =
+    "select xsd.PartNumber,xsd.Quantity,xsd.NoTaxAmount,xsd.DA,xsd.Tax,xsd.ActualAmount,xsd.CostAmount,xsdhz.CustomerNO "
+    "from xsd join xsdhz on xsd.VoucherNO=xsdhz.VoucherNO where ";
+
+// Profit rate in per cent; empty (NULL) where the amount without tax is 0.
+#define PROFIT_RATE_LINE "(tmpxsd.NoTaxAmount-tmpxsd.CostAmount)/nullif(tmpxsd.NoTaxAmount,0)*100"
+
+const Column kDetail[] = {
+    {"VoucherNO", "tmpxsd.VoucherNO"},
+    {"ContractNo", "tmpxsd.ContractNo"},
+    {"SaleDate", "tmpxsd.SaleDate"},
+    {"No", "tmpxsd.No"},
+    {"PartNumber", "tmpxsd.PartNumber"},
+    {"GoodsName", "wz.Name", Hidden::EncryptedItem},
+    {"Specification", "wz.Specification", Hidden::EncryptedItem},
+    {"description1", "wz.description1", Hidden::EncryptedItem},
+    {"description2", "wz.description2", Hidden::EncryptedItem},
+    {"description3", "wz.description3", Hidden::EncryptedItem},
+    {"CSize", "wz.CSize"},
+    {"BSize", "wz.BSize"},
+    {"GrossWeight", "wz.GrossWeight"},
+    {"NetWeight", "wz.NetWeight"},
+    {"ProducingArea", "wz.ProducingArea", Hidden::EncryptedItem},
+    {"Unit", "wz.Unit"},
+    {"Quantity", "tmpxsd.Quantity"},
+    {"QtyDesc", "\"\""},
+    {"Currency", "tmpxsd.Currency"},
+    {"ExchangeRate", "tmpxsd.ExchangeRate"},
+    {"FCNoTaxSalePrice", "tmpxsd.FCNoTaxSalePrice", Hidden::SellingPrice},
+    {"SalePrice", "tmpxsd.SalePrice", Hidden::SellingPrice},
+    {"NoTaxSalePrice", "tmpxsd.NoTaxSalePrice", Hidden::SellingPrice},
+    {"DR", "tmpxsd.DR"},
+    {"NoTaxAmount", "tmpxsd.NoTaxAmount", Hidden::SellingPrice},
+    {"TaxRate", "tmpxsd.TaxRate"},
+    {"Tax", "tmpxsd.Tax", Hidden::SellingPrice},
+    {"ActualAmount", "tmpxsd.ActualAmount", Hidden::SellingPrice},
+    {"CostPrice", "tmpxsd.CostPrice", Hidden::Cost},
+    {"CostAmount", "tmpxsd.CostAmount", Hidden::Cost},
+    {"profit", "(tmpxsd.NoTaxAmount-tmpxsd.CostAmount)", Hidden::Cost},
+    {"ProfitRate", PROFIT_RATE_LINE, Hidden::Cost},
+    {"SupplierNo", "wz.SupplierNo"},
+    {"SupplierName", "gfdw.CropName", Hidden::OthersSupplier},
+    {"CustomerNO", "tmpxsd.CustomerNO"},
+    {"customerName", "customer.CropName", Hidden::OthersCustomer},
+    {"Address", "tmpxsd.Address"},
+    {"WagonNo", "tmpxsd.WagonNo"},
+    {"Contact", "tmpxsd.Contact"},
+    {"Contact_Tel", "tmpxsd.Contact_Tel"},
+    {"employee", "person.Name"},
+    {"DepartmentNO", "bm.DepartmentNO"},
+    {"DepartmentName", "bm.DepartmentName"},
+    {"ShipType", "tmpxsd.ShipType"},
+    {"Operator", "tmpxsd.Operator"},
+    {"OperatDate", "tmpxsd.OperatDate"},
+    {"KeepingAccountDate", "tmpxsd.KeepingAccountDate"},
+    {"memo", "tmpxsd.Memo"},
+    {"VoucherComment", "tmpxsd.VoucherComment"},
+    {"TCSize", "wz.CSize*tmpxsd.Quantity"},
+    {"TBSize", "wz.BSize*tmpxsd.Quantity"},
+    {"TGrossWeight", "wz.GrossWeight*tmpxsd.Quantity"},
+    {"TNetWeight", "wz.NetWeight*tmpxsd.Quantity"},
+    {"Reserved0", "tmpxsd.Reserved0"},
+    {"Reserved1", "tmpxsd.Reserved1"},
+    {"Reserved2", "tmpxsd.Reserved2"},
+    {"Reserved3", "tmpxsd.Reserved3"},
+    {"Reserved4", "tmpxsd.Reserved4"},
+    {"WayOfSale", "tmpxsd.WayOfSale"},
+    {"Promotioned", "tmpxsd.Promotioned"},
+    {"Royalty",
+     "if(wz.RoyaltyType=0,tmpxsd.ActualAmount,if(wz.RoyaltyType=1,tmpxsd.Quantity,if(wz.RoyaltyType=2,"
+     "tmpxsd.NoTaxAmount-tmpxsd.CostAmount,(tmpxsd.SalePrice-wz.RoyaltyBase)*tmpxsd.Quantity)))*wz.RoyaltyRate",
+     Hidden::Royalty},
+    {"QtyDescMode", "wz.QtyDescMode"},
+    {"encrypt", "wz.encrypt"},
+    {"c_owner", "customer.Owner"},
+    {"s_owner", "gfdw.Owner"},
+};
+
+#define SUMMARY_ITEM_COLUMNS(NAME)                                                           \
+    {"PartNumber", "tmpxsd.PartNumber", Hidden::Never, Kind::Grouped},                       \
+        {NAME, "wz.Name", Hidden::EncryptedItem, Kind::GroupValue},                          \
+        {"Specification", "wz.Specification", Hidden::EncryptedItem, Kind::GroupValue},      \
+        {"description1", "wz.description1", Hidden::EncryptedItem, Kind::GroupValue},        \
+        {"description2", "wz.description2", Hidden::EncryptedItem, Kind::GroupValue},        \
+        {"description3", "wz.description3", Hidden::EncryptedItem, Kind::GroupValue},        \
+        {"CSize", "wz.CSize", Hidden::Never, Kind::GroupValue},                              \
+        {"BSize", "wz.BSize", Hidden::Never, Kind::GroupValue},                              \
+        {"GrossWeight", "wz.GrossWeight", Hidden::Never, Kind::GroupValue},                  \
+        {"NetWeight", "wz.NetWeight", Hidden::Never, Kind::GroupValue},                      \
+        {"ProducingArea", "wz.ProducingArea", Hidden::EncryptedItem, Kind::GroupValue},      \
+        {"Unit", "wz.Unit", Hidden::Never, Kind::GroupValue},                                \
+        {"Quantity", "tmpxsd.Quantity", Hidden::Never, Kind::Sum},                           \
+        {"QtyDesc", "\"\"", Hidden::Never, Kind::Plain},                                     \
+        {"DA", "tmpxsd.DA", Hidden::SellingPrice, Kind::Sum},                                \
+        {"NoTaxAmount", "tmpxsd.NoTaxAmount", Hidden::SellingPrice, Kind::Sum},              \
+        {"Tax", "tmpxsd.Tax", Hidden::SellingPrice, Kind::Sum},                              \
+        {"ActualAmount", "tmpxsd.ActualAmount", Hidden::SellingPrice, Kind::Sum},            \
+        {"CostAmount", "tmpxsd.CostAmount", Hidden::Cost, Kind::Sum},                        \
+        {"Profit", "tmpxsd.NoTaxAmount-tmpxsd.CostAmount", Hidden::Cost, Kind::Sum},         \
+        {"ProfitRate", "", Hidden::Cost, Kind::Sum},                                         \
+        {"TCSize", "wz.CSize*tmpxsd.Quantity", Hidden::Never, Kind::Sum},                    \
+        {"TBSize", "wz.BSize*tmpxsd.Quantity", Hidden::Never, Kind::Sum},                    \
+        {"TGrossWeight", "wz.GrossWeight*tmpxsd.Quantity", Hidden::Never, Kind::Sum},        \
+        {"TNetWeight", "wz.NetWeight*tmpxsd.Quantity", Hidden::Never, Kind::Sum},            \
+        {"QtyDescMode", "wz.QtyDescMode", Hidden::Never, Kind::GroupValue},                  \
+        {"encrypt", "wz.encrypt", Hidden::Never, Kind::GroupValue}
+
+const Column kItemSummary[] = {
+    SUMMARY_ITEM_COLUMNS("Name"),
+    {"SupplierNo", "wz.SupplierNo", Hidden::Never, Kind::GroupValue},
+    {"CropName", "gfdw.CropName", Hidden::OthersSupplier, Kind::GroupValue},
+    {"owner", "gfdw.Owner", Hidden::Never, Kind::GroupValue},
+};
+
+const Column kCustomerItemSummary[] = {
+    {"CustomerNO", "tmpxsd.CustomerNO", Hidden::Never, Kind::Grouped},
+    {"CustomerName", "customer.CropName", Hidden::OthersCustomer, Kind::GroupValue},
+    SUMMARY_ITEM_COLUMNS("GoodsName"),
+    {"SupplierNo", "wz.SupplierNo", Hidden::Never, Kind::GroupValue},
+    {"SupplierName", "gfdw.CropName", Hidden::OthersSupplier, Kind::GroupValue},
+    {"c_owner", "customer.Owner", Hidden::Never, Kind::GroupValue},
+    {"s_owner", "gfdw.Owner", Hidden::Never, Kind::GroupValue},
+};
+
+const QString kProfitRateSum = QStringLiteral("sum(tmpxsd.NoTaxAmount-tmpxsd.CostAmount)/nullif(sum(tmpxsd.NoTaxAmount),0)*100");
+
+template <size_t N>
+QList<Column> ListOf(const Column (&columns)[N])
+{
+    return QList<Column>(std::begin(columns), std::end(columns));
+}
+
+QList<Column> ColumnsOf(Report report)
+{
+    switch (report) {
+    case Report::Detail:
+        return ListOf(kDetail);
+    case Report::ItemSummary:
+        return ListOf(kItemSummary);
+    case Report::CustomerItemSummary:
+        return ListOf(kCustomerItemSummary);
+    }
+    return {};
+}
+
+bool PriceHidden(Hidden hidden, const RecUSER& user)
+{
+    switch (hidden) {
+    case Hidden::SellingPrice:
+        return user.HideSellingPrice;
+    case Hidden::Cost:
+        return user.HidePrice;
+    case Hidden::Royalty:
+        // The commission is computed from amounts or profit.
+        return user.HidePrice || user.HideSellingPrice;
+    default:
+        return false;
+    }
+}
+
+// The line-level expression a column is read from, with the text masks applied.
+QString LineSource(const Column& c, const RecUSER& user, const db::Connection* connection, Report report)
+{
+    const QString source = QLatin1String(c.source);
+    switch (c.hidden) {
+    case Hidden::EncryptedItem:
+        if (user.HideEncryptGoods)
+            return QStringLiteral("if(ifnull(wz.encrypt,0)<>0,\"***\",%1)").arg(source);
+        break;
+    case Hidden::OthersSupplier:
+        // The owner is compared by the column's collation, which ignores case as the login does.
+        if (user.ViewSelfSupplier)
+            return QStringLiteral("if(ifnull(wz.SupplierNo,\"\")<>\"\" and not (ifnull(gfdw.Owner,\"\")=%1),\"***\",%2)")
+                .arg(db::sql::text(connection, user.UserName), source);
+        break;
+    case Hidden::OthersCustomer:
+        if (user.ViewSelfCustomer)
+            return QStringLiteral("if(ifnull(tmpxsd.CustomerNO,\"\")<>\"\" and not (ifnull(customer.Owner,\"\")=%1),\"***\",%2)")
+                .arg(db::sql::text(connection, user.UserName), source);
+        break;
+    default:
+        break;
+    }
+    Q_UNUSED(report);
+    return source;
+}
+
+QString AggregateOf(const Column& c)
+{
+    if (QLatin1String(c.field) == QLatin1String("ProfitRate") && c.kind == Kind::Sum)
+        return kProfitRateSum;
+    return QStringLiteral("sum(") + QLatin1String(c.source) + u')';
+}
+
+QString SelectSource(const Column& c, const RecUSER& user, const db::Connection* connection, Report report)
+{
+    if (PriceHidden(c.hidden, user))
+        return QStringLiteral("NULL");
+    switch (c.kind) {
+    case Kind::Sum:
+        return AggregateOf(c);
+    case Kind::GroupValue:
+        return QStringLiteral("max(") + LineSource(c, user, connection, report) + u')';
+    default:
+        return LineSource(c, user, connection, report);
+    }
+}
+
+QString SelectList(Report report, const RecUSER& user, const db::Connection* connection)
+{
+    QStringList items;
+    for (const Column& c : ColumnsOf(report))
+        items.append(SelectSource(c, user, connection, report) + QStringLiteral(" as ") + db::sql::identifier(QLatin1String(c.field)));
+    return items.join(u',');
+}
+
+}  // namespace
+
+QString PeriodCondition(const db::Connection* connection, const Period& period, const RecUSER& user)
+{
+    const QString dateColumn = period.dateType == daterange::ByKeepAccountDate ? QStringLiteral("xsdhz.KeepingAccountDate")
+                                                                                : QStringLiteral("xsdhz.SaleDate");
+    QString condition = dateColumn + QStringLiteral(" between ") + db::sql::text(connection, daterange::SqlDateTime(period.from))
+                        + QStringLiteral(" and ") + db::sql::text(connection, daterange::SqlDateTime(period.to));
+    if (period.auditState == daterange::AuditKept)
+        condition += QStringLiteral(" and xsdhz.KeepingAccountDate is not null");
+    else if (period.auditState == daterange::AuditNotKept)
+        condition += QStringLiteral(" and xsdhz.KeepingAccountDate is null");
+    if (user.viewself)
+        condition += QStringLiteral(" and xsdhz.Operator=") + db::sql::text(connection, user.UserName);
+    return condition;
+}
+
+QString BaseStatement(Report report, const db::Connection* connection, const Period& period, const RecUSER& user)
+{
+    const QString lines = QLatin1String(report == Report::Detail ? kDetailLines : kSummaryLines)
+                          + PeriodCondition(connection, period, user);
+    QString joins;
+    switch (report) {
+    case Report::Detail:
+        joins = QStringLiteral(
+            "left join customer on tmpxsd.CustomerNO=customer.CustomerNO "
+            "left join wz on tmpxsd.PartNumber=wz.PartNumber "
+            "left join person on tmpxsd.Saler=person.WorkingNO "
+            "left join bm on person.DepartmentNO=bm.DepartmentNO "
+            "left join gfdw on wz.SupplierNo=gfdw.SupplierNo ");
+        break;
+    case Report::ItemSummary:
+        joins = QStringLiteral(
+            "left join wz on tmpxsd.PartNumber=wz.PartNumber "
+            "left join gfdw on wz.SupplierNo=gfdw.SupplierNo ");
+        break;
+    case Report::CustomerItemSummary:
+        joins = QStringLiteral(
+            "left join wz on tmpxsd.PartNumber=wz.PartNumber "
+            "left join customer on tmpxsd.CustomerNO=customer.CustomerNO "
+            "left join gfdw on wz.SupplierNo=gfdw.SupplierNo ");
+        break;
+    }
+    return QStringLiteral("select ") + SelectList(report, user, connection) + QStringLiteral(" from (") + lines
+           + QStringLiteral(") as tmpxsd ") + joins + QStringLiteral("where 1=1");
+}
+
+QString GroupBy(Report report)
+{
+    switch (report) {
+    case Report::ItemSummary:
+        return QStringLiteral("group by tmpxsd.PartNumber");
+    case Report::CustomerItemSummary:
+        return QStringLiteral("group by tmpxsd.CustomerNO,tmpxsd.PartNumber");
+    default:
+        return QString();
+    }
+}
+
+QStringList Columns(Report report)
+{
+    QStringList fields;
+    for (const Column& c : ColumnsOf(report))
+        fields.append(QLatin1String(c.field));
+    return fields;
+}
+
+TFieldsEx AggregateExpressions(Report report)
+{
+    TFieldsEx fields;
+    if (report == Report::Detail)
+        return fields;
+    for (const Column& c : ColumnsOf(report))
+        if (c.kind == Kind::Sum)
+            fields.append({QLatin1String(c.field), AggregateOf(c)});
+    return fields;
+}
+
+QList<std::pair<QString, QString>> QualifiedColumns(Report report, const RecUSER& user)
+{
+    QList<std::pair<QString, QString>> names;
+    for (const Column& c : ColumnsOf(report)) {
+        if (c.kind == Kind::Sum || PriceHidden(c.hidden, user))
+            continue;
+        names.append({QLatin1String(c.field), LineSource(c, user, nullptr, report)});
+    }
+    return names;
+}
+
+QString TotalsLabelColumn(Report report)
+{
+    switch (report) {
+    case Report::Detail:
+        return QStringLiteral("VoucherNO");
+    case Report::ItemSummary:
+        return QStringLiteral("PartNumber");
+    case Report::CustomerItemSummary:
+        return QStringLiteral("CustomerName");
+    }
+    return QString();
+}
+
+QStringList TotalsColumns(Report report)
+{
+    const QStringList sizes{QStringLiteral("TCSize"), QStringLiteral("TBSize"), QStringLiteral("TGrossWeight"),
+                            QStringLiteral("TNetWeight")};
+    switch (report) {
+    case Report::Detail:
+        return QStringList{QStringLiteral("Quantity"), QStringLiteral("NoTaxAmount"), QStringLiteral("Tax"),
+                           QStringLiteral("ActualAmount"), QStringLiteral("CostAmount"), QStringLiteral("profit")}
+               + sizes;
+    case Report::ItemSummary:
+        return QStringList{QStringLiteral("Quantity"), QStringLiteral("DA"), QStringLiteral("NoTaxAmount"), QStringLiteral("Tax"),
+                           QStringLiteral("ActualAmount")}
+               + sizes;
+    case Report::CustomerItemSummary:
+        return QStringList{QStringLiteral("Quantity"), QStringLiteral("DA"), QStringLiteral("NoTaxAmount"), QStringLiteral("Tax"),
+                           QStringLiteral("ActualAmount"), QStringLiteral("CostAmount"), QStringLiteral("Profit")}
+               + sizes;
+    }
+    return {};
+}
+
+QStringList MaskedNumberFields(Report report, const RecUSER& user)
+{
+    QStringList fields;
+    for (const Column& c : ColumnsOf(report))
+        if (PriceHidden(c.hidden, user))
+            fields.append(QLatin1String(c.field));
+    return fields;
+}
+
+QString PromotionCondition()
+{
+    return QStringLiteral("tmpxsd.Promotioned=\"*\"");
+}
+
+QString ItemCondition(const db::Connection* connection, const QString& partNumber)
+{
+    return QStringLiteral("tmpxsd.PartNumber=") + db::sql::text(connection, partNumber);
+}
+
+bool EnsureStatisticsIndexes(db::Connection& connection, QString* error)
+{
+    try {
+        const QString columns = connection.scalar(QStringLiteral(
+            "select group_concat(COLUMN_NAME order by SEQ_IN_INDEX) from information_schema.STATISTICS"
+            " where TABLE_SCHEMA=database() and TABLE_NAME='xsdhz' and INDEX_NAME='idx_xsdhz_saledate'"));
+        if (columns.compare(QLatin1String("SaleDate,CustomerNO"), Qt::CaseInsensitive) == 0)
+            return true;
+        connection.exec(QStringLiteral("alter table xsdhz %1add index idx_xsdhz_saledate (SaleDate,CustomerNO)")
+                            .arg(columns.isEmpty() ? QString() : QStringLiteral("drop index idx_xsdhz_saledate, ")));
+        WriteLog(QStringLiteral("The sale-date index of the delivery notes now holds the customer"));
+        return true;
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("EnsureStatisticsIndexes ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
+        if (error)
+            *error = TDM::ShowDbError(e);
+        return false;
+    }
+}
+
+QList<ChartPoint> ChartPoints(const QList<std::pair<QString, double>>& rows)
+{
+    QList<ChartPoint> points;
+    QHash<QString, qsizetype> at;
+    for (const auto& [label, value] : rows) {
+        const auto found = at.constFind(label);
+        if (found != at.constEnd()) {
+            points[*found].value += value;
+            continue;
+        }
+        at.insert(label, points.size());
+        points.append({label, value});
+    }
+    return points;
+}
+
+}  // namespace salestats

@@ -1,0 +1,156 @@
+#include "statistics_ui/stat_chart.h"
+
+#include "core/log.h"
+#include "core/texts.h"
+#include "shell/ui_dialogs.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TStatChart::TStatChart(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TabChart"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* bar = new QHBoxLayout;
+    btnPrintChart = new QPushButton(this);
+    btnPrintChart->setObjectName(QStringLiteral("btnPrintChart"));
+    btnSaveChart = new QPushButton(this);
+    btnSaveChart->setObjectName(QStringLiteral("btnSaveChart"));
+    bar->addWidget(btnPrintChart);
+    bar->addWidget(btnSaveChart);
+    bar->addStretch(1);
+    m_chart = new QChart;
+    m_chart->legend()->hide();
+    ChartView = new QChartView(m_chart, this);
+    ChartView->setObjectName(QStringLiteral("ChartView"));
+    ChartView->setRenderHint(QPainter::Antialiasing);
+    layout->addLayout(bar);
+    layout->addWidget(ChartView, 1);
+    connect(btnPrintChart, &QPushButton::clicked, this, &TStatChart::print);
+    connect(btnSaveChart, &QPushButton::clicked, this, &TStatChart::saveAs);
+    retranslate();
+}
+
+void TStatChart::retranslate()
+{
+    btnPrintChart->setText(TextByKey(QStringLiteral("ChartPrint")));
+    btnSaveChart->setText(TextByKey(QStringLiteral("ChartSavePng")));
+}
+
+void TStatChart::setPoints(const QList<salestats::ChartPoint>& points, bool line, const QString& title)
+{
+    m_chart->removeAllSeries();
+    for (QAbstractAxis* axis : m_chart->axes())
+        m_chart->removeAxis(axis), delete axis;
+    m_chart->setTitle(title);
+    QList<salestats::ChartPoint> shown = points;
+    if (!line && shown.size() > kMaxBars) {
+        // A readable picture: the largest groups.
+        std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.value > b.value; });
+        shown = shown.mid(0, kMaxBars);
+    }
+    auto* values = new QValueAxis;
+    double low = 0, high = 0;
+    for (const auto& p : shown)
+        low = std::min(low, p.value), high = std::max(high, p.value);
+    values->setRange(low, high > low ? high * 1.05 : low + 1);
+    if (line) {
+        auto* series = new QLineSeries;
+        series->setPointsVisible(true);
+        auto* dates = new QCategoryAxis;
+        dates->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        for (int i = 0; i < shown.size(); ++i) {
+            series->append(i, shown.at(i).value);
+            dates->append(shown.at(i).label, i);
+        }
+        dates->setRange(0, std::max<qsizetype>(1, shown.size() - 1));
+        m_chart->addSeries(series);
+        m_chart->addAxis(dates, Qt::AlignBottom);
+        m_chart->addAxis(values, Qt::AlignLeft);
+        series->attachAxis(dates);
+        series->attachAxis(values);
+    } else {
+        auto* set = new QBarSet(title);
+        QStringList labels;
+        for (const auto& p : shown) {
+            *set << p.value;
+            labels.append(p.label);
+        }
+        auto* series = new QBarSeries;
+        series->append(set);
+        auto* categories = new QBarCategoryAxis;
+        categories->append(labels);
+        categories->setLabelsAngle(labels.size() > 8 ? -60 : 0);
+        m_chart->addSeries(series);
+        m_chart->addAxis(categories, Qt::AlignBottom);
+        m_chart->addAxis(values, Qt::AlignLeft);
+        series->attachAxis(categories);
+        series->attachAxis(values);
+    }
+}
+
+QList<salestats::ChartPoint> TStatChart::drawnPoints() const
+{
+    QList<salestats::ChartPoint> points;
+    for (QAbstractSeries* s : m_chart->series()) {
+        if (auto* bars = qobject_cast<QBarSeries*>(s)) {
+            const auto* axis = qobject_cast<QBarCategoryAxis*>(m_chart->axes(Qt::Horizontal).value(0));
+            for (QBarSet* set : bars->barSets())
+                for (int i = 0; i < set->count(); ++i)
+                    points.append({axis ? axis->at(i) : QString(), set->at(i)});
+        } else if (auto* line = qobject_cast<QLineSeries*>(s)) {
+            auto* axis = qobject_cast<QCategoryAxis*>(m_chart->axes(Qt::Horizontal).value(0));
+            const QStringList labels = axis ? axis->categoriesLabels() : QStringList();
+            for (int i = 0; i < line->count(); ++i)
+                points.append({labels.value(i), line->at(i).y()});
+        }
+    }
+    return points;
+}
+
+bool TStatChart::saveImage(const QString& file) const
+{
+    const QPixmap picture = ChartView->grab();
+    if (picture.save(file, "PNG"))
+        return true;
+    WriteLog(QStringLiteral("The chart could not be saved to %1").arg(file));
+    return false;
+}
+
+void TStatChart::saveAs()
+{
+    QString file = QFileDialog::getSaveFileName(this, btnSaveChart->text(), QString(), QStringLiteral("PNG (*.png)"));
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        file += QStringLiteral(".png");
+    if (!saveImage(file))
+        ui::Message(MessageKind::Error, ErrorTitle(), FormatText(TextByKey(QStringLiteral("ChartSaveFailed")), {file}), this);
+}
+
+void TStatChart::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QPainter painter(&printer);
+    ChartView->render(&painter);
+}

@@ -1,0 +1,561 @@
+// The delivery statistics and the custom summary on a real database, run with ONLY_FULL_GROUP_BY:
+// notes across two months, two customers of different owners, a confidential item, a promotion
+// line, an unaudited note, a line of an item that is gone and a line without amount. Every sum is
+// checked against sums computed here from the fixture's lines.
+#include "core/db/connection.h"
+#include "core/ini_file.h"
+#include "core/rec_user.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "dataviews/date_range.h"
+#include "lists/advanced_search.h"
+#include "lists/list_query.h"
+#include "statistics/custom_summary.h"
+#include "statistics/sale_statistics.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+using salestats::Report;
+
+namespace {
+
+QDateTime At(const char* text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+RecUSER Operator(const QString& name)
+{
+    RecUSER u;
+    u.ID = 1;
+    u.UserName = name;
+    return u;
+}
+
+struct Line {
+    const char* note;
+    const char* part;
+    double quantity, noTax, tax, actual, cost;
+    bool promotion = false;
+};
+struct Note {
+    const char* number;
+    const char* saleDate;
+    const char* customer;
+    const char* op;
+    const char* keptOn;
+    const char* address;
+    const char* tel;
+};
+
+const Note kNotes[] = {
+    {"N01", "2026-02-05 09:00:00", "C1", "alice", "2026-02-06 10:00:00", "南京路1号", "021-111"},
+    {"N02", "2026-02-20 15:30:00", "C2", "bob", nullptr, "中山路2号", "025-222"},
+    {"N03", "2026-03-02 08:00:00", "C1", "alice", "2026-03-03 10:00:00", "南京路1号", "021-111"},
+    {"N04", "2026-03-10 11:00:00", "C2", "alice", nullptr, "中山路2号", "025-333"},
+};
+const Line kLines[] = {
+    {"N01", "P1", 2, 100, 13, 113, 60},
+    {"N01", "P2", 1, 50, 6.5, 56.5, 20},
+    {"N02", "P1", 3, 150, 19.5, 169.5, 90, true},
+    {"N02", "PX", 1, 10, 1.3, 11.3, 4},  // the item is gone
+    {"N03", "P1", 1, 0, 0, 0, 30},        // given away: no amount
+    {"N03", "P2", 4, 200, 26, 226, 120},
+    {"N04", "P2", 2, 80, 10.4, 90.4, 48},
+};
+
+const Note* NoteOf(const char* number)
+{
+    for (const Note& n : kNotes)
+        if (qstrcmp(n.number, number) == 0)
+            return &n;
+    return nullptr;
+}
+
+struct Sums {
+    double quantity = 0, noTax = 0, tax = 0, actual = 0, cost = 0;
+    void add(const Line& l)
+    {
+        quantity += l.quantity;
+        noTax += l.noTax;
+        tax += l.tax;
+        actual += l.actual;
+        cost += l.cost;
+    }
+};
+
+class StatisticsTest : public testenv::CompanyDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        testenv::UseLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
+        ASSERT_TRUE(connectCompany());
+        BusinessDate() = At("2026-03-15 10:00:00");
+        // Every statement must run where the server refuses columns that are neither grouped nor
+        // aggregated.
+        exec("set session sql_mode=concat(@@sql_mode,',ONLY_FULL_GROUP_BY')");
+        exec("insert into customer (CustomerNO, CropName, Owner, Block) values (\"C1\", \"一号客户\", \"alice\", 0),"
+             " (\"C2\", \"二号客户\", \"bob\", 0)");
+        exec("insert into gfdw (SupplierNo, CropName, Owner, Block) values (\"S1\", \"甲供方\", \"ALICE\", 0),"
+             " (\"S2\", \"乙供方\", \"bob\", 0)");
+        exec("insert into wz (PartNumber, Name, Specification, Unit, CSize, GrossWeight, SupplierNo, encrypt) values"
+             " (\"P1\", \"螺丝\", \"M3\", \"个\", 0.5, 2, \"S1\", 0), (\"P2\", \"机密件\", \"K9\", \"套\", 1, 3, \"S2\", 1)");
+        for (const Note& n : kNotes) {
+            auto& c = company.connection();
+            c.exec(QStringLiteral("insert into xsdhz (VoucherNO, SaleDate, OperatDate, CustomerNO, Operator, KeepingAccountDate,"
+                                  " Address, Contact_Tel) values (\"%1\", \"%2\", \"%2\", \"%3\", \"%4\", %5, \"%6\", \"%7\")")
+                       .arg(QLatin1String(n.number), QLatin1String(n.saleDate), QLatin1String(n.customer), QLatin1String(n.op),
+                            n.keptOn ? u'"' + QLatin1String(n.keptOn) + u'"' : QStringLiteral("NULL"), QString::fromUtf8(n.address),
+                            QLatin1String(n.tel)));
+        }
+        int no = 0;
+        for (const Line& l : kLines)
+            company.connection().exec(
+                QStringLiteral("insert into xsd (VoucherNO, No, PartNumber, Quantity, NoTaxAmount, Tax, ActualAmount, CostAmount,"
+                               " Promotioned) values (\"%1\", %2, \"%3\", %4, %5, %6, %7, %8, %9)")
+                    .arg(QLatin1String(l.note))
+                    .arg(++no)
+                    .arg(QLatin1String(l.part))
+                    .arg(l.quantity)
+                    .arg(l.noTax)
+                    .arg(l.tax)
+                    .arg(l.actual)
+                    .arg(l.cost)
+                    .arg(l.promotion ? QStringLiteral("\"*\"") : QStringLiteral("NULL")));
+    }
+
+    void exec(const char* sql) { company.connection().exec(QString::fromUtf8(sql)); }
+
+    static salestats::Period PeriodOf(int preset, int audit = daterange::AuditAll)
+    {
+        const daterange::Range r = daterange::PresetRange(preset, BusinessDate());
+        salestats::Period p;
+        p.from = r.from;
+        p.to = r.to;
+        p.auditState = audit;
+        return p;
+    }
+    ListQuery QueryOf(Report report, const salestats::Period& period, const RecUSER& user)
+    {
+        ListQuery q;
+        q.setBaseStatement(salestats::BaseStatement(report, &company.connection(), period, user));
+        q.setGroupBy(salestats::GroupBy(report));
+        return q;
+    }
+    // Rows as maps field → text ("<null>" for NULL).
+    QList<QMap<QString, QString>> rows(const QString& sql)
+    {
+        QList<QMap<QString, QString>> out;
+        db::ResultSet rs = company.connection().query(sql);
+        while (rs.next()) {
+            QMap<QString, QString> row;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                row.insert(rs.fieldName(i).toLower(), rs.isNull(i) ? QStringLiteral("<null>") : rs.text(i));
+            out.append(row);
+        }
+        return out;
+    }
+    // Lines of the period by the fixture (sale date within the range, audit state, operator).
+    QList<Line> linesOf(const salestats::Period& p, const QString& onlyOperator = QString())
+    {
+        QList<Line> out;
+        for (const Line& l : kLines) {
+            const Note* n = NoteOf(l.note);
+            const QDateTime d = At(n->saleDate);
+            if (d < p.from || d > p.to)
+                continue;
+            if ((p.auditState == daterange::AuditKept && !n->keptOn) || (p.auditState == daterange::AuditNotKept && n->keptOn))
+                continue;
+            if (!onlyOperator.isEmpty() && QLatin1String(n->op) != onlyOperator)
+                continue;
+            out.append(l);
+        }
+        return out;
+    }
+};
+
+double Num(const QString& text)
+{
+    return text.toDouble();
+}
+
+}  // namespace
+
+TEST_F(StatisticsTest, EverySumOfTheThreeReportsEqualsTheFixturesLines)
+{
+    const RecUSER user = Operator(QStringLiteral("alice"));
+    for (int preset : {daterange::LastMonth, daterange::ThisMonth, daterange::ThisYear})
+        for (int audit : {daterange::AuditAll, daterange::AuditKept, daterange::AuditNotKept}) {
+            const salestats::Period p = PeriodOf(preset, audit);
+            const QList<Line> lines = linesOf(p);
+            SCOPED_TRACE(testing::Message() << "preset " << preset << " audit " << audit);
+            // Detail: one row per line, the item gone or not.
+            const auto detail = rows(QueryOf(Report::Detail, p, user).statement());
+            ASSERT_EQ(detail.size(), lines.size());
+            Sums all;
+            for (const Line& l : lines)
+                all.add(l);
+            Sums seen;
+            for (const auto& r : detail) {
+                seen.quantity += Num(r["quantity"]);
+                seen.noTax += Num(r["notaxamount"]);
+                seen.actual += Num(r["actualamount"]);
+                seen.cost += Num(r["costamount"]);
+                EXPECT_NEAR(Num(r["profit"]), Num(r["notaxamount"]) - Num(r["costamount"]), 1e-9);
+            }
+            EXPECT_NEAR(seen.quantity, all.quantity, 1e-9);
+            EXPECT_NEAR(seen.noTax, all.noTax, 1e-9);
+            EXPECT_NEAR(seen.actual, all.actual, 1e-9);
+            EXPECT_NEAR(seen.cost, all.cost, 1e-9);
+            // Item summary and customer-and-item summary against sums by key computed here.
+            QMap<QString, Sums> byItem, byCustomerItem;
+            for (const Line& l : lines) {
+                byItem[QLatin1String(l.part)].add(l);
+                byCustomerItem[QLatin1String(NoteOf(l.note)->customer) + u'/' + QLatin1String(l.part)].add(l);
+            }
+            const auto items = rows(QueryOf(Report::ItemSummary, p, user).statement());
+            ASSERT_EQ(items.size(), byItem.size());
+            for (const auto& r : items) {
+                const Sums& s = byItem.value(r["partnumber"]);
+                EXPECT_NEAR(Num(r["quantity"]), s.quantity, 1e-9) << r["partnumber"].toStdString();
+                EXPECT_NEAR(Num(r["notaxamount"]), s.noTax, 1e-9);
+                EXPECT_NEAR(Num(r["tax"]), s.tax, 1e-9);
+                EXPECT_NEAR(Num(r["actualamount"]), s.actual, 1e-9);
+                EXPECT_NEAR(Num(r["costamount"]), s.cost, 1e-9);
+                EXPECT_NEAR(Num(r["profit"]), s.noTax - s.cost, 1e-9);
+                if (s.noTax == 0)
+                    EXPECT_EQ(r["profitrate"], "<null>");
+                else
+                    EXPECT_NEAR(Num(r["profitrate"]), (s.noTax - s.cost) / s.noTax * 100, 1e-6);
+            }
+            const auto pairs = rows(QueryOf(Report::CustomerItemSummary, p, user).statement());
+            ASSERT_EQ(pairs.size(), byCustomerItem.size());
+            for (const auto& r : pairs) {
+                const QString key = r["customerno"] + u'/' + r["partnumber"];
+                ASSERT_TRUE(byCustomerItem.contains(key)) << key.toStdString();
+                const Sums& s = byCustomerItem.value(key);
+                EXPECT_NEAR(Num(r["quantity"]), s.quantity, 1e-9);
+                EXPECT_NEAR(Num(r["actualamount"]), s.actual, 1e-9);
+                EXPECT_NEAR(Num(r["profit"]), s.noTax - s.cost, 1e-9);
+            }
+            // The totals row over the grouped statement equals the lines' total.
+            ListTotals totals;
+            ASSERT_TRUE(QueryListTotals(company.connection(), QueryOf(Report::CustomerItemSummary, p, user),
+                                        salestats::TotalsColumns(Report::CustomerItemSummary), &totals));
+            EXPECT_NEAR(totals.sums.at(salestats::TotalsColumns(Report::CustomerItemSummary).indexOf("ActualAmount")), all.actual, 1e-9);
+        }
+    // The line of the vanished item stays, with empty item texts.
+    const auto items = rows(QueryOf(Report::ItemSummary, PeriodOf(daterange::LastMonth), user).statement());
+    const auto gone = std::find_if(items.begin(), items.end(), [](const auto& r) { return r["partnumber"] == "PX"; });
+    ASSERT_NE(gone, items.end());
+    EXPECT_EQ((*gone)["name"], "<null>");
+    EXPECT_DOUBLE_EQ(Num((*gone)["actualamount"]), 11.3);
+}
+
+TEST_F(StatisticsTest, DetailCasesProfitRatePromotionAndKeywordSearch)
+{
+    const RecUSER user = Operator(QStringLiteral("alice"));
+    ListQuery q = QueryOf(Report::Detail, PeriodOf(daterange::ThisMonth), user);
+    // The line without amount has no profit rate (no division error).
+    q.setCondition(salestats::slots::DrillDownItem, salestats::ItemCondition(&company.connection(), QStringLiteral("P1")));
+    auto r = rows(q.statement());
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0]["profitrate"], "<null>");
+    EXPECT_DOUBLE_EQ(Num(r[0]["profit"]), -30);
+    // The promotion box keeps the promotion line only.
+    ListQuery year = QueryOf(Report::Detail, PeriodOf(daterange::ThisYear), user);
+    year.setCondition(salestats::slots::Promotion, salestats::PromotionCondition());
+    r = rows(year.statement());
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0]["voucherno"], "N02");
+    // A keyword search over the visible Address and Contact_Tel columns: singly qualified names
+    // that the server accepts, finding the notes by either.
+    year.setCondition(salestats::slots::Promotion, QString());
+    for (const auto& [keyword, expected] : {std::pair{QStringLiteral("中山路"), 3}, {QStringLiteral("025-333"), 1}}) {
+        QList<SearchColumn> columns{SearchColumn(QStringLiteral("Address")), SearchColumn(QStringLiteral("Contact_Tel")),
+                                    SearchColumn(QStringLiteral("customerName"))};
+        QualifyColumns(columns, salestats::QualifiedColumns(Report::Detail, user));
+        const SearchOutcome outcome = MakeKeywordSearch(columns, keyword, salestats::AggregateExpressions(Report::Detail));
+        EXPECT_TRUE(outcome.conditions.WCondition.contains(QLatin1String("tmpxsd.Address like")));
+        EXPECT_FALSE(outcome.conditions.WCondition.contains(QLatin1String("tmpxsd.tmpxsd")));
+        year.setSearch(outcome.conditions, outcome.parts);
+        EXPECT_EQ(rows(year.statement()).size(), expected) << keyword.toStdString();
+    }
+}
+
+TEST_F(StatisticsTest, ProfitRateSearchFiltersByTheDisplayedExpression)
+{
+    const RecUSER user = Operator(QStringLiteral("alice"));
+    ListQuery q = QueryOf(Report::CustomerItemSummary, PeriodOf(daterange::ThisYear), user);
+    QList<SearchColumn> columns{SearchColumn(QStringLiteral("CustomerName")), SearchColumn(QStringLiteral("ProfitRate"), db::FieldKind::Decimal),
+                                SearchColumn(QStringLiteral("Quantity"), db::FieldKind::Decimal)};
+    QualifyColumns(columns, salestats::QualifiedColumns(Report::CustomerItemSummary, user));
+    const SearchOutcome outcome = MakeKeywordSearch(columns, QStringLiteral("40"), salestats::AggregateExpressions(Report::CustomerItemSummary));
+    q.setSearch(outcome.conditions, outcome.parts);
+    const auto found = rows(q.statement());
+    // C2 has 40 % on both items (150-90 and 80-48); nothing else has 40 % or 40 pieces.
+    QStringList keys;
+    for (const auto& r : found) {
+        keys.append(r["customerno"] + u'/' + r["partnumber"]);
+        EXPECT_NEAR(Num(r["profitrate"]), 40, 1e-9);
+    }
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"C2/P1", "C2/P2"}));
+    // Every summed column has its expression for the having part: none reaches the where part.
+    const TFieldsEx ex = salestats::AggregateExpressions(Report::CustomerItemSummary);
+    for (const QString& f : {"Quantity", "NoTaxAmount", "Tax", "ActualAmount", "CostAmount", "Profit", "ProfitRate", "DA", "TCSize"})
+        EXPECT_TRUE(std::any_of(ex.begin(), ex.end(), [&](const TFieldEx& e) { return e.FieldNameEx == f; })) << f.toStdString();
+}
+
+TEST_F(StatisticsTest, OwnNotesOnlyWithViewself)
+{
+    RecUSER own = Operator(QStringLiteral("bob"));
+    own.viewself = true;
+    const salestats::Period p = PeriodOf(daterange::ThisYear);
+    const QList<Line> bobs = linesOf(p, QStringLiteral("bob"));
+    double expected = 0;
+    for (const Line& l : bobs)
+        expected += l.actual;
+    for (Report report : {Report::Detail, Report::ItemSummary, Report::CustomerItemSummary}) {
+        double sum = 0;
+        for (const auto& r : rows(QueryOf(report, p, own).statement()))
+            sum += Num(r["actualamount"]);
+        EXPECT_NEAR(sum, expected, 1e-9) << int(report);
+    }
+    // The operator's name is quoted: a hostile one selects nothing.
+    own.UserName = QStringLiteral(R"(x" or "1"="1)");
+    EXPECT_TRUE(rows(QueryOf(Report::Detail, p, own).statement()).isEmpty());
+}
+
+TEST_F(StatisticsTest, MasksByRight)
+{
+    const salestats::Period p = PeriodOf(daterange::ThisYear);
+    struct Case {
+        const char* name;
+        void (*grant)(RecUSER&);
+        QStringList nullFields;     // read as NULL in every row
+        QStringList visibleFields;  // read with values
+    };
+    const Case cases[] = {
+        {"HideSellingPrice", [](RecUSER& u) { u.HideSellingPrice = true; }, {"notaxamount", "tax", "actualamount"},
+         {"costamount", "profit", "quantity"}},
+        {"HidePrice", [](RecUSER& u) { u.HidePrice = true; }, {"costamount", "profit", "profitrate"},
+         {"notaxamount", "tax", "actualamount"}},
+    };
+    for (const Case& c : cases)
+        for (Report report : {Report::Detail, Report::ItemSummary, Report::CustomerItemSummary}) {
+            RecUSER user = Operator(QStringLiteral("alice"));
+            c.grant(user);
+            const auto all = rows(QueryOf(report, p, user).statement());
+            ASSERT_FALSE(all.isEmpty());
+            for (const auto& r : all) {
+                for (const QString& f : c.nullFields)
+                    if (r.contains(f))
+                        EXPECT_EQ(r[f], "<null>") << c.name << " " << f.toStdString() << " report " << int(report);
+                for (const QString& f : c.visibleFields)
+                    EXPECT_NE(r[f], "<null>") << c.name << " " << f.toStdString() << " report " << int(report);
+            }
+            const QStringList masked = salestats::MaskedNumberFields(report, user);
+            for (const QString& f : c.nullFields)
+                if (all.first().contains(f))
+                    EXPECT_TRUE(masked.contains(f, Qt::CaseInsensitive)) << f.toStdString();
+        }
+    // Encrypted item texts and other owners' customers and suppliers read "***".
+    RecUSER u = Operator(QStringLiteral("alice"));
+    u.HideEncryptGoods = u.ViewSelfCustomer = u.ViewSelfSupplier = true;
+    for (const auto& r : rows(QueryOf(Report::CustomerItemSummary, p, u).statement())) {
+        EXPECT_EQ(r["goodsname"], r["partnumber"] == "P2" ? "***" : (r["partnumber"] == "P1" ? "螺丝" : "<null>"));
+        EXPECT_EQ(r["customername"], r["customerno"] == "C2" ? "***" : "一号客户");
+        if (r["partnumber"] == "P1")
+            EXPECT_EQ(r["suppliername"], "甲供方");  // ALICE is alice
+        if (r["partnumber"] == "P2")
+            EXPECT_EQ(r["suppliername"], "***");
+    }
+    // The search over the item name finds what the operator sees, not the hidden name.
+    ListQuery q = QueryOf(Report::Detail, p, u);
+    QList<SearchColumn> columns{SearchColumn(QStringLiteral("GoodsName"))};
+    QualifyColumns(columns, salestats::QualifiedColumns(Report::Detail, u));
+    const SearchOutcome outcome = MakeKeywordSearch(columns, QStringLiteral("机密"), {});
+    q.setSearch(outcome.conditions, outcome.parts);
+    EXPECT_TRUE(rows(q.statement()).isEmpty());
+}
+
+TEST_F(StatisticsTest, OldDatabasesGetTheCustomerInTheSaleDateIndexOnce)
+{
+    const auto columns = [&] {
+        return company.connection().scalar(QStringLiteral(
+            "select group_concat(COLUMN_NAME order by SEQ_IN_INDEX) from information_schema.STATISTICS"
+            " where TABLE_SCHEMA=database() and TABLE_NAME='xsdhz' and INDEX_NAME='idx_xsdhz_saledate'"));
+    };
+    EXPECT_EQ(columns(), QStringLiteral("SaleDate,CustomerNO"));  // the creation script's
+    exec("alter table xsdhz drop index idx_xsdhz_saledate, add index idx_xsdhz_saledate (SaleDate)");
+    for (int i = 0; i < 2; ++i) {
+        QString error;
+        EXPECT_TRUE(salestats::EnsureStatisticsIndexes(company.connection(), &error)) << error.toStdString();
+        EXPECT_EQ(columns(), QStringLiteral("SaleDate,CustomerNO"));
+    }
+}
+
+TEST_F(StatisticsTest, ChartPointsAddUpRowsOfOneLabelInOrder)
+{
+    using salestats::ChartPoint;
+    EXPECT_EQ(salestats::ChartPoints({{"b", 1}, {"a", 2}, {"b", 3.5}}), (QList<ChartPoint>{{"b", 4.5}, {"a", 2}}));
+    EXPECT_TRUE(salestats::ChartPoints({}).isEmpty());
+}
+
+// ---------------------------------------------------------------- custom summary
+
+namespace {
+const QStringList kGroupTexts = [] {
+    QStringList t;
+    for (int i = 0; i < customsummary::kGroupItems; ++i)
+        t.append(QStringLiteral("G%1").arg(i));
+    t[2] = QStringLiteral("送货日期");
+    t[3] = QStringLiteral("Item");
+    t[11] = QStringLiteral("Customer");
+    return t;
+}();
+const QStringList kSumTexts = [] {
+    QStringList t;
+    for (int i = 0; i < customsummary::kSumItems; ++i)
+        t.append(QStringLiteral("S%1").arg(i));
+    t[3] = QStringLiteral("Amount");
+    return t;
+}();
+}  // namespace
+
+TEST_F(StatisticsTest, CustomSummaryEqualsAnIndependentGroupBy)
+{
+    using namespace customsummary;
+    const RecUSER user = Operator(QStringLiteral("alice"));
+    const salestats::Period p = PeriodOf(daterange::ThisYear);
+    // By customer and sale date with every sum.
+    Choice choice{{2, 11}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}};
+    ListQuery q;
+    q.setBaseStatement(Statement(&company.connection(), p, user, choice));
+    q.setGroupBy(GroupBy(choice));
+    const auto got = rows(q.statement() + QStringLiteral(" order by CustomerNO, SaleDate"));
+    const auto expected = rows(QStringLiteral(
+        "select h.CustomerNO, date(h.SaleDate) as d, sum(l.Quantity) as q, sum(l.ActualAmount) as a, sum(l.CostAmount) as c,"
+        " sum(l.NoTaxAmount-l.CostAmount) as p, sum(w.CSize*l.Quantity) as s from xsd l join xsdhz h on l.VoucherNO=h.VoucherNO"
+        " left join wz w on w.PartNumber=l.PartNumber group by h.CustomerNO, date(h.SaleDate) order by 1, 2"));
+    ASSERT_EQ(got.size(), expected.size());
+    for (int i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i]["customerno"], expected[i]["customerno"]);
+        EXPECT_EQ(got[i]["saledate"], expected[i]["d"]);
+        EXPECT_EQ(got[i]["customername"], got[i]["customerno"] == "C1" ? "一号客户" : "二号客户");
+        EXPECT_NEAR(Num(got[i]["quantity"]), Num(expected[i]["q"]), 1e-9);
+        EXPECT_NEAR(Num(got[i]["actualamount"]), Num(expected[i]["a"]), 1e-9);
+        EXPECT_NEAR(Num(got[i]["costamount"]), Num(expected[i]["c"]), 1e-9);
+        EXPECT_NEAR(Num(got[i]["profit"]), Num(expected[i]["p"]), 1e-9);
+        EXPECT_NEAR(Num(got[i]["tcsize"]), Num(expected[i]["s"]), 1e-9);
+        // Neither grouped nor summed: no value.
+        EXPECT_EQ(got[i]["voucherno"], "<null>");
+        EXPECT_EQ(got[i]["goodsname"], "<null>");
+    }
+    // By date only: the dates and sums, every text column empty; unticked sums read 0.
+    choice = {{2}, {3}};
+    q.setBaseStatement(Statement(&company.connection(), p, user, choice));
+    q.setGroupBy(GroupBy(choice));
+    const auto byDate = rows(q.statement());
+    EXPECT_EQ(byDate.size(), 4);
+    for (const auto& r : byDate) {
+        EXPECT_EQ(r["customername"], "<null>");
+        EXPECT_EQ(Num(r["quantity"]), 0);
+        EXPECT_NE(r["actualamount"], "<null>");
+    }
+    // By item: the item's texts beside the code; the vanished item's line stays.
+    choice = {{3}, {0}};
+    q.setBaseStatement(Statement(&company.connection(), p, user, choice));
+    q.setGroupBy(GroupBy(choice));
+    const auto byItem = rows(q.statement() + QStringLiteral(" order by PartNumber"));
+    ASSERT_EQ(byItem.size(), 3);
+    EXPECT_EQ(byItem[0]["goodsname"], "螺丝");
+    EXPECT_EQ(byItem[0]["specification"], "M3");
+    EXPECT_EQ(byItem[0]["unit"], "个");
+    EXPECT_DOUBLE_EQ(Num(byItem[0]["quantity"]), 6);
+    EXPECT_EQ(byItem[2]["partnumber"], "PX");
+    // The columns shown for the choice.
+    EXPECT_EQ(GroupColumns(3).size(), 8);
+    EXPECT_EQ(GroupColumns(16), QStringList{"Employee"});
+}
+
+TEST_F(StatisticsTest, CustomSummaryMasksAmountsByPriceRights)
+{
+    using namespace customsummary;
+    const salestats::Period p = PeriodOf(daterange::ThisYear);
+    const Choice choice{{11}, {0, 1, 2, 3, 4, 5}};
+    for (bool selling : {true, false}) {
+        RecUSER user = Operator(QStringLiteral("alice"));
+        (selling ? user.HideSellingPrice : user.HidePrice) = true;
+        ListQuery q;
+        q.setBaseStatement(Statement(&company.connection(), p, user, choice));
+        q.setGroupBy(GroupBy(choice));
+        const QStringList hidden = selling ? QStringList{"notaxamount", "tax", "actualamount"} : QStringList{"costamount", "profit"};
+        const QStringList shown = selling ? QStringList{"costamount", "profit", "quantity"} : QStringList{"notaxamount", "actualamount"};
+        for (const auto& r : rows(q.statement())) {
+            for (const QString& f : hidden)
+                EXPECT_EQ(r[f], "<null>") << f.toStdString();
+            for (const QString& f : shown)
+                EXPECT_NE(r[f], "<null>") << f.toStdString();
+        }
+        for (const QString& f : hidden)
+            EXPECT_TRUE(MaskedNumberFields(user).contains(f, Qt::CaseInsensitive));
+    }
+}
+
+TEST(CustomSummaryChoices, CombinationHistoryAndFavourites)
+{
+    using namespace customsummary;
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(QStringLiteral("ColWidth.ini")));
+    const QString section = QStringLiteral("frmsaleflhz");
+    const Choice choice{{3, 11}, {3}};
+    const QString text = CombinationText(kGroupTexts, kSumTexts, choice);
+    EXPECT_EQ(text, "Item+Customer+Amount");
+    EXPECT_EQ(CaptionSuffix(kGroupTexts, choice), "Item + Customer");
+    // Applied back ignoring case; unknown parts ignored.
+    EXPECT_EQ(ApplyCombination(QStringLiteral("customer+ITEM+amount+nothing"), kGroupTexts, kSumTexts), choice);
+    // History: matched ignoring case, capped at the latest 50.
+    EXPECT_TRUE(AddToHistory(ini, section, text));
+    EXPECT_FALSE(AddToHistory(ini, section, text.toUpper()));
+    for (int i = 0; i < kHistoryLimit + 5; ++i)
+        AddToHistory(ini, section, QStringLiteral("G%1+S1").arg(i));
+    const QStringList history = ReadHistory(ini, section);
+    EXPECT_EQ(history.size(), kHistoryLimit);
+    EXPECT_EQ(history.last(), QStringLiteral("G%1+S1").arg(kHistoryLimit + 4));
+    EXPECT_FALSE(history.contains(text));
+    EXPECT_EQ(ini.readInteger(section, "Hiss", 0), kHistoryLimit);
+    EXPECT_FALSE(ini.valueExists(section, QStringLiteral("His%1").arg(kHistoryLimit)));
+    // Favourites: added once; a name given in the manager is stored as "name - combination".
+    EXPECT_TRUE(AddFavourite(ini, section, text));
+    EXPECT_FALSE(AddFavourite(ini, section, text.toLower()));
+    EXPECT_TRUE(AddFavourite(ini, section, QStringLiteral("送货日期+Amount")));
+    QList<Favourite> favs = ReadFavourites(ini, section);
+    ASSERT_EQ(favs.size(), 2);
+    EXPECT_EQ(favs[0], (Favourite{text, text}));
+    favs[0].name = QStringLiteral("月报");
+    WriteFavourites(ini, section, favs);
+    EXPECT_EQ(ini.readString(section, "Fav0", QString()), "月报 - Item+Customer+Amount");
+    favs = ReadFavourites(ini, section);
+    EXPECT_EQ(favs[0], (Favourite{"月报", text}));
+    EXPECT_EQ(ApplyCombination(favs[0].combination, kGroupTexts, kSumTexts), choice);
+    // An emptied list stays empty.
+    WriteFavourites(ini, section, {});
+    EXPECT_EQ(ini.readInteger(section, "Favs", -1), 0);
+    EXPECT_TRUE(ReadFavourites(ini, section).isEmpty());
+    EXPECT_FALSE(ini.valueExists(section, "Fav0"));
+    // Column widths: all hidden, the choice's columns shown.
+    WriteColumnWidths(ini, QStringLiteral("frmshowsaleflhz"), choice);
+    EXPECT_EQ(ini.readInteger("frmshowsaleflhz", "DBGrid1.VoucherNO.Width", 0), -1);
+    EXPECT_EQ(ini.readInteger("frmshowsaleflhz", "DBGrid1.GoodsName.Width", 0), 100);
+    EXPECT_EQ(ini.readInteger("frmshowsaleflhz", "DBGrid1.customerName.Width", 0), 100);
+    EXPECT_EQ(ini.readInteger("frmshowsaleflhz", "DBGrid1.ActualAmount.Width", 0), 100);
+    EXPECT_EQ(ini.readInteger("frmshowsaleflhz", "DBGrid1.Quantity.Width", 0), -1);
+}

@@ -1,0 +1,295 @@
+// The statistics windows offscreen on a company database: the item summary of last month with its
+// drill-down into two detail views and a note opened from one of them; the customer-and-item
+// summary's drill-down by customer; the custom summary by customer run from a favourite; the chart
+// tabs drawn from the grids' rows and saved as pictures in both languages.
+#include "app/register_windows.h"
+#include "core/app_paths.h"
+#include "core/ini_file.h"
+#include "core/rec_user.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "dataviews/date_range.h"
+#include "lists_ui/list_model.h"
+#include "shell/dbgrid_h.h"
+#include "shell/input_query.h"
+#include "shell/multilanguage.h"
+#include "shell/selector_edit.h"
+#include "shell/ui_dialogs.h"
+#include "dataviews_ui/filter_frames.h"
+#include "statistics_ui/custom_summary_forms.h"
+#include "statistics_ui/sale_statistics_forms.h"
+#include "statistics_ui/stat_chart.h"
+#include "support/test_env.h"
+#include "support/widget_checks.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StatisticsWindowTest : public testenv::CompanyDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        testenv::UseLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
+        Options() = ProcessOptions{};
+        ASSERT_TRUE(connectCompany());
+        ui::SetTestMode(true);
+        ui::TestAnswers() = ui::Answers{};
+        CurrentUser() = RecUSER{};
+        CurrentUser().ID = 1;
+        CurrentUser().UserName = QStringLiteral("alice");
+        CurrentUser().SellingDetail = CurrentUser().SellingSummary = CurrentUser().CusSaleTotal = CurrentUser().xsckflhz = true;
+        BusinessDate() = QDateTime(QDate(2026, 3, 15), QTime(10, 0));
+        exec("insert into customer (CustomerNO, CropName, Owner, Block) values (\"C1\", \"一号客户\", \"alice\", 0),"
+             " (\"C2\", \"二号客户\", \"bob\", 0)");
+        exec("insert into wz (PartNumber, Name, Specification, Unit, encrypt) values (\"P1\", \"螺丝\", \"M3\", \"个\", 0),"
+             " (\"P2\", \"螺母\", \"M4\", \"个\", 0)");
+        exec("insert into xsdhz (VoucherNO, SaleDate, OperatDate, CustomerNO, Operator) values"
+             " (\"N01\", \"2026-02-03 09:00:00\", \"2026-02-03\", \"C1\", \"alice\"),"
+             " (\"N02\", \"2026-02-14 09:00:00\", \"2026-02-14\", \"C2\", \"alice\"),"
+             " (\"N03\", \"2026-02-20 09:00:00\", \"2026-02-20\", \"C1\", \"alice\"),"
+             " (\"N04\", \"2026-03-02 09:00:00\", \"2026-03-02\", \"C1\", \"alice\")");
+        exec("insert into xsd (VoucherNO, No, PartNumber, Quantity, NoTaxAmount, Tax, ActualAmount, CostAmount) values"
+             " (\"N01\", 1, \"P1\", 2, 20, 2.6, 22.6, 10), (\"N01\", 2, \"P2\", 1, 5, 0.65, 5.65, 2),"
+             " (\"N02\", 1, \"P1\", 3, 30, 3.9, 33.9, 15), (\"N03\", 1, \"P2\", 4, 20, 2.6, 22.6, 8),"
+             " (\"N04\", 1, \"P1\", 9, 90, 11.7, 101.7, 45)");
+        RegisterWindows();
+        TFrmShowSaleMx::SetNoteOpener([this](QWidget*, const QString& number) { m_opened.append(number); });
+    }
+    void TearDown() override
+    {
+        TFrmShowSaleMx::SetNoteOpener(nullptr);
+        SetInputQueryAnswer(nullptr);
+        ui::SetTestMode(false);
+    }
+    void exec(const char* sql) { company.connection().exec(QString::fromUtf8(sql)); }
+    static QStringList column(TBaseDataForm* view, const char* field)
+    {
+        QStringList out;
+        const int col = view->Query1->fieldIndex(QLatin1String(field));
+        for (int r = 0; col >= 0 && r < view->Query1->rowCount(); ++r)
+            out.append(view->Query1->value(r, col).toString());
+        return out;
+    }
+    static void current(TBaseDataForm* view, const char* field, const QString& value)
+    {
+        const int r = column(view, field).indexOf(value);
+        ASSERT_GE(r, 0) << value.toStdString();
+        view->DBGrid1->setCurrentIndex(view->DBGrid1->model()->index(r, 0));
+    }
+    static void lastMonth(TBaseDataViewForm* view)
+    {
+        view->FrameDateTimeSearch1->cboDateRange->setCurrentIndex(daterange::LastMonth);
+        view->RefreshSearch();
+        QApplication::processEvents();
+    }
+    // The chart's points equal the grid's (label column, amount) rows.
+    static void expectChartEqualsGrid(TStatChart* chart, TBaseDataForm* view, const char* labelField)
+    {
+        QList<salestats::ChartPoint> grid;
+        const QStringList labels = column(view, labelField);
+        const QStringList amounts = column(view, "ActualAmount");
+        for (int i = 0; i < labels.size(); ++i)
+            grid.append({labels[i], amounts[i].toDouble()});
+        QList<salestats::ChartPoint> drawn = chart->drawnPoints();
+        ASSERT_EQ(drawn.size(), grid.size());
+        for (int i = 0; i < grid.size(); ++i) {
+            EXPECT_EQ(drawn[i].label, grid[i].label);
+            EXPECT_NEAR(drawn[i].value, grid[i].value, 1e-9);
+        }
+    }
+    QStringList m_opened;
+};
+
+}  // namespace
+
+TEST_F(StatisticsWindowTest, ItemSummaryDrillsDownTwiceAndOpensANote)
+{
+    TFrmShowSaleHz summary(nullptr, false);
+    summary.resize(1280, 720);
+    summary.show();
+    QApplication::processEvents();
+    lastMonth(&summary);
+    EXPECT_EQ(column(&summary, "PartNumber"), (QStringList{"P1", "P2"}));
+    EXPECT_EQ(column(&summary, "ActualAmount").value(0).toDouble(), 56.5);
+
+    current(&summary, "PartNumber", QStringLiteral("P1"));
+    TFrmShowSaleMx* first = summary.drillDown();
+    ASSERT_NE(first, nullptr);
+    current(&summary, "PartNumber", QStringLiteral("P2"));
+    TFrmShowSaleMx* second = summary.drillDown();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+    QApplication::processEvents();
+    // Each restricted to its item over the summary's period.
+    EXPECT_EQ(column(first, "VoucherNO"), (QStringList{"N01", "N02"}));
+    EXPECT_EQ(column(second, "VoucherNO"), (QStringList{"N01", "N03"}));
+    EXPECT_EQ(first->FrameDateTimeSearch1->GetdtDateTimeFrom(), summary.FrameDateTimeSearch1->GetdtDateTimeFrom());
+    EXPECT_EQ(first->FrameDateTimeSearch1->GetdtDateTimeTo(), summary.FrameDateTimeSearch1->GetdtDateTimeTo());
+    EXPECT_EQ(summary.lastDetail(), second);
+
+    // A double click on a line opens its note.
+    current(second, "VoucherNO", QStringLiteral("N03"));
+    Q_EMIT second->DBGrid1->doubleClicked(second->DBGrid1->currentIndex());
+    EXPECT_EQ(m_opened, QStringList{"N03"});
+
+    // Without the detail right nothing opens.
+    CurrentUser().SellingDetail = false;
+    EXPECT_EQ(summary.drillDown(), nullptr);
+    delete first;
+    delete second;
+}
+
+TEST_F(StatisticsWindowTest, CustomerItemSummaryDrillsDownByCustomerAndItem)
+{
+    TFrmShowxskhwzhz summary(nullptr, false);
+    summary.show();
+    QApplication::processEvents();
+    lastMonth(&summary);
+    EXPECT_EQ(summary.Query1->rowCount(), 3);  // C1 with P1 and P2, C2 with P1
+    const int row = [&] {
+        const QStringList customers = column(&summary, "CustomerNO"), parts = column(&summary, "PartNumber");
+        for (int r = 0; r < customers.size(); ++r)
+            if (customers[r] == "C1" && parts[r] == "P1")
+                return r;
+        return -1;
+    }();
+    ASSERT_GE(row, 0);
+    summary.DBGrid1->setCurrentIndex(summary.DBGrid1->model()->index(row, 0));
+    std::unique_ptr<TFrmShowSaleMx> detail(summary.drillDown());
+    ASSERT_TRUE(detail);
+    QApplication::processEvents();
+    EXPECT_EQ(column(detail.get(), "VoucherNO"), QStringList{"N01"});
+    EXPECT_EQ(detail->FrameCustomerFilter1->partyEdit->text(), QStringLiteral("C1 - 一号客户"));
+}
+
+TEST_F(StatisticsWindowTest, CustomSummaryFromAFavouriteAndChartsInBothLanguages)
+{
+    {
+        IniFile ini(ColWidthIniPath());
+        ini.writeInteger(QStringLiteral("frmsaleflhz"), QStringLiteral("Favs"), 1);
+        ini.writeString(QStringLiteral("frmsaleflhz"), QStringLiteral("Fav0"), QStringLiteral("客户月报 - 客户+数量+价税合计"));
+        ASSERT_TRUE(ini.save());
+    }
+    Tfrmsaleflhz dialog;
+    dialog.show();
+    QApplication::processEvents();
+    QAction* favourite = dialog.PopupMenuFav->findChild<QAction*>(QStringLiteral("MenuItemFav0"));
+    ASSERT_NE(favourite, nullptr);
+    EXPECT_EQ(favourite->text(), QStringLiteral("客户月报"));
+    favourite->trigger();
+    EXPECT_EQ(dialog.choice(), (customsummary::Choice{{11}, {0, 3}}));
+    dialog.accept();
+    Tfrmshowsaleflhz* view = dialog.lastView();
+    ASSERT_NE(view, nullptr);
+    std::unique_ptr<Tfrmshowsaleflhz> owned(view);
+    view->resize(1280, 720);
+    QApplication::processEvents();
+    lastMonth(view);
+    EXPECT_TRUE(view->windowTitle().endsWith(QStringLiteral("    客户"))) << view->windowTitle().toStdString();
+    // The result equals the lines summed by customer here: C1 22.6+5.65+22.6, C2 33.9.
+    const QStringList customers = column(view, "CustomerNO");
+    const QStringList amounts = column(view, "ActualAmount");
+    ASSERT_EQ(customers.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(amounts[i].toDouble(), customers[i] == "C1" ? 50.85 : 33.9, 1e-9);
+    // The history holds the combination once.
+    EXPECT_EQ(customsummary::ReadHistory(IniFile(ColWidthIniPath()), QStringLiteral("frmsaleflhz")),
+              QStringList{"客户+数量+价税合计"});
+
+    for (const char* language : {"CHINESE_SIMPLIFIED", "ENGLISH"}) {
+        SCOPED_TRACE(language);
+        testenv::UseLanguage(QLatin1String(language));
+        LanguageNotifier::instance().notify();  // the open custom summary follows, as after the language menu
+        TFrmShowSaleHz summary(nullptr, false);
+        summary.resize(1280, 720);
+        summary.show();
+        QApplication::processEvents();
+        lastMonth(&summary);
+        summary.PageControl->setCurrentWidget(summary.Chart);
+        QApplication::processEvents();
+        expectChartEqualsGrid(summary.Chart, &summary, "PartNumber");
+        view->PageControl->setCurrentWidget(view->Chart);
+        QApplication::processEvents();
+        expectChartEqualsGrid(view->Chart, view, "customerName");
+        view->PageControl->setCurrentIndex(0);
+        view->show();
+        QApplication::processEvents();
+        const QString out = qEnvironmentVariable("SONGDA_STATISTICS_PNG", QDir::tempPath() + QStringLiteral("/songda_statistics"));
+        const QString file = out + QStringLiteral("_chart_") + QLatin1String(language) + QStringLiteral(".png");
+        ASSERT_TRUE(summary.Chart->saveImage(file));
+        EXPECT_GT(QFileInfo(file).size(), 1000);
+        summary.PageControl->setCurrentIndex(0);
+        QApplication::processEvents();
+        summary.grab().save(out + QStringLiteral("_itemsummary_") + QLatin1String(language) + QStringLiteral(".png"));
+        view->grab().save(out + QStringLiteral("_custom_") + QLatin1String(language) + QStringLiteral(".png"));
+        const QStringList cut = testenv::TextsCutShort(&summary);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u' ').toStdString();
+        if (QLatin1String(language) == QLatin1String("ENGLISH")) {
+            EXPECT_EQ(summary.windowTitle(), QStringLiteral("Delivery summary by item"));
+            EXPECT_EQ(summary.PageControl->tabText(1), QStringLiteral("Chart"));
+            EXPECT_EQ(summary.DBGrid1->columnTitle(0), QStringLiteral("Part number"));
+            EXPECT_TRUE(view->windowTitle().startsWith(QStringLiteral("Custom delivery summary"))) << view->windowTitle().toStdString();
+            EXPECT_EQ(view->PageControl->tabText(1), QStringLiteral("Chart"));
+        }
+        Tfrmsaleflhz english;
+        english.show();
+        QApplication::processEvents();
+        english.grab().save(out + QStringLiteral("_dialog_") + QLatin1String(language) + QStringLiteral(".png"));
+    }
+}
+
+TEST_F(StatisticsWindowTest, FavouritesManagerRenamesMovesAndDeletesForGood)
+{
+    const QString section = QStringLiteral("frmsaleflhz");
+    {
+        IniFile ini(ColWidthIniPath());
+        customsummary::WriteFavourites(ini, section, {{QString(), QStringLiteral("客户+价税合计")}, {QString(), QStringLiteral("物品+数量")}});
+        ASSERT_TRUE(ini.save());
+    }
+    const auto stored = [&] { return customsummary::ReadFavourites(IniFile(ColWidthIniPath()), section); };
+    {
+        TFrmFavManage manager(section);
+        ASSERT_EQ(manager.FavLV->topLevelItemCount(), 2);
+        manager.FavLV->setCurrentItem(manager.FavLV->topLevelItem(1));
+        EXPECT_FALSE(manager.Action_Down->isEnabled());
+        manager.Action_Up->trigger();
+        EXPECT_EQ(manager.FavLV->topLevelItem(0)->text(1), QStringLiteral("物品+数量"));
+        SetInputQueryAnswer([](QDialog* dialog) {
+            static_cast<TFrmInputQuery*>(dialog)->m_valueEdit->setText(QStringLiteral("物品报表"));
+            return int(QDialog::Accepted);
+        });
+        manager.Action_Edit->trigger();
+        manager.accept();
+    }
+    EXPECT_EQ(stored(), (QList<customsummary::Favourite>{{QStringLiteral("物品报表"), QStringLiteral("物品+数量")},
+                                                         {QStringLiteral("客户+价税合计"), QStringLiteral("客户+价税合计")}}));
+    EXPECT_EQ(IniFile(ColWidthIniPath()).readString(section, QStringLiteral("Fav0"), QString()), QStringLiteral("物品报表 - 物品+数量"));
+    // Every favourite deleted and confirmed: none comes back.
+    {
+        TFrmFavManage manager(section);
+        while (manager.FavLV->topLevelItemCount() > 0) {
+            manager.FavLV->setCurrentItem(manager.FavLV->topLevelItem(0));
+            manager.Action_Delete->trigger();
+        }
+        EXPECT_TRUE(manager.dirty());
+        manager.accept();
+    }
+    EXPECT_TRUE(stored().isEmpty());
+    Tfrmsaleflhz dialog;
+    EXPECT_EQ(dialog.PopupMenuFav->findChild<QAction*>(QStringLiteral("MenuItemFav0")), nullptr);
+    // Nothing ticked: the dialog says so and stays open without a view.
+    dialog.setChoice({});
+    dialog.accept();
+    EXPECT_EQ(dialog.lastView(), nullptr);
+    EXPECT_EQ(dialog.result(), 0);
+}
