@@ -329,6 +329,9 @@ void TBaseDataForm::buildButtons(QVBoxLayout* layout)
     EditBtnsPanel->setObjectName(QStringLiteral("EditBtnsPanel"));
     m_buttonLayout = new QHBoxLayout(EditBtnsPanel);
     m_buttonLayout->setContentsMargins(0, 2, 0, 0);
+    // The note list carries fourteen buttons: with the style's wider gaps they did not fit a
+    // 1200-pixel window and the last one was cut off.
+    m_buttonLayout->setSpacing(3);
     BtnSearch = barButton(EditBtnsPanel, "BtnSearch", Action_Search);
     BtnPrint = barButton(EditBtnsPanel, "BtnPrint", Action_Print);
     btnRepSetup = new QToolButton(EditBtnsPanel);
