@@ -930,9 +930,24 @@ bool UpdateVoucherMemo(TDM& dm, int kind, const QString& voucherNo, const QStrin
     if (table.isEmpty())
         return false;
     QMutexLocker locker(&dm.mutex);
-    return dm.ExecSQL(QStringLiteral("update %1 set memo=%2 where voucherno=%3")
-                          .arg(db::sql::identifier(table), db::sql::text(dm.dmglobal, memo), db::sql::text(dm.dmglobal, voucherNo)),
-                      errorMessage);
+    if (!dm.ExecSQL(QStringLiteral("update %1 set memo=%2 where voucherno=%3")
+                        .arg(db::sql::identifier(table), db::sql::text(dm.dmglobal, memo), db::sql::text(dm.dmglobal, voucherNo)),
+                    errorMessage))
+        return false;
+    // The server counts changed rows only, so a memo written again changes none: whether the note
+    // is still there is asked, not taken from the count (a note deleted meanwhile is no success).
+    try {
+        if (noteExists(dm.dmglobal, table, voucherNo))
+            return true;
+        if (errorMessage)
+            *errorMessage = u'\'' + voucherNo.trimmed() + u'\'' + StorageText(QStringLiteral("VoucherNotExist"));
+        return false;
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("UpdateVoucherMemo ") + e.message());
+        if (errorMessage)
+            *errorMessage = TDM::ShowDbError(e);
+        return false;
+    }
 }
 
 std::optional<qint64> CountVoucherAttachments(TDM& dm, int kind, const QString& voucherNo)

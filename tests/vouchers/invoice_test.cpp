@@ -4,6 +4,7 @@
 #include "core/texts.h"
 #include "support/test_env.h"
 #include "vouchers/voucher_invoice.h"
+#include "vouchers/voucher_storage.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,18 @@ TEST_F(InvoiceRegistrationTest, StoredAmountsAreReadFromTheNote)
     EXPECT_EQ(total, 117);
     EXPECT_EQ(ProposedInvoiceAmount(registered, total), 123);
     EXPECT_FALSE(StoredInvoiceAmounts(dm, kDeliveryNote, QStringLiteral("XS-404"), &registered, &total, &error));
+    EXPECT_EQ(error, QStringLiteral("'XS-404'") + TextByKey(QStringLiteral("VoucherNotExist")));
+}
+
+// A memo changed in a list whose note was deleted at another workstation meanwhile is refused,
+// not reported as saved; writing the same memo again is no failure.
+TEST_F(InvoiceRegistrationTest, AMemoOfADeletedNoteIsRefused)
+{
+    QString error;
+    ASSERT_TRUE(UpdateVoucherMemo(dm, kDeliveryNote, QStringLiteral("XS-1"), QStringLiteral("call first"), &error)) << error.toStdString();
+    EXPECT_TRUE(UpdateVoucherMemo(dm, kDeliveryNote, QStringLiteral("XS-1"), QStringLiteral("call first"), &error)) << error.toStdString();
+    EXPECT_EQ(company.connection().scalar(QStringLiteral("select Memo from xsdhz where VoucherNO='XS-1'")), QStringLiteral("call first"));
+    EXPECT_FALSE(UpdateVoucherMemo(dm, kDeliveryNote, QStringLiteral("XS-404"), QStringLiteral("x"), &error));
     EXPECT_EQ(error, QStringLiteral("'XS-404'") + TextByKey(QStringLiteral("VoucherNotExist")));
 }
 
