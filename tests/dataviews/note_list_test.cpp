@@ -256,12 +256,12 @@ TEST_F(NoteListTest, RightsHideAmountsCostsCustomerNamesAndEncryptedItems)
     RecUSER encrypted = Operator(QStringLiteral("alice"));
     encrypted.HideEncryptGoods = true;
     db::ResultSet rs = company.connection().query(NoteDetailStatement(&company.connection(), QStringLiteral("N01"), encrypted));
-    const int name = int(NoteDetailColumns().indexOf(QStringLiteral("Name"))), spec = int(NoteDetailColumns().indexOf(QStringLiteral("Specification")));
+    const int name = int(NoteDetailColumns().indexOf(QStringLiteral("Name"))), specification = int(NoteDetailColumns().indexOf(QStringLiteral("Specification")));
     ASSERT_TRUE(rs.next());
     EXPECT_EQ(rs.text(name), QStringLiteral("螺丝"));
     ASSERT_TRUE(rs.next());
     EXPECT_EQ(rs.text(name), QStringLiteral("***"));
-    EXPECT_EQ(rs.text(spec), QStringLiteral("***"));
+    EXPECT_EQ(rs.text(specification), QStringLiteral("***"));
 }
 
 TEST_F(NoteListTest, FilterFrameConditionsSelectTheirNotes)
