@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "core/db/connection.h"
+#include "core/db/index_upgrade.h"
 #include "core/db/sql.h"
 #include "core/log.h"
 #include "core/texts.h"
@@ -254,20 +255,5 @@ double NoteInvoiceProposal(double invoiceAmount, double totalAmount)
 
 bool EnsureNoteListIndexes(db::Connection& connection, QString* error)
 {
-    try {
-        const QString columns = connection.scalar(QStringLiteral(
-            "select group_concat(COLUMN_NAME order by SEQ_IN_INDEX) from information_schema.STATISTICS"
-            " where TABLE_SCHEMA=database() and TABLE_NAME='xsdhz' and INDEX_NAME='idx_xsdhz_customer'"));
-        if (columns.compare(QLatin1String("CustomerNO,SaleDate"), Qt::CaseInsensitive) == 0)
-            return true;
-        connection.exec(QStringLiteral("alter table xsdhz %1add index idx_xsdhz_customer (CustomerNO,SaleDate)")
-                            .arg(columns.isEmpty() ? QString() : QStringLiteral("drop index idx_xsdhz_customer, ")));
-        WriteLog(QStringLiteral("The customer index of the delivery notes now holds the sale date"));
-        return true;
-    } catch (const db::DbError& e) {
-        WriteLog(QStringLiteral("EnsureNoteListIndexes ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
-        if (error)
-            *error = TDM::ShowDbError(e);
-        return false;
-    }
+    return db::EnsureIndex(connection, QStringLiteral("xsdhz"), QStringLiteral("idx_xsdhz_customer"), {QStringLiteral("CustomerNO"), QStringLiteral("SaleDate")}, error);
 }

@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "core/db/connection.h"
+#include "core/db/index_upgrade.h"
 #include "core/db/sql.h"
 #include "core/log.h"
 #include "dataviews/date_range.h"
@@ -393,22 +394,7 @@ QString ItemCondition(const db::Connection* connection, const QString& partNumbe
 
 bool EnsureStatisticsIndexes(db::Connection& connection, QString* error)
 {
-    try {
-        const QString columns = connection.scalar(QStringLiteral(
-            "select group_concat(COLUMN_NAME order by SEQ_IN_INDEX) from information_schema.STATISTICS"
-            " where TABLE_SCHEMA=database() and TABLE_NAME='xsdhz' and INDEX_NAME='idx_xsdhz_saledate'"));
-        if (columns.compare(QLatin1String("SaleDate,CustomerNO"), Qt::CaseInsensitive) == 0)
-            return true;
-        connection.exec(QStringLiteral("alter table xsdhz %1add index idx_xsdhz_saledate (SaleDate,CustomerNO)")
-                            .arg(columns.isEmpty() ? QString() : QStringLiteral("drop index idx_xsdhz_saledate, ")));
-        WriteLog(QStringLiteral("The sale-date index of the delivery notes now holds the customer"));
-        return true;
-    } catch (const db::DbError& e) {
-        WriteLog(QStringLiteral("EnsureStatisticsIndexes ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
-        if (error)
-            *error = TDM::ShowDbError(e);
-        return false;
-    }
+    return db::EnsureIndex(connection, QStringLiteral("xsdhz"), QStringLiteral("idx_xsdhz_saledate"), {QStringLiteral("SaleDate"), QStringLiteral("CustomerNO")}, error);
 }
 
 QList<ChartPoint> ChartPoints(const QList<std::pair<QString, double>>& rows)
