@@ -1,5 +1,7 @@
 #include "dataviews_ui/base_data_view_form.h"
 
+#include "dataviews_ui/filter_frames.h"
+
 #include "core/data_module.h"
 #include "core/texts.h"
 #include "lists_ui/list_model.h"
@@ -51,6 +53,19 @@ TBaseDataViewForm::~TBaseDataViewForm() = default;
 void TBaseDataViewForm::addFilterFrame(QWidget* frame)
 {
     m_panelLayout->insertWidget(m_panelLayout->count() - 1, frame);
+}
+
+void TBaseDataViewForm::bindPartyFilter(TFramePartyFilter* frame, int categorySlot, int partySlot)
+{
+    connect(frame, &TFramePartyFilter::categoryChanged, this, [this, frame, categorySlot, partySlot] {
+        query().setCondition(categorySlot, frame->regionalKeyword());
+        query().setCondition(partySlot, QString());
+        RefreshSearch();
+    });
+    connect(frame, &TFramePartyFilter::partyChanged, this, [this, frame, partySlot] {
+        query().setCondition(partySlot, frame->partyKeyword());
+        RefreshSearch();
+    });
 }
 
 void TBaseDataViewForm::dateFrameChanged()

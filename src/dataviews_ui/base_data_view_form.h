@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class TFramePartyFilter;
+
 class QHBoxLayout;
 
 class TBaseDataViewForm : public TBaseDataForm {
@@ -29,6 +31,9 @@ public:
 protected:
     // Adds a filter frame to the more-filter panel.
     void addFilterFrame(QWidget* frame);
+    // A customer or supplier filter frame sets its statement slots: a category clears the chosen
+    // party; either change reads the list again.
+    void bindPartyFilter(TFramePartyFilter* frame, int categorySlot, int partySlot);
     // The date frame changed: the base statement is built anew and read.
     virtual void dateFrameChanged();
     QVariant reportValue(const QString& name) const override;

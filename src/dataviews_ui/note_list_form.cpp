@@ -533,15 +533,7 @@ TFrmXsdgl::TFrmXsdgl(QWidget* parent, bool openQueryWhenShowForm) : TBaseVoucher
     addEditButton(btnInvoice, 6);
     connect(Action_Invoice, &QAction::triggered, this, &TFrmXsdgl::btnInvoiceClick);
 
-    connect(FrameCustomerFilter1, &TFramePartyFilter::categoryChanged, this, [this] {
-        query().setCondition(noteslots::CustomerCategory, FrameCustomerFilter1->regionalKeyword());
-        query().setCondition(noteslots::Customer, QString());
-        RefreshSearch();
-    });
-    connect(FrameCustomerFilter1, &TFramePartyFilter::partyChanged, this, [this] {
-        query().setCondition(noteslots::Customer, FrameCustomerFilter1->partyKeyword());
-        RefreshSearch();
-    });
+    bindPartyFilter(FrameCustomerFilter1, noteslots::CustomerCategory, noteslots::Customer);
     connect(FrameDepartmentFilter1, &TFrameDepartmentFilter::departmentChanged, this, [this] {
         query().setCondition(noteslots::Department, FrameDepartmentFilter1->departmentKeyword());
         query().setCondition(noteslots::Employee, QString());

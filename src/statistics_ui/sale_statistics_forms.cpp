@@ -86,15 +86,7 @@ TBaseSaleStatForm::TBaseSaleStatForm(QWidget* parent, bool openQueryWhenShowForm
 
     FrameSupplierFilter1 = new TFrameSupplierFilter(PanelTop);
     addFilterFrame(FrameSupplierFilter1);
-    connect(FrameSupplierFilter1, &TFramePartyFilter::categoryChanged, this, [this] {
-        query().setCondition(salestats::slots::SupplierCategory, FrameSupplierFilter1->regionalKeyword());
-        query().setCondition(salestats::slots::Supplier, QString());
-        RefreshSearch();
-    });
-    connect(FrameSupplierFilter1, &TFramePartyFilter::partyChanged, this, [this] {
-        query().setCondition(salestats::slots::Supplier, FrameSupplierFilter1->partyKeyword());
-        RefreshSearch();
-    });
+    bindPartyFilter(FrameSupplierFilter1, salestats::slots::SupplierCategory, salestats::slots::Supplier);
     query().setGroupBy(salestats::GroupBy(report));
     maskFields(salestats::MaskedNumberFields(report, CurrentUser()), QStringLiteral("*****"));
 }
@@ -202,15 +194,7 @@ TFrmShowSaleMx::TFrmShowSaleMx(QWidget* parent, bool openQueryWhenShowForm)
     addFilterFrame(FrameCustomerFilter1);
     addFilterFrame(FrameDepartmentFilter1);
     addFilterFrame(chkPromotion);
-    connect(FrameCustomerFilter1, &TFramePartyFilter::categoryChanged, this, [this] {
-        query().setCondition(salestats::slots::CustomerCategory, FrameCustomerFilter1->regionalKeyword());
-        query().setCondition(salestats::slots::Customer, QString());
-        RefreshSearch();
-    });
-    connect(FrameCustomerFilter1, &TFramePartyFilter::partyChanged, this, [this] {
-        query().setCondition(salestats::slots::Customer, FrameCustomerFilter1->partyKeyword());
-        RefreshSearch();
-    });
+    bindPartyFilter(FrameCustomerFilter1, salestats::slots::CustomerCategory, salestats::slots::Customer);
     connect(FrameDepartmentFilter1, &TFrameDepartmentFilter::departmentChanged, this, [this] {
         query().setCondition(salestats::slots::Department, FrameDepartmentFilter1->departmentKeyword());
         query().setCondition(salestats::slots::Employee, QString());
@@ -339,15 +323,7 @@ TFrmShowxskhwzhz::TFrmShowxskhwzhz(QWidget* parent, bool openQueryWhenShowForm)
     setWindowTitle(QStringLiteral("销售汇总 客户+物品"));
     FrameCustomerFilter1 = new TFrameCustomerFilter(PanelTop);
     addFilterFrame(FrameCustomerFilter1);
-    connect(FrameCustomerFilter1, &TFramePartyFilter::categoryChanged, this, [this] {
-        query().setCondition(salestats::slots::CustomerCategory, FrameCustomerFilter1->regionalKeyword());
-        query().setCondition(salestats::slots::Customer, QString());
-        RefreshSearch();
-    });
-    connect(FrameCustomerFilter1, &TFramePartyFilter::partyChanged, this, [this] {
-        query().setCondition(salestats::slots::Customer, FrameCustomerFilter1->partyKeyword());
-        RefreshSearch();
-    });
+    bindPartyFilter(FrameCustomerFilter1, salestats::slots::CustomerCategory, salestats::slots::Customer);
     addDrillDown(QStringLiteral("DrillDownCustomerItem"));
 }
 
