@@ -78,7 +78,7 @@ void TBaseDataViewForm::showEvent(QShowEvent* event)
 {
     if (!m_prepared) {
         m_prepared = true;
-        FrameDateTimeSearch1->Init();
+        FrameDateTimeSearch1->Init(Section());
         prepareShow();
         FrameDateTimeSearch1->SetMoreFilterPanel(PanelTop);
     }

@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QToolButton>
 
 namespace {
@@ -68,12 +69,26 @@ TFramePartyFilter::TFramePartyFilter(QWidget* parent, bool supplier) : QFrame(pa
             });
 }
 
+namespace {
+
+// The form the frame sits on, whether it is a window of its own or lies in the main window's
+// area (where window() is the main window, which would collect every view's selectors).
+QWidget* OwningForm(QWidget* frame)
+{
+    QWidget* w = frame;
+    while (w->parentWidget() && !w->isWindow() && !qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        w = w->parentWidget();
+    return w;
+}
+
+}  // namespace
+
 void TFramePartyFilter::SetField(const QString& categoryField, const QString& keyField)
 {
     m_categoryField = categoryField;
     m_keyField = keyField;
     if (!m_selector) {
-        QWidget* host = window();
+        QWidget* host = OwningForm(this);
         m_selector = m_supplier ? static_cast<TFrameSelector*>(new TFrameSupplierSelector(host))
                                 : static_cast<TFrameSelector*>(new TFrameCustomerSelector(host));
         m_selector->Init(partyEdit);
@@ -198,7 +213,10 @@ void TFrameDepartmentFilter::SetField(const QString& departmentField, const QStr
 {
     m_departmentField = departmentField;
     m_employeeField = employeeField;
-    QWidget* host = window();
+    if (m_selectorsMade)
+        return;
+    m_selectorsMade = true;
+    QWidget* host = OwningForm(this);
     (new TFrameDeptSelector(host))->Init(cboDepartment);
     (new TFrameEESelector(host))->Init(cboEmployee);
 }

@@ -91,4 +91,5 @@ private:
 
     QString m_departmentField, m_employeeField;
     QString m_departmentKeyword, m_employeeKeyword;
+    bool m_selectorsMade = false;  // SetField may run again; the selectors are made once
 };

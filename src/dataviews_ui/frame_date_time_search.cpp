@@ -106,10 +106,9 @@ void TFrameDateTimeSearch::fillBoxes()
     btnMoreFilter->setText(TextByKey(QStringLiteral("MoreFilter")));
 }
 
-void TFrameDateTimeSearch::Init()
+void TFrameDateTimeSearch::Init(const QString& section)
 {
-    QWidget* owner = window();
-    m_section = QString::fromLatin1(owner->metaObject()->className()).mid(1);
+    m_section = section;
     const daterange::FrameSettings s = daterange::ReadFrameSettings(IniFile(ColWidthIniPath()), m_section, QString(), BusinessDate());
     m_updating = true;
     cboKA->setCurrentIndex(s.auditState);
@@ -242,8 +241,6 @@ void TFrameDateTimeSearch::SetMoreFilterPanel(QWidget* panel)
         return;
     }
     btnMoreFilter->show();
-    if (m_section.isEmpty())
-        m_section = QString::fromLatin1(window()->metaObject()->className()).mid(1);
     panel->setVisible(IniFile(ColWidthIniPath()).readBool(m_section, panel->objectName() + QStringLiteral(".Visible"), true));
     updateGlyph();
 }

@@ -21,7 +21,10 @@ public:
 
     // Reads the window's stored choices (section: the window's class name without its first
     // letter). The window calls it once as it is first shown.
-    void Init();
+    // Reads the stored choice from the owning form's section of ColWidth.ini, where SaveParams
+    // writes it. The owner names the section: inside the main window's area, window() is the
+    // main window, which every view would then share.
+    void Init(const QString& section);
     QString Section() const { return m_section; }
 
     QDateTime GetdtDateTimeFrom() const;

@@ -367,10 +367,12 @@ QList<std::pair<QString, QString>> TBaseVoucherGLForm::qualifiedColumnNames() co
 
 void TBaseVoucherGLForm::refreshKeepingRow()
 {
-    // Back to the note that was current; a note that left the list leaves the row where it was.
+    // Back to the note that was current. The rows loaded so far are read again in place (not
+    // just the first page), so a note deep in the list is found where it was; a note that left
+    // the list leaves the row where it was.
     const QString number = currentVoucherNo();
     const int oldRow = DBGrid1->GetRow();
-    RefreshSearch();
+    refreshData();
     const int col = Query1->fieldIndex(QStringLiteral("VoucherNO"));
     int row = -1;
     for (int r = 0; col >= 0 && r < Query1->rowCount() && !number.isEmpty(); ++r)

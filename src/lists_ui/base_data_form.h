@@ -46,6 +46,8 @@ public:
     // --- What the framework offers to subclasses and to other windows
     // Rebuilds the statement and opens it (a subclass adding after-steps calls this first).
     virtual void RefreshSearch();
+    // Reads the rows loaded so far again in place (the first page when nothing is open yet).
+    void refreshData();
     // Writes the grid's edits; when they cannot be written, asks whether to drop them. False:
     // they stay, and whatever was to read the rows anew does not happen.
     bool settleEdits();
@@ -191,7 +193,6 @@ private:
     void saveIni(const std::function<void(IniFile&)>& write);
     void openColumnProperties();
     void exportGrid();
-    void refreshData();
     void runReport(int mode, const QString& file);
     QString keywordHint() const;
 

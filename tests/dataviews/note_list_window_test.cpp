@@ -6,6 +6,7 @@
 #include "app/register_windows.h"
 #include "core/app_paths.h"
 #include "core/data_module.h"
+#include "core/ini_file.h"
 #include "core/rec_user.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -286,6 +287,49 @@ TEST_F(NoteListWindowTest, AnOperatorsDayOnTheNoteList)
     EXPECT_TRUE(PdfText(dir.filePath(QStringLiteral("note2.pdf"))).contains(QStringLiteral("N02")));
     EXPECT_FALSE(value(QStringLiteral("select printdate from xsdhz where VoucherNO=\"N02\"")).isEmpty()) << "print recorded";
     EXPECT_TRUE(value(QStringLiteral("select printdate from xsdhz where VoucherNO=\"N03\"")).isEmpty());
+}
+
+TEST_F(NoteListWindowTest, DateFrameKeepsItsChoiceUnderTheListsOwnSection)
+{
+    // Opened inside the main window, the list is no longer a window of its own; its date frame
+    // must still write under the list's section, not the main window's.
+    {
+        TFrmMain main(*DM());
+        main.resize(1400, 900);
+        main.show();
+        main.runAction(QStringLiteral("xsckdgl"));
+        auto* list = qobject_cast<TFrmXsdgl*>(main.mdiArea()->activeSubWindow()->widget());
+        ASSERT_NE(list, nullptr);
+        QApplication::processEvents();
+        list->FrameDateTimeSearch1->cboDateRange->setCurrentIndex(3);
+        main.mdiArea()->activeSubWindow()->close();
+        QApplication::processEvents();
+    }
+    const IniFile ini(ColWidthIniPath());
+    EXPECT_EQ(ini.readInteger(QStringLiteral("FrmXsdgl"), QStringLiteral("FrameDateTimeSearch.cboDateRange.ItemIndex"), -1), 3);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("FrmMain"), QStringLiteral("FrameDateTimeSearch.cboDateRange.ItemIndex"), -1), -1);
+}
+
+TEST_F(NoteListWindowTest, AuditDeepInTheListStaysOnTheSameNote)
+{
+    // 150 notes this month: the one audited lies beyond the first page of 100 rows.
+    exec("insert into xsdhz (VoucherNO, SaleDate, OperatDate, CustomerNO, Saler, Operator, Currency, ExchangeRate,"
+         " TotalQuantity, TotalAmount) select concat(\"M\", lpad(seq, 3, \"0\")), \"2026-03-05 09:00:00\","
+         " \"2026-03-05 09:00:00\", \"C1\", \"0001\", \"alice\", \"人民币\", 1, 1, seq from seq_1_to_150");
+    TFrmXsdgl list(nullptr, true);
+    list.resize(1300, 800);
+    list.show();
+    QApplication::processEvents();
+    while (list.Query1->canFetchMore(QModelIndex()))
+        list.Query1->fetchMore(QModelIndex());
+    ASSERT_GT(list.Query1->rowCount(), 140);
+    const int row = 130;
+    const QString number = list.Query1->value(row, list.Query1->fieldIndex(QStringLiteral("VoucherNO"))).toString();
+    select(&list, {number});
+    ASSERT_EQ(list.currentVoucherNo(), number);
+    list.Action_KeepAccount->trigger();
+    EXPECT_FALSE(value(QStringLiteral("select KeepingAccountDate from xsdhz where VoucherNO=\"%1\"").arg(number)).isEmpty());
+    EXPECT_EQ(list.currentVoucherNo(), number) << "the refresh must not move to another note";
 }
 
 TEST_F(NoteListWindowTest, HiddenDetailReadsNothingAndExportWritesBothGrids)
