@@ -10,6 +10,7 @@
 #include "bench_support.h"
 #include "core/data_module.h"
 #include "core/db/connection.h"
+#include "core/db/sql.h"
 #include "core/rec_user.h"
 #include "core/session.h"
 #include "dataviews/date_range.h"
@@ -117,30 +118,50 @@ int main(int argc, char* argv[])
     list.setBaseStatement(NoteListBaseStatement(&c, period, CurrentUser()));
     list.setCondition(noteslots::CustomerCategory,
                       CategoryCondition(&c, QLatin1String(kNoteCustomerCategoryField), QStringLiteral("0100000000")).keyword);
-    list.setSortKey(0, {QStringLiteral("SaleDate"), false});
+    // As the window opens it: no sort key, the stable order of the period's date.
+    list.setStableOrder(NoteListStableOrder(period.dateType), NoteListTieBreaker());
     const QStringList sums = NoteListSumColumns();
     const QString from = daterange::SqlDateTime(period.from), to = daterange::SqlDateTime(period.to);
 
-    // The bare statements: the same rows and totals written by hand.
-    const QString sizes = QStringLiteral(
-        "left join (select xsd.VoucherNO,sum(wz.CSize*xsd.Quantity) as cs,sum(wz.BSize*xsd.Quantity) as bs,"
-        "sum(wz.GrossWeight*xsd.Quantity) as gw,sum(wz.NetWeight*xsd.Quantity) as nw from xsd left join wz on"
-        " wz.PartNumber=xsd.PartNumber group by xsd.VoucherNO) s on s.VoucherNO=h.VoucherNO ");
-    const QString bareFrom = QStringLiteral("from xsdhz h left join person p on h.Saler=p.WorkingNO left join customer c on"
-                                            " h.CustomerNO=c.CustomerNO ")
-                             + sizes + QStringLiteral("where h.SaleDate between '%1' and '%2' ").arg(from, to);
+    // The bare statements: the same rows and totals as a programmer would write them by hand,
+    // reading the lines' sizes only for the notes of the page (a second statement over their
+    // numbers) and, for the totals, only for the notes of the period.
+    const QString header = QStringLiteral("from xsdhz h left join person p on h.Saler=p.WorkingNO left join customer c on"
+                                          " h.CustomerNO=c.CustomerNO where h.SaleDate between '%1' and '%2' ")
+                               .arg(from, to);
     const QString bareRows = QStringLiteral("select h.VoucherNO,h.ContractNo,h.SaleDate,p.Name,h.WayOfSale,h.CustomerNO,c.CropName,"
                                             "h.Address,h.WagonNo,h.Contact,h.Contact_Tel,h.ShipType,h.TotalQuantity,h.Currency,"
                                             "h.ExchangeRate,h.NoTaxTotalAmount,h.TotalTax,h.TotalAmount,h.Operator,h.OperatDate,"
                                             "h.KeepingAccountDate,h.KAName,h.InvoiceDate,h.InvoiceType,h.InvoiceNO,h.InvoiceAmount,"
-                                            "h.InvoiceMemo,h.Memo,s.cs,s.bs,s.gw,s.nw,h.Reserved0,h.Reserved1,h.Reserved2,"
+                                            "h.InvoiceMemo,h.Memo,h.Reserved0,h.Reserved1,h.Reserved2,"
                                             "h.Reserved3,h.Reserved4,h.TotalCostAmount ")
-                             + bareFrom;
+                             + header;
     const QString categoryFilter = QStringLiteral("and c.RegionalCode like '01%' ");
-    const QString bareTotals = QStringLiteral("select count(*),sum(h.TotalQuantity),sum(h.NoTaxTotalAmount),sum(h.TotalTax),"
-                                              "sum(h.TotalAmount),sum(s.cs),sum(s.bs),sum(s.gw),sum(s.nw) ")
-                               + bareFrom + categoryFilter;
-    const QString barePage = bareRows + categoryFilter + QStringLiteral("order by h.SaleDate limit 0,%1").arg(kPage + 1);
+    const QString bareOrder = QStringLiteral("order by h.SaleDate,h.CustomerNO,h.VoucherNO ");
+    const QString bareHeaderTotals = QStringLiteral("select count(*),sum(h.TotalQuantity),sum(h.NoTaxTotalAmount),sum(h.TotalTax),"
+                                                    "sum(h.TotalAmount) ")
+                                     + header + categoryFilter;
+    const QString bareSizeTotals = QStringLiteral("select sum(wz.CSize*x.Quantity),sum(wz.BSize*x.Quantity),sum(wz.GrossWeight*x.Quantity),"
+                                                  "sum(wz.NetWeight*x.Quantity) from xsdhz h join customer c on h.CustomerNO=c.CustomerNO"
+                                                  " join xsd x on x.VoucherNO=h.VoucherNO left join wz on wz.PartNumber=x.PartNumber"
+                                                  " where h.SaleDate between '%1' and '%2' ")
+                                       .arg(from, to)
+                                   + categoryFilter;
+    const QString barePage = bareRows + categoryFilter + bareOrder + QStringLiteral("limit 0,%1").arg(kPage + 1);
+    // The sizes of the page's notes: one grouped statement over their numbers.
+    auto bareSizesOf = [&](db::ResultSet& rows) {
+        QStringList numbers;
+        while (rows.next())
+            numbers.append(db::sql::text(&c, rows.value(0).toString()));
+        if (numbers.isEmpty())
+            return;
+        db::ResultSet sizes = c.query(QStringLiteral("select x.VoucherNO,sum(wz.CSize*x.Quantity),sum(wz.BSize*x.Quantity),"
+                                                     "sum(wz.GrossWeight*x.Quantity),sum(wz.NetWeight*x.Quantity) from xsd x"
+                                                     " left join wz on wz.PartNumber=x.PartNumber where x.VoucherNO in (")
+                                      + numbers.join(u',') + QStringLiteral(") group by x.VoucherNO"));
+        while (sizes.next()) {
+        }
+    };
 
     std::printf("list statement: %s\n", qPrintable(list.statement()));
     PrintPlan(c, list.statement() + QStringLiteral(" limit 0,101"));
@@ -173,11 +194,10 @@ int main(int argc, char* argv[])
         t.start();
         try {
             db::ResultSet rows = c.query(barePage);
-            int n = 0;
-            while (rows.next())
-                ++n;
-            db::ResultSet totals = c.query(bareTotals);
-            if (!totals.next())
+            bareSizesOf(rows);
+            db::ResultSet totals = c.query(bareHeaderTotals);
+            db::ResultSet sizeTotals = c.query(bareSizeTotals);
+            if (!totals.next() || !sizeTotals.next())
                 return -1;
         } catch (const db::DbError& e) {
             std::fprintf(stderr, "note_list: bare: %s\n", qPrintable(e.message()));
@@ -195,7 +215,7 @@ int main(int argc, char* argv[])
     // bare statement of that page.
     ListQuery month;
     month.setBaseStatement(list.baseStatement());
-    month.setSortKey(0, {QStringLiteral("SaleDate"), false});
+    month.setStableOrder(NoteListStableOrder(period.dateType), NoteListTieBreaker());
     PagedQueryModel model(c);
     model.setPageSize(kPage);
     if (!model.setQuery(month.statement()))
@@ -211,9 +231,8 @@ int main(int argc, char* argv[])
         const double fetch = MsSince(t);
         QElapsedTimer b;
         b.start();
-        db::ResultSet rows = c.query(bareRows + QStringLiteral("order by h.SaleDate limit %1,%2").arg(offset).arg(kPage + 1));
-        while (rows.next()) {
-        }
+        db::ResultSet rows = c.query(bareRows + bareOrder + QStringLiteral("limit %1,%2").arg(offset).arg(kPage + 1));
+        bareSizesOf(rows);
         const double bareFetch = MsSince(b);
         ++pages;
         ratios.push_back(fetch / bareFetch);

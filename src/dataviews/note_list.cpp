@@ -169,10 +169,27 @@ QStringList NoteListMaskedFields(const RecUSER& user)
     return fields;
 }
 
+static QString DateColumnOf(int dateType)
+{
+    return dateType == daterange::ByKeepAccountDate ? QStringLiteral("KeepingAccountDate") : QStringLiteral("SaleDate");
+}
+
+QString NoteListStableOrder(int dateType)
+{
+    // The columns of the date's index, which ends in the primary key: the server reads the
+    // period in this order without sorting it.
+    return dateType == daterange::ByKeepAccountDate ? QStringLiteral("tmpxsdhz.KeepingAccountDate,tmpxsdhz.VoucherNO")
+                                                    : QStringLiteral("tmpxsdhz.SaleDate,tmpxsdhz.CustomerNO,tmpxsdhz.VoucherNO");
+}
+
+QString NoteListTieBreaker()
+{
+    return QStringLiteral("tmpxsdhz.VoucherNO");
+}
+
 QString NoteListBaseStatement(const db::Connection* connection, const NoteListPeriod& period, const RecUSER& user)
 {
-    const QString dateColumn = period.dateType == daterange::ByKeepAccountDate ? QStringLiteral("KeepingAccountDate")
-                                                                                : QStringLiteral("SaleDate");
+    const QString dateColumn = DateColumnOf(period.dateType);
     // The bounds are the program's own text (digits only), quoted like every other value.
     QString condition = dateColumn + QStringLiteral(" between ") + db::sql::text(connection, daterange::SqlDateTime(period.from))
                         + QStringLiteral(" and ") + db::sql::text(connection, daterange::SqlDateTime(period.to));

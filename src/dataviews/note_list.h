@@ -39,6 +39,12 @@ QStringList NoteListMaskedFields(const RecUSER& user);
 // as nothing). Ends in "where 1=1" so that the list's condition slots follow with "and".
 QString NoteListBaseStatement(const db::Connection* connection, const NoteListPeriod& period, const RecUSER& user);
 
+// The order that makes the list's pages repeatable: the period's date column, then what makes
+// it unique, as the date's index holds them (so the server reads the period in this order).
+QString NoteListStableOrder(int dateType);
+// Appended after an operator's sort keys so that equal keys keep one order.
+QString NoteListTieBreaker();
+
 // The lines of note `voucherNo` with their items (a line whose item is gone keeps its place with
 // empty item texts), by line number.
 QString NoteDetailStatement(const db::Connection* connection, const QString& voucherNo, const RecUSER& user);

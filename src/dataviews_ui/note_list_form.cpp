@@ -562,6 +562,7 @@ void TFrmXsdgl::BuildBaseSQL()
     period.from = FrameDateTimeSearch1->GetdtDateTimeFrom();
     period.to = FrameDateTimeSearch1->GetdtDateTimeTo();
     FBaseSQLStr = NoteListBaseStatement(&connection(), period, CurrentUser());
+    query().setStableOrder(NoteListStableOrder(period.dateType), NoteListTieBreaker());
 }
 
 void TFrmXsdgl::btnInvoiceClick()

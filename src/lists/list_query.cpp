@@ -110,11 +110,18 @@ QString ListQuery::orderPart() const
     for (const ListSortKey& key : m_sortKeys)
         if (!key.isEmpty())
             keys += u',' + key.text();
+    if (keys.isEmpty() && m_orderBy.trimmed().isEmpty())
+        return m_defaultOrder.isEmpty() ? QString() : QStringLiteral("order by ") + m_defaultOrder;
+    QString order;
     if (keys.isEmpty())
-        return m_orderBy;
-    if (m_orderBy.trimmed().isEmpty())
-        return QStringLiteral("order by ") + keys.mid(1);
-    return m_orderBy.trimmed() + u' ' + keys;
+        order = m_orderBy.trimmed();
+    else if (m_orderBy.trimmed().isEmpty())
+        order = QStringLiteral("order by ") + keys.mid(1);
+    else
+        order = m_orderBy.trimmed() + u' ' + keys;
+    if (!m_tieBreaker.isEmpty())
+        order += u',' + m_tieBreaker;
+    return order;
 }
 
 // `order` with the table part of each qualified name dropped ("xsd.PartNumber", "`xsd`.`No`"),

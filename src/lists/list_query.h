@@ -60,6 +60,15 @@ public:
     void setOrderBy(const QString& text) { m_orderBy = text; }
     const QString& orderBy() const { return m_orderBy; }
 
+    // Columns that make the order unique: used alone when neither a fixed ordering nor a key is
+    // set, and appended after them otherwise. Pages read with LIMIT then never repeat or skip a
+    // row, whatever plan the server picks ("t.SaleDate,t.VoucherNO").
+    void setStableOrder(const QString& columns, const QString& tieBreaker)
+    {
+        m_defaultOrder = columns;
+        m_tieBreaker = tieBreaker;
+    }
+
     void setSortKey(int index, const ListSortKey& key);
     ListSortKey sortKey(int index) const;
 
@@ -90,6 +99,7 @@ private:
     std::array<QString, kConditionSlots> m_where;
     std::array<QString, kHavingSlots> m_havingSlots;
     QString m_groupBy, m_having, m_orderBy;
+    QString m_defaultOrder, m_tieBreaker;
     std::array<ListSortKey, kSortKeys> m_sortKeys;
     SearchParts m_searchParts = SearchParts::BothHold;
 };

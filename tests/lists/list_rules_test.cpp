@@ -330,3 +330,29 @@ TEST(KeywordSearchQualified, QualifiedNamesStandForTheirColumnsOnly)
     EXPECT_EQ(S(outcome.conditions.HCondition), "((sum(x.Total) like \"%memo%\"))");
     EXPECT_EQ(outcome.parts, SearchParts::EitherHolds);
 }
+
+TEST(ListQueryState, StableOrderMakesPagesRepeatable)
+{
+    // Without an order the server may return a LIMIT page in any order, so pages could repeat or
+    // skip rows; the stable order stands in alone, or follows the user's keys as a tie-breaker.
+    const struct {
+        const char* name;
+        QString fixed;
+        QList<ListSortKey> keys;
+        const char* order;
+    } cases[] = {
+        {"nothing set: the stable order", {}, {}, "order by t.SaleDate,t.VoucherNO"},
+        {"a user's key, then the tie-breaker", {}, {{QStringLiteral("CustomerNO"), true}}, "order by `CustomerNO` desc,t.VoucherNO"},
+        {"a fixed order, then the tie-breaker", QStringLiteral("order by t.Memo"), {}, "order by t.Memo,t.VoucherNO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListQuery query;
+        query.setBaseStatement(QStringLiteral("select * from t where 1=1"));
+        query.setStableOrder(QStringLiteral("t.SaleDate,t.VoucherNO"), QStringLiteral("t.VoucherNO"));
+        query.setOrderBy(c.fixed);
+        for (int i = 0; i < c.keys.size(); ++i)
+            query.setSortKey(i, c.keys[i]);
+        EXPECT_EQ(S(query.statement()), std::string("select * from t where 1=1 ") + c.order);
+    }
+}
