@@ -24,6 +24,9 @@ struct NoteListPeriod {
     int auditState = 0;  // 0 all, 1 kept, 2 not kept
 };
 
+// Characters a note's memo holds (its column), the limit of the list's memo prompt.
+constexpr int kNoteMemoLength = 50;
+
 // The columns of the list in grid order (the language files title them by position).
 QStringList NoteListColumns();
 // The columns of the detail grid in grid order.

@@ -3,6 +3,8 @@
 #include "dataviews_ui/filter_frames.h"
 
 #include "core/data_module.h"
+#include "core/db/db_error.h"
+#include "core/log.h"
 #include "core/texts.h"
 #include "lists_ui/list_model.h"
 #include "shell/dbgrid_h.h"
@@ -46,6 +48,15 @@ TBaseDataViewForm::TBaseDataViewForm(QWidget* parent, bool openQueryWhenShowForm
     topLayout->addWidget(PanelTop);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, top);
     connect(FrameDateTimeSearch1, &TFrameDateTimeSearch::changed, this, &TBaseDataViewForm::dateFrameChanged);
+    // Rows read anew: quantities may have changed. The property entries follow the columns of the
+    // first statement, whenever it is read (a view may open before or after it is shown).
+    connect(Query1, &QAbstractItemModel::modelReset, this, [this] {
+        m_quantityDescriptions.clear();
+        if (!m_propertyEntriesAdded && Query1->columnCount() > 0) {
+            m_propertyEntriesAdded = true;
+            addPropertyEntries();
+        }
+    });
 }
 
 TBaseDataViewForm::~TBaseDataViewForm() = default;
@@ -83,10 +94,42 @@ void TBaseDataViewForm::showEvent(QShowEvent* event)
         FrameDateTimeSearch1->SetMoreFilterPanel(PanelTop);
     }
     TBaseDataForm::showEvent(event);
-    if (!property("songdaPropertyEntries").toBool() && isQueryOpen()) {
-        setProperty("songdaPropertyEntries", true);
-        addPropertyEntries();
+}
+
+void TBaseDataViewForm::openProperty(int kind, const QString& key)
+{
+    if (!key.isEmpty() && propertyOpener())
+        propertyOpener()(this, kind, key);
+}
+
+QVariant TBaseDataViewForm::rowCellText(int row, int col) const
+{
+    if (Query1->fieldName(col).compare(QLatin1String("QtyDesc"), Qt::CaseInsensitive) != 0)
+        return QVariant();
+    const int item = Query1->fieldIndex(QStringLiteral("PartNumber"));
+    const int quantity = Query1->fieldIndex(QStringLiteral("Quantity"));
+    TDM* dm = DM();
+    if (item < 0 || quantity < 0 || !dm)
+        return QString();
+    const QString partNumber = Query1->value(row, item).toString();
+    const double amount = Query1->value(row, quantity).toDouble();
+    if (partNumber.isEmpty())
+        return QString();
+    const QString key = partNumber + QChar(0) + QString::number(amount, 'g', 17);
+    const auto known = m_quantityDescriptions.constFind(key);
+    if (known != m_quantityDescriptions.cend())
+        return *known;
+    const int unitCol = Query1->fieldIndex(QStringLiteral("Unit"));
+    const int modeCol = Query1->fieldIndex(QStringLiteral("QtyDescMode"));
+    QString text;
+    try {
+        text = dm->GetQtyDesc(partNumber, amount, unitCol >= 0 ? Query1->value(row, unitCol).toString() : QString(),
+                              modeCol >= 0 && !Query1->value(row, modeCol).isNull() ? Query1->value(row, modeCol).toInt() : -1);
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("Quantity description of %1: %2").arg(partNumber, e.message()));
     }
+    m_quantityDescriptions.insert(key, text);
+    return text;
 }
 
 void TBaseDataViewForm::addPropertyEntries()
@@ -97,7 +140,9 @@ void TBaseDataViewForm::addPropertyEntries()
         const char* field;
         const char* key;
         int tag;
-    } entries[] = {{"PartNumber", "ItemProperty", 12}, {"CustomerNO", "CustomerProperty", 13}, {"SupplierNO", "SupplierProperty", 14}};
+    } entries[] = {{"PartNumber", "ItemProperty", kItemPropertyKind},
+                   {"CustomerNO", "CustomerProperty", kCustomerPropertyKind},
+                   {"SupplierNO", "SupplierProperty", kSupplierPropertyKind}};
     bool separated = false;
     for (const auto& e : entries) {
         const int col = Query1->fieldIndex(QLatin1String(e.field));
@@ -115,11 +160,8 @@ void TBaseDataViewForm::addPropertyEntries()
         connect(action, &QAction::triggered, this, [this, tag, field] {
             const int row = DBGrid1->GetRow();
             const int c = Query1->fieldIndex(field);
-            if (row < 0 || c < 0 || !propertyOpener())
-                return;
-            const QString key = Query1->value(row, c).toString();
-            if (!key.isEmpty())
-                propertyOpener()(this, tag, key);
+            if (row >= 0 && c >= 0)
+                openProperty(tag, Query1->value(row, c).toString());
         });
         PopupMenuEdit->addAction(action);
         DBGrid1->addAction(action);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 // TBaseDataViewForm: the read-only report base: a list window (TBaseDataForm) with the date frame
 // on top, the more-filter panel the filter frames go into, pop-up entries that open the item,
 // customer or supplier of the current row, and quantity descriptions. Every opening makes a new
@@ -29,6 +30,11 @@ public:
     void LanguageChanged() override;
 
 protected:
+    // The kinds of property window the pop-up entries open.
+    static constexpr int kItemPropertyKind = 12, kCustomerPropertyKind = 13, kSupplierPropertyKind = 14;
+    // Opens the property window of `key` (an item, customer or supplier), if one is installed.
+    void openProperty(int kind, const QString& key);
+
     // Adds a filter frame to the more-filter panel.
     void addFilterFrame(QWidget* frame);
     // A customer or supplier filter frame sets its statement slots: a category clears the chosen
@@ -39,6 +45,9 @@ protected:
     QVariant reportValue(const QString& name) const override;
     void showEvent(QShowEvent* event) override;
     bool FormCloseQuery() override;
+    // The quantity description ("QtyDesc") of a row: its quantity in the item's units, read once
+    // per item and quantity while the rows stay.
+    QVariant rowCellText(int row, int col) const override;
     bool openOnShow() const override { return m_openQueryWhenShowForm; }
     // Runs once as the window is first shown, before its statement is read: filter frames bind here.
     virtual void prepareShow() {}
@@ -47,6 +56,8 @@ protected:
 
 private:
     void addPropertyEntries();
+    bool m_propertyEntriesAdded = false;
+    mutable QHash<QString, QString> m_quantityDescriptions;
     QHBoxLayout* m_panelLayout;
     bool m_prepared = false;
 };

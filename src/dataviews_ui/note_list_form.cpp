@@ -77,8 +77,7 @@ bool PrintThroughNoteWindow(QWidget* from, const QString& voucherNo)
     window->InitVoucher();
     if (window->currentVoucherNo() != voucherNo)
         return false;
-    OutputVoucherReport(*window, 0, QString());
-    return true;
+    return OutputVoucherReport(*window, 0, QString());
 }
 
 TBaseVoucherGLForm::NoteOpener& noteOpener()
@@ -182,7 +181,7 @@ TBaseVoucherGLForm::TBaseVoucherGLForm(QWidget* parent, bool openQueryWhenShowFo
     QueryDetail = new ListModel(connection(), this);
     QueryDetail->setObjectName(QStringLiteral("QueryDetail"));
     QueryDetail->setPageSize(0);
-    QueryDetail->displayText = [this](int col, const QVariant& value) { return detailCellText(col, value); };
+    QueryDetail->displayText = [this](int, int col, const QVariant& value) { return detailCellText(col, value); };
     connect(QueryDetail, &PagedQueryModel::queryFailed, this,
             [this](const QString& message) { ui::Message(MessageKind::Error, ErrorTitle(), message, this); });
     DBGridDetail = new TDBGridH(Splitter1);
@@ -201,6 +200,12 @@ TBaseVoucherGLForm::TBaseVoucherGLForm(QWidget* parent, bool openQueryWhenShowFo
     DBGridDetail->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridDetail, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenuVoucherDetail->popup(DBGridDetail->viewport()->mapToGlobal(p)); });
+    connect(Menu_ItemProperties, &QAction::triggered, this, [this] {
+        const int row = DBGridDetail->currentIndex().row();
+        const int col = QueryDetail->fieldIndex(QStringLiteral("PartNumber"));
+        if (row >= 0 && col >= 0)
+            openProperty(kItemPropertyKind, QueryDetail->value(row, col).toString());
+    });
 
     const auto make = [this](const char* name, const QString& caption, const QKeySequence& key = {}) {
         auto* action = new QAction(caption, this);
@@ -291,10 +296,12 @@ void TBaseVoucherGLForm::AfterOpen()
         const QSignalBlocker quiet(DBGrid1->selectionModel());
         DBGrid1->setCurrentIndex(DBGrid1->model()->index(0, 0));
     }
-    static const QString kMemo = QStringLiteral("Memo");
-    for (int col = 0; col < Query1->columnCount(); ++col)
-        if (Query1->fieldName(col).compare(kMemo, Qt::CaseInsensitive) == 0)
-            DBGrid1->setItemDelegateForColumn(col, new MemoButtonDelegate(DBGrid1, [this](int row) { editMemo(row); }));
+    // One delegate for the memo column, whatever number of times the list is read again.
+    if (!m_memoDelegate)
+        m_memoDelegate = new MemoButtonDelegate(DBGrid1, [this](int row) { editMemo(row); });
+    const int memoCol = Query1->fieldIndex(QStringLiteral("Memo"));
+    if (memoCol >= 0)
+        DBGrid1->setItemDelegateForColumn(memoCol, m_memoDelegate);
     rowChanged();
 }
 
@@ -426,6 +433,11 @@ void TBaseVoucherGLForm::Action_KeepAccountExecute()
     const QStringList numbers = selectedVoucherNos();
     if (numbers.isEmpty())
         return;
+    // Without the right every note would fail alike: one message, not one line per note.
+    if (!CurrentUser().KeepingAccountsOfSBill) {
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const BatchAuditResult result = KeepAccounts(*DM(), nowVoucherType, numbers);
     QApplication::restoreOverrideCursor();
@@ -471,7 +483,8 @@ void TBaseVoucherGLForm::editMemo(int row)
     if (number.isEmpty() || IsTotalsRow(number))
         return;
     QString memo = Query1->value(row, memoCol).toString();
-    if (!InputQueryBox(TextByKey(QStringLiteral("edit")), TextByKey(QStringLiteral("inputvouchermemo")), &memo))
+    if (!InputQueryBox(TextByKey(QStringLiteral("edit")), TextByKey(QStringLiteral("inputvouchermemo")), &memo, false, false,
+                       QChar(), kNoteMemoLength))
         return;
     QString error;
     if (!UpdateVoucherMemo(*DM(), nowVoucherType, number, memo, &error)) {
@@ -628,6 +641,10 @@ TFrmGetXsdgl::TFrmGetXsdgl(QWidget* parent) : TFrmXsdgl(parent, true)
     for (QWidget* w : std::initializer_list<QWidget*>{BtnPrint, BtnNew, BtnEdit, BtnDelete, BtnKeepAccount, btnRepSetup, BtnPreview,
                                                       BtnReportDesign, BtnSaveAs, btnInvoice})
         w->hide();
+    // Their shortcuts go too: a hidden action cannot be triggered by its key.
+    for (QAction* a : {Action_Print, Action_New, Action_Edit, Action_Delete, Action_KeepAccount, Action_Preview, Action_Design,
+                       Action_SaveAs, Action_Invoice})
+        a->setVisible(false);
     BtnSelect = new QPushButton(QStringLiteral("选择(&S)"), this);
     BtnSelect->setObjectName(QStringLiteral("BtnSelect"));
     BtnSelect->setAutoDefault(false);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QStyledItemDelegate>
 // The delivery-note list (送货单列表) and the note picker (请选择销售出库单).
 //
 // TBaseVoucherGLForm: a data view over the headers of one kind of note with the lines of the
@@ -79,6 +80,7 @@ protected:
 
     int m_detailReads = 0;
     QString m_detailVoucherNo;
+    QStyledItemDelegate* m_memoDelegate = nullptr;
 };
 
 class TFrmXsdgl : public TBaseVoucherGLForm {

@@ -110,7 +110,11 @@ TBaseDataForm::TBaseDataForm(QWidget* parent) : TBaseMDIChildForm(parent)
     setEscapeCloses(EscapeCloses::WithAnyModifiers);
     Query1 = new ListModel(connection(), this);
     Query1->setObjectName(QStringLiteral("Query1"));
-    Query1->displayText = [this](int col, const QVariant& value) { return cellText(col, value); };
+    Query1->displayText = [this](int row, int col, const QVariant& value) {
+        if (const QVariant text = rowCellText(row, col); text.isValid())
+            return text;
+        return cellText(col, value);
+    };
     connect(Query1, &PagedQueryModel::queryFailed, this, [this](const QString& message) {
         ui::Message(MessageKind::Error, ErrorTitle(), message, this);
     });

@@ -124,6 +124,13 @@ public:
 protected:
     // --- Virtual operations of the lists
     virtual QString FloatFieldText(const QString& field, double value) const;
+    // A cell whose text comes from other cells of its row (invalid: the cell's own text).
+    virtual QVariant rowCellText(int row, int col) const
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(col);
+        return QVariant();
+    }
     virtual QString TextFieldText(const QString& field, const QString& text) const;
     virtual QString MemoFieldText(const QString& field, const QString& text) const;
     virtual void BeforeSearch();

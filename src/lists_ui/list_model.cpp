@@ -59,7 +59,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole) {
         const QVariant v = edited ? row->value(index.column()) : value(index.row(), index.column());
         if (displayText)
-            if (const QVariant text = displayText(index.column(), v); text.isValid())
+            if (const QVariant text = displayText(index.row(), index.column(), v); text.isValid())
                 return text;
         return edited ? v.toString() : PagedQueryModel::data(index, role);
     }

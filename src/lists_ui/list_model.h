@@ -15,9 +15,9 @@ class ListModel : public PagedQueryModel {
 public:
     explicit ListModel(db::Connection& connection, QObject* parent = nullptr);
 
-    // The text a cell shows: (column, value) → text; an invalid result (or none set) leaves the
-    // query's own text.
-    std::function<QVariant(int col, const QVariant& value)> displayText;
+    // The text a cell shows: (row, column, value) → text; an invalid result (or none set) leaves
+    // the query's own text.
+    std::function<QVariant(int row, int col, const QVariant& value)> displayText;
 
     // Cells may be edited (the grid's lock is open); columns in `readOnlyColumns` never.
     void setEditable(bool editable) { m_editable = editable; }

@@ -152,6 +152,7 @@ public:
 // Help topic of a window: shown by the Help buttons (the help file arrives later).
 void ShowHelpTopic(QWidget* window, int context);
 
-// The one-line (or multi-line) prompt. Returns true on OK with the new value in *value.
+// The one-line (or multi-line) prompt. Returns true on OK with the new value in *value. A
+// maxLength above 0 limits the one-line box to what its column holds.
 bool InputQueryBox(const QString& title, const QString& prompt, QString* value, bool numeric = false,
-                   bool multiLine = false, QChar passwordChar = QChar());
+                   bool multiLine = false, QChar passwordChar = QChar(), int maxLength = 0);

@@ -54,7 +54,7 @@ TFrmInputQueryM::TFrmInputQueryM(QWidget* parent) : TBaseModalInputForm(parent)
 }
 
 bool InputQueryBox(const QString& title, const QString& prompt, QString* value, bool numeric, bool multiLine,
-                   QChar passwordChar)
+                   QChar passwordChar, int maxLength)
 {
     QWidget* owner = QApplication::activeWindow();
     if (multiLine) {
@@ -70,6 +70,8 @@ bool InputQueryBox(const QString& title, const QString& prompt, QString* value, 
     TFrmInputQuery dialog(owner);
     dialog.setWindowTitle(title);
     dialog.m_promptLabel->setText(prompt);
+    if (maxLength > 0)
+        dialog.m_valueEdit->setMaxLength(maxLength);
     dialog.m_valueEdit->setText(value ? *value : QString());
     if (!passwordChar.isNull())
         dialog.m_valueEdit->setEchoMode(QLineEdit::Password);

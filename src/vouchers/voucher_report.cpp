@@ -690,7 +690,7 @@ bool ConfirmVoucherExport(TDM& dm, int kind, const QString& voucherNo, QWidget* 
     return false;
 }
 
-void OutputVoucherReport(TBaseVoucherForm& window, int mode, const QString& templateFile)
+bool OutputVoucherReport(TBaseVoucherForm& window, int mode, const QString& templateFile)
 {
     QString file = templateFile;
     if (file.isEmpty()) {
@@ -709,22 +709,22 @@ void OutputVoucherReport(TBaseVoucherForm& window, int mode, const QString& temp
             mode, window.objectName());
         if (guard)
             guard->buildReportMenu();
-        return;
+        return false;
     }
     // One report of a window at a time.
     if (window.reportTag == 1)
-        return;
+        return false;
     const QScopedValueRollback running(window.reportTag, 1);
 
     const reports::LoadResult loaded = reports::loadTemplate(file);
     if (!loaded.report) {
         WriteLog(QStringLiteral("Report template %1: %2").arg(file, loaded.error));
         ui::Message(MessageKind::Warning, InformationTitle(), FormatText(TextByKey(QStringLiteral("invalidreport")), {loaded.error}), &window);
-        return;
+        return false;
     }
     if (mode == 2 && CurrentUser().NoReportDesign) {
         ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), &window);
-        return;
+        return false;
     }
 
     const int kind = window.session().kind();
@@ -748,25 +748,23 @@ void OutputVoucherReport(TBaseVoucherForm& window, int mode, const QString& temp
         auto render = [guard](const reports::ReportTemplate& t) {
             return guard ? RenderVoucherReport(*guard, t) : reports::RenderedReport{};
         };
-        if (outputHook()) {
-            outputHook()(mode, file, render(*loaded.report), hooks);
-            return;
-        }
+        if (outputHook())
+            return outputHook()(mode, file, render(*loaded.report), hooks);
         reports::DesignerOptions options;
         options.variables = DesignerVariables(window);
         options.dataSets = {kLines, kByQuantity, kByBatches};
         options.printHooks = hooks;
         options.readFrom = file;
         reports::ShowDesigner(&window, WritableTemplatePath(file), render, options);
-        return;
+        return true;
     }
     const reports::RenderedReport rendered = RenderVoucherReport(window, *loaded.report);
     if (outputHook())
-        outputHook()(mode, file, rendered, hooks);
-    else if (mode == 0)
-        reports::PrintWithDialog(&window, rendered, hooks);
-    else
-        reports::ShowPreview(&window, rendered, hooks);
+        return outputHook()(mode, file, rendered, hooks);
+    if (mode == 0)
+        return reports::PrintWithDialog(&window, rendered, hooks);
+    reports::ShowPreview(&window, rendered, hooks);
+    return true;
 }
 
 void ConnectVoucherReports(TBaseVoucherForm& window)

@@ -78,8 +78,9 @@ bool ConfirmVoucherExport(TDM& dm, int kind, const QString& voucherNo, QWidget* 
 
 // Prints (mode 0), previews (1) or designs (2) the window's note with `templateFile`, or with the
 // window's current template when it is empty; with none chosen the template dialog opens. A
-// request while a report of the window runs is ignored.
-void OutputVoucherReport(TBaseVoucherForm& window, int mode, const QString& templateFile);
+// request while a report of the window runs is ignored. True when the note went to the printer,
+// the preview or the designer; false when cancelled, refused or failed (a batch stops there).
+bool OutputVoucherReport(TBaseVoucherForm& window, int mode, const QString& templateFile);
 
 // Connects the window's print, preview and design actions and its template menu (the menu is
 // rebuilt from the template folder whenever it opens; "SetReport" opens the template dialog).

@@ -332,6 +332,99 @@ TEST_F(NoteListWindowTest, AuditDeepInTheListStaysOnTheSameNote)
     EXPECT_EQ(list.currentVoucherNo(), number) << "the refresh must not move to another note";
 }
 
+TEST_F(NoteListWindowTest, SmallRulesOfTheListAndItsPicker)
+{
+    TFrmXsdgl list(nullptr, true);
+    list.resize(1300, 800);
+    list.show();
+    QApplication::processEvents();
+    list.FrameDateTimeSearch1->cboDateRange->setCurrentIndex(4);  // this year
+    ASSERT_EQ(shownNotes(&list), (QStringList{"N01", "N02", "N03", "N04"}));
+
+    // The memo prompt holds what the column holds.
+    int promptLimit = -1;
+    SetInputQueryAnswer([&](QDialog* dialog) {
+        promptLimit = static_cast<TFrmInputQuery*>(dialog)->m_valueEdit->maxLength();
+        return int(QDialog::Rejected);
+    });
+    list.editMemo(0);
+    EXPECT_EQ(promptLimit, 50);
+
+    // The detail grid's "item properties" opens the item of the current line.
+    QList<std::pair<int, QString>> opened;
+    TBaseDataViewForm::SetPropertyOpener([&](QWidget*, int kind, const QString& key) { opened.append({kind, key}); });
+    select(&list, {QStringLiteral("N03")});
+    list.DBGridDetail->setCurrentIndex(list.DBGridDetail->model()->index(1, 0));
+    list.Menu_ItemProperties->trigger();
+    TBaseDataViewForm::SetPropertyOpener(nullptr);
+    EXPECT_EQ(opened, (QList<std::pair<int, QString>>{{12, QStringLiteral("P2")}}));
+
+    // Without the audit right, a batch gets one message, not one line per note.
+    CurrentUser().KeepingAccountsOfSBill = false;
+    select(&list, {QStringLiteral("N01"), QStringLiteral("N02"), QStringLiteral("N03")});
+    ui::TestAnswers().shown.clear();
+    list.Action_KeepAccount->trigger();
+    ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
+    EXPECT_TRUE(ui::TestAnswers().shown.first().endsWith(TextByKey(QStringLiteral("NoRightPlsContactAdmin"))));
+    CurrentUser().KeepingAccountsOfSBill = true;
+
+    // A cancelled print stops the batch.
+    int asked = 0;
+    SetVoucherReportOutputHook([&](int, const QString&, const reports::RenderedReport&, const reports::PrintHooks&) {
+        ++asked;
+        return false;
+    });
+    select(&list, {QStringLiteral("N01"), QStringLiteral("N02"), QStringLiteral("N03")});
+    list.Action_Print->trigger();
+    EXPECT_EQ(asked, 1);
+
+    // The picker keeps none of the hidden commands' keys.
+    TFrmGetXsdgl picker;
+    for (QAction* a : {picker.Action_Print, picker.Action_New, picker.Action_Edit, picker.Action_Delete, picker.Action_KeepAccount,
+                       picker.Action_Preview, picker.Action_Design, picker.Action_SaveAs, picker.Action_Invoice})
+        EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+}
+
+namespace {
+
+// A data view with a quantity-description column, as the statistics views have.
+class TFrmQuantityView : public TBaseDataViewForm {
+public:
+    TFrmQuantityView() : TBaseDataViewForm(nullptr, true) {}
+
+protected:
+    void BuildBaseSQL() override
+    {
+        FBaseSQLStr = QStringLiteral("select wz.PartNumber,wz.Unit,14 as Quantity,\"\" as QtyDesc,wz.QtyDescMode from wz where 1=1");
+    }
+};
+
+}  // namespace
+
+TEST_F(NoteListWindowTest, QuantityDescriptionsShowTheItemsUnits)
+{
+    exec("insert into uomtrans (PartNumber, ID, MainUOM, MainDescUOM, UOMDescribe, TransRate) values"
+         " (\"P1\", 1, 1, 1, \"个\", 1), (\"P1\", 2, 0, 1, \"盒\", 12)");
+    exec("update wz set QtyDescMode=1 where PartNumber=\"P1\"");
+    const QString expected = DM()->GetQtyDesc(QStringLiteral("P1"), 14);
+    ASSERT_FALSE(expected.isEmpty());
+    TFrmQuantityView view;
+    view.resize(900, 500);
+    view.show();
+    QApplication::processEvents();
+    const int desc = view.Query1->fieldIndex(QStringLiteral("QtyDesc"));
+    const int item = view.Query1->fieldIndex(QStringLiteral("PartNumber"));
+    for (int r = 0; r < view.Query1->rowCount(); ++r) {
+        const QString shown = view.Query1->data(view.Query1->index(r, desc)).toString();
+        if (view.Query1->value(r, item).toString() == QLatin1String("P1"))
+            EXPECT_EQ(shown, expected);
+        else
+            EXPECT_EQ(shown, DM()->GetQtyDesc(QStringLiteral("P2"), 14)) << "an item without units";
+    }
+    // The pop-up entries appear for a view whatever the moment its rows were read.
+    EXPECT_NE(view.findChild<QAction*>(QStringLiteral("MenuItemProperty12")), nullptr);
+}
+
 TEST_F(NoteListWindowTest, HiddenDetailReadsNothingAndExportWritesBothGrids)
 {
     TFrmXsdgl list(nullptr, true);
