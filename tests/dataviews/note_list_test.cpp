@@ -15,6 +15,8 @@
 #include "lists/list_query.h"
 #include "support/test_env.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -337,4 +339,25 @@ TEST_F(NoteListTest, OldDatabasesGetTheCustomerAndDateIndex)
     EXPECT_EQ(indexColumns(), QStringLiteral("CustomerNO,SaleDate"));
     ASSERT_TRUE(EnsureNoteListIndexes(c)) << "nothing to do the second time";
     EXPECT_EQ(numbers(base(daterange::ThisYear, daterange::AuditAll)).size(), 5);
+}
+
+TEST_F(NoteListTest, IndexUpgradeGivesUpQuicklyWhileAnotherWorkstationHoldsTheTable)
+{
+    // Another workstation in the middle of a transaction on the notes: the upgrade at the start
+    // must not hang the login for the server's default lock wait (a year); it gives up, logs, and
+    // the next start tries again.
+    auto& c = company.connection();
+    c.exec(QStringLiteral("alter table xsdhz drop index idx_xsdhz_customer, add index idx_xsdhz_customer (CustomerNO)"));
+    db::Connection other;
+    other.open(company.params());
+    other.exec(QStringLiteral("start transaction"));
+    other.scalar(QStringLiteral("select count(*) from xsdhz"));
+    const QString ownWait = c.scalar(QStringLiteral("select @@session.lock_wait_timeout"));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(EnsureNoteListIndexes(c));
+    EXPECT_LT(timer.elapsed(), 30000);
+    other.exec(QStringLiteral("rollback"));
+    EXPECT_TRUE(EnsureNoteListIndexes(c)) << "free again: the index is brought up to date";
+    EXPECT_EQ(c.scalar(QStringLiteral("select @@session.lock_wait_timeout")), ownWait) << "the session's own setting is given back";
 }

@@ -7,6 +7,10 @@
 
 namespace db {
 
+namespace {
+constexpr int kIndexLockWaitSeconds = 5;
+}  // namespace
+
 bool EnsureIndex(Connection& connection, const QString& table, const QString& index, const QStringList& columns, QString* error)
 {
     try {
@@ -19,10 +23,21 @@ bool EnsureIndex(Connection& connection, const QString& table, const QString& in
         QStringList quoted;
         for (const QString& column : columns)
             quoted.append(sql::identifier(column));
-        connection.exec(QStringLiteral("alter table %1 %2add index %3 (%4)")
-                            .arg(sql::identifier(table),
-                                 present.isEmpty() ? QString() : QStringLiteral("drop index ") + sql::identifier(index) + QStringLiteral(", "),
-                                 sql::identifier(index), quoted.join(u',')));
+        // Built online, so the other workstations go on writing notes meanwhile; and waiting at
+        // most a few seconds for a table another workstation holds in an open transaction (the
+        // server's default is a year, which would hang the start). The next start tries again.
+        const QString ownWait = connection.scalar(QStringLiteral("select @@session.lock_wait_timeout"));
+        connection.exec(QStringLiteral("set session lock_wait_timeout=%1").arg(kIndexLockWaitSeconds));
+        try {
+            connection.exec(QStringLiteral("alter table %1 %2add index %3 (%4), algorithm=inplace, lock=none")
+                                .arg(sql::identifier(table),
+                                     present.isEmpty() ? QString() : QStringLiteral("drop index ") + sql::identifier(index) + QStringLiteral(", "),
+                                     sql::identifier(index), quoted.join(u',')));
+        } catch (const DbError&) {
+            connection.exec(QStringLiteral("set session lock_wait_timeout=%1").arg(sql::number(ownWait.toLongLong())));
+            throw;
+        }
+        connection.exec(QStringLiteral("set session lock_wait_timeout=%1").arg(sql::number(ownWait.toLongLong())));
         WriteLog(QStringLiteral("Index %1 of %2 now holds %3").arg(index, table, columns.join(u',')));
         return true;
     } catch (const DbError& e) {
