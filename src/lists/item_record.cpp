@@ -11,6 +11,7 @@
 #include "lists/item_prices.h"
 
 #include <QDate>
+#include <QLocale>
 
 namespace {
 
@@ -64,9 +65,27 @@ QString numSql(const QString& text)
     return db::sql::number(num(text), 8);
 }
 
+// A promotion date as typed or imported: yyyy-MM-dd, with "/" or "." as well and without leading
+// zeros, or the short date of the user's language. Empty is no limit; *ok false for anything else.
+QDate promotionDate(const QString& text, bool* ok)
+{
+    const QString t = text.trimmed();
+    *ok = true;
+    if (t.isEmpty())
+        return QDate();
+    for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d"})
+        if (const QDate d = QDate::fromString(t, QLatin1String(format)); d.isValid())
+            return d;
+    if (const QDate d = QLocale().toDate(t, QLocale::ShortFormat); d.isValid())
+        return d;
+    *ok = false;
+    return QDate();
+}
+
 QString dateSql(const db::Connection& c, const QString& text)
 {
-    const QDate d = QDate::fromString(text.trimmed(), Qt::ISODate);
+    bool ok = false;
+    const QDate d = promotionDate(text, &ok);
     return d.isValid() ? db::sql::text(c, d.toString(Qt::ISODate)) : QStringLiteral("NULL");
 }
 
@@ -378,6 +397,20 @@ ItemSaveResult SaveItem(db::Connection& connection, const ItemData& data, const 
             if (const int row = duplicateRow(data.ways); row > 0)
                 return {ItemCheck::DuplicateWay,
                         FormatText(TextByKey(QStringLiteral("inxsfs_wzlist")), {data.ways[row - 1].value(0).trimmed()}), row};
+            // A date that cannot be read would be stored as "no limit": the promotion would never end.
+            for (int row = 1; row <= data.promotions.size(); ++row) {
+                const QStringList& r = data.promotions[row - 1];
+                if (num(r.value(0)) == 0.0)
+                    continue;
+                for (int col : {4, 5}) {
+                    bool ok = false;
+                    promotionDate(r.value(col), &ok);
+                    if (!ok)
+                        return {ItemCheck::PromotionDate,
+                                FormatText(TextByKey(QStringLiteral("PromotionDateInvalid")), {QString::number(row), r.value(col).trimmed()}),
+                                row};
+                }
+            }
         }
 
         QStringList columns = ItemRecordColumns();

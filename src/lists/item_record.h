@@ -74,7 +74,7 @@ ItemGridRows LoadItemUnits(db::Connection& connection, const QString& code, QStr
 // number of the first row without a valid rate (0 when all are fine).
 ItemGridRows CheckedUnitRows(const ItemGridRows& rows, int* badRow);
 
-enum class ItemCheck { Ok, CodeEmpty, CodeExists, NameEmpty, UnitRate, DuplicateCustomer, DuplicateWay, Failed };
+enum class ItemCheck { Ok, CodeEmpty, CodeExists, NameEmpty, UnitRate, DuplicateCustomer, DuplicateWay, PromotionDate, Failed };
 struct ItemSaveResult {
     ItemCheck check = ItemCheck::Ok;
     QString message;  // the operator's text (validation or database)

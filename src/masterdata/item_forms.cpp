@@ -20,6 +20,7 @@
 #include "vouchers/price_history_dialog.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -288,10 +289,15 @@ TFrmWzInput::TFrmWzInput(const ItemRights& rights, const QString& code, const QS
     m_datePicker->setCalendarPopup(true);
     m_datePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_datePicker->hide();
-    connect(m_datePicker, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+    const auto writeDate = [this](const QDate& date) {
         if (m_dateCol >= 0 && m_dateRow > 0)
             sgPromotion->setCell(m_dateCol, m_dateRow, date.toString(QStringLiteral("yyyy-MM-dd")));
-    });
+    };
+    connect(m_datePicker, &QDateEdit::dateChanged, this, writeDate);
+    // An empty cell's picker already shows today, so picking today changes nothing: a click in
+    // the calendar, or leaving the picker after working in it, writes the date all the same.
+    connect(m_datePicker->calendarWidget(), &QCalendarWidget::clicked, this, writeDate);
+    connect(m_datePicker, &QDateEdit::editingFinished, this, [this, writeDate] { writeDate(m_datePicker->date()); });
     // Keys other than those of numbers never reach a number cell.
     qApp->installEventFilter(this);
     connect(sgCus_wz, &TImpStringgrid::OnCellLostFocus, this, &TFrmWzInput::customerCellLeft);
@@ -1053,6 +1059,11 @@ void TFrmWzInput::accept()
         PageControl1->setCurrentWidget(m_diffPage);
         PageDiffPrice->setCurrentWidget(result.check == ItemCheck::DuplicateWay ? m_wayPage : m_customerPage);
         ui::Message(MessageKind::Error, ErrorTitle(), result.message, this);
+        return;
+    case ItemCheck::PromotionDate:
+        PageControl1->setCurrentWidget(m_diffPage);
+        PageDiffPrice->setCurrentWidget(m_promotionPage);
+        ui::Message(MessageKind::Information, InformationTitle(), result.message, this);
         return;
     case ItemCheck::Failed:
         // Everything typed stays in the editor to be saved again.

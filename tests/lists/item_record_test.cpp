@@ -338,3 +338,35 @@ TEST_F(ItemRecordTest, DeletingAClassesItemsTakesTheirOwnRows)
 }
 
 }  // namespace
+
+TEST_F(ItemRecordTest, PromotionDatesInTheirCommonFormsAndRefusedWhenUnreadable)
+{
+    // A date that was typed or imported in another form must not become "no limit" silently.
+    const struct {
+        const char* typed;
+        const char* stored;  // nullptr: NULL
+        ItemCheck check;
+    } cases[] = {
+        {"2026-01-05", "2026-01-05", ItemCheck::Ok},
+        {"2026/1/5", "2026-01-05", ItemCheck::Ok},
+        {"2026.1.5", "2026-01-05", ItemCheck::Ok},
+        {" 2026-1-5 ", "2026-01-05", ItemCheck::Ok},
+        {"", nullptr, ItemCheck::Ok},
+        {"next week", nullptr, ItemCheck::PromotionDate},
+        {"2026-02-30", nullptr, ItemCheck::PromotionDate},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        ItemData d = item(QStringLiteral("T0005"), QStringLiteral("x"));
+        d.promotions = {{"0", "", "", "", "", "", ""}, {"100", "0", "12", "20", QString::fromUtf8(k.typed), "", "批发"}};
+        const ItemSaveResult r = SaveItem(c(), d, rowsOf("wz", "T0005") ? QStringLiteral("T0005") : QString(), rights);
+        EXPECT_EQ(r.check, k.check) << r.message.toStdString();
+        if (k.check != ItemCheck::Ok) {
+            EXPECT_EQ(r.row, 2);
+            EXPECT_TRUE(r.message.contains(QString::fromUtf8(k.typed))) << r.message.toStdString();
+            continue;
+        }
+        const QString stored = c().scalar(QStringLiteral("select ifnull(promotionfrom, 'NULL') from promotion_wz where PartNumber='T0005'"));
+        EXPECT_EQ(stored, k.stored ? QString::fromLatin1(k.stored) : QStringLiteral("NULL"));
+    }
+}

@@ -24,6 +24,7 @@
 #include "vouchers/item_picker.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
@@ -477,6 +478,12 @@ TEST_F(ItemWindowsTest, PriceListCellsFormatPickCustomersAndDates)
     EXPECT_FALSE(e.datePicker()->isVisibleTo(e.sgPromotion));
     Q_EMIT e.sgPromotion->OnCellGotFocus(4, 1);
     EXPECT_EQ(e.datePicker()->date(), QDate(2026, 5, 1));
+    // Picking today, which the picker already shows on an empty cell, writes it too.
+    Q_EMIT e.sgPromotion->OnCellGotFocus(5, 1);
+    ASSERT_TRUE(e.sgPromotion->cell(5, 1).isEmpty());
+    ASSERT_NE(e.datePicker()->calendarWidget(), nullptr);
+    Q_EMIT e.datePicker()->calendarWidget()->clicked(QDate::currentDate());
+    EXPECT_EQ(e.sgPromotion->cell(5, 1), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 TEST_F(ItemWindowsTest, TreeListReadsTheSupplierAndGivesReportsThePhotograph)
