@@ -352,9 +352,13 @@ QString ItemUseRefusal(db::Connection& connection, const QString& code)
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty())
         return QString();
+    // Locking reads inside the caller's transaction: they wait for a note being saved with the
+    // item and keep new lines of it out until the delete commits (a plain read would miss both).
+    const char* lock = connection.inTransaction() ? " lock in share mode" : "";
     for (const NamedBy& use : kUses) {
-        const QString sql = QStringLiteral("select count(*) from %1 where %2")
-                                .arg(id(QLatin1String(use.table)), codeIs(connection, QLatin1String(use.column), trimmed));
+        const QString sql = QStringLiteral("select count(*) from %1 where %2%3")
+                                .arg(id(QLatin1String(use.table)), codeIs(connection, QLatin1String(use.column), trimmed),
+                                     QLatin1String(lock));
         if (connection.scalar(sql, QStringLiteral("0")).toLongLong() > 0)
             return FormatText(TextByKey(QStringLiteral("DeleteTigerError")), {TextByKey(QLatin1String(use.table))});
     }

@@ -2,6 +2,7 @@
 // with its unit conversions, customer and way-of-sale prices and promotions in one transaction,
 // a changed code taking every row that names the item along (delivery-note lines too), deleting
 // with the use checks and the item's own rows, and a failing save storing nothing.
+#include "core/db/connection.h"
 #include "core/db/sql.h"
 #include "core/texts.h"
 #include "lists/item_prices.h"
@@ -10,6 +11,10 @@
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -369,4 +374,30 @@ TEST_F(ItemRecordTest, PromotionDatesInTheirCommonFormsAndRefusedWhenUnreadable)
         const QString stored = c().scalar(QStringLiteral("select ifnull(promotionfrom, 'NULL') from promotion_wz where PartNumber='T0005'"));
         EXPECT_EQ(stored, k.stored ? QString::fromLatin1(k.stored) : QStringLiteral("NULL"));
     }
+}
+
+TEST_F(ItemRecordTest, DeleteWaitsForANoteBeingSavedWithTheItem)
+{
+    // Another workstation is saving a note with the item (its line written, not committed yet)
+    // as the item is deleted: the delete must see that note, not take the item from under it.
+    ItemData unused = item(QStringLiteral("T0006"), QStringLiteral("x"));
+    unused.customers.clear();  // in no customer's price list
+    ASSERT_TRUE(SaveItem(c(), unused, QString(), rights).ok());
+    db::Connection noteSaver;
+    noteSaver.open(c().params());
+    noteSaver.exec(QStringLiteral("start transaction"));
+    noteSaver.exec(QStringLiteral("insert into xsd (VoucherNO, No, PartNumber, Quantity) values ('RACE1', 1, 'T0006', 1)"));
+    std::atomic<int> outcome{-1};
+    QString error;
+    std::thread deleter([&] {
+        db::Connection other;
+        other.open(c().params());
+        outcome = DeleteItem(other, QStringLiteral("T0006"), rights, &error) ? 1 : 0;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    noteSaver.exec(QStringLiteral("commit"));
+    deleter.join();
+    EXPECT_EQ(outcome.load(), 0) << "the item is in use by the note just saved";
+    EXPECT_EQ(error, FormatText(TextByKey(QStringLiteral("DeleteTigerError")), {TextByKey(QStringLiteral("xsd"))}));
+    EXPECT_EQ(rowsOf("wz", "T0006"), 1);
 }
