@@ -3,6 +3,9 @@
 #include "messages_ui/message_icons.h"
 
 #include <QFont>
+#include <QSet>
+
+#include <algorithm>
 
 MessageListModel::MessageListModel(TDM& dm, MessageBox box, QObject* parent)
     : QAbstractTableModel(parent), m_dm(dm), m_box(box)
@@ -23,6 +26,7 @@ bool MessageListModel::load(int ownerId, MessageSort sort, bool descending, QStr
     if (m_hasMore)
         rows.removeLast();
     m_rows = ok ? rows : QList<MessageRow>();
+    m_repeatedRows = 0;
     if (!ok)
         m_checked.clear();
     endResetModel();
@@ -170,7 +174,8 @@ void MessageListModel::fetchMore(const QModelIndex& parent)
         return;
     QList<MessageRow> rows;
     QString error;
-    if (!LoadMessagePage(m_dm, m_box, m_ownerId, m_sort, m_descending, m_rows.size(), kPageRows + 1, &rows, &error)) {
+    if (!LoadMessagePage(m_dm, m_box, m_ownerId, m_sort, m_descending, m_rows.size() + m_repeatedRows, kPageRows + 1, &rows,
+                         &error)) {
         m_hasMore = false;
         Q_EMIT loadFailed(error);
         return;
@@ -178,6 +183,13 @@ void MessageListModel::fetchMore(const QModelIndex& parent)
     m_hasMore = rows.size() > kPageRows;
     if (m_hasMore)
         rows.removeLast();
+    // Pages follow by position: messages that arrived since the last page push rows already
+    // listed into this one. Such rows can only come from the end of what is listed.
+    QSet<qint64> listed;
+    for (qsizetype i = std::max<qsizetype>(0, m_rows.size() - kPageRows); i < m_rows.size(); ++i)
+        listed.insert(m_rows.at(i).id);
+    // Counted, so that the next page starts after them even when a whole page was repeated.
+    m_repeatedRows += rows.removeIf([&listed](const MessageRow& row) { return listed.contains(row.id); });
     if (rows.isEmpty())
         return;
     beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + rows.size() - 1));

@@ -43,12 +43,14 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+    static constexpr int kPageRows = 100;
+
 Q_SIGNALS:
     void loadFailed(const QString& message);
 
 private:
-    static constexpr int kPageRows = 100;
     TDM& m_dm;
+    qint64 m_repeatedRows = 0;  // rows of fetched pages left out as already listed
     MessageBox m_box;
     int m_ownerId = 0;
     MessageSort m_sort = MessageSort::Arrival;

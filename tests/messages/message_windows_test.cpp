@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QSet>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -282,6 +283,26 @@ TEST_F(MessagePlatform, CheckedMessagesAreDeletedWithTheirFiles)
     EXPECT_EQ(model->rowCount(), 0);
     EXPECT_EQ(company.connection().scalar(QStringLiteral("select count(*) from inbox")), QStringLiteral("0"));
     EXPECT_EQ(company.connection().scalar(QStringLiteral("select count(*) from attachments_inbox")), QStringLiteral("0"));
+}
+
+TEST_F(MessagePlatform, AMessageArrivingBetweenPagesIsNotListedTwice)
+{
+    // Newest first: a message arriving while the operator scrolls pushes every row down by one;
+    // the next page must not show the last row of the previous one again.
+    company.connection().exec(QStringLiteral("insert into inbox (OwnerID, SenderID, title, `datetime`) select 1, 2,"
+                                             " concat('m', seq), '2026-03-01 08:00:00' + interval seq minute from seq_1_to_150"));
+    MessageListModel model(dm, MessageBox::Inbox);
+    QString error;
+    ASSERT_TRUE(model.load(1, MessageSort::Date, true, &error)) << error.toStdString();
+    ASSERT_EQ(model.rowCount(), MessageListModel::kPageRows);
+    company.connection().exec(QStringLiteral("insert into inbox (OwnerID, SenderID, title, `datetime`) values (1, 2, 'new', '2026-03-02 08:00:00')"));
+    while (model.canFetchMore(QModelIndex()))
+        model.fetchMore(QModelIndex());
+    QSet<QString> titles;
+    for (int r = 0; r < model.rowCount(); ++r)
+        titles.insert(model.index(r, 2).data().toString());
+    EXPECT_EQ(titles.size(), model.rowCount()) << "a row listed twice";
+    EXPECT_EQ(model.rowCount(), 150);
 }
 
 // Pictures of both windows in both languages, for a person to look at; no text may be cut short.
