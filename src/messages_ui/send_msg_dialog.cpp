@@ -130,8 +130,10 @@ void TFrmSendMsg::broadcastToggled(bool on)
 void TFrmSendMsg::prepareReply(int senderId, const QString& title)
 {
     lbedtanswertitle->setText(QStringLiteral("Re:") + title);
-    // A sender deleted since is not in the list: the receiver stays empty and OK says so.
-    cboReceiver->setCurrentIndex(cboReceiver->findData(senderId));
+    // A sender deleted since is not in the list: the receiver stays empty and OK says he is gone.
+    const int index = cboReceiver->findData(senderId);
+    cboReceiver->setCurrentIndex(index);
+    m_goneReceiver = index < 0 ? senderId : 0;
     chkSendToEveryBody->setChecked(false);
     chkSendToEveryBody->setEnabled(false);
 }
@@ -167,7 +169,10 @@ void TFrmSendMsg::accept()
     bool ok = false;
     const int receiver = cboReceiver->currentIndex() >= 0 ? cboReceiver->currentData().toInt(&ok) : 0;
     if (!broadcast && (!ok || receiver <= 0)) {
-        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("plsinputreceiver")), this);
+        const QString text = m_goneReceiver > 0
+                                 ? FormatText(TextByKey(QStringLiteral("msgreceivergone")), {QString::number(m_goneReceiver)})
+                                 : TextByKey(QStringLiteral("plsinputreceiver"));
+        ui::Message(MessageKind::Information, InformationTitle(), text, this);
         cboReceiver->setFocus();
         return;
     }

@@ -49,4 +49,5 @@ private:
     TDM& m_dm;
     QList<OperatorEntry> m_operators;
     SendOutcome m_outcome;
+    int m_goneReceiver = 0;  // the sender a reply was meant for, deleted since
 };

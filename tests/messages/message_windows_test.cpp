@@ -236,6 +236,16 @@ TEST_F(MessagePlatform, TheSendDialogRefusesAMissingReceiverOrTitleAndKeepsWhatW
     EXPECT_EQ(company.connection().scalar(QStringLiteral("select group_concat(OwnerID order by OwnerID) from inbox")),
               QStringLiteral("2,3"));
     EXPECT_EQ(company.connection().scalar(QStringLiteral("select count(*) from outbox")), QStringLiteral("0"));
+
+    // A reply to an operator deleted since says so, not "choose the receiver".
+    TFrmSendMsg reply(dm);
+    reply.show();
+    reply.prepareReply(99, QStringLiteral("hello"));
+    ui::TestAnswers().shown.clear();
+    reply.accept();
+    EXPECT_TRUE(reply.isVisible());
+    EXPECT_EQ(ui::TestAnswers().shown,
+              QStringList{InformationTitle() + u'|' + FormatText(TextByKey(QStringLiteral("msgreceivergone")), {QStringLiteral("99")})});
 }
 
 TEST_F(MessagePlatform, CheckedMessagesAreDeletedWithTheirFiles)
