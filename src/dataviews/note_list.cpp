@@ -50,10 +50,12 @@ const Column kListColumns[] = {
     {"InvoiceAmount", "tmpxsdhz.InvoiceAmount", Hidden::SellingPrice},
     {"InvoiceMemo", "tmpxsdhz.InvoiceMemo"},
     {"Memo", "tmpxsdhz.Memo"},
-    {"TotalCSize", "sizes.TotalCSize"},
-    {"TotalBSize", "sizes.TotalBSize"},
-    {"TotalGrossWeight", "sizes.TotalGrossWeight"},
-    {"TotalNetWeight", "sizes.TotalNetWeight"},
+    // The sums of a note's lines, read per row sent: the server evaluates a select-list subquery
+    // only for the rows of the page (not for those a deep page skips), over the lines' primary key.
+    {"TotalCSize", "(select sum(wz.CSize*xsd.Quantity) from xsd left join wz on wz.PartNumber=xsd.PartNumber where xsd.VoucherNO=tmpxsdhz.VoucherNO)"},
+    {"TotalBSize", "(select sum(wz.BSize*xsd.Quantity) from xsd left join wz on wz.PartNumber=xsd.PartNumber where xsd.VoucherNO=tmpxsdhz.VoucherNO)"},
+    {"TotalGrossWeight", "(select sum(wz.GrossWeight*xsd.Quantity) from xsd left join wz on wz.PartNumber=xsd.PartNumber where xsd.VoucherNO=tmpxsdhz.VoucherNO)"},
+    {"TotalNetWeight", "(select sum(wz.NetWeight*xsd.Quantity) from xsd left join wz on wz.PartNumber=xsd.PartNumber where xsd.VoucherNO=tmpxsdhz.VoucherNO)"},
     {"Reserved0", "tmpxsdhz.Reserved0"},
     {"Reserved1", "tmpxsdhz.Reserved1"},
     {"Reserved2", "tmpxsdhz.Reserved2"},
@@ -137,14 +139,6 @@ QStringList Fields(const Column (&columns)[N])
     return fields;
 }
 
-// The sums of the lines per note. Joined on the note number, the server evaluates it for the
-// notes it reads (a lateral derived table over the line table's primary key), never for the whole
-// line table.
-const QString kSizeTotals = QStringLiteral(
-    "select xsd.VoucherNO,sum(wz.CSize*xsd.Quantity) as TotalCSize,sum(wz.BSize*xsd.Quantity) as TotalBSize,"
-    "sum(wz.GrossWeight*xsd.Quantity) as TotalGrossWeight,sum(wz.NetWeight*xsd.Quantity) as TotalNetWeight "
-    "from xsd left join wz on wz.PartNumber=xsd.PartNumber group by xsd.VoucherNO");
-
 }  // namespace
 
 QStringList NoteListColumns()
@@ -203,7 +197,6 @@ QString NoteListBaseStatement(const db::Connection* connection, const NoteListPe
            + condition + QStringLiteral(") as tmpxsdhz ")
            + QStringLiteral("left join person on tmpxsdhz.Saler=person.WorkingNO ")
            + QStringLiteral("left join customer on tmpxsdhz.CustomerNO=customer.CustomerNO ")
-           + QStringLiteral("left join (") + kSizeTotals + QStringLiteral(") as sizes on sizes.VoucherNO=tmpxsdhz.VoucherNO ")
            + QStringLiteral("where 1=1");
 }
 

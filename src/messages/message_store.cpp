@@ -378,8 +378,18 @@ OpenCheck ExtractMessageAttachment(TDM& dm, MessageBox box, int ownerId, const Q
             *error = text(QStringLiteral("attachprogramrefused"), {SafeAttachmentFileName(fileName)});
         return OpenCheck::RefusedProgram;
     }
-    // The copy is named after the shown name, made safe: a stored "../x" stays in the folder.
-    const QString target = QDir(folder).filePath(SafeAttachmentFileName(fileName));
+    // The copy is named after the shown name, made safe: a stored "../x" stays in the folder. Each
+    // file gets a folder of its own (named after its box and key), so two files of one name never
+    // share a copy a viewer may still hold open.
+    const QString own = (box == MessageBox::Inbox ? QStringLiteral("in-") : QStringLiteral("out-"))
+                        + QString::fromLatin1(key.toUtf8().toHex());
+    if (!QDir(folder).mkpath(own)) {
+        WriteLog(QStringLiteral("Message file: cannot make %1 in %2").arg(own, folder));
+        if (error)
+            *error = text(QStringLiteral("attachwritefailed"), {QDir(folder).filePath(own), QString()});
+        return OpenCheck::Failed;
+    }
+    const QString target = QDir(QDir(folder).filePath(own)).filePath(SafeAttachmentFileName(fileName));
     if (!writeAttachment(dm, box, ownerId, key, target, nullptr, error))
         return OpenCheck::Failed;
     if (IsProgramFile(fileName, target)) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -352,13 +353,23 @@ TEST_F(MessageStore, StoredNamesNeverLeaveThePrivateFolderAndProgramsAreNotOpene
     ASSERT_EQ(ExtractMessageAttachment(dm, MessageBox::Inbox, 2, QStringLiteral("0001-x"), QStringLiteral("../x.txt"), &path,
                                        &error),
               OpenCheck::Ready);
-    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(path).absoluteFilePath().startsWith(QFileInfo(folder).absoluteFilePath() + u'/'));
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("x.txt"));
+    EXPECT_EQ(readAll(path), QByteArray("escaped"));
+    // Another file of the same name gets its own copy: the first one's viewer may still hold it.
+    sql("insert into attachments_inbox (AttID,ID,FileName,FileBody) select '0003-x',ID,'x.txt','second' from inbox");
+    QString second;
+    ASSERT_EQ(ExtractMessageAttachment(dm, MessageBox::Inbox, 2, QStringLiteral("0003-x"), QStringLiteral("x.txt"), &second, &error),
+              OpenCheck::Ready);
+    EXPECT_NE(second, path);
+    EXPECT_EQ(QFileInfo(second).fileName(), QStringLiteral("x.txt"));
+    EXPECT_EQ(readAll(second), QByteArray("second"));
     EXPECT_EQ(readAll(path), QByteArray("escaped"));
     EXPECT_EQ(ExtractMessageAttachment(dm, MessageBox::Inbox, 2, QStringLiteral("0002-x"), QStringLiteral("..\\..\\run.sh"),
                                        &path, &error),
               OpenCheck::RefusedProgram);
-    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("run.sh"))));
+    QDirIterator anywhere(folder, {QStringLiteral("run.sh")}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(anywhere.hasNext());
 }
 
 }  // namespace

@@ -165,7 +165,8 @@ TEST_F(MessagePlatform, TwoOperatorsExchangeAMessageWithFiles)
     platform->openAttachment(platform->lvAttachments->topLevelItem(1));
     ASSERT_EQ(opened.size(), 1);
     QString error;
-    EXPECT_EQ(QFileInfo(opened.first()).absolutePath(), QFileInfo(PrivateOpenFolder(&error)).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(QFileInfo(opened.first()).absolutePath()).absolutePath(), QFileInfo(PrivateOpenFolder(&error)).absoluteFilePath())
+        << "a folder of its own in the private folder";
     EXPECT_EQ(readAll(opened.first()), QByteArray("late by two hours"));
 
     // He answers; the reply goes to A without a broadcast.
