@@ -116,6 +116,7 @@ int main(int argc, char* argv[])
     period.to = april.to;
     ListQuery list;
     list.setBaseStatement(NoteListBaseStatement(&c, period, CurrentUser()));
+    list.setTotalsBaseStatement(NoteListBaseStatement(&c, period, CurrentUser(), NoteListShape::Totals));
     list.setCondition(noteslots::CustomerCategory,
                       CategoryCondition(&c, QLatin1String(kNoteCustomerCategoryField), QStringLiteral("0100000000")).keyword);
     // As the window opens it: no sort key, the stable order of the period's date.

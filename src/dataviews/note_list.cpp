@@ -181,7 +181,16 @@ QString NoteListTieBreaker()
     return QStringLiteral("tmpxsdhz.VoucherNO");
 }
 
-QString NoteListBaseStatement(const db::Connection* connection, const NoteListPeriod& period, const RecUSER& user)
+// The lines' sums of every note of the period at once: joined on the note number, the server
+// evaluates the grouped table once per note it reads (a lateral derived table over the lines'
+// primary key). For the totals this is cheaper than the four per-row subqueries of the page.
+const QString kSizeTotals = QStringLiteral(
+    "select xsd.VoucherNO,sum(wz.CSize*xsd.Quantity) as TotalCSize,sum(wz.BSize*xsd.Quantity) as TotalBSize,"
+    "sum(wz.GrossWeight*xsd.Quantity) as TotalGrossWeight,sum(wz.NetWeight*xsd.Quantity) as TotalNetWeight "
+    "from xsd left join wz on wz.PartNumber=xsd.PartNumber group by xsd.VoucherNO");
+
+QString NoteListBaseStatement(const db::Connection* connection, const NoteListPeriod& period, const RecUSER& user,
+                              NoteListShape shape)
 {
     const QString dateColumn = DateColumnOf(period.dateType);
     // The bounds are the program's own text (digits only), quoted like every other value.
@@ -193,10 +202,18 @@ QString NoteListBaseStatement(const db::Connection* connection, const NoteListPe
         condition += QStringLiteral(" and KeepingAccountDate is null");
     if (user.viewself)
         condition += QStringLiteral(" and Operator=") + db::sql::text(connection, user.UserName);
-    return QStringLiteral("select ") + SelectList(kListColumns, user, connection) + QStringLiteral(" from (select * from xsdhz where ")
+    QString select = SelectList(kListColumns, user, connection);
+    QString sizes;
+    if (shape == NoteListShape::Totals) {
+        for (const Column& c : kListColumns)
+            if (QLatin1String(c.source).startsWith(QLatin1String("(select sum(wz.")))
+                select.replace(QLatin1String(c.source), QStringLiteral("sizes.") + QLatin1String(c.field));
+        sizes = QStringLiteral("left join (") + kSizeTotals + QStringLiteral(") as sizes on sizes.VoucherNO=tmpxsdhz.VoucherNO ");
+    }
+    return QStringLiteral("select ") + select + QStringLiteral(" from (select * from xsdhz where ")
            + condition + QStringLiteral(") as tmpxsdhz ")
            + QStringLiteral("left join person on tmpxsdhz.Saler=person.WorkingNO ")
-           + QStringLiteral("left join customer on tmpxsdhz.CustomerNO=customer.CustomerNO ")
+           + QStringLiteral("left join customer on tmpxsdhz.CustomerNO=customer.CustomerNO ") + sizes
            + QStringLiteral("where 1=1");
 }
 

@@ -40,7 +40,11 @@ QStringList NoteListMaskedFields(const RecUSER& user);
 // operator's own notes) with salesman and customer, and per note the carton and box sizes and
 // the gross and net weights of its lines (item value × quantity; lines of vanished items count
 // as nothing). Ends in "where 1=1" so that the list's condition slots follow with "and".
-QString NoteListBaseStatement(const db::Connection* connection, const NoteListPeriod& period, const RecUSER& user);
+// Page: the lines' sums per row sent (a deep page costs nothing for the rows it skips); Totals: the
+// same columns for summing the whole period (ListQuery::setTotalsBaseStatement).
+enum class NoteListShape { Page, Totals };
+QString NoteListBaseStatement(const db::Connection* connection, const NoteListPeriod& period, const RecUSER& user,
+                              NoteListShape shape = NoteListShape::Page);
 
 // The order that makes the list's pages repeatable: the period's date column, then what makes
 // it unique, as the date's index holds them (so the server reads the period in this order).

@@ -575,6 +575,7 @@ void TFrmXsdgl::BuildBaseSQL()
     period.from = FrameDateTimeSearch1->GetdtDateTimeFrom();
     period.to = FrameDateTimeSearch1->GetdtDateTimeTo();
     FBaseSQLStr = NoteListBaseStatement(&connection(), period, CurrentUser());
+    query().setTotalsBaseStatement(NoteListBaseStatement(&connection(), period, CurrentUser(), NoteListShape::Totals));
     query().setStableOrder(NoteListStableOrder(period.dateType), NoteListTieBreaker());
 }
 

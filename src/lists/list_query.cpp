@@ -158,11 +158,11 @@ static QString WithoutTableNames(const QString& order)
 // first without the search's having-part, the second without its where-part. When both parts must
 // hold, they simply go into one statement: the groups of the matching rows that also match the
 // having-part.
-QString ListQuery::build(bool withOrder) const
+QString ListQuery::build(bool withOrder, const QString& base) const
 {
     // A base that filters already continues its where-clause; the test is the list's own lower-case
     // keyword (base statements are the program's text).
-    const bool baseFilters = m_base.contains(QLatin1String("where"));
+    const bool baseFilters = base.contains(QLatin1String("where"));
     const auto wherePrefix = [&](const QString& where) {
         return where.isEmpty() ? QString() : (baseFilters ? QStringLiteral("and ") : QStringLiteral("where ")) + where;
     };
@@ -175,12 +175,12 @@ QString ListQuery::build(bool withOrder) const
     const bool unite = m_searchParts == SearchParts::EitherHolds && !m_where[kSearchSlot].isEmpty()
                        && !m_havingSlots[kSearchSlot].isEmpty();
     if (!unite) {
-        return JoinParts({m_base, wherePrefix(wherePart()), m_groupBy, m_having, havingPrefix(havingPart()), order});
+        return JoinParts({base, wherePrefix(wherePart()), m_groupBy, m_having, havingPrefix(havingPart()), order});
     }
     const QString rowsOfWhere = JoinParts(
-        {m_base, wherePrefix(wherePart()), m_groupBy, m_having, havingPrefix(JoinSlots(m_havingSlots, kSearchSlot))});
+        {base, wherePrefix(wherePart()), m_groupBy, m_having, havingPrefix(JoinSlots(m_havingSlots, kSearchSlot))});
     const QString groupsOfHaving = JoinParts(
-        {m_base, wherePrefix(JoinSlots(m_where, kSearchSlot)), m_groupBy, m_having, havingPrefix(havingPart())});
+        {base, wherePrefix(JoinSlots(m_where, kSearchSlot)), m_groupBy, m_having, havingPrefix(havingPart())});
     // After a union the server orders by the result's columns only: "xsd.PartNumber" there is an
     // error (1250), "PartNumber" the column the list shows.
     return JoinParts({rowsOfWhere, QStringLiteral("union all"), groupsOfHaving, WithoutTableNames(order)});
@@ -188,12 +188,12 @@ QString ListQuery::build(bool withOrder) const
 
 QString ListQuery::statement() const
 {
-    return build(true);
+    return build(true, m_base);
 }
 
 QString ListQuery::unorderedStatement() const
 {
-    return build(false);
+    return build(false, m_base);
 }
 
 QString ListQuery::totalsStatement(const QStringList& sumColumns) const
@@ -201,7 +201,7 @@ QString ListQuery::totalsStatement(const QStringList& sumColumns) const
     QString sql = QStringLiteral("select count(*)");
     for (const QString& column : sumColumns)
         sql += QStringLiteral(",sum(") + db::sql::identifier(column) + u')';
-    return sql + QStringLiteral(" from (") + unorderedStatement() + QStringLiteral(") as t");
+    return sql + QStringLiteral(" from (") + build(false, m_totalsBase.isEmpty() ? m_base : m_totalsBase) + QStringLiteral(") as t");
 }
 
 bool QueryListTotals(db::Connection& connection, const ListQuery& query, const QStringList& sumColumns,

@@ -45,6 +45,9 @@ public:
 
     void setBaseStatement(const QString& sql) { m_base = sql; }
     const QString& baseStatement() const { return m_base; }
+    // A base statement with the same columns and filters, shaped for summing the whole list
+    // rather than for reading one page of it; the totals use it when set.
+    void setTotalsBaseStatement(const QString& sql) { m_totalsBase = sql; }
 
     // Out-of-range slots are ignored (read as empty).
     void setCondition(int slot, const QString& condition);
@@ -92,10 +95,10 @@ public:
     QString totalsStatement(const QStringList& sumColumns) const;
 
 private:
-    QString build(bool withOrder) const;
+    QString build(bool withOrder, const QString& base) const;
     QString orderPart() const;
 
-    QString m_base;
+    QString m_base, m_totalsBase;
     std::array<QString, kConditionSlots> m_where;
     std::array<QString, kHavingSlots> m_havingSlots;
     QString m_groupBy, m_having, m_orderBy;

@@ -191,6 +191,23 @@ TEST_F(NoteListTest, SizeAndWeightTotalsOfEachNoteComeFromTheListStatement)
     EXPECT_EQ(totals.count, 5);
     EXPECT_DOUBLE_EQ(totals.sums.at(NoteListSumColumns().indexOf(QStringLiteral("TotalCSize"))), 4.5);
     EXPECT_DOUBLE_EQ(totals.sums.at(NoteListSumColumns().indexOf(QStringLiteral("TotalAmount"))), 500);
+    // The same totals from the statement shaped for summing, also under a filter on a size.
+    {
+        const daterange::Range r = daterange::PresetRange(daterange::ThisYear, BusinessDate());
+        NoteListPeriod p;
+        p.from = r.from;
+        p.to = r.to;
+        q.setTotalsBaseStatement(NoteListBaseStatement(&company.connection(), p, Operator(QStringLiteral("alice")), NoteListShape::Totals));
+        ListTotals shaped;
+        ASSERT_TRUE(QueryListTotals(company.connection(), q, NoteListSumColumns(), &shaped));
+        EXPECT_EQ(shaped.count, totals.count);
+        EXPECT_EQ(shaped.sums, totals.sums);
+        q.setCondition(3, QStringLiteral("(select sum(wz.CSize*xsd.Quantity) from xsd left join wz on wz.PartNumber=xsd.PartNumber"
+                                         " where xsd.VoucherNO=tmpxsdhz.VoucherNO)>1"));
+        ASSERT_TRUE(QueryListTotals(company.connection(), q, NoteListSumColumns(), &shaped));
+        EXPECT_EQ(shaped.count, 1);
+        EXPECT_EQ(numbers(q.statement()), QStringList{"N01"});
+    }
     // The columns the grid titles by position.
     db::ResultSet rs = company.connection().query(sql + QStringLiteral(" limit 0"));
     QStringList fields;
