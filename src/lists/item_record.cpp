@@ -509,8 +509,10 @@ ItemSaveResult SaveItem(db::Connection& connection, const ItemData& data, const 
     }
 }
 
-bool DeleteItem(db::Connection& connection, const QString& code, const ItemRights& rights, QString* error)
+bool DeleteItem(db::Connection& connection, const QString& code, const ItemRights& rights, QString* error, bool* dbFailed)
 {
+    if (dbFailed)
+        *dbFailed = false;
     const QString trimmed = code.trimmed();
     if (!rights.edit || connection.inTransaction()) {
         if (error)
@@ -545,6 +547,8 @@ bool DeleteItem(db::Connection& connection, const QString& code, const ItemRight
         WriteLog(QStringLiteral("DeleteItem %1 failed %2: %3\n%4").arg(trimmed).arg(e.code()).arg(e.message(), sql));
         if (error)
             *error = TDM::ShowDbError(e);
+        if (dbFailed)
+            *dbFailed = true;
         return false;
     }
 }

@@ -96,7 +96,9 @@ ItemSaveResult SaveItem(db::Connection& connection, const ItemData& data, const 
 QString ItemUseRefusal(db::Connection& connection, const QString& code);
 // Deletes the item with its unit list, way-of-sale prices, promotions, attachments and price
 // histories after the use checks, all in one transaction. False with the operator's text.
-bool DeleteItem(db::Connection& connection, const QString& code, const ItemRights& rights, QString* error = nullptr);
+// *dbFailed tells a failure of the database (an error to show as such) from a refusal.
+bool DeleteItem(db::Connection& connection, const QString& code, const ItemRights& rights, QString* error = nullptr,
+                bool* dbFailed = nullptr);
 
 // The pinyin code stored with a name (its initials, upper case).
 QString ItemPinyinCode(const QString& name);

@@ -133,7 +133,7 @@ QString OpenItemEditor(QWidget* parent, const ItemEditorRequest& request)
 TFrmItemTreeList::TFrmItemTreeList(QWidget* parent)
     : TBasicDataFLInputForm(ClassListKind::Items, parent), m_rights(CurrentItemRights())
 {
-    setWindowTitle(QStringLiteral("物品分类列表"));
+    setWindowTitle(QStringLiteral("物品信息"));
     setRowStatements(ItemListRowStatements());
     setGridEditAllowed(CurrentUser().GoodsInfo);
     maskFields(ItemListMaskedFields(CurrentUser().HidePrice, CurrentUser().HideSellingPrice), QStringLiteral("*****"));
@@ -283,8 +283,12 @@ void TFrmItemTreeList::DeleteRecord()
     if (!ui::Message(MessageKind::Question, InformationTitle(), TextByKey(QStringLiteral("SureDelete")), this))
         return;
     QString error;
-    if (!DeleteItem(DM()->dmglobal, code, m_rights, &error)) {
-        ui::Message(MessageKind::Information, InformationTitle(), error, this);
+    bool dbFailed = false;
+    if (!DeleteItem(DM()->dmglobal, code, m_rights, &error, &dbFailed)) {
+        if (dbFailed)
+            ui::Message(MessageKind::Error, ErrorTitle(), error, this);
+        else
+            ui::Message(MessageKind::Information, InformationTitle(), error, this);
         return;
     }
     RefreshSearch();

@@ -1,5 +1,5 @@
 #pragma once
-// TFrmItemTreeList (物品分类列表): the items filed in the item classes of `fl`: the class tree on
+// TFrmItemTreeList (物品信息): the items filed in the item classes of `fl`: the class tree on
 // the left filters the item list; classes are maintained and items moved between classes by
 // operators with the item right. New and Edit open the item editor (New again after each saved
 // item, copying the current row when the switch says so); Delete takes the item's own lists

@@ -130,7 +130,7 @@ bool isEnter(const QKeyEvent* key)
 TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
     : TBaseModalInputForm(parent), m_dm(dm), m_multiSelect(multiSelect)
 {
-    setWindowTitle(QStringLiteral("选择物品"));
+    setWindowTitle(QStringLiteral("请选择物品"));
     m_searchLabel = new QLabel(QStringLiteral("查找："), m_clientPanel);
     m_searchLabel->setObjectName(QStringLiteral("lbSearch"));
     m_searchEdit = new QLineEdit(m_clientPanel);
