@@ -356,32 +356,36 @@ void TfrmMsgPlatform::deleteChecked()
 void TfrmMsgPlatform::exportShown()
 {
     // The whole box in the list's order, not only the rows scrolled to so far, read at once
-    // rather than page by page.
+    // rather than page by page, and only once the right is checked and the file chosen.
     MessageListModel* model = shownModel();
-    QList<MessageRow> rows;
-    QString error;
-    if (!LoadMessagePage(m_dm, shownBox(), model->ownerId(), model->sort(), model->descending(), 0,
-                         std::numeric_limits<int>::max(), &rows, &error)) {
-        ui::Message(MessageKind::Error, ErrorTitle(), error, this);
-        return;
-    }
-    GridSnapshot snapshot;
-    for (int c = 1; c < model->columnCount(); ++c) {
-        sheets::ExportColumn column;
-        column.title = model->headerData(c, Qt::Horizontal).toString();
-        column.format = c == 3 ? sheets::ColumnFormat::DateTime : sheets::ColumnFormat::Text;
-        snapshot.columns.append(column);
-    }
-    for (const MessageRow& m : rows) {
-        sheets::ExportRow row;
-        const QString party = PartyText(m.partyId, m.partyName);
-        row.append({sheets::Cell::fromText(party), party});
-        row.append({sheets::Cell::fromText(m.title), m.title});
-        const QDateTime sent = m.sent();
-        row.append({sent.isValid() ? sheets::Cell::fromDateTime(sent) : sheets::Cell{}, m.sentText});
-        snapshot.rows.append(row);
-    }
-    ExportToSpreadsheet(std::move(snapshot), this);
+    const MessageBox box = shownBox();
+    ExportToSpreadsheet(
+        [this, model, box](GridSnapshot* snapshot) {
+            QList<MessageRow> rows;
+            QString error;
+            if (!LoadMessagePage(m_dm, box, model->ownerId(), model->sort(), model->descending(), 0,
+                                 std::numeric_limits<int>::max(), &rows, &error)) {
+                ui::Message(MessageKind::Error, ErrorTitle(), error, this);
+                return false;
+            }
+            for (int c = 1; c < model->columnCount(); ++c) {
+                sheets::ExportColumn column;
+                column.title = model->headerData(c, Qt::Horizontal).toString();
+                column.format = c == 3 ? sheets::ColumnFormat::DateTime : sheets::ColumnFormat::Text;
+                snapshot->columns.append(column);
+            }
+            for (const MessageRow& m : rows) {
+                sheets::ExportRow row;
+                const QString party = PartyText(m.partyId, m.partyName);
+                row.append({sheets::Cell::fromText(party), party});
+                row.append({sheets::Cell::fromText(m.title), m.title});
+                const QDateTime sent = m.sent();
+                row.append({sent.isValid() ? sheets::Cell::fromDateTime(sent) : sheets::Cell{}, m.sentText});
+                snapshot->rows.append(row);
+            }
+            return true;
+        },
+        this);
 }
 
 void TfrmMsgPlatform::runSendDialog(TFrmSendMsg& dialog)

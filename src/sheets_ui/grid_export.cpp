@@ -294,6 +294,20 @@ void ExportToSpreadsheet(GridSnapshot snapshot, QWidget* parent)
     });
 }
 
+void ExportToSpreadsheet(const std::function<bool(GridSnapshot*)>& read, QWidget* parent)
+{
+    const QString path = chosenExportFile(parent);
+    if (path.isEmpty())
+        return;
+    auto data = std::make_shared<GridSnapshot>();
+    if (!read(data.get()))
+        return;
+    runExport(parent, path, [data](sheets::ExportJob& job, const std::function<bool()>&) {
+        fillJob(job, std::move(*data));
+        return true;
+    });
+}
+
 GridSnapshot CombinedSnapshotOf(const QList<TDBGridH*>& grids, const std::function<bool()>& keepGoing)
 {
     GridSnapshot out;

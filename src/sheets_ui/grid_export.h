@@ -27,6 +27,9 @@ void ExportToSpreadsheet(TDBGridH* grid, QWidget* parent = nullptr);
 void ExportToSpreadsheet(TImpStringgrid* grid, QWidget* parent = nullptr);
 // Rows a window gathered itself (a list that is not a grid), written the same way.
 void ExportToSpreadsheet(GridSnapshot snapshot, QWidget* parent);
+// The same with rows that are costly to gather (a whole message box): `read` runs only once the
+// right is checked and the file chosen; false (it told the user why) writes nothing.
+void ExportToSpreadsheet(const std::function<bool(GridSnapshot*)>& read, QWidget* parent);
 // Several list grids into one file, one below the other (a list and the lines of its current
 // record): the first grid's titles head the sheet, each further grid follows after an empty row
 // with its own titles as a row.
