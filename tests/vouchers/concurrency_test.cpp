@@ -34,8 +34,11 @@ protected:
     void SetUp() override
     {
         testenv::UseLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
-        folder.writeStockIni(company.params());
-        for (auto& w : ws) {
+        // Each workstation connects through stock.ini, as the program does; on a cluster, to a
+        // node of its own in turn.
+        for (int i = 0; i < int(std::size(ws)); ++i) {
+            folder.writeStockIni(testenv::ClientParams(company.params(), i + 1));
+            auto& w = ws[i];
             w = std::make_unique<TDM>();
             ASSERT_TRUE(w->ConnectDB());
             // A workstation that waits on a lock longer than this has hung.
