@@ -471,8 +471,12 @@ TEST_F(Workstations, RandomInterleavingsLeaveEveryNoteWholeOrAbsent)
     for (const auto& [what, count] : outcomes)
         summary.append(what + u'=' + QString::number(count));
     std::printf("outcomes: %s\n", qPrintable(summary.join(QStringLiteral(", "))));
+    int checked = 0;
     for (int i = 0; i < workload.notes(); ++i) {
         const QString n = workload.number(i);
         EXPECT_EQ(workload.problems(company.connection(), n, auditedNotes.count(n) > 0), QString()) << n.toStdString();
+        ++checked;
     }
+    std::printf("notes checked: %d, operations: %d on %lld database nodes\n", checked, kWorkers * kOperationsPerWorker,
+                static_cast<long long>(testenv::ServerNodes().size()));
 }
