@@ -477,6 +477,6 @@ TEST_F(Workstations, RandomInterleavingsLeaveEveryNoteWholeOrAbsent)
         EXPECT_EQ(workload.problems(company.connection(), n, auditedNotes.count(n) > 0), QString()) << n.toStdString();
         ++checked;
     }
-    std::printf("notes checked: %d, operations: %d on %lld database nodes\n", checked, kWorkers * kOperationsPerWorker,
+    std::printf("notes checked: %d, operations: %d, database nodes: %lld\n", checked, kWorkers * kOperationsPerWorker,
                 static_cast<long long>(testenv::ServerNodes().size()));
 }
