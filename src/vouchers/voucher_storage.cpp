@@ -1,5 +1,6 @@
 #include "vouchers/voucher_storage.h"
 
+#include "core/db/conflict_retry.h"
 #include "core/db/sql.h"
 #include "core/log.h"
 #include "core/number_text.h"
@@ -1024,102 +1025,110 @@ bool SaveXSCKD(TDM& dm, AXSCKD& note, bool bFailIfExists, QString* errorMessage,
         background.start(newNo, note.XSDS);
     else
         lineStatements = buildLineStatements(s, newNo, note.XSDS);
-    // A caller that claims an outer transaction without having opened one still gets an atomic save.
-    db::Transaction tx(c, (bTransactionOutSide ? db::Transaction::Join : 0) | db::Transaction::Deferred);
-    auto refuse = [&](const QString& text) {
-        tx.rollback();
-        fail(errorMessage, text);
-        return false;
-    };
+    // A deadlock or a cluster's certification conflict runs the whole save again, from reading the
+    // stored version on: what another workstation did meanwhile is checked again.
+    db::ConflictRetry retry(c, QStringLiteral("TDM.SaveXSCKD"));
+    for (;;) {
+        // A caller that claims an outer transaction without having opened one still gets an atomic save.
+        db::Transaction tx(c, (bTransactionOutSide ? db::Transaction::Join : 0) | db::Transaction::Deferred);
+        auto refuse = [&](const QString& text) {
+            tx.rollback();
+            fail(errorMessage, text);
+            return false;
+        };
 
-    // What was being written when a statement failed: 0 nothing yet, 1 the header, 2 the lines.
-    int writing = 0;
-    int chunkFirstLine = 0;
-    try {
-        tx.begin();
-        QStringList keptLiterals;
-        // Cleared when reading the stored header showed that no item or supplier is blocked.
-        bool itemsMayBeBlocked = true;
-        if (replacing) {
-            // The header first, as every writer of a note locks it first. In its own transaction the
-            // save reads the row as it deletes it (a refusal rolls that back); in a caller's
-            // transaction a refusal must leave nothing to roll back, so the row is only locked here.
-            const LockedHeader stored = tx.own() ? deleteHeader(c, h, oldNo) : lockHeader(c, oldNo, blockedColumns(s, h));
-            // A note deleted by another workstation meanwhile is not brought back by this save.
-            if (!stored.exists)
-                return refuse(quotedNumber(oldNo) + StorageText(QStringLiteral("VoucherDeletedMeanwhile")));
-            if (stored.kept)
-                return refuse(quotedNumber(oldNo) + StorageText(QStringLiteral("VoucherKeepedAccount")));
-            if (othersNoteForbidden(stored.operatorName))
-                return refuse(StorageText(QStringLiteral("NoRightPlsContactAdmin")));
-            keptLiterals = stored.keptColumnLiterals;
-            if (stored.customerBlocked || stored.staffBlocked)
-                return refuse(blockedText(h, note.XSDS, stored.customerBlocked, stored.staffBlocked, -1));
-            itemsMayBeBlocked = stored.itemsMayBeBlocked;
-
-            const DeletedLines deleted = deleteLines(c, oldNo);
-            // Another workstation changed the note since it was loaded: its work is not overwritten.
-            if (!note.StoredFingerprint.isEmpty()
-                && fingerprintText(stored.digest, deleted.count, deleted.digest) != note.StoredFingerprint)
-                return refuse(quotedNumber(oldNo) + StorageText(QStringLiteral("VoucherChangedMeanwhile")));
-            if (!tx.own())
-                c.exec(QStringLiteral("delete from `xsdhz` where VoucherNO=") + db::sql::text(c, oldNo));
-            if (oldNo != newNo)
-                c.exec(QStringLiteral("update attachments_voucher set VoucherNO=") + s.text(newNo)
-                       + QStringLiteral(" where TableName=\"xsdhz\" and VoucherNO=") + s.text(oldNo));
-        }
-
-        writing = 1;
+        // What was being written when a statement failed: 0 nothing yet, 1 the header, 2 the lines.
+        int writing = 0;
+        int chunkFirstLine = 0;
         try {
-            c.exec(headerInsert(s, h, keptLiterals));
-        } catch (const db::DbError& e) {
-            // Another workstation stored a note of this number after the check above.
-            if (e.code() == 1062)
-                return refuse(StorageText(QStringLiteral("VoucherAlreadyExist")));
-            throw;
-        }
+            tx.begin();
+            QStringList keptLiterals;
+            // Cleared when reading the stored header showed that no item or supplier is blocked.
+            bool itemsMayBeBlocked = true;
+            if (replacing) {
+                // The header first, as every writer of a note locks it first. In its own transaction the
+                // save reads the row as it deletes it (a refusal rolls that back); in a caller's
+                // transaction a refusal must leave nothing to roll back, so the row is only locked here.
+                const LockedHeader stored = tx.own() ? deleteHeader(c, h, oldNo) : lockHeader(c, oldNo, blockedColumns(s, h));
+                // A note deleted by another workstation meanwhile is not brought back by this save.
+                if (!stored.exists)
+                    return refuse(quotedNumber(oldNo) + StorageText(QStringLiteral("VoucherDeletedMeanwhile")));
+                if (stored.kept)
+                    return refuse(quotedNumber(oldNo) + StorageText(QStringLiteral("VoucherKeepedAccount")));
+                if (othersNoteForbidden(stored.operatorName))
+                    return refuse(StorageText(QStringLiteral("NoRightPlsContactAdmin")));
+                keptLiterals = stored.keptColumnLiterals;
+                if (stored.customerBlocked || stored.staffBlocked)
+                    return refuse(blockedText(h, note.XSDS, stored.customerBlocked, stored.staffBlocked, -1));
+                itemsMayBeBlocked = stored.itemsMayBeBlocked;
 
-        // All lines in one statement (split only for a note too long for one packet).
-        if (background.started())
-            lineStatements = background.result();
-        writing = 2;
-        for (int i = 0; i < lineStatements.sql.size(); ++i) {
-            chunkFirstLine = lineStatements.firstLine.at(i);
-            c.execRaw(lineStatements.sql.at(i));
-        }
-        writing = 0;
-
-        // Blocked customer, salesman and items refuse the save; the whole of it is rolled back.
-        if (itemsMayBeBlocked)
-            if (const QString blocked = writtenNoteBlocked(c, h, note.XSDS); !blocked.isEmpty())
-                return refuse(blocked);
-
-        tx.commit();
-        note.OldVoucherNO = newNo;
-        note.StoredFingerprint = fingerprintText(headerDigest(writtenHeaderValues(h)), note.XSDS.size(), lineStatements.digest);
-        return true;
-    } catch (const db::DbError& e) {
-        QString text = dbErrorText(e);
-        const int line = writing == 2 ? failedLineOfInsert(e, note.XSDS, chunkFirstLine) : -1;
-        // A blocked code met before the failing statement is the note's first fault, as when the
-        // codes are checked before the header and each line before it is written.
-        if (writing > 0 && !e.isLockConflict() && !e.isConnectionLost()) {
-            try {
-                if (const QString blocked = unwrittenNoteBlocked(c, h, note.XSDS, std::max(line, 0)); !blocked.isEmpty())
-                    return refuse(blocked);
-            } catch (const db::DbError&) {
-                // Reported as the original error below.
+                const DeletedLines deleted = deleteLines(c, oldNo);
+                // Another workstation changed the note since it was loaded: its work is not overwritten.
+                if (!note.StoredFingerprint.isEmpty()
+                    && fingerprintText(stored.digest, deleted.count, deleted.digest) != note.StoredFingerprint)
+                    return refuse(quotedNumber(oldNo) + StorageText(QStringLiteral("VoucherChangedMeanwhile")));
+                if (!tx.own())
+                    c.exec(QStringLiteral("delete from `xsdhz` where VoucherNO=") + db::sql::text(c, oldNo));
+                if (oldNo != newNo)
+                    c.exec(QStringLiteral("update attachments_voucher set VoucherNO=") + s.text(newNo)
+                           + QStringLiteral(" where TableName=\"xsdhz\" and VoucherNO=") + s.text(oldNo));
             }
+
+            writing = 1;
+            try {
+                c.exec(headerInsert(s, h, keptLiterals));
+            } catch (const db::DbError& e) {
+                // Another workstation stored a note of this number after the check above.
+                if (e.code() == 1062)
+                    return refuse(StorageText(QStringLiteral("VoucherAlreadyExist")));
+                throw;
+            }
+
+            // All lines in one statement (split only for a note too long for one packet); written once,
+            // a rerun sends the same statements.
+            if (background.started())
+                lineStatements = background.result();
+            writing = 2;
+            for (int i = 0; i < lineStatements.sql.size(); ++i) {
+                chunkFirstLine = lineStatements.firstLine.at(i);
+                c.execRaw(lineStatements.sql.at(i));
+            }
+            writing = 0;
+
+            // Blocked customer, salesman and items refuse the save; the whole of it is rolled back.
+            if (itemsMayBeBlocked)
+                if (const QString blocked = writtenNoteBlocked(c, h, note.XSDS); !blocked.isEmpty())
+                    return refuse(blocked);
+
+            tx.commit();
+            note.OldVoucherNO = newNo;
+            note.StoredFingerprint = fingerprintText(headerDigest(writtenHeaderValues(h)), note.XSDS.size(), lineStatements.digest);
+            return true;
+        } catch (const db::DbError& e) {
+            QString text = dbErrorText(e);
+            const int line = writing == 2 ? failedLineOfInsert(e, note.XSDS, chunkFirstLine) : -1;
+            // A blocked code met before the failing statement is the note's first fault, as when the
+            // codes are checked before the header and each line before it is written.
+            if (writing > 0 && !e.isLockConflict() && !e.isConnectionLost()) {
+                try {
+                    if (const QString blocked = unwrittenNoteBlocked(c, h, note.XSDS, std::max(line, 0)); !blocked.isEmpty())
+                        return refuse(blocked);
+                } catch (const db::DbError&) {
+                    // Reported as the original error below.
+                }
+            }
+            tx.rollback();
+            if (retry.again(e))
+                continue;
+            if (line >= 0) {
+                WriteLog(QStringLiteral("TDM.SaveXSCKD ") + e.message() + QStringLiteral("  Line NO:") + QString::number(line + 1));
+                text += FormatText(StorageText(QStringLiteral("lineno")), {QString::number(line + 1)});
+            } else {
+                WriteLog(QStringLiteral("TDM.SaveXSCKD ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
+            }
+            fail(errorMessage, text);
+            return false;
         }
-        tx.rollback();
-        if (line >= 0) {
-            WriteLog(QStringLiteral("TDM.SaveXSCKD ") + e.message() + QStringLiteral("  Line NO:") + QString::number(line + 1));
-            text += FormatText(StorageText(QStringLiteral("lineno")), {QString::number(line + 1)});
-        } else {
-            WriteLog(QStringLiteral("TDM.SaveXSCKD ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
-        }
-        fail(errorMessage, text);
-        return false;
     }
 }
 
@@ -1151,33 +1160,38 @@ bool DeleteVoucher(TDM& dm, int kind, const QString& voucherNo, QString* errorMe
         fail(errorMessage, StorageText(QStringLiteral("InTransaction")));
         return false;
     }
-    db::Transaction tx(c, db::Transaction::Deferred);
-    try {
-        tx.begin();
-        bool exists = false;
-        QString operatorName;
-        if (keptLocked(c, header, voucherNo, &exists, &operatorName)) {
+    db::ConflictRetry retry(c, QStringLiteral("TDM.DeleteVoucher"));
+    for (;;) {
+        db::Transaction tx(c, db::Transaction::Deferred);
+        try {
+            tx.begin();
+            bool exists = false;
+            QString operatorName;
+            if (keptLocked(c, header, voucherNo, &exists, &operatorName)) {
+                tx.rollback();
+                fail(errorMessage, StorageText(QStringLiteral("VoucherCannotBeDelete")));
+                return false;
+            }
+            if (exists && othersNoteForbidden(operatorName)) {
+                tx.rollback();
+                fail(errorMessage, StorageText(QStringLiteral("NoRightPlsContactAdmin")));
+                return false;
+            }
+            const QString number = db::sql::text(c, voucherNo);
+            c.exec(QStringLiteral("delete from `") + lines + QStringLiteral("` where VoucherNO=") + number);
+            c.exec(QStringLiteral("delete from `") + header + QStringLiteral("` where VoucherNO=") + number);
+            c.exec(QStringLiteral("delete from attachments_voucher where TableName=") + db::sql::text(c, header)
+                   + QStringLiteral(" and VoucherNO=") + number);
+            tx.commit();
+            return true;
+        } catch (const db::DbError& e) {
             tx.rollback();
-            fail(errorMessage, StorageText(QStringLiteral("VoucherCannotBeDelete")));
+            if (retry.again(e))
+                continue;
+            WriteLog(QStringLiteral("TDM.DeleteVoucher ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
+            fail(errorMessage, dbErrorText(e));
             return false;
         }
-        if (exists && othersNoteForbidden(operatorName)) {
-            tx.rollback();
-            fail(errorMessage, StorageText(QStringLiteral("NoRightPlsContactAdmin")));
-            return false;
-        }
-        const QString number = db::sql::text(c, voucherNo);
-        c.exec(QStringLiteral("delete from `") + lines + QStringLiteral("` where VoucherNO=") + number);
-        c.exec(QStringLiteral("delete from `") + header + QStringLiteral("` where VoucherNO=") + number);
-        c.exec(QStringLiteral("delete from attachments_voucher where TableName=") + db::sql::text(c, header)
-               + QStringLiteral(" and VoucherNO=") + number);
-        tx.commit();
-        return true;
-    } catch (const db::DbError& e) {
-        tx.rollback();
-        WriteLog(QStringLiteral("TDM.DeleteVoucher ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
-        fail(errorMessage, dbErrorText(e));
-        return false;
     }
 }
 
@@ -1215,64 +1229,71 @@ bool KeepingAccount_XSCKD(TDM& dm, const QString& voucherNo, QString* errorMessa
         fail(errorMessage, StorageText(QStringLiteral("InTransaction")));
         return false;
     }
-    db::Transaction tx(c, (bTransactionOutSide ? db::Transaction::Join : 0) | db::Transaction::Deferred);
-    auto refuse = [&](const QString& text) {
-        tx.rollback();
-        fail(errorMessage, text);
-        return false;
-    };
-    try {
-        tx.begin();
-        const LockedHeader stored = lockHeader(c, voucherNo);
-        // Deleted by another workstation since the test above: nothing to audit.
-        if (!stored.exists)
-            return refuse(notExist);
-        if (stored.kept)
-            return refuse(quotedNumber(voucherNo) + StorageText(QStringLiteral("VoucherKeepedAccount")));
-        if (othersNoteForbidden(stored.operatorName))
-            return refuse(StorageText(QStringLiteral("NoRightPlsContactAdmin")));
-        const QString number = db::sql::text(c, voucherNo);
-        const ProcessOptions& o = Options();
+    // A deadlock or a cluster's certification conflict runs the whole audit again, from locking the
+    // note on: a note audited or deleted meanwhile is then refused as such.
+    db::ConflictRetry retry(c, QStringLiteral("TDM.KeepingAccount_XSCKD"));
+    for (;;) {
+        db::Transaction tx(c, (bTransactionOutSide ? db::Transaction::Join : 0) | db::Transaction::Deferred);
+        auto refuse = [&](const QString& text) {
+            tx.rollback();
+            fail(errorMessage, text);
+            return false;
+        };
+        try {
+            tx.begin();
+            const LockedHeader stored = lockHeader(c, voucherNo);
+            // Deleted by another workstation since the test above: nothing to audit.
+            if (!stored.exists)
+                return refuse(notExist);
+            if (stored.kept)
+                return refuse(quotedNumber(voucherNo) + StorageText(QStringLiteral("VoucherKeepedAccount")));
+            if (othersNoteForbidden(stored.operatorName))
+                return refuse(StorageText(QStringLiteral("NoRightPlsContactAdmin")));
+            const QString number = db::sql::text(c, voucherNo);
+            const ProcessOptions& o = Options();
 
-        if (o.bAutoCusPrice && !stored.customerNo.isEmpty()) {
-            // The customer's remembered price of each item becomes this note's price; of an item on
-            // several lines the last line's price, as if the lines were remembered one by one.
-            db::ResultSet rs = c.query(QStringLiteral("select PartNumber,SalePrice from xsd where VoucherNO=") + number
-                                       + QStringLiteral(" order by NO"));
-            const QString customer = s.text(stored.customerNo);
-            QStringList parts;
-            QStringList values;
-            while (rs.next()) {
-                const QString part = s.text(rs.text(0));
-                parts.append(part);
-                values.append(u'(' + customer + u',' + part + u','
-                              + FormatSQLFloat(rs.toDouble(1), decimals(o.FormatPriceFloat)) + u')');
+            if (o.bAutoCusPrice && !stored.customerNo.isEmpty()) {
+                // The customer's remembered price of each item becomes this note's price; of an item on
+                // several lines the last line's price, as if the lines were remembered one by one.
+                db::ResultSet rs = c.query(QStringLiteral("select PartNumber,SalePrice from xsd where VoucherNO=") + number
+                                           + QStringLiteral(" order by NO"));
+                const QString customer = s.text(stored.customerNo);
+                QStringList parts;
+                QStringList values;
+                while (rs.next()) {
+                    const QString part = s.text(rs.text(0));
+                    parts.append(part);
+                    values.append(u'(' + customer + u',' + part + u','
+                                  + FormatSQLFloat(rs.toDouble(1), decimals(o.FormatPriceFloat)) + u')');
+                }
+                if (!parts.isEmpty()) {
+                    c.exec(QStringLiteral("delete from cus_wz where customerno=") + customer + QStringLiteral(" and partnumber in (")
+                           + parts.join(u',') + u')');
+                    c.exec(QStringLiteral("insert into cus_wz (CustomerNo,PartNumber,SalePrice) values ") + values.join(u',')
+                           + QStringLiteral(" on duplicate key update SalePrice=values(SalePrice)"));
+                }
             }
-            if (!parts.isEmpty()) {
-                c.exec(QStringLiteral("delete from cus_wz where customerno=") + customer + QStringLiteral(" and partnumber in (")
-                       + parts.join(u',') + u')');
-                c.exec(QStringLiteral("insert into cus_wz (CustomerNo,PartNumber,SalePrice) values ") + values.join(u',')
-                       + QStringLiteral(" on duplicate key update SalePrice=values(SalePrice)"));
-            }
+
+            QDateTime when = BusinessDate();
+            if (!when.isValid())
+                when = QDateTime::currentDateTime();
+            c.exec(QStringLiteral("update xsdhz set KAName=") + s.text(CurrentUser().UserName)
+                   + QStringLiteral(",KeepingAccountDate=") + s.text(FormatSQLDateTime(when))
+                   + QStringLiteral(" where VoucherNO=") + s.text(voucherNo));
+            // The cost amount is computed from the item's price itself: the server does not promise
+            // the order in which a multi-table update assigns its columns.
+            c.exec(QStringLiteral("update xsd,wz set xsd.CostPrice=wz.UnitPrice,xsd.CostAmount=wz.UnitPrice*xsd.Quantity"
+                                  " where xsd.PartNumber=wz.PartNumber and xsd.VoucherNO=")
+                   + s.text(voucherNo));
+            tx.commit();
+            return true;
+        } catch (const db::DbError& e) {
+            tx.rollback();
+            if (retry.again(e))
+                continue;
+            WriteLog(QStringLiteral("TDM.KeepingAccount_XSCKD ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
+            fail(errorMessage, dbErrorText(e));
+            return false;
         }
-
-        QDateTime when = BusinessDate();
-        if (!when.isValid())
-            when = QDateTime::currentDateTime();
-        c.exec(QStringLiteral("update xsdhz set KAName=") + s.text(CurrentUser().UserName)
-               + QStringLiteral(",KeepingAccountDate=") + s.text(FormatSQLDateTime(when))
-               + QStringLiteral(" where VoucherNO=") + s.text(voucherNo));
-        // The cost amount is computed from the item's price itself: the server does not promise
-        // the order in which a multi-table update assigns its columns.
-        c.exec(QStringLiteral("update xsd,wz set xsd.CostPrice=wz.UnitPrice,xsd.CostAmount=wz.UnitPrice*xsd.Quantity"
-                              " where xsd.PartNumber=wz.PartNumber and xsd.VoucherNO=")
-               + s.text(voucherNo));
-        tx.commit();
-        return true;
-    } catch (const db::DbError& e) {
-        tx.rollback();
-        WriteLog(QStringLiteral("TDM.KeepingAccount_XSCKD ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
-        fail(errorMessage, dbErrorText(e));
-        return false;
     }
 }

@@ -1,12 +1,16 @@
+#include "core/db/conflict_retry.h"
 #include "core/db/connection.h"
 #include "core/db/prepared_statement.h"
 #include "support/test_env.h"
 
 #include <QDeadlineTimer>
+#include <QSemaphore>
 #include <QThread>
 
 #include <functional>
 #include <optional>
+#include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -373,4 +377,101 @@ TEST(Connection, PreparedStatementRunsAgainWithTheSameColumns)
     insert.execute({db::BoundValue::Integer(1)});
     EXPECT_TRUE(insert.fields().empty());
     EXPECT_FALSE(insert.next());
+}
+
+// A transaction of its own that the server picks as the victim of a real deadlock runs again from
+// the start, up to three times; the fourth deadlock is reported. The other connection has done more
+// work each time, so the server rolls back the retried one.
+TEST(Connection, ConflictRetryRunsAnOwnTransactionAgainAfterADeadlock)
+{
+    testenv::ScratchProgramFolder folder;  // the retries' log lines go there
+    testenv::ScratchDatabase scratch(QStringLiteral("utf8mb4"), false);
+    scratch.connection().exec(QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, v INT) ENGINE=InnoDB"));
+    scratch.connection().exec(QStringLiteral("CREATE TABLE filler (id INT PRIMARY KEY) ENGINE=InnoDB"));
+    struct Case {
+        int deadlocks;
+        bool succeeds;
+    } cases[] = {{1, true}, {3, true}, {4, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.deadlocks);
+        scratch.connection().exec(QStringLiteral("REPLACE INTO t VALUES (1, 0), (2, 0)"));
+        db::Connection retried, other;
+        retried.open(scratch.params());
+        other.open(scratch.params());
+        retried.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout=20"));
+        const QString retriedId = retried.scalar(QStringLiteral("SELECT CONNECTION_ID()"));
+
+        QSemaphore mayStart;
+        int attempts = 0;
+        bool committed = false;
+        unsigned reported = 0;
+        std::thread operation([&] {
+            db::ConflictRetry retry(retried, QStringLiteral("test"));
+            for (;;) {
+                mayStart.acquire();
+                ++attempts;
+                db::Transaction tx(retried);
+                try {
+                    retried.exec(QStringLiteral("UPDATE t SET v = v + 1 WHERE id = 1"));
+                    retried.exec(QStringLiteral("UPDATE t SET v = v + 1 WHERE id = 2"));
+                    tx.commit();
+                    committed = true;
+                    return;
+                } catch (const db::DbError& e) {
+                    tx.rollback();
+                    if (retry.again(e))
+                        continue;
+                    reported = e.code();
+                    return;
+                }
+            }
+        });
+        for (int i = 0; i < k.deadlocks; ++i) {
+            // The other transaction holds row 2 and has written more; the operation takes row 1
+            // and waits for row 2; the other then asks for row 1.
+            db::Transaction tx(other);
+            for (int r = 0; r < 50; ++r)
+                other.exec(QStringLiteral("INSERT INTO filler VALUES (%1)").arg(r));
+            other.exec(QStringLiteral("UPDATE t SET v = 100 WHERE id = 2"));
+            mayStart.release();
+            const QDeadlineTimer deadline(30000);
+            // The process list, unlike the server's table of transactions, is never a cached copy:
+            // the statement on row 2 shows there only while it waits.
+            while (other.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE id = ")
+                                + retriedId + QStringLiteral(" AND info LIKE '%id = 2'"))
+                   != QLatin1String("1")) {
+                ASSERT_FALSE(deadline.hasExpired()) << "the operation did not wait for row 2";
+                QThread::msleep(20);
+            }
+            other.exec(QStringLiteral("UPDATE t SET v = 100 WHERE id = 1"));  // the deadlock
+            tx.rollback();
+        }
+        mayStart.release();  // the run after the last deadlock, if there is one
+        operation.join();
+
+        EXPECT_EQ(committed, k.succeeds);
+        EXPECT_EQ(attempts, k.succeeds ? k.deadlocks + 1 : 4);
+        EXPECT_EQ(reported, k.succeeds ? 0u : 1213u);
+        // Committed once, or not at all.
+        EXPECT_EQ(scratch.connection().scalar(QStringLiteral("SELECT GROUP_CONCAT(v ORDER BY id) FROM t")),
+                  k.succeeds ? QStringLiteral("1,1") : QStringLiteral("0,0"));
+        scratch.connection().exec(QStringLiteral("DELETE FROM filler"));
+    }
+}
+
+TEST(Connection, OnlyConflictsOfAnOwnTransactionAreRetried)
+{
+    testenv::ScratchProgramFolder folder;
+    testenv::ScratchDatabase scratch(QStringLiteral("utf8mb4"), false);
+    db::Connection& c = scratch.connection();
+    // Deadlock or certification failure, a cluster node not ready: yes; a lock wait timeout, a
+    // duplicate key, a lost connection: no.
+    for (const auto& [code, retried] : {std::pair{1213u, true}, {1047u, true}, {1205u, false}, {1062u, false}, {2013u, false}}) {
+        db::ConflictRetry retry(c, QStringLiteral("test"));
+        EXPECT_EQ(retry.again(db::DbError(code, QStringLiteral("x"))), retried) << code;
+    }
+    // In the caller's transaction: the caller's earlier work is gone too, so it is not run again.
+    db::Transaction outer(c);
+    db::ConflictRetry joined(c, QStringLiteral("test"));
+    EXPECT_FALSE(joined.again(db::DbError(1213, QStringLiteral("Deadlock found"))));
 }

@@ -223,6 +223,14 @@ TEST_F(ConnectionProfiles, ServerSideHelpers)
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '")
                             + server.escape(typed) + QStringLiteral("' AND table_name IN ('xsdhz','wz','customer')")),
               QStringLiteral("3"));
+    // Every table of a new company has a primary key: a Galera cluster replicates rows by it.
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT IFNULL(GROUP_CONCAT(t.table_name), '') FROM information_schema.tables t"
+                                           " WHERE t.table_schema = '")
+                            + server.escape(typed)
+                            + QStringLiteral("' AND NOT EXISTS (SELECT 1 FROM information_schema.table_constraints k"
+                                             " WHERE k.table_schema = t.table_schema AND k.table_name = t.table_name"
+                                             " AND k.constraint_type = 'PRIMARY KEY')")),
+              QString());
     EXPECT_THROW(CreateCompanyDatabase(server, typed, CreationScriptPath()), db::DbError) << "it exists already";
 }
 

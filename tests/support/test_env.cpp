@@ -32,6 +32,34 @@ db::ConnectParams ServerParams()
     return p;
 }
 
+QList<QPair<QString, unsigned int>> ServerNodes()
+{
+    QList<QPair<QString, unsigned int>> nodes;
+    const QString list = QString::fromLocal8Bit(qgetenv("SONGDA_TEST_DB_NODES")).trimmed();
+    for (const QString& entry : list.split(u',', Qt::SkipEmptyParts)) {
+        const qsizetype colon = entry.lastIndexOf(u':');
+        bool ok = false;
+        const unsigned int port = colon > 0 ? entry.mid(colon + 1).toUInt(&ok) : 0;
+        if (!ok || port == 0 || port > 65535)
+            throw std::runtime_error("SONGDA_TEST_DB_NODES: not host:port: " + entry.toStdString());
+        nodes.append({entry.left(colon).trimmed(), port});
+    }
+    if (nodes.isEmpty()) {
+        const db::ConnectParams server = ServerParams();
+        nodes.append({server.host, server.port});
+    }
+    return nodes;
+}
+
+db::ConnectParams ClientParams(db::ConnectParams params, int client)
+{
+    const QList<QPair<QString, unsigned int>> nodes = ServerNodes();
+    const auto& node = nodes.at(client % nodes.size());
+    params.host = node.first;
+    params.port = node.second;
+    return params;
+}
+
 QString ResourcesDir()
 {
     return QStringLiteral(SONGDA_SOURCE_DIR "/resources/");
@@ -49,7 +77,7 @@ ScratchDatabase::ScratchDatabase(const QString& charset, bool withSchema, const 
     m_admin.open(ServerParams());
     m_admin.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
     m_admin.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET %2").arg(m_name, charset));
-    m_connection.open(params());
+    m_connection.open(ClientParams(params(), 0));
     if (withSchema) {
         db::ScriptRunner runner(m_connection);
         runner.runFile(ResourcesDir() + QStringLiteral("dbSQL/") + language + QStringLiteral("/stock.sql"));
@@ -110,7 +138,8 @@ void ConnectedCompany::loadDemoData()
 
 ::testing::AssertionResult ConnectedCompany::connectCompany()
 {
-    folder.writeStockIni(company.params());
+    // The program's own connection works on another node than the fixture's checking one.
+    folder.writeStockIni(ClientParams(company.params(), 1));
     QString error;
     if (!dm.ConnectDB(&error))
         return ::testing::AssertionFailure() << error.toStdString();

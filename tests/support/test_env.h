@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -27,6 +29,16 @@ namespace testenv {
 
 // Connection settings of the test server (root), from SONGDA_TEST_DB_* set by scripts/test.
 db::ConnectParams ServerParams();
+
+// The database nodes the clients of a test are spread over: SONGDA_TEST_DB_NODES
+// ("host:port,host:port,...", set by scripts/cluster-test for a Galera cluster), or the one test
+// server.
+QList<QPair<QString, unsigned int>> ServerNodes();
+
+// `params` pointed at the node client number `client` of a test works on: node client % n. Client
+// 0 is the fixture's own connection (the one that checks what the others stored), the workstations
+// count from 1; on the single test server all of them are the same.
+db::ConnectParams ClientParams(db::ConnectParams params, int client);
 
 // The source tree's resources folder.
 QString ResourcesDir();

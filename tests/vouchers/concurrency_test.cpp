@@ -34,8 +34,11 @@ protected:
     void SetUp() override
     {
         testenv::UseLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
-        folder.writeStockIni(company.params());
-        for (auto& w : ws) {
+        // Each workstation connects through stock.ini, as the program does; on a cluster, to a
+        // node of its own in turn.
+        for (int i = 0; i < int(std::size(ws)); ++i) {
+            folder.writeStockIni(testenv::ClientParams(company.params(), i + 1));
+            auto& w = ws[i];
             w = std::make_unique<TDM>();
             ASSERT_TRUE(w->ConnectDB());
             // A workstation that waits on a lock longer than this has hung.
@@ -122,6 +125,9 @@ protected:
     std::unique_ptr<TDM> ws[4];
     db::Connection locker;
 };
+
+// How often a save or an audit runs again after a deadlock or a certification conflict.
+constexpr int kConflictRetriesExpected = 3;
 
 QString quoted(const QString& number, const char* key)
 {
@@ -319,36 +325,112 @@ TEST_F(Workstations, ALockConflictRollsBackAndSaysSo)
     EXPECT_TRUE(SaveXSCKD(b(), note, false, &error)) << error.toStdString();
 }
 
-TEST_F(Workstations, ADeadlockVictimLeavesTheNoteAsItWas)
+TEST_F(Workstations, ADeadlockVictimRunsAgainAndIsSaved)
 {
     store(a(), QStringLiteral("D1"), 3, 1);
     exec("insert into attachments_voucher (TableName, VoucherNO, FileName, FileBody) values (\"xsdhz\", \"D1\", \"a.pdf\", 0x01)");
     AXSCKD note;
     ASSERT_TRUE(GetAXSCKD(b(), QStringLiteral("D1"), note));
     note.XSDHZ.VoucherNo = QStringLiteral("D9");  // renamed: the save inserts a new header row
-    const QString before = stored(QStringLiteral("D1"));
+    ReplaceWorkloadLines(note, 2, 4, QStringLiteral("renamed"));
     const qint64 idB = connectionId(b());
+    auto deadlocks = [&] {
+        return scalar(QStringLiteral("select variable_value from information_schema.global_status where variable_name='Innodb_deadlocks'"))
+            .toLongLong();
+    };
+    const qint64 deadlocksBefore = deadlocks();
 
     // The other transaction has done more work, so the server picks the save as the victim. It
     // holds the gap where D9 would go; the save holds D1 and waits for that gap; then the other
-    // asks for D1.
+    // asks for D1. The save, rolled back, runs again and waits for the other to end.
     locker.begin();
     for (int i = 0; i < 50; ++i)
         locker.exec(QStringLiteral("insert into dw (Unit) values ('u%1')").arg(i));
     locker.query(QStringLiteral("select * from xsdhz where VoucherNO='D9' for update"));
-    bool saved = true;
+    bool saved = false;
     QString error;
     std::thread save([&] { saved = SaveXSCKD(b(), note, false, &error); });
     waitForLockWaits({idB}, 1);
     locker.query(QStringLiteral("select * from xsdhz where VoucherNO='D1' for update"));
-    save.join();
     locker.rollback();
+    save.join();
 
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(error, StorageText(QStringLiteral("DbLockConflict")));
-    EXPECT_EQ(stored(QStringLiteral("D1")), before);
-    EXPECT_TRUE(stored(QStringLiteral("D9")).isEmpty());
-    EXPECT_EQ(note.OldVoucherNO, QStringLiteral("D1"));
+    EXPECT_GT(deadlocks(), deadlocksBefore);
+    EXPECT_TRUE(saved) << error.toStdString();
+    EXPECT_TRUE(stored(QStringLiteral("D1")).isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("select concat(h.Reserved1,'/',count(*),'/',group_concat(distinct l.Reserved1))"
+                                    " from xsdhz h join xsd l using (VoucherNO) where VoucherNO='D9'")),
+              QStringLiteral("renamed/2/renamed"));
+    EXPECT_EQ(scalar(QStringLiteral("select FileName from attachments_voucher where VoucherNO='D9'")), QStringLiteral("a.pdf"));
+    EXPECT_EQ(note.OldVoucherNO, QStringLiteral("D9"));
+}
+
+TEST_F(Workstations, ConflictsBeyondThreeRetriesAreReportedAndChangeNothing)
+{
+    // The server answers the writing of the note's header with a deadlock, as a cluster reports a
+    // certification conflict, the first @conflicts times on the workstation's connection; the
+    // trigger counts the runs in @runs, which no rollback undoes.
+    for (const char* event : {"insert", "update"})
+        company.connection().exec(QStringLiteral("create trigger conflict_%1 before %1 on xsdhz for each row begin"
+                                                 " set @runs = ifnull(@runs, 0) + 1;"
+                                                 " if @runs <= @conflicts then signal sqlstate '40001' set mysql_errno = 1213,"
+                                                 " message_text = 'Deadlock found when trying to get lock; try restarting"
+                                                 " transaction'; end if; end")
+                                      .arg(QLatin1String(event)));
+    // The note's version, line count and audit: "absent" when there is none.
+    auto state = [&](const QString& n) {
+        return company.connection().scalar(QStringLiteral("select concat(h.Reserved1,'/',count(*),'/',h.KAName is not null) from xsdhz h"
+                                     " join xsd l using (VoucherNO) where VoucherNO='%1' group by h.VoucherNO")
+                          .arg(n),
+                      QStringLiteral("absent"));
+    };
+    struct Case {
+        const char* name;
+        bool stored;  // a stored note is the operation's subject
+        std::function<bool(const QString&, QString*)> operation;
+        const char* after;  // the note after the operation went through
+    } cases[] = {
+        {"new note", false,
+         [&](const QString& n, QString* e) {
+             AXSCKD note = MakeWorkloadNote(n, 2, 1, QStringLiteral("new"));
+             return SaveXSCKD(b(), note, true, e);
+         },
+         "new/2/0"},
+        {"edit", true,
+         [&](const QString& n, QString* e) {
+             AXSCKD note;
+             EXPECT_TRUE(GetAXSCKD(b(), n, note));
+             ReplaceWorkloadLines(note, 3, 5, QStringLiteral("edited"));
+             return SaveXSCKD(b(), note, false, e);
+         },
+         "edited/3/0"},
+        {"audit", true, [&](const QString& n, QString* e) { return KeepingAccount(b(), kDeliveryNote, n, e); }, "first/2/1"},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        for (const int conflicts : {3, 4}) {
+            SCOPED_TRACE(std::string(c.name) + ", conflicts: " + std::to_string(conflicts));
+            const QString number = QStringLiteral("T%1").arg(++serial);
+            if (c.stored)
+                store(a(), number, 2, 1);
+            const QString before = state(number);
+            b().dmglobal.exec(QStringLiteral("set @runs = 0, @conflicts = %1").arg(conflicts));
+            QString error;
+            const bool ok = c.operation(number, &error);
+            // The first run and three more, no fifth.
+            EXPECT_EQ(b().dmglobal.scalar(QStringLiteral("select @runs")), QStringLiteral("4"));
+            b().dmglobal.exec(QStringLiteral("set @conflicts = 0"));
+            EXPECT_FALSE(b().dmglobal.inTransaction());
+            if (conflicts <= kConflictRetriesExpected) {
+                EXPECT_TRUE(ok) << error.toStdString();
+                EXPECT_EQ(state(number), QString::fromLatin1(c.after));
+            } else {
+                EXPECT_FALSE(ok);
+                EXPECT_EQ(error, StorageText(QStringLiteral("DbLockConflict")));
+                EXPECT_EQ(state(number), before);
+            }
+        }
+    }
 }
 
 TEST_F(Workstations, RandomInterleavingsLeaveEveryNoteWholeOrAbsent)
@@ -389,8 +471,12 @@ TEST_F(Workstations, RandomInterleavingsLeaveEveryNoteWholeOrAbsent)
     for (const auto& [what, count] : outcomes)
         summary.append(what + u'=' + QString::number(count));
     std::printf("outcomes: %s\n", qPrintable(summary.join(QStringLiteral(", "))));
+    int checked = 0;
     for (int i = 0; i < workload.notes(); ++i) {
         const QString n = workload.number(i);
         EXPECT_EQ(workload.problems(company.connection(), n, auditedNotes.count(n) > 0), QString()) << n.toStdString();
+        ++checked;
     }
+    std::printf("notes checked: %d, operations: %d, database nodes: %lld\n", checked, kWorkers * kOperationsPerWorker,
+                static_cast<long long>(testenv::ServerNodes().size()));
 }
