@@ -3,14 +3,16 @@
 #include "core/ini_file.h"
 #include "fuzz_support.h"
 
-#include <QHash>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::StartQt();
     const QString path = fuzz::WriteScratch(QStringLiteral("ColWidth.ini"), data, size);
     IniFile ini(path);
-    QHash<QPair<QString, QString>, QString> seen;  // (section, key) in lower case → first value
+    struct Seen {
+        QString section, key, value;
+    };
+    QList<Seen> seen;
     for (const QString& section : ini.sections()) {
         if (!ini.sectionExists(section))
             fuzz::Fail("a listed section does not exist");
@@ -20,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ini.readInteger(section, key, 0);
             ini.readBool(section, key, false);
             const QString read = ini.readString(section, key, QString());
-            seen.insert({section.toLower(), key.toLower()}, read);
+            seen.append({section, key, read});
         }
         ini.keys(section);
     }
@@ -32,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     IniFile again(path);
     if (again.readString(QStringLiteral("FuzzSection"), QStringLiteral("FuzzKey"), QString()) != QStringLiteral("value"))
         fuzz::Fail("a written value does not read back");
-    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
-        const QString& value = it.value();
-        const bool writable = QString::fromUtf8(value.toUtf8()) == value;
-        if (writable && again.readString(it.key().first, it.key().second, QStringLiteral("\x01missing")) != value)
+    auto writable = [](const QString& text) { return QString::fromUtf8(text.toUtf8()) == text; };
+    for (const Seen& s : seen) {
+        if (writable(s.section) && writable(s.key) && writable(s.value)
+            && again.readString(s.section, s.key, QStringLiteral("\x01missing")) != s.value)
             fuzz::Fail("a value changed on save");
     }
     return 0;
