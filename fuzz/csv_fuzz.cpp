@@ -5,6 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::StartQt();
+    fuzz::StartLanguage();
     const sheets::ReadLimits limits = fuzz::SmallLimits();
     sheets::ReadError error;
     const QString path = fuzz::WriteScratch(QStringLiteral("items.csv"), data, size);

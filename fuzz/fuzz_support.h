@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QString>
 
+#include "core/app_paths.h"
+#include "language/language.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -36,6 +39,23 @@ inline void StartQt()
         qputenv("HOME", ScratchFolder().toLocal8Bit());
         app = new QCoreApplication(argc, argv);
     }
+}
+
+// The program folder of the run: a scratch copy of the shipped language files, so the readers'
+// reasons come in a language as in the program. Only for targets that link the language library.
+inline void StartLanguage()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    const QString program = ScratchFolder() + QStringLiteral("/program/");
+    QDir().mkpath(program + QStringLiteral("Lang"));
+    const QDir shipped(QStringLiteral(SONGDA_SOURCE_DIR "/resources/Lang"));
+    for (const QString& name : shipped.entryList({QStringLiteral("*.ini")}, QDir::Files))
+        QFile::copy(shipped.filePath(name), program + QStringLiteral("Lang/") + name);
+    SetAppPath(program);
+    InitLanguage();
 }
 
 inline QString WriteScratch(const QString& name, const uint8_t* data, size_t size)

@@ -12,6 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::StartQt();
+    fuzz::StartLanguage();
     static dserver::HttpService* service = [] {
         // The program folder with the mobile page and a websrv.ini, so the page and the named
         // queries are reached too.

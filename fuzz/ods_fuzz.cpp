@@ -7,6 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::StartQt();
+    fuzz::StartLanguage();
     const QByteArray bytes = fuzz::Bytes(data, size);
     const QString path = fuzz::ScratchFolder() + QStringLiteral("/book.ods");
     if (bytes.startsWith("PK")) {

@@ -5,6 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::StartQt();
+    fuzz::StartLanguage();
     const QString path = fuzz::WriteScratch(QStringLiteral("book.xls"), data, size);
     const sheets::ReadLimits limits = fuzz::SmallLimits();
     sheets::ReadError error;
