@@ -5,6 +5,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kDefaultKey[] = "40173526";
@@ -22,6 +24,27 @@ QString effectiveKey(const QString& key)
 int keyByte(const QString& key, qsizetype pos)
 {
     return key.at(pos).unicode() & 0xFF;
+}
+
+// Marks a password enciphered as its UTF-8 bytes. The stored form has room for one byte per
+// character, so a password with a character above U+00FF is enciphered as the bytes of its UTF-8
+// form after this mark (and so is one that starts with the mark itself, to stay unambiguous).
+// Every other password keeps the form older stock.ini files have.
+constexpr char16_t kUtf8Mark = 0x01;
+
+QString cipherInput(const QString& password)
+{
+    const bool wide = std::any_of(password.begin(), password.end(), [](QChar c) { return c.unicode() > 0xFF; });
+    if (!wide && !password.startsWith(QChar(kUtf8Mark)))
+        return password;
+    return QChar(kUtf8Mark) + QString::fromLatin1(password.toUtf8());
+}
+
+QString passwordOf(const QString& deciphered)
+{
+    if (!deciphered.startsWith(QChar(kUtf8Mark)))
+        return deciphered;
+    return QString::fromUtf8(deciphered.mid(1).toLatin1());
 }
 
 QString hexByte(int value)
@@ -44,7 +67,7 @@ QString EncryptWithOffset(const QString& source, const QString& key, int offset)
     const QString k = effectiveKey(key);
     QString out = hexByte(offset & 0xFF);
     qsizetype keyPos = 0;
-    for (QChar ch : source) {
+    for (QChar ch : cipherInput(source)) {
         int v = (ch.unicode() + offset) % 255;
         v ^= keyByte(k, keyPos);
         keyPos = (keyPos + 1) % k.size();
@@ -89,7 +112,7 @@ QString CryptString(const QString& source, const QString& key, bool encrypt, boo
         out += QChar(static_cast<char16_t>(t));
         offset = v;
     }
-    return out;
+    return passwordOf(out);
 }
 
 QString EncryptPassword(const QString& plain)

@@ -2,6 +2,8 @@
 // The reversible cipher of passwords in stock.ini: a random first byte, then each UTF-16 code
 // unit shifted by the previous output byte (mod 255) and XOR-ed with the low byte of the key's
 // code unit, written as upper-case hexadecimal pairs. Existing stock.ini files depend on this exact format.
+// A password with a character above U+00FF, which one byte cannot hold, is enciphered as U+0001
+// followed by its UTF-8 bytes.
 #include <QString>
 
 // The key used for every password in stock.ini: [Database] CipherKey, default "40173526".

@@ -109,6 +109,13 @@ private:
     }
 
 public:
+    // Answers the one request read from `strm` and closes: a connection without a socket.
+    bool answer(httplib::Stream& strm)
+    {
+        bool closed = false;
+        return this->process_request(strm, true, closed, nullptr);
+    }
+
     void serveSocket(int sock)
     {
         SSL_CTX* ctx = nullptr;

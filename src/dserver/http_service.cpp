@@ -14,8 +14,10 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -61,6 +63,43 @@ constexpr PageFile kPageFiles[] = {
     {"style.css", "text/css; charset=UTF-8"},
 };
 
+// A connection's bytes held in memory, for answerRaw().
+class MemoryStream : public httplib::Stream {
+public:
+    explicit MemoryStream(const QByteArray& in) : m_in(in) {}
+    bool is_readable() const override { return m_at < m_in.size(); }
+    bool is_writable() const override { return true; }
+    ssize_t read(char* ptr, size_t size) override
+    {
+        const size_t n = std::min(size, size_t(m_in.size() - m_at));
+        memcpy(ptr, m_in.constData() + m_at, n);
+        m_at += qsizetype(n);
+        return ssize_t(n);
+    }
+    ssize_t write(const char* ptr, size_t size) override
+    {
+        m_out.append(ptr, qsizetype(size));
+        return ssize_t(size);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override
+    {
+        ip = "127.0.0.1";
+        port = 40000;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override
+    {
+        ip = "127.0.0.1";
+        port = kDefaultPort;
+    }
+    socket_t socket() const override { return INVALID_SOCKET; }
+    const QByteArray& written() const { return m_out; }
+
+private:
+    const QByteArray& m_in;
+    qsizetype m_at = 0;
+    QByteArray m_out;
+};
+
 }  // namespace
 
 struct HttpService::Impl {
@@ -75,6 +114,7 @@ struct HttpService::Impl {
     std::unique_ptr<NamedQueries> queries;
     std::unique_ptr<RequestHandler> handler;
     std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<PlainServer> rawServer;  // answerRaw()'s: the routes without a listening socket
     std::thread listener;
     std::atomic<bool> listenerDone{false};
     std::atomic<bool> active{false};
@@ -94,6 +134,8 @@ struct HttpService::Impl {
     void serve(const httplib::Request& req, httplib::Response& res, const httplib::Params* bodyParams);
     void serveWithBody(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
     void servePage(const httplib::Request& req, httplib::Response& res);
+    // The handlers of every request: the same for the listening server and for answerRaw().
+    void installRoutes(httplib::Server& server);
     void startRefresh();
 };
 
@@ -234,52 +276,10 @@ bool HttpService::start()
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    server.set_payload_max_length(kMaxBody);
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
     server.set_tcp_nodelay(true);
-    // Requests without a body are answered before the library's routing (no pattern matching);
-    // those with one come to the content-reader handlers, which read the body themselves: the
-    // library would refuse a form body over 8 KB before the 1 MB limit is ever looked at.
-    server.set_pre_routing_handler([impl = d.get()](const httplib::Request& req, httplib::Response& res) {
-        if (req.has_header("Transfer-Encoding") || (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0"))
-            return httplib::Server::HandlerResponse::Unhandled;
-        impl->serve(req, res, nullptr);
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    const httplib::Server::HandlerWithContentReader withBody =
-        [impl = d.get()](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-            impl->serveWithBody(req, res, reader);
-        };
-    const std::string anyPath = ".*";
-    server.Post(anyPath, withBody).Put(anyPath, withBody).Patch(anyPath, withBody).Delete(anyPath, withBody);
-    // A GET or OPTIONS that carries a body anyway (the library has read it).
-    const httplib::Server::Handler withoutReader = [impl = d.get()](const httplib::Request& req, httplib::Response& res) {
-        impl->serve(req, res, nullptr);
-    };
-    server.Get(anyPath, withoutReader).Options(anyPath, withoutReader);
-    // What the server answers itself (a malformed request) still carries the service's headers
-    // and a failure body.
-    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty())
-            return httplib::Server::HandlerResponse::Unhandled;  // the handler's own answer (a page not found)
-        const int status = res.status;
-        sendJson(res, "32", FailureBody(status == 413 ? LangFormValue(QStringLiteral("DServer"), QStringLiteral("RequestTooLarge"))
-                                                      : QStringLiteral("HTTP %1").arg(status)));
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-        QString what = QStringLiteral("unknown");
-        try {
-            std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-            what = QString::fromUtf8(e.what());
-        } catch (...) {
-        }
-        WriteLog(QStringLiteral("HTTP service: a request failed: %1").arg(what));
-        res.headers.clear();
-        sendJson(res, "32", FailureBody(what));
-    });
+    d->installRoutes(server);
 
     const std::string host = s.bindAddress.isEmpty() ? std::string("0.0.0.0") : s.bindAddress.toStdString();
     bool bound = false;
@@ -351,6 +351,22 @@ void HttpService::stop()
     log(QStringLiteral("Stop listening."));
 }
 
+QByteArray HttpService::answerRaw(const QByteArray& request)
+{
+    if (!d->handler) {
+        const ServiceSettings& s = d->settings;
+        d->pool = std::make_unique<ConnectionPool>(ServiceConnectParams(s.database, s.statementSeconds), 1, 2);
+        d->handler = std::make_unique<RequestHandler>(*d->pool, *d->queries);
+    }
+    if (!d->rawServer) {
+        d->rawServer = std::make_unique<PlainServer>();
+        d->installRoutes(*d->rawServer);
+    }
+    MemoryStream stream(request);
+    d->rawServer->answer(stream);
+    return stream.written();
+}
+
 void HttpService::deleteExpiredTokens()
 {
     if (!d->pool)
@@ -391,6 +407,53 @@ void HttpService::Impl::startRefresh()
     refresher = std::thread([this] {
         owner->refreshNamedQueries();
         refreshing = false;
+    });
+}
+
+void HttpService::Impl::installRoutes(httplib::Server& server)
+{
+    server.set_payload_max_length(kMaxBody);
+    // Requests without a body are answered before the library's routing (no pattern matching);
+    // those with one come to the content-reader handlers, which read the body themselves: the
+    // library would refuse a form body over 8 KB before the 1 MB limit is ever looked at.
+    server.set_pre_routing_handler([impl = this](const httplib::Request& req, httplib::Response& res) {
+        if (req.has_header("Transfer-Encoding") || (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0"))
+            return httplib::Server::HandlerResponse::Unhandled;
+        impl->serve(req, res, nullptr);
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    const httplib::Server::HandlerWithContentReader withBody =
+        [impl = this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+            impl->serveWithBody(req, res, reader);
+        };
+    const std::string anyPath = ".*";
+    server.Post(anyPath, withBody).Put(anyPath, withBody).Patch(anyPath, withBody).Delete(anyPath, withBody);
+    // A GET or OPTIONS that carries a body anyway (the library has read it).
+    const httplib::Server::Handler withoutReader = [impl = this](const httplib::Request& req, httplib::Response& res) {
+        impl->serve(req, res, nullptr);
+    };
+    server.Get(anyPath, withoutReader).Options(anyPath, withoutReader);
+    // What the server answers itself (a malformed request) still carries the service's headers
+    // and a failure body.
+    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty())
+            return httplib::Server::HandlerResponse::Unhandled;  // the handler's own answer (a page not found)
+        const int status = res.status;
+        sendJson(res, "32", FailureBody(status == 413 ? LangFormValue(QStringLiteral("DServer"), QStringLiteral("RequestTooLarge"))
+                                                      : QStringLiteral("HTTP %1").arg(status)));
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+        QString what = QStringLiteral("unknown");
+        try {
+            std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+            what = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+        WriteLog(QStringLiteral("HTTP service: a request failed: %1").arg(what));
+        res.headers.clear();
+        sendJson(res, "32", FailureBody(what));
     });
 }
 

@@ -6,6 +6,7 @@
 // request handler, whatever its method and path.
 #include "dserver/service_settings.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -37,6 +38,11 @@ public:
     // The port listened on (the configured one, or the one chosen for port 0).
     int port() const;
     bool encrypted() const;
+
+    // Answers one request given as the bytes a client sends, as a connection of the service would,
+    // and returns the bytes sent back; no socket, no port. A service that is not started answers
+    // what needs the database with the database's failure. For the fuzzing of the request handling.
+    QByteArray answerRaw(const QByteArray& request);
 
     // Deletes expired tokens now (the periodic task does it once a minute).
     void deleteExpiredTokens();

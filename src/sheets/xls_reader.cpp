@@ -67,6 +67,7 @@ std::optional<QList<Sheet>> ReadXlsFile(const QString& path, const ReadLimits& l
         return std::nullopt;
     }
     QList<Sheet> sheets;
+    qint64 cells = 0;  // of the whole workbook, as the limit counts them
     for (unsigned int s = 0; s < sheetCount && s < 0xFFFF; ++s) {
         Sheet sheet;
         const char* name = nullptr;
@@ -90,7 +91,8 @@ std::optional<QList<Sheet>> ReadXlsFile(const QString& path, const ReadLimits& l
             *error = {ReadReason::tooManyColumns(limits.maxColumns)};
             return std::nullopt;
         }
-        if (qint64(rows) * columns > limits.maxCells) {
+        cells += qint64(rows) * columns;
+        if (cells > limits.maxCells) {
             *error = {ReadReason::tooManyCells(limits.maxCells)};
             return std::nullopt;
         }

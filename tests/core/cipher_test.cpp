@@ -88,3 +88,25 @@ TEST(CryptString, KeysBeyondLatin1KeepTwoDigitsAndRoundTrip)
         EXPECT_EQ(CryptString(random, c.key, false), password);
     }
 }
+
+// The stored form has two hexadecimal digits per character, so a password character above U+00FF
+// (a Chinese password, "€") used to come out as three or four digits and never deciphered to what
+// was typed (found by fuzzing the decipher). Such passwords are enciphered as their UTF-8 bytes
+// after a U+0001 mark, which no typed password starts with; every other password keeps its form.
+TEST(CryptString, PasswordsBeyondLatin1RoundTrip)
+{
+    const QString kFuzzInput = QStringLiteral("0F5F") + QChar(0xFFFD);  // the fuzzer's password
+    for (const QString& password : {kFuzzInput, QStringLiteral("密码"), QStringLiteral("pässwörd€"), QStringLiteral("😀x"),
+                                    QStringLiteral("\x01" "abc"), QStringLiteral("ÿþ\x01")}) {
+        for (const QString& key : {kKey, QString(), QStringLiteral("密钥")}) {
+            const QString enc = CryptString(password, key, true);
+            EXPECT_EQ(enc.size() % 2, 0) << enc.toStdString();
+            EXPECT_TRUE(std::all_of(enc.begin(), enc.end(), [](QChar c) { return isxdigit(c.toLatin1()); })) << enc.toStdString();
+            bool ok = false;
+            EXPECT_EQ(CryptString(enc, key, false, &ok), password) << password.toStdString();
+            EXPECT_TRUE(ok);
+        }
+    }
+    // Latin-1 passwords keep the stored form of the vectors above.
+    EXPECT_EQ(EncryptWithOffset(QStringLiteral("ab"), kKey, 0x10), QStringLiteral("104597"));
+}

@@ -12,9 +12,10 @@ QList<QByteArray> split(QByteArrayView script, const QByteArray& charset = "utf8
 }
 
 // Feeds the script in pieces of `piece` bytes, as a file read in chunks would.
-QList<QByteArray> splitInPieces(QByteArrayView script, qsizetype piece)
+QList<QByteArray> splitInPieces(QByteArrayView script, qsizetype piece, const QByteArray& charset = "utf8mb4")
 {
     ScriptSplitter s;
+    s.setCharset(charset);
     QList<QByteArray> out;
     QByteArray statement;
     for (qsizetype at = 0; at < script.size(); at += piece) {
@@ -56,10 +57,12 @@ TEST(ScriptSplitter, TrickyScripts)
         {"delimiter word inside a statement", "select delimiter from t;", {"select delimiter from t"}},
         {"quote at the very end", "select 'unterminated;", {"select 'unterminated;"}},
         {"chinese text", "insert into t values ('中文;测试');", {"insert into t values ('中文;测试')"}},
+        // The first piece of 21 bytes ends inside the new, five-byte delimiter.
+        {"delimiter longer than four bytes", "delimiter ;;;;;\nx;;;;;y;;;;;", {"x", "y"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(split(c.script), c.expected) << c.name;
-        for (qsizetype piece : {1, 2, 3, 7, 64})
+        for (qsizetype piece : {1, 2, 3, 7, 21, 64})
             EXPECT_EQ(splitInPieces(c.script, piece), c.expected) << c.name << " in pieces of " << piece;
     }
 }
@@ -75,4 +78,19 @@ TEST(ScriptSplitter, MultiByteCharacterSetsHideNoQuotes)
     // GB18030 four-byte sequences skip all four bytes.
     const QByteArray gb18030 = "select '\x81\x30\x81\x30';select 2;";
     EXPECT_EQ(split(gb18030, "gb18030"), (QList<QByteArray>{"select '\x81\x30\x81\x30'", "select 2"}));
+}
+
+// Inputs the fuzzer found: a script read in pieces must split as the whole script does.
+TEST(ScriptSplitter, FuzzFoundScriptsSplitTheSameInPieces)
+{
+    struct Case {
+        const char* charset;
+        qsizetype piece;
+        QByteArray script;
+    } cases[] = {
+        // A DELIMITER longer than the look-ahead of the chunk it was read in.
+        {"big5", 21, QByteArray("delimiter '\xb2\xe2\xca\xd4\n&'\xb2\xe2\xca\xd4")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(splitInPieces(c.script, c.piece, c.charset), split(c.script, c.charset)) << c.script.toStdString();
 }

@@ -5,6 +5,7 @@
 #include "sheets/csv_reader.h"
 #include "sheets/import_source.h"
 #include "sheets/odbc_source.h"
+#include "sheets/read_support.h"
 #include "sheets/xlsx_reader.h"
 #include "support/test_env.h"
 
@@ -207,6 +208,15 @@ TEST_F(SheetReadTest, ExcelWorkbookFromXlwt)
                                                           {"X3", "", "7", "2024-02-29"}}));
         EXPECT_EQ(sheets->first().rows[1][3].kind, CellKind::Date);
     }
+    // The cell limit counts the whole workbook (4 x 4 cells, then 1), not each sheet alone: a file
+    // of many sheets each under the limit must not fill the memory.
+    ReadLimits limits;
+    limits.maxCells = 16;
+    ReadError error;
+    EXPECT_FALSE(read(QStringLiteral("items.xls"), &error, limits)) << "17 cells read with a limit of 16";
+    EXPECT_EQ(error.reason, ReadReason::tooManyCells(16));
+    limits.maxCells = 17;
+    EXPECT_TRUE(read(QStringLiteral("items.xls"), &error, limits)) << error.reason.toStdString();
 }
 
 TEST_F(SheetReadTest, DamagedFilesGiveAReasonNeverACrashOrAHang)

@@ -104,8 +104,10 @@ void ScriptSplitter::takeStatement(qsizetype end)
 // end of unfinished input, where a delimiter or comment opener may still be cut in two.
 void ScriptSplitter::scan()
 {
-    const qsizetype lookahead = m_finished ? 0 : std::max<qsizetype>(m_delimiter.size(), 4);
     while (m_i < m_buffer.size()) {
+        // Enough bytes to see a whole delimiter or character; taken anew on every step, since a
+        // DELIMITER command in this chunk may have made the delimiter longer.
+        const qsizetype lookahead = m_finished ? 0 : std::max<qsizetype>(m_delimiter.size(), 4);
         const qsizetype n = m_buffer.size();
         if (n - m_i < lookahead)
             break;

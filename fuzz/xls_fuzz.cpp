@@ -1,0 +1,14 @@
+// The reader of Excel 97-2003 workbooks (through FreeXL).
+#include "sheet_checks.h"
+#include "sheets/xls_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::StartQt();
+    fuzz::StartLanguage();
+    const QString path = fuzz::WriteScratch(QStringLiteral("book.xls"), data, size);
+    const sheets::ReadLimits limits = fuzz::SmallLimits();
+    sheets::ReadError error;
+    fuzz::CheckSheets(sheets::ReadXlsFile(path, limits, &error), error, limits);
+    return 0;
+}
