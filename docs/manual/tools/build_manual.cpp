@@ -227,9 +227,9 @@ void buildLanguage(const QDir& source, const QDir& output, const QString& langua
         writeText(out.filePath(chapter.page + QStringLiteral(".html")), fillTemplate(pageTemplate, values));
         for (const Section& section : chapter.sections) {
             QJsonObject entry;
-            entry.insert(QStringLiteral("p"), chapter.page + QStringLiteral(".html"));
+            entry.insert(QStringLiteral("p"), QString(chapter.page + QStringLiteral(".html")));
             entry.insert(QStringLiteral("a"), section.anchor);
-            entry.insert(QStringLiteral("t"), section.level == 1 ? chapter.title : chapter.title + QStringLiteral(" › ") + section.title);
+            entry.insert(QStringLiteral("t"), section.level == 1 ? chapter.title : QString(chapter.title + QStringLiteral(" › ") + section.title));
             entry.insert(QStringLiteral("x"), section.text.simplified());
             index.append(entry);
         }
