@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -55,13 +56,16 @@ protected:
         testenv::UseLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
     }
 
-    // Shows `window`, presses F1 where the keyboard is and returns "<language>/<page>#<anchor>".
-    QString pressF1(QWidget* window)
+    // Shows `window`, lets `prepare` act on it, presses F1 where the keyboard is and returns
+    // "<language>/<page>#<anchor>".
+    QString pressF1(QWidget* window, const std::function<void(QWidget*)>& prepare)
     {
         opened.clear();
         window->show();
         QApplication::setActiveWindow(window);
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        if (prepare)
+            prepare(window);
         QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window;
         QTest::keyClick(focus, Qt::Key_F1);
         if (opened.size() != 1)
@@ -82,6 +86,11 @@ TEST_F(HelpWindows, F1OpensTheSectionOfTheWindowInTheInterfaceLanguage)
         const char* window;
         std::function<std::unique_ptr<QWidget>()> open;
         QString page;
+        std::function<void(QWidget*)> prepare = {};
+    };
+    // The console shows its first page when it opens; the page is chosen afterwards.
+    auto consolePage = [](int page) {
+        return [page](QWidget* w) { static_cast<TFrmDataManager*>(w)->m_pages->setCurrentIndex(page); };
     };
     ItemRights rights;
     rights.edit = true;
@@ -92,22 +101,17 @@ TEST_F(HelpWindows, F1OpensTheSectionOfTheWindowInTheInterfaceLanguage)
         {"item editor", [rights] {
              return std::make_unique<TFrmWzInput>(rights, QStringLiteral("0101000000001"), QString(), QString(), QString());
          }, QStringLiteral("master-data.html#item-editor")},
-        {"console, backup page", [] {
-             auto console = std::make_unique<TFrmDataManager>();
-             console->m_pages->setCurrentIndex(TFrmDataManager::BackupPage);
-             return console;
-         }, QStringLiteral("console.html#backup")},
-        {"console, restore page", [] {
-             auto console = std::make_unique<TFrmDataManager>();
-             console->m_pages->setCurrentIndex(TFrmDataManager::RestorePage);
-             return console;
-         }, QStringLiteral("console.html#restore")},
+        {"console, backup page", [] { return std::make_unique<TFrmDataManager>(); }, QStringLiteral("console.html#backup"),
+         consolePage(TFrmDataManager::BackupPage)},
+        {"console, restore page", [] { return std::make_unique<TFrmDataManager>(); }, QStringLiteral("console.html#restore"),
+         consolePage(TFrmDataManager::RestorePage)},
     };
     for (const auto& [language, folder] : {std::pair{"CHINESE_SIMPLIFIED", "zh"}, std::pair{"ENGLISH", "en"}}) {
         testenv::UseLanguage(QString::fromLatin1(language));
         for (const Case& c : cases) {
             std::unique_ptr<QWidget> window = c.open();
-            EXPECT_EQ(pressF1(window.get()), QString::fromLatin1(folder) + u'/' + c.page) << c.window << " in " << language;
+            EXPECT_EQ(pressF1(window.get(), c.prepare), QString(QString::fromLatin1(folder) + u'/' + c.page))
+                << c.window << " in " << language;
             window->close();
         }
     }
@@ -151,14 +155,15 @@ TEST_F(HelpWindows, OwnWindowShowsThePageWhenNoBrowserDoes)
 // A program folder without the manual says so instead of opening nothing.
 TEST_F(HelpWindows, MissingManualIsReported)
 {
+    testenv::UseLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
     QFile::remove(folder.path() + QStringLiteral("help"));
     TFrmDataManager console;
     opened.clear();
     ShowHelpTopic(&console, help_context::ConsoleFirstPage);
     EXPECT_TRUE(opened.isEmpty());
-    ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
-    EXPECT_TRUE(ui::TestAnswers().shown.first().endsWith(
-        FormatText(TextByKey(QStringLiteral("HelpFileMissing")), {folder.path() + QStringLiteral("help/zh/console.html")})));
+    EXPECT_EQ(ui::TestAnswers().shown,
+              QStringList{ErrorTitle() + u'|'
+                          + FormatText(TextByKey(QStringLiteral("HelpFileMissing")), {folder.path() + QStringLiteral("help/zh/console.html")})});
 }
 
 }  // namespace
