@@ -9,6 +9,7 @@ const QList<HelpTopic>& HelpTopics()
     static const QList<HelpTopic> topics = {
         {kHelpContents, QStringLiteral("index"), QString()},
         {Login, QStringLiteral("getting-started"), QStringLiteral("first-login")},
+        {ConnectDatabase, QStringLiteral("getting-started"), QStringLiteral("first-start")},
         {Search, QStringLiteral("note-list"), QStringLiteral("search")},
         {ColumnProperty, QStringLiteral("note-list"), QStringLiteral("columns")},
         {ItemEditor, QStringLiteral("master-data"), QStringLiteral("item-editor")},

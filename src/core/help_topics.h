@@ -18,6 +18,7 @@ constexpr int kHelpContents = 0;
 // the console's pages keep the numbers they always had; the others are grouped by chapter.
 namespace help_context {
 constexpr int Login = 1;
+constexpr int ConnectDatabase = 2;
 constexpr int Search = 6;
 constexpr int ColumnProperty = 9;
 constexpr int ItemEditor = 101;
