@@ -11,6 +11,8 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextBrowser>
 
 namespace {
@@ -21,13 +23,45 @@ HelpOpener& opener()
     return current;
 }
 
+void fallBack(const QUrl& url, const QString& why)
+{
+    WriteLog(QStringLiteral("No browser showed %1 (%2); showing it in the help window").arg(url.toString(), why));
+    ShowHelpInWindow(url);
+}
+
 bool openWithDesktop(const QUrl& url)
 {
-    // Without a desktop session (no browser registered) openUrl fails; our own window still works.
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // xdg-open "succeeds" as soon as it is started, also when the browser it picks cannot run (none
+    // installed, none usable in this session): its exit status tells, so the program's own window
+    // takes over then. A browser that stays open keeps xdg-open running; nothing waits for it.
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty())
+        return ShowHelpInWindow(url);
+    auto* process = new QProcess;
+    process->setProgram(xdgOpen);
+    process->setArguments({url.toString()});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process, [process, url](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0)
+            fallBack(url, QStringLiteral("xdg-open ended with %1").arg(code));
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, url](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            fallBack(url, QStringLiteral("xdg-open did not start"));
+            process->deleteLater();
+        }
+    });
+    process->start();
+    return true;
+#else
     if (QDesktopServices::openUrl(url))
         return true;
-    WriteLog(QStringLiteral("No browser opened %1; showing it in the help window").arg(url.toString()));
-    return ShowHelpInWindow(url);
+    fallBack(url, QStringLiteral("the desktop opened nothing"));
+    return true;
+#endif
 }
 
 }  // namespace

@@ -255,7 +255,7 @@ void buildLanguage(const QDir& source, const QDir& output, const QString& langua
     }
     body += QStringLiteral("</ol>\n");
     QHash<QString, QString> values = frame;
-    values.insert(QStringLiteral("title"), frame.value(QStringLiteral("manual_title")));
+    values.insert(QStringLiteral("title"), frame.value(QStringLiteral("contents")));
     values.insert(QStringLiteral("body"), body);
     values.insert(QStringLiteral("prev"), QString());
     values.insert(QStringLiteral("next"), chapters.isEmpty() ? QString() : link(chapters.first().page, frame.value(QStringLiteral("next")) + QStringLiteral(": ") + chapters.first().title, QStringLiteral("next")));
