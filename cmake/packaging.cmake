@@ -9,6 +9,8 @@ install(TARGETS songda songda-config RUNTIME DESTINATION "${SONGDA_INSTALL_DIR}"
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/resources/"
         DESTINATION "${SONGDA_INSTALL_DIR}"
         PATTERN "systemd" EXCLUDE)
+# The user manual, built from docs/manual into the program folder's help/ (F1, the Help menu).
+install(DIRECTORY "${SONGDA_PROGRAM_DIR}/help" DESTINATION "${SONGDA_INSTALL_DIR}")
 install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
 execute_process(COMMAND \"${CMAKE_COMMAND}\" -E create_symlink ../${SONGDA_INSTALL_DIR}/songda
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/songda\")")

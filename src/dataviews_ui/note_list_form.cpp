@@ -1,6 +1,7 @@
 #include "dataviews_ui/note_list_form.h"
 
 #include "attachments_ui/attachment_voucher_dialog.h"
+#include "core/help_topics.h"
 #include "core/data_module.h"
 #include "core/db/result_set.h"
 #include "core/log.h"
@@ -536,6 +537,7 @@ void TBaseVoucherGLForm::LanguageChanged()
 TFrmXsdgl::TFrmXsdgl(QWidget* parent, bool openQueryWhenShowForm) : TBaseVoucherGLForm(parent, openQueryWhenShowForm)
 {
     setWindowTitle(QStringLiteral("送货单列表"));
+    setProperty("helpContext", help_context::NoteList);
     nowVoucherType = kDeliveryNote;
     FrameCustomerFilter1 = new TFrameCustomerFilter(PanelTop);
     FrameDepartmentFilter1 = new TFrameDepartmentFilter(PanelTop);

@@ -1,6 +1,7 @@
 #include "dbadmin/connect_dialog.h"
 
 #include "core/app_paths.h"
+#include "core/help_topics.h"
 #include "core/data_module.h"
 #include "core/ini_file.h"
 #include "core/texts.h"
@@ -36,6 +37,7 @@ QString supportContact(const char* textKey, const char* iniKey)
 TFrmConnectMySQLDB::TFrmConnectMySQLDB(QWidget* parent) : TBaseModalInputForm(parent)
 {
     setWindowTitle(QStringLiteral("连接MySQL数据库"));
+    setProperty("helpContext", help_context::ConnectDatabase);
 
     auto* body = new QHBoxLayout(m_clientPanel);
     body->setContentsMargins(0, 0, 0, 0);

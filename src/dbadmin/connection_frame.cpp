@@ -169,6 +169,15 @@ void TFrameConnect::openServer()
     m_connection.open(wanted);
 }
 
+QString TFrameConnect::connectErrorText(const db::DbError& error)
+{
+    // Reaching the server is what failed here: the data module's wording for a broken connection
+    // ("the connection was lost, try again") would send a user who never had one looking for it.
+    if (!error.isConnectionLost())
+        return TDM::ShowDbError(error);
+    return TextByKey(QStringLiteral("CannotConnect")) + QStringLiteral(" (ERROR %1: %2)").arg(error.code()).arg(error.message());
+}
+
 void TFrameConnect::showError(const QString& text)
 {
     ui::Message(MessageKind::Error, ErrorTitle(), text, window());
@@ -257,7 +266,7 @@ bool TFrameConnect::GetDBList()
         return true;
     } catch (const db::DbError& e) {
         wait.stop();
-        showError(TDM::ShowDbError(e));
+        showError(connectErrorText(e));
         return false;
     }
 }
@@ -422,6 +431,6 @@ void TFrameConnect::BtnTestClick()
         ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("testsucc")), window());
     } catch (const db::DbError& e) {
         wait.stop();
-        showError(TDM::ShowDbError(e));
+        showError(connectErrorText(e));
     }
 }

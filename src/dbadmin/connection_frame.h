@@ -79,6 +79,8 @@ private:
     void chooseDatabase(const QString& name);
     void clearDatabase();
     void showError(const QString& text);
+    // The text of a failure to connect to the server (Test connection, the database list).
+    static QString connectErrorText(const db::DbError& error);
 
     db::Connection m_connection;
     QString m_databaseCharset;

@@ -352,9 +352,7 @@ bool TFrmDataManager::FormCloseQuery()
 
 void TFrmDataManager::ShowHelp()
 {
-    const int context = HelpContext(m_pages->currentIndex());
-    ShowHelpTopic(this, context);
-    inform(this, FormatText(TextByKey(QStringLiteral("HelpNotReady")), {QString::number(context)}));
+    ShowHelpTopic(this, HelpContext(m_pages->currentIndex()));
 }
 
 dbadmin::AdminJob* TFrmDataManager::runningJob() const

@@ -4,6 +4,7 @@
 // code and text columns. Long work (scripts, backup, restore, widening) runs on a thread of its
 // own with a connection of its own, showing its progress with a Cancel button; the window stays
 // responsive meanwhile. Closing saves the host history and the connection settings.
+#include "core/help_topics.h"
 #include "shell/base_form.h"
 
 #include <QDateTime>
@@ -36,7 +37,7 @@ public:
     ~TFrmDataManager() override;
 
     enum Page { DatabasePage, ScriptPage, BackupPage, RestorePage, MaintainPage };
-    static int HelpContext(int page) { return 910 + page; }
+    static int HelpContext(int page) { return help_context::ConsoleFirstPage + page; }
 
     QTabWidget* m_pages;
     TFrameConnect* m_connectFrame;

@@ -1,5 +1,6 @@
 #include "dserver_ui/dserver_window.h"
 
+#include "core/help_topics.h"
 #include "core/app_paths.h"
 #include "core/ini_file.h"
 #include "core/log.h"
@@ -72,6 +73,7 @@ QIcon trayIcon()
 TFrmDServer::TFrmDServer(QWidget* parent) : TBaseModalInputForm(parent)
 {
     setWindowTitle(QStringLiteral("Songda动态服务器"));
+    setProperty("helpContext", help_context::DynamicServer);
     auto* body = new QVBoxLayout(m_clientPanel);
     body->setContentsMargins(0, 0, 0, 0);
     m_pages = new QTabWidget(m_clientPanel);

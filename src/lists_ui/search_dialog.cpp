@@ -1,5 +1,6 @@
 #include "lists_ui/search_dialog.h"
 
+#include "core/help_topics.h"
 #include "core/app_paths.h"
 #include "core/data_module.h"
 #include "core/ini_file.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int kHelpContext = 6;
+constexpr int kHelpContext = help_context::Search;
 
 QComboBox* valueCombo(QWidget* parent, const char* name)
 {

@@ -1,5 +1,6 @@
 #include "masterdata/dictionary_forms.h"
 
+#include "core/help_topics.h"
 #include "core/data_module.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
@@ -21,6 +22,7 @@ TFrmDictionary::TFrmDictionary(DictionaryKind kind, bool picker, const QString& 
 {
     setWindowTitle(caption);
     setRowStatements(DictionaryRowStatements(kind));
+    setProperty("helpContext", help_context::Dictionaries);
     // The dictionaries have no right of their own: every operator keeps them (as the selectors
     // that offer their values let every operator add one).
     setGridEditAllowed(true);

@@ -2,6 +2,7 @@
 
 #include "attachments/attachment_store.h"
 #include "attachments_ui/frame_attachs.h"
+#include "core/help_topics.h"
 #include "core/data_module.h"
 #include "core/number_text.h"
 #include "core/settings.h"
@@ -96,6 +97,7 @@ TFrmWzInput::TFrmWzInput(const ItemRights& rights, const QString& code, const QS
     : TBaseModalInputForm(parent), m_rights(rights), m_originalCode(code), m_classCode(classCode)
 {
     setWindowTitle(QStringLiteral("物品信息 - ") + TextByKey(code.isEmpty() ? QStringLiteral("zj") : QStringLiteral("xg")));
+    setProperty("helpContext", help_context::ItemEditor);
     auto* layout = new QVBoxLayout(m_clientPanel);
     layout->setContentsMargins(4, 4, 4, 4);
     PageControl1 = new QTabWidget(m_clientPanel);

@@ -1,5 +1,6 @@
 #include "masterdata/item_tree_list_form.h"
 
+#include "core/help_topics.h"
 #include "core/code_numbering.h"
 #include "core/data_module.h"
 #include "core/rec_user.h"
@@ -134,6 +135,7 @@ TFrmItemTreeList::TFrmItemTreeList(QWidget* parent)
     : TBasicDataFLInputForm(ClassListKind::Items, parent), m_rights(CurrentItemRights())
 {
     setWindowTitle(QStringLiteral("物品信息"));
+    setProperty("helpContext", help_context::ItemList);
     setRowStatements(ItemListRowStatements());
     setGridEditAllowed(CurrentUser().GoodsInfo);
     maskFields(ItemListMaskedFields(CurrentUser().HidePrice, CurrentUser().HideSellingPrice), QStringLiteral("*****"));

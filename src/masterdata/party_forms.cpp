@@ -1,6 +1,7 @@
 #include "masterdata/party_forms.h"
 
 #include "attachments_ui/frame_attachs.h"
+#include "core/help_topics.h"
 #include "core/code_numbering.h"
 #include "core/data_module.h"
 #include "core/log.h"
@@ -82,6 +83,7 @@ TFrmPartyList::TFrmPartyList(PartyKind kind, bool picker, QWidget* parent)
 {
     const bool customer = kind == PartyKind::Customer;
     setWindowTitle(customer ? QStringLiteral("客户信息") : QStringLiteral("供应商信息"));
+    setProperty("helpContext", customer ? help_context::Customers : help_context::Suppliers);
     atTable = PartyOf(kind).attachmentTable;
     setRowStatements(PartyRowStatements(kind, m_rights));
     setGridEditAllowed(m_rights.edit);

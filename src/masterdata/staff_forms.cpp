@@ -1,6 +1,7 @@
 #include "masterdata/staff_forms.h"
 
 #include "attachments_ui/frame_attachs.h"
+#include "core/help_topics.h"
 #include "core/code_numbering.h"
 #include "core/data_module.h"
 #include "core/rec_user.h"
@@ -142,6 +143,7 @@ void StaffTreeView::dropEvent(QDropEvent* event)
 TFrmBmYg::TFrmBmYg(QWidget* parent, bool picker) : TBasicDataInputForm(parent), m_picker(picker)
 {
     setWindowTitle(picker ? QStringLiteral("请选择员工") : QStringLiteral("部门及员工信息"));
+    setProperty("helpContext", help_context::DepartmentsAndStaff);
     setRowStatements(EmployeeRowStatements());
     setGridEditAllowed(mayMaintain());
     Query1->addReadOnlyFields({QStringLiteral("WorkingNO"), QStringLiteral("DepartmentNO")});

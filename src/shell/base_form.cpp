@@ -304,6 +304,11 @@ void TBaseForm::done(int result)
 
 void TBaseForm::keyPressEvent(QKeyEvent* event)
 {
+    // F1 opens the manual where it describes this window (the contents when it names no place).
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowHelpTopic(this, property("helpContext").toInt());
+        return;
+    }
     if (event->key() == Qt::Key_Escape
         && (m_escapeCloses == EscapeCloses::WithAnyModifiers
             || (m_escapeCloses == EscapeCloses::WithoutModifiers && event->modifiers() == Qt::NoModifier))) {
@@ -397,11 +402,6 @@ void addDialogButtons(QDialog* dialog, QWidget* parent, QBoxLayout* layout, QPus
 }
 
 }  // namespace
-
-void ShowHelpTopic(QWidget* window, int context)
-{
-    WriteLog(QStringLiteral("Help topic %1 of %2 asked for").arg(context).arg(window ? window->objectName() : QString()));
-}
 
 TBaseModalForm::TBaseModalForm(QWidget* parent) : TBaseForm(parent)
 {

@@ -149,7 +149,7 @@ public:
     virtual void LanguageChanged() {}
 };
 
-// Help topic of a window: shown by the Help buttons (the help file arrives later).
+// Opens the manual at the place of a help context (F1, the Help buttons; shell/help_viewer.h).
 void ShowHelpTopic(QWidget* window, int context);
 
 // The one-line (or multi-line) prompt. Returns true on OK with the new value in *value. A

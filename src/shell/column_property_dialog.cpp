@@ -1,5 +1,6 @@
 #include "shell/column_property_dialog.h"
 
+#include "core/help_topics.h"
 #include "core/app_paths.h"
 #include "core/ini_file.h"
 #include "core/texts.h"
@@ -59,7 +60,7 @@ TBaseForm* formOf(QWidget* w)
 TFrmColumnProperty::TFrmColumnProperty(QWidget* parent) : TBaseModalForm(parent)
 {
     setWindowTitle(QStringLiteral("界面设置"));
-    setProperty("helpContext", 9);
+    setProperty("helpContext", help_context::ColumnProperty);
     auto* box = new QVBoxLayout(clientArea());
     box->setContentsMargins(0, 0, 0, 0);
     m_pages = new QTabWidget(clientArea());

@@ -39,6 +39,9 @@ TFrmInputQuery::TFrmInputQuery(QWidget* parent) : TBaseModalInputForm(parent)
     box->addWidget(m_promptLabel);
     box->addWidget(m_valueEdit);
     box->addWidget(m_valueCombo);
+    // The buttons come first in the dialog's tab order: without this the OK button, not the box,
+    // would take what the user types.
+    m_valueEdit->setFocus();
     resize(360, 140);
     FormCreate();
 }
@@ -49,6 +52,7 @@ TFrmInputQueryM::TFrmInputQueryM(QWidget* parent) : TBaseModalInputForm(parent)
     m_valueMemo = new QPlainTextEdit(m_clientPanel);
     m_valueMemo->setObjectName(QStringLiteral("Memo1"));
     box->addWidget(m_valueMemo);
+    m_valueMemo->setFocus();
     resize(420, 300);
     FormCreate();
 }

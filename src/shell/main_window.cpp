@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -404,6 +405,16 @@ bool TFrmMain::event(QEvent* event)
         return true;
     }
     return QMainWindow::event(event);
+}
+
+void TFrmMain::keyPressEvent(QKeyEvent* event)
+{
+    // F1 outside every work window (a work window answers F1 itself): the same as the Help menu.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        runAction(QStringLiteral("LocalHelp"));
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TFrmMain::createTabMenu()

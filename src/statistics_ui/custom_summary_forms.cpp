@@ -1,5 +1,6 @@
 #include "statistics_ui/custom_summary_forms.h"
 
+#include "core/help_topics.h"
 #include "core/app_paths.h"
 #include "core/db/result_set.h"
 #include "core/ini_file.h"
@@ -244,7 +245,7 @@ void TBaseFLSearchForm::accept()
 Tfrmsaleflhz::Tfrmsaleflhz(QWidget* parent) : TBaseFLSearchForm(parent)
 {
     setWindowTitle(QStringLiteral("送货自定义分类汇总"));
-    setProperty("helpContext", 608);
+    setProperty("helpContext", help_context::CustomSummary);
     fillLists(QStringLiteral("sGroupFields"), QStringLiteral("sSumFields"));
     setChoice({{}, customsummary::DefaultSums()});
 }
@@ -273,7 +274,7 @@ bool Tfrmsaleflhz::confirmed()
 Tfrmshowsaleflhz::Tfrmshowsaleflhz(QWidget* parent) : TBaseDataViewForm(parent, false)
 {
     setWindowTitle(QStringLiteral("送货自定义分类汇总"));
-    setProperty("helpContext", 608);
+    setProperty("helpContext", help_context::CustomSummary);
     QWidget* gridPanel = centerSplitter()->findChild<QWidget*>(QStringLiteral("PanelGrid"));
     const int at = centerSplitter()->indexOf(gridPanel);
     PageControl = new QTabWidget;

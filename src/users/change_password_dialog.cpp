@@ -1,5 +1,6 @@
 #include "users/change_password_dialog.h"
 
+#include "core/help_topics.h"
 #include "core/texts.h"
 #include "shell/ui_dialogs.h"
 #include "users/balloon_tip.h"
@@ -12,7 +13,7 @@ TFrmChangePasswd::TFrmChangePasswd(bool hasOldPassword, QWidget* parent)
     : TBaseModalForm(parent), m_hasOldPassword(hasOldPassword)
 {
     setWindowTitle(QStringLiteral("更改口令"));
-    setProperty("helpContext", 0);
+    setProperty("helpContext", kHelpContents);
 
     auto makeEdit = [this](const char* name) {
         auto* edit = new QLineEdit(clientArea());

@@ -1,5 +1,6 @@
 #include "users/login_dialog.h"
 
+#include "core/help_topics.h"
 #include "core/app_paths.h"
 #include "core/data_module.h"
 #include "core/ini_file.h"
@@ -55,7 +56,7 @@ void SetLoginAnswer(std::function<int(TFrmLogin*)> answer)
 TFrmLogin::TFrmLogin(TDM& dm, TFrmMain* main, QWidget* parent) : TBaseModalForm(parent), m_dm(dm), m_main(main)
 {
     setWindowTitle(QStringLiteral("用户登录"));
-    setProperty("helpContext", 1);
+    setProperty("helpContext", help_context::Login);
     auto* box = new QVBoxLayout(clientArea());
     m_titleLabel = new QLabel(clientArea());
     m_titleLabel->setObjectName(QStringLiteral("LbTitle"));

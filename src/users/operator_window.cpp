@@ -1,5 +1,6 @@
 #include "users/operator_window.h"
 
+#include "core/help_topics.h"
 #include "core/data_module.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
@@ -79,6 +80,7 @@ QString boxName(const QString& column)
 TFrmUser::TFrmUser(TDM& dm, QWidget* parent) : TBaseMDIChildForm(parent), m_dm(dm)
 {
     setWindowTitle(QStringLiteral("操作员及权限管理"));
+    setProperty("helpContext", help_context::Operators);
     buildWidgets();
 
     reload(CurrentUser().ID);

@@ -1,5 +1,6 @@
 #include "vouchers/delivery_note_window.h"
 
+#include "core/help_topics.h"
 #include "core/data_module.h"
 #include "core/number_text.h"
 #include "core/rec_user.h"
@@ -69,7 +70,7 @@ void TFrmSale::build(TaxRateLayout layout)
 {
     setWindowTitle(QStringLiteral("送货单编制"));
     setTitleText(QStringLiteral("送货单"));
-    setProperty("helpContext", 202);
+    setProperty("helpContext", help_context::DeliveryNote);
 
     m_customerEdit = new TSelectorEdit(this);
     m_customerEdit->setObjectName(QStringLiteral("edtCustomer"));

@@ -1,5 +1,6 @@
 #include "vouchers/note_settings_dialog.h"
 
+#include "core/help_topics.h"
 #include "core/app_paths.h"
 #include "core/ini_file.h"
 #include "core/settings.h"
@@ -46,6 +47,7 @@ QToolButton* makeArrow(QWidget* parent, const QString& name, Qt::ArrowType arrow
 TFrmSetup::TFrmSetup(QWidget* parent) : TBaseModalInputForm(parent)
 {
     setWindowTitle(QStringLiteral("系统设置"));
+    setProperty("helpContext", help_context::DeliverySetup);
 
     m_pages = new QTabWidget(m_clientPanel);
     m_pages->setObjectName(QStringLiteral("PageControl1"));

@@ -371,6 +371,31 @@ TEST_F(ConnectDialog, TestButtonTellsHowTheConnectionWent)
     EXPECT_TRUE(shown()[0].startsWith(message("MTError", QStringLiteral("ERROR 1045")))) << shown()[0].toStdString();
 }
 
+// A server that does not answer (none installed yet, wrong host or port) is reported as a failed
+// connection, both by Test connection and by the database list of the first start: the text
+// "the connection was lost" would send a new user looking for a connection he never had.
+TEST_F(ConnectDialog, ServerThatDoesNotAnswerIsReportedAsNotReached)
+{
+    TFrameConnect frame;
+    frame.m_hostCombo->setEditText(QStringLiteral("127.0.0.1"));
+    frame.m_portEdit->setValue(1);  // nothing listens there
+    frame.m_userNameEdit->setText(QStringLiteral("root"));
+    const QString lost = TextByKey(QStringLiteral("DbConnectionLost")).section(u'%', 0, 0);
+    for (const char* how : {"Test connection", "database list"}) {
+        SCOPED_TRACE(how);
+        clearShown();
+        if (QLatin1String(how) == QLatin1String("Test connection"))
+            frame.m_testButton->click();
+        else
+            EXPECT_FALSE(frame.GetDBList());
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_TRUE(shown()[0].startsWith(message("MTError", TextByKey(QStringLiteral("CannotConnect")))))
+            << shown()[0].toStdString();
+        EXPECT_TRUE(shown()[0].contains(QLatin1String("(ERROR 200"))) << "the server's wording follows for support";
+        EXPECT_FALSE(shown()[0].contains(lost)) << shown()[0].toStdString();
+    }
+}
+
 // The manager enters a new profile and edits one through the connect dialog.
 TEST_F(ConnectDialog, ManagerAddsAndEditsProfilesThroughTheDialog)
 {

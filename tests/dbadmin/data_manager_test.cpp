@@ -200,11 +200,12 @@ TEST_F(DataManager, PagesDrivenByMouseAndKeys)
         EXPECT_GE(columnWidth(c, table, "PartNumber"), 20) << table;
     EXPECT_EQ(partNumber->minimum(), 20);
 
-    // Help names the page; closing saves the host history and the settings.
+    // Help opens the page's place in the manual; this program folder has none, which is said.
     clearShown();
     ui::TestAnswers().messages = {true};
     click(console.m_helpButton);
-    EXPECT_EQ(shown(), QStringList{message("MTInformation", FormatText(TextByKey(QStringLiteral("HelpNotReady")), {QStringLiteral("914")}))});
+    EXPECT_EQ(shown(), QStringList{message("MTError", FormatText(TextByKey(QStringLiteral("HelpFileMissing")),
+                                                                 {folder.path() + QStringLiteral("help/zh/console.html")}))});
     click(console.m_closeButton);
     EXPECT_FALSE(console.isVisible());
     EXPECT_EQ(readDb(QStringLiteral("Database"), QStringLiteral("DatabaseName")), company.name());

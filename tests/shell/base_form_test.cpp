@@ -204,3 +204,23 @@ TEST_F(FormFramework, InputQueryBox)
     }
     SetInputQueryAnswer(nullptr);
 }
+
+// What the user types into the one-line prompt goes into its box: the box has the keyboard when
+// the prompt opens (a new database's name, a dictionary entry are typed straight away).
+TEST_F(FormFramework, InputQueryBoxTakesTheKeyboard)
+{
+    SetInputQueryAnswer([](QDialog* dialog) {
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, qobject_cast<TFrmInputQuery*>(dialog)->m_valueEdit)
+            << (focus ? focus->metaObject()->className() : "nothing") << " has the keyboard";
+        QTest::keyClicks(focus ? focus : dialog, QStringLiteral("mycompany"));
+        return QDialog::Accepted;
+    });
+    QString value;
+    EXPECT_TRUE(InputQueryBox(QStringLiteral("Title"), QStringLiteral("Prompt"), &value));
+    EXPECT_EQ(value, QStringLiteral("mycompany"));
+    SetInputQueryAnswer(nullptr);
+}
