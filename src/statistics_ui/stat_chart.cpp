@@ -53,8 +53,9 @@ void TStatChart::retranslate()
     btnSaveChart->setText(TextByKey(QStringLiteral("ChartSavePng")));
 }
 
-void TStatChart::setPoints(const QList<salestats::ChartPoint>& points, bool line, const QString& title)
+void TStatChart::setPoints(const QList<salestats::ChartPoint>& points, bool line, const QString& title, qint64 groups)
 {
+    Q_UNUSED(groups);
     m_chart->removeAllSeries();
     for (QAbstractAxis* axis : m_chart->axes())
         m_chart->removeAxis(axis), delete axis;
