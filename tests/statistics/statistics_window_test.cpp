@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -328,14 +329,16 @@ TEST_F(StatisticsWindowTest, ChartsCoverRowsTheGridHasNotLoaded)
     expectChart(summary.Chart, {{"P1 螺丝", 56.5}, {"P2 螺母", 28.25}});
     EXPECT_TRUE(summary.Chart->note().isEmpty());
 
-    current(&summary, "PartNumber", QStringLiteral("P1"));
-    std::unique_ptr<TFrmShowSaleMx> detail(summary.drillDown());
-    ASSERT_TRUE(detail);
+    // The detail's line: every day of the period.
+    TFrmShowSaleMx detail(nullptr, false);
+    detail.resize(1280, 720);
+    detail.show();
     QApplication::processEvents();
-    ASSERT_EQ(detail->Query1->rowCount(), 1);
-    showChart(detail->PageControl, detail->Chart);
-    EXPECT_TRUE(detail->Chart->isLine());
-    expectChart(detail->Chart, {{"2026-02-03", 22.6}, {"2026-02-14", 33.9}});
+    lastMonth(&detail);
+    ASSERT_EQ(detail.Query1->rowCount(), 1);
+    showChart(detail.PageControl, detail.Chart);
+    EXPECT_TRUE(detail.Chart->isLine());
+    expectChart(detail.Chart, {{"2026-02-03", 28.25}, {"2026-02-14", 33.9}, {"2026-02-20", 22.6}});
 
     // More groups than bars: the chart says how many it shows of how many.
     TStatChart chart;
@@ -407,11 +410,11 @@ TEST_F(StatisticsWindowTest, DrillDownPeriodFirstRowAndItemCodesLikeTheTotalsLab
     QApplication::processEvents();
     lastMonth(&summary);
 
-    current(&summary, "PartNumber", QStringLiteral("合计9"));
+    current(&summary, "PartNumber", QStringLiteral("P1"));
     TFrmShowSaleMx* detail = summary.drillDown();
     ASSERT_NE(detail, nullptr);
     QApplication::processEvents();
-    EXPECT_EQ(column(detail, "VoucherNO"), QStringList{"N03"});
+    EXPECT_EQ(column(detail, "VoucherNO"), (QStringList{"N01", "N02"}));
     EXPECT_EQ(detail->DBGrid1->GetRow(), 0);
     EXPECT_EQ(detail->FrameDateTimeSearch1->rangeIndex(), daterange::LastMonth);
     // Closed: the summary no longer holds it, and the detail's stored period is untouched.
@@ -429,12 +432,21 @@ TEST_F(StatisticsWindowTest, DrillDownPeriodFirstRowAndItemCodesLikeTheTotalsLab
     summary.DBGrid1->setCurrentIndex(QModelIndex());
     summary.DBGrid1->selectionModel()->clearCurrentIndex();
     const QString first = column(&summary, "PartNumber").value(0);
-    std::unique_ptr<TFrmShowSaleMx> second(summary.drillDown());
-    ASSERT_TRUE(second);
+    {
+        std::unique_ptr<TFrmShowSaleMx> second(summary.drillDown());
+        ASSERT_TRUE(second);
+        QApplication::processEvents();
+        EXPECT_GT(second->Query1->rowCount(), 0);
+        for (const QString& part : column(second.get(), "PartNumber"))
+            EXPECT_EQ(part, first);
+    }
+
+    // The totals are a strip of their own: a code starting like its label is an item as any.
+    current(&summary, "PartNumber", QStringLiteral("合计9"));
+    std::unique_ptr<TFrmShowSaleMx> third(summary.drillDown());
+    ASSERT_TRUE(third);
     QApplication::processEvents();
-    ASSERT_GT(second->Query1->rowCount(), 0);
-    for (const QString& part : column(second.get(), "PartNumber"))
-        EXPECT_EQ(part, first);
+    EXPECT_EQ(column(third.get(), "VoucherNO"), QStringList{"N03"});
 }
 
 TEST_F(StatisticsWindowTest, ButtonGlyphsAndGridLines)
