@@ -16,7 +16,7 @@ namespace salestats {
 
 // What a chart sums: `valueColumn` of the rows by `keyColumn` (a code; a date for a line), the
 // label being the code with `nameColumn` beside it. No value column: nothing to draw.
-struct ChartSpec {
+struct ChartPlan {
     QString keyColumn;
     QString nameColumn;
     QString valueColumn;
@@ -30,7 +30,7 @@ struct ChartData {
 
 // The chart of a statistics window: the amount with tax (the quantity for an operator who may not
 // see it) by the item, by the customer, or by day for the detail.
-ChartSpec ChartSpecOf(Report report, const RecUSER& user);
+ChartPlan ChartPlanOf(Report report, const RecUSER& user);
 
 // "code name"; the code alone without a name or when the name is the code.
 QString ChartLabel(const QString& code, const QString& name);
@@ -38,10 +38,10 @@ QString ChartLabel(const QString& code, const QString& name);
 // The grouped statement over `rowsStatement` (a view's statement without its ordering): for bars
 // the `maxBars` largest groups, each with the number of groups in all; for a line every day in
 // date order.
-QString ChartStatement(const QString& rowsStatement, const ChartSpec& spec, int maxBars);
+QString ChartStatement(const QString& rowsStatement, const ChartPlan& plan, int maxBars);
 
 // Runs ChartStatement. False with the user's text of the error (and the statement in the log).
-bool QueryChart(db::Connection& connection, const QString& rowsStatement, const ChartSpec& spec, int maxBars,
+bool QueryChart(db::Connection& connection, const QString& rowsStatement, const ChartPlan& plan, int maxBars,
                 ChartData* data, QString* error = nullptr);
 
 }  // namespace salestats

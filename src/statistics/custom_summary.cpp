@@ -386,11 +386,11 @@ QStringList TotalsColumns()
             QStringLiteral("TCSize"),   QStringLiteral("TBSize"),      QStringLiteral("TGrossWeight"), QStringLiteral("TNetWeight")};
 }
 
-salestats::ChartSpec ChartSpecOf(const Choice& choice, const RecUSER& user)
+salestats::ChartPlan ChartPlanOf(const Choice& choice, const RecUSER& user)
 {
-    salestats::ChartSpec spec;
+    salestats::ChartPlan plan;
     if (choice.groups.isEmpty() || !Valid(choice.groups.first(), kGroupItems))
-        return spec;
+        return plan;
     const GroupItem& first = GroupItemsList().at(choice.groups.first());
     const QString grouped = QLatin1String(first.column);
     // The grouped column when the result holds it (a code, with its name beside it); the
@@ -398,19 +398,19 @@ salestats::ChartSpec ChartSpecOf(const Choice& choice, const RecUSER& user)
     bool inResult = false;
     for (const char* f : kResult)
         inResult = inResult || grouped.compare(QLatin1String(f), Qt::CaseInsensitive) == 0;
-    spec.keyColumn = inResult ? grouped : first.shown.value(0);
+    plan.keyColumn = inResult ? grouped : first.shown.value(0);
     if (inResult && first.shown.size() > 1)
-        spec.nameColumn = first.shown.at(1);
+        plan.nameColumn = first.shown.at(1);
     static const QStringList dates{QStringLiteral("SaleDate"), QStringLiteral("InvoiceDate"), QStringLiteral("OperatDate"),
                                    QStringLiteral("KeepingAccountDate")};
-    spec.byDate = dates.contains(spec.keyColumn, Qt::CaseInsensitive);
+    plan.byDate = dates.contains(plan.keyColumn, Qt::CaseInsensitive);
     const int quantity = 0, amount = 3;
     const LineColumn* amountColumn = LineColumnOf(QLatin1String(kSums[amount]));
     if (choice.sums.contains(amount) && !(amountColumn && PriceHidden(amountColumn->hidden, user)))
-        spec.valueColumn = QLatin1String(kSums[amount]);
+        plan.valueColumn = QLatin1String(kSums[amount]);
     else if (choice.sums.contains(quantity))
-        spec.valueColumn = QLatin1String(kSums[quantity]);
-    return spec;
+        plan.valueColumn = QLatin1String(kSums[quantity]);
+    return plan;
 }
 
 }  // namespace customsummary

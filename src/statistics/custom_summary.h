@@ -87,6 +87,6 @@ QStringList TotalsColumns();
 // The chart of a result view: by the first grouping (its code, with the name beside it), a line
 // when that is a date; the amount with tax when ticked and visible, else the quantity when ticked,
 // else nothing to draw.
-salestats::ChartSpec ChartSpecOf(const Choice& choice, const RecUSER& user);
+salestats::ChartPlan ChartPlanOf(const Choice& choice, const RecUSER& user);
 
 }  // namespace customsummary

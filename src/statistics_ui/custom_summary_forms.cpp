@@ -381,29 +381,29 @@ void Tfrmshowsaleflhz::refreshChart()
 {
     // By the first grouping's code (its name beside it), summed on the server over the whole
     // statement; the ticked amount, else the ticked quantity, else nothing to draw.
-    const salestats::ChartSpec spec = customsummary::ChartSpecOf(m_choice, CurrentUser());
-    const bool quantity = spec.valueColumn == QLatin1String("Quantity");
+    const salestats::ChartPlan plan = customsummary::ChartPlanOf(m_choice, CurrentUser());
+    const bool quantity = plan.valueColumn == QLatin1String("Quantity");
     const QString title = m_captionSuffix + QStringLiteral(" - ")
                           + TextByKey(quantity ? QStringLiteral("ChartQuantity") : QStringLiteral("ChartAmount"));
-    if (spec.valueColumn.isEmpty() || spec.keyColumn.isEmpty()) {
+    if (plan.valueColumn.isEmpty() || plan.keyColumn.isEmpty()) {
         Chart->showNothing(m_captionSuffix, TextByKey(QStringLiteral("ChartNoSum")));
         return;
     }
     if (!isQueryOpen()) {
-        Chart->setPoints({}, spec.byDate, title);
+        Chart->setPoints({}, plan.byDate, title);
         return;
     }
     salestats::ChartData data;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = salestats::QueryChart(connection(), query().unorderedStatement(), spec, TStatChart::kMaxBars, &data, &error);
+    const bool ok = salestats::QueryChart(connection(), query().unorderedStatement(), plan, TStatChart::kMaxBars, &data, &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         Chart->showNothing(title, QString());
         ui::Message(MessageKind::Error, ErrorTitle(), error, this);
         return;
     }
-    Chart->setPoints(data.points, spec.byDate, title, data.groups);
+    Chart->setPoints(data.points, plan.byDate, title, data.groups);
 }
 
 void Tfrmshowsaleflhz::LanguageChanged()

@@ -153,25 +153,25 @@ void TBaseSaleStatForm::refreshChart()
 {
     // The amount with tax; an operator who may not see it gets the quantity. Summed on the
     // server over the whole statement: the grid holds only the pages loaded so far.
-    const salestats::ChartSpec spec = salestats::ChartSpecOf(m_report, CurrentUser());
+    const salestats::ChartPlan plan = salestats::ChartPlanOf(m_report, CurrentUser());
     const QString title = windowTitle() + QStringLiteral(" - ")
-                          + TextByKey(spec.valueColumn == QLatin1String("Quantity") ? QStringLiteral("ChartQuantity")
+                          + TextByKey(plan.valueColumn == QLatin1String("Quantity") ? QStringLiteral("ChartQuantity")
                                                                                     : QStringLiteral("ChartAmount"));
     if (!isQueryOpen()) {
-        Chart->setPoints({}, spec.byDate, title);
+        Chart->setPoints({}, plan.byDate, title);
         return;
     }
     salestats::ChartData data;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = salestats::QueryChart(connection(), query().unorderedStatement(), spec, TStatChart::kMaxBars, &data, &error);
+    const bool ok = salestats::QueryChart(connection(), query().unorderedStatement(), plan, TStatChart::kMaxBars, &data, &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         Chart->showNothing(title, QString());
         ui::Message(MessageKind::Error, ErrorTitle(), error, this);
         return;
     }
-    Chart->setPoints(data.points, spec.byDate, title, data.groups);
+    Chart->setPoints(data.points, plan.byDate, title, data.groups);
 }
 
 void TBaseSaleStatForm::LanguageChanged()

@@ -431,7 +431,7 @@ TEST_F(StatisticsTest, ChartsSumEveryRowOfTheStatementByCode)
         salestats::ChartData data;
         QString error;
         EXPECT_TRUE(salestats::QueryChart(company.connection(), QueryOf(report, p, u).unorderedStatement(),
-                                          salestats::ChartSpecOf(report, u), maxBars, &data, &error))
+                                          salestats::ChartPlanOf(report, u), maxBars, &data, &error))
             << error.toStdString();
         return data;
     };
@@ -457,7 +457,7 @@ TEST_F(StatisticsTest, ChartsSumEveryRowOfTheStatementByCode)
     // Without the selling price the quantity is summed.
     RecUSER noPrice = Operator(QStringLiteral("alice"));
     noPrice.HideSellingPrice = true;
-    EXPECT_EQ(salestats::ChartSpecOf(Report::ItemSummary, noPrice).valueColumn, "Quantity");
+    EXPECT_EQ(salestats::ChartPlanOf(Report::ItemSummary, noPrice).valueColumn, "Quantity");
     ExpectPoints(chart(Report::ItemSummary, noPrice, 1).points, {{"P2 机密件", 7}});
 }
 
@@ -476,15 +476,15 @@ TEST_F(StatisticsTest, CustomSummaryChartByTheGroupedCodeAndTheTickedSum)
                           Case{{{3}, {1, 2}}, false, ""}, Case{{{3}, {0, 3}}, true, "Quantity"}, Case{{{3}, {3}}, true, ""}}) {
         RecUSER u = user;
         u.HideSellingPrice = c.hideSelling;
-        EXPECT_EQ(ChartSpecOf(c.choice, u).valueColumn, QLatin1String(c.value)) << c.choice.sums.size() << c.hideSelling;
+        EXPECT_EQ(ChartPlanOf(c.choice, u).valueColumn, QLatin1String(c.value)) << c.choice.sums.size() << c.hideSelling;
     }
     // Keyed by the grouped code with its name; a line when the first grouping is a date.
-    EXPECT_EQ(ChartSpecOf({{3, 11}, {3}}, user).keyColumn, "PartNumber");
-    EXPECT_EQ(ChartSpecOf({{3, 11}, {3}}, user).nameColumn, "GoodsName");
-    EXPECT_EQ(ChartSpecOf({{11}, {3}}, user).nameColumn, "customerName");
-    EXPECT_FALSE(ChartSpecOf({{11}, {3}}, user).byDate);
-    EXPECT_TRUE(ChartSpecOf({{2}, {3}}, user).byDate);
-    EXPECT_TRUE(ChartSpecOf({{24}, {3}}, user).byDate);
+    EXPECT_EQ(ChartPlanOf({{3, 11}, {3}}, user).keyColumn, "PartNumber");
+    EXPECT_EQ(ChartPlanOf({{3, 11}, {3}}, user).nameColumn, "GoodsName");
+    EXPECT_EQ(ChartPlanOf({{11}, {3}}, user).nameColumn, "customerName");
+    EXPECT_FALSE(ChartPlanOf({{11}, {3}}, user).byDate);
+    EXPECT_TRUE(ChartPlanOf({{2}, {3}}, user).byDate);
+    EXPECT_TRUE(ChartPlanOf({{24}, {3}}, user).byDate);
     // Bars by item: the confidential item and the vanished one each a bar of its own.
     const salestats::Period p = PeriodOf(daterange::ThisYear);
     const Choice byItem{{3}, {0, 3}};
@@ -492,7 +492,7 @@ TEST_F(StatisticsTest, CustomSummaryChartByTheGroupedCodeAndTheTickedSum)
     q.setBaseStatement(Statement(&company.connection(), p, user, byItem));
     q.setGroupBy(GroupBy(byItem));
     salestats::ChartData data;
-    ASSERT_TRUE(salestats::QueryChart(company.connection(), q.unorderedStatement(), ChartSpecOf(byItem, user), 30, &data));
+    ASSERT_TRUE(salestats::QueryChart(company.connection(), q.unorderedStatement(), ChartPlanOf(byItem, user), 30, &data));
     QMap<QString, double> sums;
     for (const Line& l : linesOf(p))
         sums[QLatin1String(l.part)] += l.actual;
