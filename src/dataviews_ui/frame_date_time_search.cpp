@@ -190,6 +190,17 @@ void TFrameDateTimeSearch::SetDateTimeRange(int index)
     m_updating = updating;
 }
 
+void TFrameDateTimeSearch::SetRange(int auditState, int dateType, int rangeIndex, const QDateTime& from, const QDateTime& to)
+{
+    const bool updating = std::exchange(m_updating, true);
+    cboKA->setCurrentIndex(auditState);
+    cboDateType->setCurrentIndex(dateType);
+    cboDateRange->setCurrentIndex(rangeIndex);
+    SetdtDateTimeFrom(from);
+    SetdtDateTimeTo(to);
+    m_updating = updating;
+}
+
 void TFrameDateTimeSearch::auditChanged()
 {
     if (m_updating)

@@ -40,6 +40,9 @@ public:
     void setDateType(int index);
     // Applies preset `index` (10: the bounds stay as they are).
     void SetDateTimeRange(int index);
+    // Takes over another window's whole choice (a drill-down copies its summary's period). Not a
+    // change by the user: nothing is marked for saving and `changed` is not sent.
+    void SetRange(int auditState, int dateType, int rangeIndex, const QDateTime& from, const QDateTime& to);
 
     void SetMoreFilterPanel(QWidget* panel);
     // Writes the choices when the user changed any.

@@ -6,7 +6,9 @@
 namespace customsummary {
 namespace {
 
-enum class Hidden { Never, SellingPrice, Cost, EncryptedItem, OthersSupplier, OthersCustomer };
+// Profit is hidden by either price right: beside the cost it gives the amount (cost + profit),
+// beside the amount the cost.
+enum class Hidden { Never, SellingPrice, Cost, Profit, EncryptedItem, OthersSupplier, OthersCustomer };
 
 // A column of the lines the summary groups ("vxsd"): its name, the expression it is read from
 // and who may not see it.
@@ -53,7 +55,7 @@ const LineColumn kLines[] = {
     {"Tax", "tmpxsd.Tax", Hidden::SellingPrice},
     {"ActualAmount", "tmpxsd.ActualAmount", Hidden::SellingPrice},
     {"CostAmount", "tmpxsd.CostAmount", Hidden::Cost},
-    {"profit", "tmpxsd.NoTaxAmount-tmpxsd.CostAmount", Hidden::Cost},
+    {"profit", "tmpxsd.NoTaxAmount-tmpxsd.CostAmount", Hidden::Profit},
     {"TCSize", "wz.CSize*tmpxsd.Quantity"},
     {"TBSize", "wz.BSize*tmpxsd.Quantity"},
     {"TGrossWeight", "wz.GrossWeight*tmpxsd.Quantity"},
@@ -114,7 +116,8 @@ const char* const kSums[] = {"Quantity", "NoTaxAmount", "Tax", "ActualAmount", "
 
 bool PriceHidden(Hidden hidden, const RecUSER& user)
 {
-    return (hidden == Hidden::SellingPrice && user.HideSellingPrice) || (hidden == Hidden::Cost && user.HidePrice);
+    return (hidden == Hidden::SellingPrice && user.HideSellingPrice) || (hidden == Hidden::Cost && user.HidePrice)
+           || (hidden == Hidden::Profit && (user.HideSellingPrice || user.HidePrice));
 }
 
 const LineColumn* LineColumnOf(const QString& field)
@@ -222,14 +225,12 @@ QString FavouriteValue(const Favourite& favourite)
 
 Favourite ParseFavourite(const QString& value)
 {
-    const qsizetype at = value.indexOf(QLatin1String(" - "));
+    // The combination is the text after the last " - ": item texts never hold it, while the
+    // operator's name may ("Report - 2026").
+    const qsizetype at = value.lastIndexOf(QLatin1String(" - "));
     if (at < 0)
         return {value, value};
-    // The name is the text before the first " - ", the combination the part after it up to a
-    // further one (the item texts never hold " - ").
-    const QString rest = value.mid(at + 3);
-    const qsizetype next = rest.indexOf(QLatin1String(" - "));
-    return {value.left(at), next < 0 ? rest : rest.left(next)};
+    return {value.left(at), value.mid(at + 3)};
 }
 
 QList<Favourite> ReadFavourites(const IniFile& ini, const QString& section)
@@ -383,6 +384,33 @@ QStringList TotalsColumns()
 {
     return {QStringLiteral("Quantity"), QStringLiteral("NoTaxAmount"), QStringLiteral("Tax"),         QStringLiteral("ActualAmount"),
             QStringLiteral("TCSize"),   QStringLiteral("TBSize"),      QStringLiteral("TGrossWeight"), QStringLiteral("TNetWeight")};
+}
+
+salestats::ChartPlan ChartPlanOf(const Choice& choice, const RecUSER& user)
+{
+    salestats::ChartPlan plan;
+    if (choice.groups.isEmpty() || !Valid(choice.groups.first(), kGroupItems))
+        return plan;
+    const GroupItem& first = GroupItemsList().at(choice.groups.first());
+    const QString grouped = QLatin1String(first.column);
+    // The grouped column when the result holds it (a code, with its name beside it); the
+    // salesman is grouped by number but the result shows only his name.
+    bool inResult = false;
+    for (const char* f : kResult)
+        inResult = inResult || grouped.compare(QLatin1String(f), Qt::CaseInsensitive) == 0;
+    plan.keyColumn = inResult ? grouped : first.shown.value(0);
+    if (inResult && first.shown.size() > 1)
+        plan.nameColumn = first.shown.at(1);
+    static const QStringList dates{QStringLiteral("SaleDate"), QStringLiteral("InvoiceDate"), QStringLiteral("OperatDate"),
+                                   QStringLiteral("KeepingAccountDate")};
+    plan.byDate = dates.contains(plan.keyColumn, Qt::CaseInsensitive);
+    const int quantity = 0, amount = 3;
+    const LineColumn* amountColumn = LineColumnOf(QLatin1String(kSums[amount]));
+    if (choice.sums.contains(amount) && !(amountColumn && PriceHidden(amountColumn->hidden, user)))
+        plan.valueColumn = QLatin1String(kSums[amount]);
+    else if (choice.sums.contains(quantity))
+        plan.valueColumn = QLatin1String(kSums[quantity]);
+    return plan;
 }
 
 }  // namespace customsummary

@@ -7,6 +7,7 @@
 // runs under ONLY_FULL_GROUP_BY. Amounts and tax are NULL with HideSellingPrice, cost and profit
 // with HidePrice, as in the statistics windows.
 #include "core/rec_user.h"
+#include "statistics/chart_data.h"
 #include "statistics/sale_statistics.h"
 
 #include <QList>
@@ -82,5 +83,10 @@ QString GroupBy(const Choice& choice);
 QStringList MaskedNumberFields(const RecUSER& user);
 // The totals row's summed columns.
 QStringList TotalsColumns();
+
+// The chart of a result view: by the first grouping (its code, with the name beside it), a line
+// when that is a date; the amount with tax when ticked and visible, else the quantity when ticked,
+// else nothing to draw.
+salestats::ChartPlan ChartPlanOf(const Choice& choice, const RecUSER& user);
 
 }  // namespace customsummary

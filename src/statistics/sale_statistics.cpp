@@ -12,8 +12,10 @@
 namespace salestats {
 namespace {
 
-// Who may not see a column: by a price right (read as NULL), or a text shown as "***".
-enum class Hidden { Never, SellingPrice, Cost, Royalty, EncryptedItem, OthersSupplier, OthersCustomer };
+// Who may not see a column: by a price right (read as NULL), or a text shown as "***". Profit
+// (and its rate) is hidden by either price right: beside the cost it gives the amount without
+// tax (amount = cost + profit), beside the amount it gives the cost.
+enum class Hidden { Never, SellingPrice, Cost, Profit, Royalty, EncryptedItem, OthersSupplier, OthersCustomer };
 // How a summary reads a column: grouped (the grouping expression itself), the one value of the
 // group (the column depends on the grouped codes; max() keeps ONLY_FULL_GROUP_BY content), or a sum.
 enum class Kind { Plain, Grouped, GroupValue, Sum };
@@ -72,8 +74,8 @@ const Column kDetail[] = {
     {"ActualAmount", "tmpxsd.ActualAmount", Hidden::SellingPrice},
     {"CostPrice", "tmpxsd.CostPrice", Hidden::Cost},
     {"CostAmount", "tmpxsd.CostAmount", Hidden::Cost},
-    {"profit", "(tmpxsd.NoTaxAmount-tmpxsd.CostAmount)", Hidden::Cost},
-    {"ProfitRate", PROFIT_RATE_LINE, Hidden::Cost},
+    {"profit", "(tmpxsd.NoTaxAmount-tmpxsd.CostAmount)", Hidden::Profit},
+    {"ProfitRate", PROFIT_RATE_LINE, Hidden::Profit},
     {"SupplierNo", "wz.SupplierNo"},
     {"SupplierName", "gfdw.CropName", Hidden::OthersSupplier},
     {"CustomerNO", "tmpxsd.CustomerNO"},
@@ -132,8 +134,8 @@ const Column kDetail[] = {
         {"Tax", "tmpxsd.Tax", Hidden::SellingPrice, Kind::Sum},                              \
         {"ActualAmount", "tmpxsd.ActualAmount", Hidden::SellingPrice, Kind::Sum},            \
         {"CostAmount", "tmpxsd.CostAmount", Hidden::Cost, Kind::Sum},                        \
-        {"Profit", "tmpxsd.NoTaxAmount-tmpxsd.CostAmount", Hidden::Cost, Kind::Sum},         \
-        {"ProfitRate", "", Hidden::Cost, Kind::Sum},                                         \
+        {"Profit", "tmpxsd.NoTaxAmount-tmpxsd.CostAmount", Hidden::Profit, Kind::Sum},       \
+        {"ProfitRate", "", Hidden::Profit, Kind::Sum},                                       \
         {"TCSize", "wz.CSize*tmpxsd.Quantity", Hidden::Never, Kind::Sum},                    \
         {"TBSize", "wz.BSize*tmpxsd.Quantity", Hidden::Never, Kind::Sum},                    \
         {"TGrossWeight", "wz.GrossWeight*tmpxsd.Quantity", Hidden::Never, Kind::Sum},        \
@@ -186,6 +188,7 @@ bool PriceHidden(Hidden hidden, const RecUSER& user)
         return user.HideSellingPrice;
     case Hidden::Cost:
         return user.HidePrice;
+    case Hidden::Profit:
     case Hidden::Royalty:
         // The commission is computed from amounts or profit.
         return user.HidePrice || user.HideSellingPrice;
@@ -390,6 +393,13 @@ QString PromotionCondition()
 QString ItemCondition(const db::Connection* connection, const QString& partNumber)
 {
     return QStringLiteral("tmpxsd.PartNumber=") + db::sql::text(connection, partNumber);
+}
+
+QString CustomerCondition(const db::Connection* connection, const QString& customerNo)
+{
+    if (customerNo.isEmpty())
+        return QStringLiteral("ifnull(tmpxsd.CustomerNO,\"\")=\"\"");
+    return QStringLiteral("tmpxsd.CustomerNO=") + db::sql::text(connection, customerNo);
 }
 
 bool EnsureStatisticsIndexes(db::Connection& connection, QString* error)

@@ -74,6 +74,9 @@ inline const char* const kEmployeeField = "tmpxsd.Saler";
 QString PromotionCondition();
 // The drill-down's item condition: tmpxsd.PartNumber="<part>".
 QString ItemCondition(const db::Connection* connection, const QString& partNumber);
+// The drill-down's customer condition: the row's customer, whoever owns it; a row without a
+// customer keeps to the lines without one.
+QString CustomerCondition(const db::Connection* connection, const QString& customerNo);
 
 // Databases created before the statistics read a period's notes with the date index alone: the
 // customer-and-item summary then walks the customer index over all notes and reads the lines out

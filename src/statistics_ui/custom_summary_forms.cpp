@@ -14,19 +14,24 @@
 #include "statistics_ui/stat_chart.h"
 
 #include <QAction>
-#include <algorithm>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +43,28 @@ QStringList ItemTexts(const QString& key, int count)
     for (qsizetype i = texts.size(); i < count; ++i)
         texts.append(QString::number(i + 1));
     return texts.mid(0, count);
+}
+
+// The line under and beside every cell, as a list with grid lines shows it.
+class GridLinesDelegate : public QStyledItemDelegate {
+public:
+    explicit GridLinesDelegate(QObject* parent) : QStyledItemDelegate(parent) { setObjectName(QStringLiteral("GridLines")); }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+
+// ColWidth.ini could not be written: the log gets the cause, the operator a text in his language.
+void ReportUnsavedColumnFile(const QString& cause, QWidget* parent)
+{
+    WriteLog(QStringLiteral("ColWidth.ini: ") + cause);
+    ui::Message(MessageKind::Error, ErrorTitle(), FormatText(TextByKey(QStringLiteral("CannotWriteFile")), {ColWidthIniPath()}), parent);
 }
 
 QStringList ListTexts(const QListWidget* list)
@@ -66,6 +93,10 @@ TBaseFLSearchForm::TBaseFLSearchForm(QWidget* parent) : TBaseModalInputForm(pare
     sbtnFav->setObjectName(QStringLiteral("sbtnFav"));
     sbtnHis->setText(QStringLiteral("历史"));
     sbtnFav->setText(QStringLiteral("收藏"));
+    sbtnHis->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    sbtnFav->setIcon(style()->standardIcon(QStyle::SP_DirLinkIcon));
+    for (QToolButton* b : {sbtnHis, sbtnFav})
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     PopupMenuHis = new QMenu(this);
     PopupMenuHis->setObjectName(QStringLiteral("PopupMenuHis"));
     PopupMenuFav = new QMenu(this);
@@ -191,8 +222,7 @@ bool TBaseFLSearchForm::saveSettings(const std::function<void(IniFile&)>& write)
     QString error;
     if (ini.save(&error))
         return true;
-    WriteLog(QStringLiteral("ColWidth.ini: ") + error);
-    ui::Message(MessageKind::Error, InformationTitle(), error, this);
+    ReportUnsavedColumnFile(error, this);
     return false;
 }
 
@@ -350,25 +380,31 @@ void Tfrmshowsaleflhz::AfterOpen()
 
 void Tfrmshowsaleflhz::refreshChart()
 {
-    // By the first ticked grouping: its first shown column (the name beside a code).
-    QString labelField;
-    if (!m_choice.groups.isEmpty()) {
-        const QStringList shown = customsummary::GroupColumns(m_choice.groups.first());
-        labelField = shown.size() > 1 ? shown.at(1) : shown.value(0);
+    // By the first grouping's code (its name beside it), summed on the server over the whole
+    // statement; the ticked amount, else the ticked quantity, else nothing to draw.
+    const salestats::ChartPlan plan = customsummary::ChartPlanOf(m_choice, CurrentUser());
+    const bool quantity = plan.valueColumn == QLatin1String("Quantity");
+    const QString title = m_captionSuffix + QStringLiteral(" - ")
+                          + TextByKey(quantity ? QStringLiteral("ChartQuantity") : QStringLiteral("ChartAmount"));
+    if (plan.valueColumn.isEmpty() || plan.keyColumn.isEmpty()) {
+        Chart->showNothing(m_captionSuffix, TextByKey(QStringLiteral("ChartNoSum")));
+        return;
     }
-    const bool amountHidden = maskedFields().contains(QStringLiteral("ActualAmount"), Qt::CaseInsensitive)
-                              || !m_choice.sums.contains(3);
-    const int valueCol = Query1->fieldIndex(amountHidden ? QStringLiteral("Quantity") : QStringLiteral("ActualAmount"));
-    const int labelCol = Query1->fieldIndex(labelField);
-    QList<std::pair<QString, double>> rows;
-    for (int row = 0; valueCol >= 0 && labelCol >= 0 && row < Query1->rowCount(); ++row) {
-        const QVariant v = Query1->value(row, labelCol);
-        rows.append({v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd")) : v.toString(),
-                     Query1->value(row, valueCol).toDouble()});
+    if (!isQueryOpen()) {
+        Chart->setPoints({}, plan.byDate, title);
+        return;
     }
-    Chart->setPoints(salestats::ChartPoints(rows), false,
-                     m_captionSuffix + QStringLiteral(" - ")
-                         + TextByKey(amountHidden ? QStringLiteral("ChartQuantity") : QStringLiteral("ChartAmount")));
+    salestats::ChartData data;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = salestats::QueryChart(connection(), query().unorderedStatement(), plan, TStatChart::kMaxBars, &data, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        Chart->showNothing(title, QString());
+        ui::Message(MessageKind::Error, ErrorTitle(), error, this);
+        return;
+    }
+    Chart->setPoints(data.points, plan.byDate, title, data.groups);
 }
 
 void Tfrmshowsaleflhz::LanguageChanged()
@@ -393,12 +429,13 @@ TFrmFavManage::TFrmFavManage(const QString& section, QWidget* parent) : TBaseMod
     FavLV->setHeaderLabels({QStringLiteral("收藏名称"), QStringLiteral("分类汇总表达式")});
     FavLV->setSelectionBehavior(QAbstractItemView::SelectRows);
     FavLV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FavLV->setItemDelegate(new GridLinesDelegate(FavLV));
     layout->addWidget(FavLV, 1);
     auto* buttons = new QVBoxLayout;
-    const auto make = [&](const char* name, const QString& caption) {
-        auto* action = new QAction(caption, this);
+    const auto make = [&](const char* name, const QString& caption, QStyle::StandardPixmap glyph) {
+        auto* action = new QAction(style()->standardIcon(glyph), caption, this);
         action->setObjectName(QLatin1String(name));
-        auto* button = new QPushButton(caption, m_clientPanel);
+        auto* button = new QPushButton(action->icon(), caption, m_clientPanel);
         button->setObjectName(QStringLiteral("btn") + QLatin1String(name).mid(7));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
@@ -409,10 +446,10 @@ TFrmFavManage::TFrmFavManage(const QString& section, QWidget* parent) : TBaseMod
         buttons->addWidget(button);
         return action;
     };
-    Action_Edit = make("Action_Edit", QStringLiteral("修改..."));
-    Action_Delete = make("Action_Delete", QStringLiteral("删除"));
-    Action_Up = make("Action_Up", QStringLiteral("上移"));
-    Action_Down = make("Action_Down", QStringLiteral("下移"));
+    Action_Edit = make("Action_Edit", QStringLiteral("修改..."), QStyle::SP_FileDialogDetailedView);
+    Action_Delete = make("Action_Delete", QStringLiteral("删除"), QStyle::SP_TrashIcon);
+    Action_Up = make("Action_Up", QStringLiteral("上移"), QStyle::SP_ArrowUp);
+    Action_Down = make("Action_Down", QStringLiteral("下移"), QStyle::SP_ArrowDown);
     buttons->addStretch(1);
     layout->addLayout(buttons);
     connect(Action_Edit, &QAction::triggered, this, &TFrmFavManage::editCurrent);
@@ -490,8 +527,7 @@ void TFrmFavManage::accept()
         customsummary::WriteFavourites(ini, m_section, favourites());
         QString error;
         if (!ini.save(&error)) {
-            WriteLog(QStringLiteral("ColWidth.ini: ") + error);
-            ui::Message(MessageKind::Error, InformationTitle(), error, this);
+            ReportUnsavedColumnFile(error, this);
             return;
         }
     }

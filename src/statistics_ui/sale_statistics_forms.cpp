@@ -1,6 +1,7 @@
 #include "statistics_ui/sale_statistics_forms.h"
 
 #include "core/data_module.h"
+#include "core/log.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
 #include "dataviews/filter_keywords.h"
@@ -11,10 +12,12 @@
 #include "shell/main_window.h"
 #include "shell/selector_edit.h"
 #include "shell/ui_dialogs.h"
+#include "statistics/chart_data.h"
 #include "statistics_ui/stat_chart.h"
 #include "vouchers/base_voucher_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -148,21 +151,27 @@ QString TBaseSaleStatForm::currentValue(const QString& field) const
 
 void TBaseSaleStatForm::refreshChart()
 {
-    // The amount with tax; an operator who may not see it gets the quantity.
-    const bool amountHidden = maskedFields().contains(QStringLiteral("ActualAmount"), Qt::CaseInsensitive);
-    const int valueCol = Query1->fieldIndex(amountHidden ? QStringLiteral("Quantity") : QStringLiteral("ActualAmount"));
-    const int labelCol = Query1->fieldIndex(chartLabelField());
-    QList<std::pair<QString, double>> rows;
-    for (int row = 0; valueCol >= 0 && labelCol >= 0 && row < Query1->rowCount(); ++row) {
-        const QVariant label = Query1->value(row, labelCol);
-        const QString text = chartByDate() ? label.toDate().toString(QStringLiteral("yyyy-MM-dd")) : label.toString();
-        rows.append({text, Query1->value(row, valueCol).toDouble()});
+    // The amount with tax; an operator who may not see it gets the quantity. Summed on the
+    // server over the whole statement: the grid holds only the pages loaded so far.
+    const salestats::ChartPlan plan = salestats::ChartPlanOf(m_report, CurrentUser());
+    const QString title = windowTitle() + QStringLiteral(" - ")
+                          + TextByKey(plan.valueColumn == QLatin1String("Quantity") ? QStringLiteral("ChartQuantity")
+                                                                                    : QStringLiteral("ChartAmount"));
+    if (!isQueryOpen()) {
+        Chart->setPoints({}, plan.byDate, title);
+        return;
     }
-    QList<salestats::ChartPoint> points = salestats::ChartPoints(rows);
-    if (chartByDate())
-        std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.label < b.label; });
-    Chart->setPoints(points, chartByDate(),
-                     windowTitle() + QStringLiteral(" - ") + TextByKey(amountHidden ? QStringLiteral("ChartQuantity") : QStringLiteral("ChartAmount")));
+    salestats::ChartData data;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = salestats::QueryChart(connection(), query().unorderedStatement(), plan, TStatChart::kMaxBars, &data, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        Chart->showNothing(title, QString());
+        ui::Message(MessageKind::Error, ErrorTitle(), error, this);
+        return;
+    }
+    Chart->setPoints(data.points, plan.byDate, title, data.groups);
 }
 
 void TBaseSaleStatForm::LanguageChanged()
@@ -228,7 +237,8 @@ void TFrmShowSaleMx::openVoucher()
     if (!isQueryOpen() || Query1->rowCount() == 0)
         return;
     const QString number = currentValue(QStringLiteral("VoucherNO")).trimmed();
-    if (number.isEmpty() || IsTotalsRow(number) || !noteOpener())
+    // The totals are a strip of their own: every grid row is a line, whatever its number.
+    if (number.isEmpty() || !noteOpener())
         return;
     noteOpener()(this, number);
 }
@@ -278,34 +288,40 @@ TFrmShowSaleMx* TBaseSaleSummaryForm::drillDown()
     }
     if (!isQueryOpen() || Query1->rowCount() == 0)
         return nullptr;
-    const QString label = currentValue(drillDownLabelField());
-    if (IsTotalsRow(label))
-        return nullptr;
+    // An open grid always has a current row, the first one until the operator picks another.
+    // (The totals are a strip of their own: every row is a group, whatever its code.)
+    if (DBGrid1->GetRow() < 0)
+        DBGrid1->setCurrentIndex(DBGrid1->model()->index(0, 0));
     const QString part = currentValue(QStringLiteral("PartNumber"));
-    auto* detail = new TFrmShowSaleMx(nullptr, false);
-    ShowStatisticsWindow(detail);
-    // The summary's period, whatever the detail window kept from its last use.
-    TFrameDateTimeSearch* from = FrameDateTimeSearch1;
-    TFrameDateTimeSearch* to = detail->FrameDateTimeSearch1;
-    to->blockSignals(true);
-    to->setAuditState(from->auditState());
-    to->setDateType(from->dateType());
-    to->SetDateTimeRange(daterange::Custom);
-    to->cboDateRange->setCurrentIndex(from->rangeIndex());
-    to->SetdtDateTimeFrom(from->GetdtDateTimeFrom());
-    to->SetdtDateTimeTo(from->GetdtDateTimeTo());
-    to->blockSignals(false);
-    detail->query().setCondition(salestats::slots::DrillDownItem, salestats::ItemCondition(&connection(), part));
-    if (m_report == salestats::Report::CustomerItemSummary) {
-        const QString customer = currentValue(QStringLiteral("CustomerNO"));
-        QString name;
-        if (DM() && !customer.isEmpty() && DM()->IsValidCustomer(customer, &name)) {
-            detail->FrameCustomerFilter1->partyEdit->setText(customer + QStringLiteral(" - ") + name);
-            detail->query().setCondition(salestats::slots::Customer,
-                                         KeyCondition(&connection(), QLatin1String(salestats::kCustomerField), customer));
+    const QString customer = currentValue(QStringLiteral("CustomerNO"));
+    const QString customerName = currentValue(QStringLiteral("CustomerName"));
+    TFrmShowSaleMx* detail = nullptr;
+    try {
+        detail = new TFrmShowSaleMx(nullptr, false);
+        ShowStatisticsWindow(detail);
+        // The summary's period, whatever the detail window kept from its last use; taken over
+        // without becoming the detail's own choice (it is not saved when the detail closes).
+        const TFrameDateTimeSearch* from = FrameDateTimeSearch1;
+        detail->FrameDateTimeSearch1->SetRange(from->auditState(), from->dateType(), from->rangeIndex(),
+                                               from->GetdtDateTimeFrom(), from->GetdtDateTimeTo());
+        detail->query().setCondition(salestats::slots::DrillDownItem, salestats::ItemCondition(&connection(), part));
+        if (m_report == salestats::Report::CustomerItemSummary) {
+            // The row's customer in every case, also one of another owner's (whose name the
+            // operator sees as "***": the picker then shows the code alone).
+            const bool nameShown = !customerName.isEmpty() && customerName != QLatin1String("***");
+            detail->FrameCustomerFilter1->partyEdit->setText(nameShown ? customer + QStringLiteral(" - ") + customerName : customer);
+            detail->query().setCondition(salestats::slots::Customer, salestats::CustomerCondition(&connection(), customer));
         }
+        detail->RefreshSearch();
+        if (detail->isQueryOpen() && detail->Query1->rowCount() > 0 && detail->DBGrid1->GetRow() < 0)
+            detail->DBGrid1->setCurrentIndex(detail->DBGrid1->model()->index(0, 0));
+    } catch (const std::exception& e) {
+        // As a window opened from the menu: logged, said, and nothing half-open left behind.
+        delete detail;
+        WriteLog(QStringLiteral("Opening the delivery detail failed: ") + QString::fromUtf8(e.what()));
+        ui::Message(MessageKind::Error, InformationTitle(), QString::fromUtf8(e.what()), this);
+        return nullptr;
     }
-    detail->RefreshSearch();
     m_lastDetail = detail;
     return detail;
 }

@@ -7,6 +7,8 @@
 #include "dataviews_ui/base_data_fl_view_form.h"
 #include "statistics/sale_statistics.h"
 
+#include <QPointer>
+
 #include <functional>
 
 class QCheckBox;
@@ -28,7 +30,7 @@ public:
     QTabWidget* PageControl;
     TStatChart* Chart;
     TFrameSupplierFilter* FrameSupplierFilter1;
-    // Draws the chart from the grid's rows.
+    // Draws the chart from every row of the view's statement (summed on the server).
     void refreshChart();
     // The current row's value of `field`; empty without one.
     QString currentValue(const QString& field) const;
@@ -42,9 +44,6 @@ protected:
     void prepareShow() override;
     QList<std::pair<QString, QString>> qualifiedColumnNames() const override;
     salestats::Period period() const;
-    // The chart's label column and whether it is a line by date.
-    virtual QString chartLabelField() const = 0;
-    virtual bool chartByDate() const { return false; }
 
     salestats::Report m_report;
 };
@@ -70,8 +69,6 @@ protected:
     void prepareShow() override;
     QVariant reportValue(const QString& name) const override;
     void LoadReportAliases(QStringList& aliases) override;
-    QString chartLabelField() const override { return QStringLiteral("SaleDate"); }
-    bool chartByDate() const override { return true; }
 };
 
 // A summary with the drill-down into a new detail view.
@@ -82,13 +79,14 @@ public:
     QAction* MenuDrillDown = nullptr;
     // The detail of the current row over the same period: a new window (null when refused).
     TFrmShowSaleMx* drillDown();
-    // The detail view opened last from here.
+    // The detail view opened last from here; null once it is closed.
     TFrmShowSaleMx* lastDetail() const { return m_lastDetail; }
 
 protected:
     void addDrillDown(const QString& key);
     virtual QString drillDownLabelField() const = 0;
-    TFrmShowSaleMx* m_lastDetail = nullptr;
+    // The detail deletes itself when closed: the guard then reads null.
+    QPointer<TFrmShowSaleMx> m_lastDetail;
 };
 
 class TFrmShowSaleHz : public TBaseSaleSummaryForm {
@@ -97,7 +95,6 @@ public:
     explicit TFrmShowSaleHz(QWidget* parent = nullptr, bool openQueryWhenShowForm = false);
 
 protected:
-    QString chartLabelField() const override { return QStringLiteral("PartNumber"); }
     QString drillDownLabelField() const override { return QStringLiteral("PartNumber"); }
 };
 
@@ -110,6 +107,5 @@ public:
 
 protected:
     void prepareShow() override;
-    QString chartLabelField() const override { return QStringLiteral("CustomerName"); }
     QString drillDownLabelField() const override { return QStringLiteral("CustomerName"); }
 };

@@ -53,18 +53,44 @@ void TStatChart::retranslate()
     btnSaveChart->setText(TextByKey(QStringLiteral("ChartSavePng")));
 }
 
-void TStatChart::setPoints(const QList<salestats::ChartPoint>& points, bool line, const QString& title)
+void TStatChart::clear()
 {
     m_chart->removeAllSeries();
     for (QAbstractAxis* axis : m_chart->axes())
         m_chart->removeAxis(axis), delete axis;
-    m_chart->setTitle(title);
+}
+
+void TStatChart::setTitles(const QString& title, const QString& note)
+{
+    m_note = note;
+    // The chart's title takes rich text: the note goes under it in a smaller type.
+    QString html = QStringLiteral("<b>") + title.toHtmlEscaped() + QStringLiteral("</b>");
+    if (!note.isEmpty())
+        html += QStringLiteral("<br/><span style=\"font-size:small\">") + note.toHtmlEscaped() + QStringLiteral("</span>");
+    m_chart->setTitle(html);
+}
+
+void TStatChart::showNothing(const QString& title, const QString& note)
+{
+    clear();
+    m_line = false;
+    setTitles(title, note);
+}
+
+void TStatChart::setPoints(const QList<salestats::ChartPoint>& points, bool line, const QString& title, qint64 groups)
+{
+    clear();
+    m_line = line;
     QList<salestats::ChartPoint> shown = points;
     if (!line && shown.size() > kMaxBars) {
         // A readable picture: the largest groups.
         std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.value > b.value; });
         shown = shown.mid(0, kMaxBars);
     }
+    const qint64 all = std::max<qint64>(groups, points.size());
+    setTitles(title, !line && all > shown.size()
+                         ? FormatText(TextByKey(QStringLiteral("ChartLargestOf")), {QString::number(shown.size()), QString::number(all)})
+                         : QString());
     auto* values = new QValueAxis;
     double low = 0, high = 0;
     for (const auto& p : shown)

@@ -15,7 +15,14 @@ class TStatChart : public QWidget {
 public:
     explicit TStatChart(QWidget* parent = nullptr);
     // Draws the points; `line` for a line by date, else bars. At most kMaxBars bars: the largest.
-    void setPoints(const QList<salestats::ChartPoint>& points, bool line, const QString& title);
+    // `groups`: how many groups there are in all; when more than the bars drawn, the chart says so
+    // under its title.
+    void setPoints(const QList<salestats::ChartPoint>& points, bool line, const QString& title, qint64 groups = -1);
+    // No series: the title and, under it, why there is nothing to draw.
+    void showNothing(const QString& title, const QString& note);
+    // The text under the title (what was left out, or why nothing is drawn); empty without one.
+    QString note() const { return m_note; }
+    bool isLine() const { return m_line; }
     // The values drawn, in drawing order (read back from the chart's series).
     QList<salestats::ChartPoint> drawnPoints() const;
     bool saveImage(const QString& file) const;
@@ -28,5 +35,9 @@ public:
     static constexpr int kMaxBars = 30;
 
 private:
+    void clear();
+    void setTitles(const QString& title, const QString& note);
     QChart* m_chart;
+    QString m_note;
+    bool m_line = false;
 };

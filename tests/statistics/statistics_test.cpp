@@ -10,6 +10,7 @@
 #include "dataviews/date_range.h"
 #include "lists/advanced_search.h"
 #include "lists/list_query.h"
+#include "statistics/chart_data.h"
 #include "statistics/custom_summary.h"
 #include "statistics/sale_statistics.h"
 #include "support/test_env.h"
@@ -185,6 +186,15 @@ double Num(const QString& text)
     return text.toDouble();
 }
 
+void ExpectPoints(const QList<salestats::ChartPoint>& drawn, const QList<salestats::ChartPoint>& expected)
+{
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (int i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].label, expected[i].label) << i;
+        EXPECT_NEAR(drawn[i].value, expected[i].value, 1e-9) << i;
+    }
+}
+
 }  // namespace
 
 TEST_F(StatisticsTest, EverySumOfTheThreeReportsEqualsTheFixturesLines)
@@ -343,8 +353,9 @@ TEST_F(StatisticsTest, MasksByRight)
         QStringList visibleFields;  // read with values
     };
     const Case cases[] = {
-        {"HideSellingPrice", [](RecUSER& u) { u.HideSellingPrice = true; }, {"notaxamount", "tax", "actualamount"},
-         {"costamount", "profit", "quantity"}},
+        // Profit and its rate go with either right: cost + profit is the amount without tax.
+        {"HideSellingPrice", [](RecUSER& u) { u.HideSellingPrice = true; }, {"notaxamount", "tax", "actualamount", "profit", "profitrate"},
+         {"costamount", "quantity"}},
         {"HidePrice", [](RecUSER& u) { u.HidePrice = true; }, {"costamount", "profit", "profitrate"},
          {"notaxamount", "tax", "actualamount"}},
     };
@@ -400,6 +411,92 @@ TEST_F(StatisticsTest, OldDatabasesGetTheCustomerInTheSaleDateIndexOnce)
         EXPECT_TRUE(salestats::EnsureStatisticsIndexes(company.connection(), &error)) << error.toStdString();
         EXPECT_EQ(columns(), QStringLiteral("SaleDate,CustomerNO"));
     }
+}
+
+// The charts sum every row of the view's statement on the server, whatever the grid has loaded:
+// bars by the code (the name beside it), the largest first with the number of groups in all, or
+// a line by day.
+TEST_F(StatisticsTest, ChartsSumEveryRowOfTheStatementByCode)
+{
+    RecUSER user = Operator(QStringLiteral("alice"));
+    user.HideEncryptGoods = user.ViewSelfCustomer = true;
+    const salestats::Period p = PeriodOf(daterange::ThisYear);
+    QMap<QString, double> byItem, byCustomer, byDay;
+    for (const Line& l : linesOf(p)) {
+        byItem[QLatin1String(l.part)] += l.actual;
+        byCustomer[QLatin1String(NoteOf(l.note)->customer)] += l.actual;
+        byDay[QString::fromLatin1(NoteOf(l.note)->saleDate).left(10)] += l.actual;
+    }
+    const auto chart = [&](Report report, const RecUSER& u, int maxBars) {
+        salestats::ChartData data;
+        QString error;
+        EXPECT_TRUE(salestats::QueryChart(company.connection(), QueryOf(report, p, u).unorderedStatement(),
+                                          salestats::ChartPlanOf(report, u), maxBars, &data, &error))
+            << error.toStdString();
+        return data;
+    };
+    using salestats::ChartPoint;
+    // Items: the masked name beside its own code; the vanished item by its code alone.
+    salestats::ChartData items = chart(Report::ItemSummary, user, 30);
+    EXPECT_EQ(items.groups, 3);
+    ExpectPoints(items.points, {{"P2 ***", byItem["P2"]}, {"P1 螺丝", byItem["P1"]}, {"PX", byItem["PX"]}});
+    // Only the largest drawn, the count of all groups kept.
+    items = chart(Report::ItemSummary, user, 1);
+    EXPECT_EQ(items.groups, 3);
+    ExpectPoints(items.points, {{"P2 ***", byItem["P2"]}});
+    // Customers by code: the other owner's masked customer is a bar of its own.
+    const salestats::ChartData customers = chart(Report::CustomerItemSummary, user, 30);
+    EXPECT_EQ(customers.groups, 2);
+    ExpectPoints(customers.points, {{"C1 一号客户", byCustomer["C1"]}, {"C2 ***", byCustomer["C2"]}});
+    // The detail: a line over every day in date order.
+    const salestats::ChartData days = chart(Report::Detail, user, 1);
+    QList<ChartPoint> expectedDays;
+    for (auto it = byDay.cbegin(); it != byDay.cend(); ++it)
+        expectedDays.append({it.key(), it.value()});
+    ExpectPoints(days.points, expectedDays);
+    // Without the selling price the quantity is summed.
+    RecUSER noPrice = Operator(QStringLiteral("alice"));
+    noPrice.HideSellingPrice = true;
+    EXPECT_EQ(salestats::ChartPlanOf(Report::ItemSummary, noPrice).valueColumn, "Quantity");
+    ExpectPoints(chart(Report::ItemSummary, noPrice, 1).points, {{"P2 机密件", 7}});
+}
+
+TEST_F(StatisticsTest, CustomSummaryChartByTheGroupedCodeAndTheTickedSum)
+{
+    using namespace customsummary;
+    RecUSER user = Operator(QStringLiteral("alice"));
+    user.HideEncryptGoods = true;
+    // Which sum is drawn: the amount when ticked and visible, else the quantity when ticked, else none.
+    struct Case {
+        Choice choice;
+        bool hideSelling;
+        const char* value;
+    };
+    for (const Case& c : {Case{{{3}, {0, 3}}, false, "ActualAmount"}, Case{{{3}, {0}}, false, "Quantity"},
+                          Case{{{3}, {1, 2}}, false, ""}, Case{{{3}, {0, 3}}, true, "Quantity"}, Case{{{3}, {3}}, true, ""}}) {
+        RecUSER u = user;
+        u.HideSellingPrice = c.hideSelling;
+        EXPECT_EQ(ChartPlanOf(c.choice, u).valueColumn, QLatin1String(c.value)) << c.choice.sums.size() << c.hideSelling;
+    }
+    // Keyed by the grouped code with its name; a line when the first grouping is a date.
+    EXPECT_EQ(ChartPlanOf({{3, 11}, {3}}, user).keyColumn, "PartNumber");
+    EXPECT_EQ(ChartPlanOf({{3, 11}, {3}}, user).nameColumn, "GoodsName");
+    EXPECT_EQ(ChartPlanOf({{11}, {3}}, user).nameColumn, "customerName");
+    EXPECT_FALSE(ChartPlanOf({{11}, {3}}, user).byDate);
+    EXPECT_TRUE(ChartPlanOf({{2}, {3}}, user).byDate);
+    EXPECT_TRUE(ChartPlanOf({{24}, {3}}, user).byDate);
+    // Bars by item: the confidential item and the vanished one each a bar of its own.
+    const salestats::Period p = PeriodOf(daterange::ThisYear);
+    const Choice byItem{{3}, {0, 3}};
+    ListQuery q;
+    q.setBaseStatement(Statement(&company.connection(), p, user, byItem));
+    q.setGroupBy(GroupBy(byItem));
+    salestats::ChartData data;
+    ASSERT_TRUE(salestats::QueryChart(company.connection(), q.unorderedStatement(), ChartPlanOf(byItem, user), 30, &data));
+    QMap<QString, double> sums;
+    for (const Line& l : linesOf(p))
+        sums[QLatin1String(l.part)] += l.actual;
+    ExpectPoints(data.points, {{"P2 ***", sums["P2"]}, {"P1 螺丝", sums["P1"]}, {"PX", sums["PX"]}});
 }
 
 TEST_F(StatisticsTest, ChartPointsAddUpRowsOfOneLabelInOrder)
@@ -497,8 +594,8 @@ TEST_F(StatisticsTest, CustomSummaryMasksAmountsByPriceRights)
         ListQuery q;
         q.setBaseStatement(Statement(&company.connection(), p, user, choice));
         q.setGroupBy(GroupBy(choice));
-        const QStringList hidden = selling ? QStringList{"notaxamount", "tax", "actualamount"} : QStringList{"costamount", "profit"};
-        const QStringList shown = selling ? QStringList{"costamount", "profit", "quantity"} : QStringList{"notaxamount", "actualamount"};
+        const QStringList hidden = selling ? QStringList{"notaxamount", "tax", "actualamount", "profit"} : QStringList{"costamount", "profit"};
+        const QStringList shown = selling ? QStringList{"costamount", "quantity"} : QStringList{"notaxamount", "actualamount"};
         for (const auto& r : rows(q.statement())) {
             for (const QString& f : hidden)
                 EXPECT_EQ(r[f], "<null>") << f.toStdString();
@@ -546,6 +643,12 @@ TEST(CustomSummaryChoices, CombinationHistoryAndFavourites)
     favs = ReadFavourites(ini, section);
     EXPECT_EQ(favs[0], (Favourite{"月报", text}));
     EXPECT_EQ(ApplyCombination(favs[0].combination, kGroupTexts, kSumTexts), choice);
+    // A name holding the separator keeps its combination (item texts never hold it).
+    for (const QString& name : {QStringLiteral("月报 - 2026"), QStringLiteral("a - b - c"), QStringLiteral("x -")}) {
+        favs[0].name = name;
+        WriteFavourites(ini, section, favs);
+        EXPECT_EQ(ReadFavourites(ini, section).value(0), (Favourite{name, text})) << name.toStdString();
+    }
     // An emptied list stays empty.
     WriteFavourites(ini, section, {});
     EXPECT_EQ(ini.readInteger(section, "Favs", -1), 0);

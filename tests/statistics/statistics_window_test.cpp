@@ -8,6 +8,7 @@
 #include "core/rec_user.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/texts.h"
 #include "dataviews/date_range.h"
 #include "lists_ui/list_model.h"
 #include "shell/dbgrid_h.h"
@@ -23,12 +24,15 @@
 #include "support/widget_checks.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -92,20 +96,32 @@ protected:
         view->RefreshSearch();
         QApplication::processEvents();
     }
-    // The chart's points equal the grid's (label column, amount) rows.
-    static void expectChartEqualsGrid(TStatChart* chart, TBaseDataForm* view, const char* labelField)
+    // The chart's points (read back from its series) equal sums computed here from the fixture.
+    static void expectChart(TStatChart* chart, const QList<salestats::ChartPoint>& expected)
     {
-        QList<salestats::ChartPoint> grid;
-        const QStringList labels = column(view, labelField);
-        const QStringList amounts = column(view, "ActualAmount");
-        for (int i = 0; i < labels.size(); ++i)
-            grid.append({labels[i], amounts[i].toDouble()});
-        QList<salestats::ChartPoint> drawn = chart->drawnPoints();
-        ASSERT_EQ(drawn.size(), grid.size());
-        for (int i = 0; i < grid.size(); ++i) {
-            EXPECT_EQ(drawn[i].label, grid[i].label);
-            EXPECT_NEAR(drawn[i].value, grid[i].value, 1e-9);
+        const QList<salestats::ChartPoint> drawn = chart->drawnPoints();
+        ASSERT_EQ(drawn.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(drawn[i].label, expected[i].label);
+            EXPECT_NEAR(drawn[i].value, expected[i].value, 1e-9);
         }
+    }
+    static void showChart(QTabWidget* pages, TStatChart* chart)
+    {
+        pages->setCurrentWidget(chart);
+        QApplication::processEvents();
+    }
+    // The grid loads `rows` rows a page in the window of `section`.
+    static void fetchRows(const QString& section, int rows)
+    {
+        IniFile ini(ColWidthIniPath());
+        ini.writeInteger(section, QStringLiteral("FetchRows"), rows);
+        ASSERT_TRUE(ini.save());
+    }
+    static void deleteClosed()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
     }
     QStringList m_opened;
 };
@@ -215,12 +231,12 @@ TEST_F(StatisticsWindowTest, CustomSummaryFromAFavouriteAndChartsInBothLanguages
         summary.show();
         QApplication::processEvents();
         lastMonth(&summary);
-        summary.PageControl->setCurrentWidget(summary.Chart);
-        QApplication::processEvents();
-        expectChartEqualsGrid(summary.Chart, &summary, "PartNumber");
-        view->PageControl->setCurrentWidget(view->Chart);
-        QApplication::processEvents();
-        expectChartEqualsGrid(view->Chart, view, "customerName");
+        showChart(summary.PageControl, summary.Chart);
+        // Bars by code and name, the largest first: P1 22.6+33.9, P2 5.65+22.6.
+        expectChart(summary.Chart, {{"P1 螺丝", 56.5}, {"P2 螺母", 28.25}});
+        showChart(view->PageControl, view->Chart);
+        expectChart(view->Chart, {{"C1 一号客户", 50.85}, {"C2 二号客户", 33.9}});
+        EXPECT_FALSE(view->Chart->isLine());
         view->PageControl->setCurrentIndex(0);
         view->show();
         QApplication::processEvents();
@@ -228,6 +244,9 @@ TEST_F(StatisticsWindowTest, CustomSummaryFromAFavouriteAndChartsInBothLanguages
         const QString file = out + QStringLiteral("_chart_") + QLatin1String(language) + QStringLiteral(".png");
         ASSERT_TRUE(summary.Chart->saveImage(file));
         EXPECT_GT(QFileInfo(file).size(), 1000);
+        const QString customFile = out + QStringLiteral("_customchart_") + QLatin1String(language) + QStringLiteral(".png");
+        ASSERT_TRUE(view->Chart->saveImage(customFile));
+        EXPECT_GT(QFileInfo(customFile).size(), 1000);
         summary.PageControl->setCurrentIndex(0);
         QApplication::processEvents();
         summary.grab().save(out + QStringLiteral("_itemsummary_") + QLatin1String(language) + QStringLiteral(".png"));
@@ -292,4 +311,171 @@ TEST_F(StatisticsWindowTest, FavouritesManagerRenamesMovesAndDeletesForGood)
     dialog.accept();
     EXPECT_EQ(dialog.lastView(), nullptr);
     EXPECT_EQ(dialog.result(), 0);
+}
+
+// The charts are drawn from every row of the statement, not the page the grid loaded; the bars
+// say when only the largest are drawn.
+TEST_F(StatisticsWindowTest, ChartsCoverRowsTheGridHasNotLoaded)
+{
+    fetchRows(QStringLiteral("FrmShowSaleHz"), 1);
+    fetchRows(QStringLiteral("FrmShowSaleMx"), 1);
+    TFrmShowSaleHz summary(nullptr, false);
+    summary.resize(1280, 720);
+    summary.show();
+    QApplication::processEvents();
+    lastMonth(&summary);
+    ASSERT_EQ(summary.Query1->rowCount(), 1);  // one page of one row
+    showChart(summary.PageControl, summary.Chart);
+    expectChart(summary.Chart, {{"P1 螺丝", 56.5}, {"P2 螺母", 28.25}});
+    EXPECT_TRUE(summary.Chart->note().isEmpty());
+
+    // The detail's line: every day of the period.
+    TFrmShowSaleMx detail(nullptr, false);
+    detail.resize(1280, 720);
+    detail.show();
+    QApplication::processEvents();
+    lastMonth(&detail);
+    ASSERT_EQ(detail.Query1->rowCount(), 1);
+    showChart(detail.PageControl, detail.Chart);
+    EXPECT_TRUE(detail.Chart->isLine());
+    expectChart(detail.Chart, {{"2026-02-03", 28.25}, {"2026-02-14", 33.9}, {"2026-02-20", 22.6}});
+
+    // More groups than bars: the chart says how many it shows of how many.
+    TStatChart chart;
+    chart.setPoints({{"A", 3}, {"B", 2}}, false, QStringLiteral("t"), 45);
+    EXPECT_EQ(chart.note(), FormatText(TextByKey(QStringLiteral("ChartLargestOf")), {"2", "45"}));
+    EXPECT_FALSE(TextByKey(QStringLiteral("ChartLargestOf")).isEmpty());
+}
+
+// The custom summary draws the ticked amount, else the ticked quantity, else says there is
+// nothing to draw; grouped by date it draws a line.
+TEST_F(StatisticsWindowTest, CustomSummaryChartFollowsTheTickedSums)
+{
+    Tfrmsaleflhz dialog;
+    dialog.show();
+    QApplication::processEvents();
+    const auto run = [&](const customsummary::Choice& choice) {
+        dialog.setChoice(choice);
+        dialog.accept();
+        std::unique_ptr<Tfrmshowsaleflhz> view(dialog.lastView());
+        view->resize(1280, 720);
+        QApplication::processEvents();
+        lastMonth(view.get());
+        showChart(view->PageControl, view->Chart);
+        return view;
+    };
+    {
+        auto view = run({{3}, {1}});  // item, amount without tax
+        EXPECT_TRUE(view->Chart->drawnPoints().isEmpty());
+        EXPECT_EQ(view->Chart->note(), TextByKey(QStringLiteral("ChartNoSum")));
+        EXPECT_FALSE(view->Chart->note().isEmpty());
+    }
+    {
+        auto view = run({{3}, {0}});  // item, quantity: 2+3 and 1+4
+        expectChart(view->Chart, {{"P1 螺丝", 5}, {"P2 螺母", 5}});
+    }
+    {
+        auto view = run({{2}, {3}});  // by date: a line over the days
+        EXPECT_TRUE(view->Chart->isLine());
+        expectChart(view->Chart, {{"2026-02-03", 28.25}, {"2026-02-14", 33.9}, {"2026-02-20", 22.6}});
+    }
+}
+
+// A drill-down on another owner's customer keeps to that customer, shown by its code alone.
+TEST_F(StatisticsWindowTest, DrillDownOnAnotherOwnersCustomerKeepsToIt)
+{
+    CurrentUser().ViewSelfCustomer = true;
+    TFrmShowxskhwzhz summary(nullptr, false);
+    summary.show();
+    QApplication::processEvents();
+    lastMonth(&summary);
+    current(&summary, "CustomerNO", QStringLiteral("C2"));
+    std::unique_ptr<TFrmShowSaleMx> detail(summary.drillDown());
+    ASSERT_TRUE(detail);
+    QApplication::processEvents();
+    EXPECT_EQ(column(detail.get(), "VoucherNO"), QStringList{"N02"});
+    EXPECT_EQ(detail->FrameCustomerFilter1->partyEdit->text(), QStringLiteral("C2"));
+}
+
+// The drill-down copies the summary's period without making it the detail's own choice; the
+// detail goes away cleanly; with no current row the first row is drilled; an item code that
+// starts like the totals label is an item like any other.
+TEST_F(StatisticsWindowTest, DrillDownPeriodFirstRowAndItemCodesLikeTheTotalsLabel)
+{
+    exec("insert into wz (PartNumber, Name, Unit, encrypt) values (\"合计9\", \"合计件\", \"个\", 0)");
+    exec("insert into xsd (VoucherNO, No, PartNumber, Quantity, NoTaxAmount, Tax, ActualAmount, CostAmount) values"
+         " (\"N03\", 2, \"合计9\", 1, 1, 0.13, 1.13, 0.5)");
+    TFrmShowSaleHz summary(nullptr, false);
+    summary.show();
+    QApplication::processEvents();
+    lastMonth(&summary);
+
+    current(&summary, "PartNumber", QStringLiteral("P1"));
+    TFrmShowSaleMx* detail = summary.drillDown();
+    ASSERT_NE(detail, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(column(detail, "VoucherNO"), (QStringList{"N01", "N02"}));
+    EXPECT_EQ(detail->DBGrid1->GetRow(), 0);
+    EXPECT_EQ(detail->FrameDateTimeSearch1->rangeIndex(), daterange::LastMonth);
+    // Closed: the summary no longer holds it, and the detail's stored period is untouched.
+    detail->close();
+    deleteClosed();
+    EXPECT_EQ(summary.lastDetail(), nullptr);
+    {
+        TFrmShowSaleMx fresh;
+        fresh.show();
+        QApplication::processEvents();
+        EXPECT_NE(fresh.FrameDateTimeSearch1->rangeIndex(), daterange::LastMonth);
+    }
+
+    // No current row: the first row is the one drilled into.
+    summary.DBGrid1->setCurrentIndex(QModelIndex());
+    summary.DBGrid1->selectionModel()->clearCurrentIndex();
+    const QString first = column(&summary, "PartNumber").value(0);
+    {
+        std::unique_ptr<TFrmShowSaleMx> second(summary.drillDown());
+        ASSERT_TRUE(second);
+        QApplication::processEvents();
+        EXPECT_GT(second->Query1->rowCount(), 0);
+        for (const QString& part : column(second.get(), "PartNumber"))
+            EXPECT_EQ(part, first);
+    }
+
+    // The totals are a strip of their own: a code starting like its label is an item as any.
+    current(&summary, "PartNumber", QStringLiteral("合计9"));
+    std::unique_ptr<TFrmShowSaleMx> third(summary.drillDown());
+    ASSERT_TRUE(third);
+    QApplication::processEvents();
+    EXPECT_EQ(column(third.get(), "VoucherNO"), QStringList{"N03"});
+}
+
+TEST_F(StatisticsWindowTest, ButtonGlyphsAndGridLines)
+{
+    Tfrmsaleflhz dialog;
+    EXPECT_FALSE(dialog.sbtnHis->icon().isNull());
+    EXPECT_FALSE(dialog.sbtnFav->icon().isNull());
+    TFrmFavManage manager(QStringLiteral("frmsaleflhz"));
+    for (const char* name : {"btnEdit", "btnDelete", "btnUp", "btnDown"}) {
+        auto* button = manager.findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->icon().isNull()) << name;
+    }
+    EXPECT_EQ(manager.FavLV->itemDelegate()->objectName(), QStringLiteral("GridLines"));
+}
+
+// ColWidth.ini that cannot be written: the operator reads why in the interface language.
+TEST_F(StatisticsWindowTest, UnwritableColumnFileIsReportedInTheUsersLanguage)
+{
+    const QString path = ColWidthIniPath();
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path));  // a folder where the file should be
+    Tfrmsaleflhz dialog;
+    dialog.setChoice({{11}, {3}});
+    ui::TestAnswers() = ui::Answers{};
+    dialog.accept();
+    std::unique_ptr<Tfrmshowsaleflhz> view(dialog.lastView());
+    QDir().rmdir(path);
+    const QString expected = FormatText(TextByKey(QStringLiteral("CannotWriteFile")), {path});
+    ASSERT_FALSE(ui::TestAnswers().shown.isEmpty());
+    EXPECT_TRUE(ui::TestAnswers().shown.first().endsWith(u'|' + expected)) << ui::TestAnswers().shown.first().toStdString();
 }
