@@ -390,21 +390,7 @@ void Tfrmshowsaleflhz::refreshChart()
         Chart->showNothing(m_captionSuffix, TextByKey(QStringLiteral("ChartNoSum")));
         return;
     }
-    if (!isQueryOpen()) {
-        Chart->setPoints({}, plan.byDate, title);
-        return;
-    }
-    salestats::ChartData data;
-    QString error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = salestats::QueryChart(connection(), query().unorderedStatement(), plan, TStatChart::kMaxBars, &data, &error);
-    QApplication::restoreOverrideCursor();
-    if (!ok) {
-        Chart->showNothing(title, QString());
-        ui::Message(MessageKind::Error, ErrorTitle(), error, this);
-        return;
-    }
-    Chart->setPoints(data.points, plan.byDate, title, data.groups);
+    Chart->drawFromServer(connection(), isQueryOpen() ? query().unorderedStatement() : QString(), isQueryOpen(), plan, title, this);
 }
 
 void Tfrmshowsaleflhz::LanguageChanged()

@@ -4,6 +4,7 @@
 #include "core/texts.h"
 #include "shell/ui_dialogs.h"
 
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -179,4 +180,24 @@ void TStatChart::print()
         return;
     QPainter painter(&printer);
     ChartView->render(&painter);
+}
+
+void TStatChart::drawFromServer(db::Connection& connection, const QString& statement, bool queryOpen,
+                                const salestats::ChartPlan& plan, const QString& title, QWidget* parent)
+{
+    if (!queryOpen) {
+        setPoints({}, plan.byDate, title);
+        return;
+    }
+    salestats::ChartData data;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = salestats::QueryChart(connection, statement, plan, kMaxBars, &data, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        showNothing(title, QString());
+        ui::Message(MessageKind::Error, ErrorTitle(), error, parent);
+        return;
+    }
+    setPoints(data.points, plan.byDate, title, data.groups);
 }

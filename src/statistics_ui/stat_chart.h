@@ -1,9 +1,14 @@
 #pragma once
 // The chart tab of the statistics windows: the summed amount of the grid's rows by their first
 // grouping as bars, or by date as a line, with printing and saving as PNG.
+#include "statistics/chart_data.h"
 #include "statistics/sale_statistics.h"
 
 #include <QWidget>
+
+namespace db {
+class Connection;
+}
 
 class QChartView;
 class QPushButton;
@@ -20,6 +25,10 @@ public:
     void setPoints(const QList<salestats::ChartPoint>& points, bool line, const QString& title, qint64 groups = -1);
     // No series: the title and, under it, why there is nothing to draw.
     void showNothing(const QString& title, const QString& note);
+    // Sums `statement` on the server as `plan` says and draws it (an empty chart while the view
+    // has read nothing yet); a failure leaves the chart empty and is told under `parent`.
+    void drawFromServer(db::Connection& connection, const QString& statement, bool queryOpen,
+                        const salestats::ChartPlan& plan, const QString& title, QWidget* parent);
     // The text under the title (what was left out, or why nothing is drawn); empty without one.
     QString note() const { return m_note; }
     bool isLine() const { return m_line; }
