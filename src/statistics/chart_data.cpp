@@ -34,7 +34,9 @@ ChartPlan ChartPlanOf(Report report, const RecUSER& user)
 
 QString ChartLabel(const QString& code, const QString& name)
 {
-    return name.isEmpty() || name == code ? code : code + u' ' + name;
+    // The name first: a long label is cut at its end on the axis, and the name is what a reader
+    // looks for; the code keeps same-named (and masked) groups apart.
+    return name.isEmpty() || name == code ? code : name + QStringLiteral(" (") + code + u')';
 }
 
 QString ChartStatement(const QString& rowsStatement, const ChartPlan& plan, int maxBars)

@@ -439,15 +439,15 @@ TEST_F(StatisticsTest, ChartsSumEveryRowOfTheStatementByCode)
     // Items: the masked name beside its own code; the vanished item by its code alone.
     salestats::ChartData items = chart(Report::ItemSummary, user, 30);
     EXPECT_EQ(items.groups, 3);
-    ExpectPoints(items.points, {{"P2 ***", byItem["P2"]}, {"P1 螺丝", byItem["P1"]}, {"PX", byItem["PX"]}});
+    ExpectPoints(items.points, {{"*** (P2)", byItem["P2"]}, {"螺丝 (P1)", byItem["P1"]}, {"PX", byItem["PX"]}});
     // Only the largest drawn, the count of all groups kept.
     items = chart(Report::ItemSummary, user, 1);
     EXPECT_EQ(items.groups, 3);
-    ExpectPoints(items.points, {{"P2 ***", byItem["P2"]}});
+    ExpectPoints(items.points, {{"*** (P2)", byItem["P2"]}});
     // Customers by code: the other owner's masked customer is a bar of its own.
     const salestats::ChartData customers = chart(Report::CustomerItemSummary, user, 30);
     EXPECT_EQ(customers.groups, 2);
-    ExpectPoints(customers.points, {{"C1 一号客户", byCustomer["C1"]}, {"C2 ***", byCustomer["C2"]}});
+    ExpectPoints(customers.points, {{"一号客户 (C1)", byCustomer["C1"]}, {"*** (C2)", byCustomer["C2"]}});
     // The detail: a line over every day in date order.
     const salestats::ChartData days = chart(Report::Detail, user, 1);
     QList<ChartPoint> expectedDays;
@@ -458,7 +458,7 @@ TEST_F(StatisticsTest, ChartsSumEveryRowOfTheStatementByCode)
     RecUSER noPrice = Operator(QStringLiteral("alice"));
     noPrice.HideSellingPrice = true;
     EXPECT_EQ(salestats::ChartPlanOf(Report::ItemSummary, noPrice).valueColumn, "Quantity");
-    ExpectPoints(chart(Report::ItemSummary, noPrice, 1).points, {{"P2 机密件", 7}});
+    ExpectPoints(chart(Report::ItemSummary, noPrice, 1).points, {{"机密件 (P2)", 7}});
 }
 
 TEST_F(StatisticsTest, CustomSummaryChartByTheGroupedCodeAndTheTickedSum)
@@ -496,7 +496,7 @@ TEST_F(StatisticsTest, CustomSummaryChartByTheGroupedCodeAndTheTickedSum)
     QMap<QString, double> sums;
     for (const Line& l : linesOf(p))
         sums[QLatin1String(l.part)] += l.actual;
-    ExpectPoints(data.points, {{"P2 ***", sums["P2"]}, {"P1 螺丝", sums["P1"]}, {"PX", sums["PX"]}});
+    ExpectPoints(data.points, {{"*** (P2)", sums["P2"]}, {"螺丝 (P1)", sums["P1"]}, {"PX", sums["PX"]}});
 }
 
 TEST_F(StatisticsTest, ChartPointsAddUpRowsOfOneLabelInOrder)

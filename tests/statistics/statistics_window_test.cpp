@@ -233,9 +233,9 @@ TEST_F(StatisticsWindowTest, CustomSummaryFromAFavouriteAndChartsInBothLanguages
         lastMonth(&summary);
         showChart(summary.PageControl, summary.Chart);
         // Bars by code and name, the largest first: P1 22.6+33.9, P2 5.65+22.6.
-        expectChart(summary.Chart, {{"P1 螺丝", 56.5}, {"P2 螺母", 28.25}});
+        expectChart(summary.Chart, {{"螺丝 (P1)", 56.5}, {"螺母 (P2)", 28.25}});
         showChart(view->PageControl, view->Chart);
-        expectChart(view->Chart, {{"C1 一号客户", 50.85}, {"C2 二号客户", 33.9}});
+        expectChart(view->Chart, {{"一号客户 (C1)", 50.85}, {"二号客户 (C2)", 33.9}});
         EXPECT_FALSE(view->Chart->isLine());
         view->PageControl->setCurrentIndex(0);
         view->show();
@@ -326,7 +326,7 @@ TEST_F(StatisticsWindowTest, ChartsCoverRowsTheGridHasNotLoaded)
     lastMonth(&summary);
     ASSERT_EQ(summary.Query1->rowCount(), 1);  // one page of one row
     showChart(summary.PageControl, summary.Chart);
-    expectChart(summary.Chart, {{"P1 螺丝", 56.5}, {"P2 螺母", 28.25}});
+    expectChart(summary.Chart, {{"螺丝 (P1)", 56.5}, {"螺母 (P2)", 28.25}});
     EXPECT_TRUE(summary.Chart->note().isEmpty());
 
     // The detail's line: every day of the period.
@@ -372,7 +372,7 @@ TEST_F(StatisticsWindowTest, CustomSummaryChartFollowsTheTickedSums)
     }
     {
         auto view = run({{3}, {0}});  // item, quantity: 2+3 and 1+4
-        expectChart(view->Chart, {{"P1 螺丝", 5}, {"P2 螺母", 5}});
+        expectChart(view->Chart, {{"螺丝 (P1)", 5}, {"螺母 (P2)", 5}});
     }
     {
         auto view = run({{2}, {3}});  // by date: a line over the days
