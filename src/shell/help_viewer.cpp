@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QKeyEvent>
 #include <QTextBrowser>
 
 namespace {
@@ -81,12 +82,29 @@ QUrl HelpUrl(int context)
     return url;
 }
 
+namespace {
+
+// The help page window, closed by Esc like the program's other windows.
+class HelpBrowser : public QTextBrowser {
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QTextBrowser::keyPressEvent(event);
+    }
+};
+
+}  // namespace
+
 bool ShowHelpInWindow(const QUrl& url)
 {
     // One window serves every request; a new topic replaces the page shown.
     static QPointer<QTextBrowser> window;
     if (!window) {
-        window = new QTextBrowser;
+        window = new HelpBrowser;
         window->setObjectName(QStringLiteral("HelpBrowser"));
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setOpenExternalLinks(true);

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -149,7 +150,14 @@ TEST_F(HelpWindows, OwnWindowShowsThePageWhenNoBrowserDoes)
     EXPECT_EQ(browser->source().fragment(), QStringLiteral("write"));
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("delivery note"), Qt::CaseInsensitive));
     EXPECT_FALSE(browser->windowTitle().isEmpty());
-    browser->close();
+    // Esc closes it, as it closes the program's other windows.
+    QPointer<QTextBrowser> guard(browser);
+    browser->activateWindow();
+    QTest::keyClick(browser, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(!guard || !guard->isVisible());
+    if (guard)
+        guard->close();
 }
 
 // A program folder without the manual says so instead of opening nothing.
