@@ -1,5 +1,6 @@
 #include "lists_ui/item_list_form.h"
 
+#include "core/code_numbering.h"
 #include "core/rec_user.h"
 #include "core/settings.h"
 #include "core/texts.h"
@@ -86,7 +87,11 @@ void TFrmItemList::NewRecord()
         request.currentRowCode = currentCode();
         if (Options().AutoCopyItem)
             request.copyFrom = request.currentRowCode;
-        if (Options().AutoPartNumber && Query1->canFetchMore(QModelIndex()))
+        // The rest of the list is read only for a code that follows its last row.
+        const bool seeded = Options().AutoPartNumber
+                            && (Options().AutoPartNumberMode == codes::ItemSuccessor || Options().AutoPartNumberMode == codes::ItemEan13)
+                            && Options().AutoPartNumberIncBy == codes::SeedLastRow;
+        if (seeded && Query1->canFetchMore(QModelIndex()))
             fetchRemainingRows();
         if (const int rows = Query1->rowCount(); rows > 0)
             request.lastRowCode = Query1->rowValues(rows - 1).value(QStringLiteral("PartNumber")).toString();

@@ -249,8 +249,11 @@ void TFrmItemTreeList::NewRecord()
     for (;;) {
         const QString current = currentCode();
         const QString copyFrom = Options().AutoCopyItem ? current : QString();
+        // Only a code that follows the list's last row needs that row: the rest of the list is
+        // not read for a code that follows the current row.
         const bool seeded = Options().AutoPartNumber
-                            && (Options().AutoPartNumberMode == codes::ItemSuccessor || Options().AutoPartNumberMode == codes::ItemEan13);
+                            && (Options().AutoPartNumberMode == codes::ItemSuccessor || Options().AutoPartNumberMode == codes::ItemEan13)
+                            && Options().AutoPartNumberIncBy == codes::SeedLastRow;
         if (seeded && Query1->canFetchMore(QModelIndex()))
             fetchRemainingRows();
         const int rows = Query1->rowCount();
