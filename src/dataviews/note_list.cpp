@@ -6,13 +6,13 @@
 #include "core/db/sql.h"
 #include "core/log.h"
 #include "core/texts.h"
+#include "dataviews/column_masks.h"
 #include "dataviews/date_range.h"
 #include "vouchers/voucher_invoice.h"
 #include "vouchers/voucher_storage.h"
 
 namespace {
 
-enum class Hidden { Never, SellingPrice, Cost, OthersCustomer, EncryptedItem };
 
 struct Column {
     const char* field;
@@ -101,24 +101,13 @@ const Column kDetailColumns[] = {
     {"CostAmount", "xsd.CostAmount", Hidden::Cost},
 };
 
-bool IsHidden(Hidden hidden, const RecUSER& user)
-{
-    return (hidden == Hidden::SellingPrice && user.HideSellingPrice) || (hidden == Hidden::Cost && user.HidePrice);
-}
-
 // What the statement reads for a column: NULL for a value the operator may not see, "***" in place
 // of a text he may not read, else the column.
 QString SourceOf(const Column& c, const RecUSER& user, const db::Connection* connection)
 {
-    if (IsHidden(c.hidden, user))
+    if (PriceHidden(c.hidden, user))
         return QStringLiteral("NULL");
-    if (c.hidden == Hidden::OthersCustomer && user.ViewSelfCustomer)
-        // The owner is compared by the column's collation, which ignores case as the login does.
-        return QStringLiteral("if(ifnull(tmpxsdhz.CustomerNO,\"\")<>\"\" and not (ifnull(customer.Owner,\"\")=%1),\"***\",%2)")
-            .arg(db::sql::text(connection, user.UserName), QLatin1String(c.source));
-    if (c.hidden == Hidden::EncryptedItem && user.HideEncryptGoods)
-        return QStringLiteral("if(ifnull(wz.encrypt,0)<>0,\"***\",%1)").arg(QLatin1String(c.source));
-    return QLatin1String(c.source);
+    return TextMaskedSource(c.hidden, QLatin1String(c.source), user, connection, QStringLiteral("tmpxsdhz.CustomerNO"));
 }
 
 template <size_t N>
@@ -155,10 +144,10 @@ QStringList NoteListMaskedFields(const RecUSER& user)
 {
     QStringList fields;
     for (const Column& c : kListColumns)
-        if (IsHidden(c.hidden, user))
+        if (PriceHidden(c.hidden, user))
             fields.append(QLatin1String(c.field));
     for (const Column& c : kDetailColumns)
-        if (IsHidden(c.hidden, user) && !fields.contains(QLatin1String(c.field)))
+        if (PriceHidden(c.hidden, user) && !fields.contains(QLatin1String(c.field)))
             fields.append(QLatin1String(c.field));
     return fields;
 }

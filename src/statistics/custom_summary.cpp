@@ -1,14 +1,11 @@
 #include "statistics/custom_summary.h"
 
+#include "dataviews/column_masks.h"
 #include "core/db/sql.h"
 #include "core/ini_file.h"
 
 namespace customsummary {
 namespace {
-
-// Profit is hidden by either price right: beside the cost it gives the amount (cost + profit),
-// beside the amount the cost.
-enum class Hidden { Never, SellingPrice, Cost, Profit, EncryptedItem, OthersSupplier, OthersCustomer };
 
 // A column of the lines the summary groups ("vxsd"): its name, the expression it is read from
 // and who may not see it.
@@ -114,12 +111,6 @@ const QList<GroupItem>& GroupItemsList()
 const char* const kSums[] = {"Quantity", "NoTaxAmount", "Tax", "ActualAmount", "CostAmount",
                              "profit",   "TCSize",      "TBSize", "TGrossWeight", "TNetWeight"};
 
-bool PriceHidden(Hidden hidden, const RecUSER& user)
-{
-    return (hidden == Hidden::SellingPrice && user.HideSellingPrice) || (hidden == Hidden::Cost && user.HidePrice)
-           || (hidden == Hidden::Profit && (user.HideSellingPrice || user.HidePrice));
-}
-
 const LineColumn* LineColumnOf(const QString& field)
 {
     for (const LineColumn& c : kLines)
@@ -130,19 +121,9 @@ const LineColumn* LineColumnOf(const QString& field)
 
 QString LineSource(const LineColumn& c, const RecUSER& user, const db::Connection* connection)
 {
-    const QString source = QLatin1String(c.source);
     if (PriceHidden(c.hidden, user))
         return QStringLiteral("NULL");
-    if (c.hidden == Hidden::EncryptedItem && user.HideEncryptGoods)
-        return QStringLiteral("if(ifnull(wz.encrypt,0)<>0,\"***\",%1)").arg(source);
-    // Owners are compared by the column's collation, which ignores case as the login does.
-    if (c.hidden == Hidden::OthersSupplier && user.ViewSelfSupplier)
-        return QStringLiteral("if(ifnull(wz.SupplierNo,\"\")<>\"\" and not (ifnull(gfdw.Owner,\"\")=%1),\"***\",%2)")
-            .arg(db::sql::text(connection, user.UserName), source);
-    if (c.hidden == Hidden::OthersCustomer && user.ViewSelfCustomer)
-        return QStringLiteral("if(ifnull(tmpxsd.CustomerNO,\"\")<>\"\" and not (ifnull(customer.Owner,\"\")=%1),\"***\",%2)")
-            .arg(db::sql::text(connection, user.UserName), source);
-    return source;
+    return TextMaskedSource(c.hidden, QLatin1String(c.source), user, connection, QStringLiteral("tmpxsd.CustomerNO"));
 }
 
 bool Valid(int index, int count)

@@ -1,5 +1,6 @@
 #include "statistics/sale_statistics.h"
 
+#include "dataviews/column_masks.h"
 #include "core/data_module.h"
 #include "core/db/connection.h"
 #include "core/db/index_upgrade.h"
@@ -12,10 +13,6 @@
 namespace salestats {
 namespace {
 
-// Who may not see a column: by a price right (read as NULL), or a text shown as "***". Profit
-// (and its rate) is hidden by either price right: beside the cost it gives the amount without
-// tax (amount = cost + profit), beside the amount it gives the cost.
-enum class Hidden { Never, SellingPrice, Cost, Profit, Royalty, EncryptedItem, OthersSupplier, OthersCustomer };
 // How a summary reads a column: grouped (the grouping expression itself), the one value of the
 // group (the column depends on the grouped codes; max() keeps ONLY_FULL_GROUP_BY content), or a sum.
 enum class Kind { Plain, Grouped, GroupValue, Sum };
@@ -181,47 +178,11 @@ QList<Column> ColumnsOf(Report report)
     return {};
 }
 
-bool PriceHidden(Hidden hidden, const RecUSER& user)
-{
-    switch (hidden) {
-    case Hidden::SellingPrice:
-        return user.HideSellingPrice;
-    case Hidden::Cost:
-        return user.HidePrice;
-    case Hidden::Profit:
-    case Hidden::Royalty:
-        // The commission is computed from amounts or profit.
-        return user.HidePrice || user.HideSellingPrice;
-    default:
-        return false;
-    }
-}
-
 // The line-level expression a column is read from, with the text masks applied.
 QString LineSource(const Column& c, const RecUSER& user, const db::Connection* connection, Report report)
 {
-    const QString source = QLatin1String(c.source);
-    switch (c.hidden) {
-    case Hidden::EncryptedItem:
-        if (user.HideEncryptGoods)
-            return QStringLiteral("if(ifnull(wz.encrypt,0)<>0,\"***\",%1)").arg(source);
-        break;
-    case Hidden::OthersSupplier:
-        // The owner is compared by the column's collation, which ignores case as the login does.
-        if (user.ViewSelfSupplier)
-            return QStringLiteral("if(ifnull(wz.SupplierNo,\"\")<>\"\" and not (ifnull(gfdw.Owner,\"\")=%1),\"***\",%2)")
-                .arg(db::sql::text(connection, user.UserName), source);
-        break;
-    case Hidden::OthersCustomer:
-        if (user.ViewSelfCustomer)
-            return QStringLiteral("if(ifnull(tmpxsd.CustomerNO,\"\")<>\"\" and not (ifnull(customer.Owner,\"\")=%1),\"***\",%2)")
-                .arg(db::sql::text(connection, user.UserName), source);
-        break;
-    default:
-        break;
-    }
     Q_UNUSED(report);
-    return source;
+    return TextMaskedSource(c.hidden, QLatin1String(c.source), user, connection, QStringLiteral("tmpxsd.CustomerNO"));
 }
 
 QString AggregateOf(const Column& c)
