@@ -305,18 +305,7 @@ Tfrmshowsaleflhz::Tfrmshowsaleflhz(QWidget* parent) : TBaseDataViewForm(parent, 
 {
     setWindowTitle(QStringLiteral("送货自定义分类汇总"));
     setProperty("helpContext", help_context::CustomSummary);
-    QWidget* gridPanel = centerSplitter()->findChild<QWidget*>(QStringLiteral("PanelGrid"));
-    const int at = centerSplitter()->indexOf(gridPanel);
-    PageControl = new QTabWidget;
-    PageControl->setObjectName(QStringLiteral("PageControl"));
-    centerSplitter()->insertWidget(at, PageControl);
-    PageControl->addTab(gridPanel, TextByKey(QStringLiteral("ChartTabGrid")));
-    Chart = new TStatChart(PageControl);
-    PageControl->addTab(Chart, TextByKey(QStringLiteral("ChartTabChart")));
-    connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
-        if (PageControl->widget(index) == Chart)
-            refreshChart();
-    });
+    PageControl = AddChartTab(centerSplitter(), &Chart, [this] { refreshChart(); });
     maskFields(customsummary::MaskedNumberFields(CurrentUser()), QStringLiteral("*****"));
 }
 

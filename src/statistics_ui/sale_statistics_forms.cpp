@@ -73,19 +73,7 @@ void ShowStatisticsWindow(QWidget* window)
 TBaseSaleStatForm::TBaseSaleStatForm(QWidget* parent, bool openQueryWhenShowForm, salestats::Report report)
     : TBaseDataFLViewForm(parent, openQueryWhenShowForm), m_report(report)
 {
-    // The grid and the chart as two tabs of one page control.
-    QWidget* gridPanel = centerSplitter()->findChild<QWidget*>(QStringLiteral("PanelGrid"));
-    const int at = centerSplitter()->indexOf(gridPanel);
-    PageControl = new QTabWidget;
-    PageControl->setObjectName(QStringLiteral("PageControl"));
-    centerSplitter()->insertWidget(at, PageControl);
-    PageControl->addTab(gridPanel, TextByKey(QStringLiteral("ChartTabGrid")));
-    Chart = new TStatChart(PageControl);
-    PageControl->addTab(Chart, TextByKey(QStringLiteral("ChartTabChart")));
-    connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
-        if (PageControl->widget(index) == Chart)
-            refreshChart();
-    });
+    PageControl = AddChartTab(centerSplitter(), &Chart, [this] { refreshChart(); });
 
     FrameSupplierFilter1 = new TFrameSupplierFilter(PanelTop);
     addFilterFrame(FrameSupplierFilter1);

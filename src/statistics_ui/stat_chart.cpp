@@ -18,6 +18,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -200,4 +202,22 @@ void TStatChart::drawFromServer(db::Connection& connection, const QString& state
         return;
     }
     setPoints(data.points, plan.byDate, title, data.groups);
+}
+
+QTabWidget* AddChartTab(QSplitter* centre, TStatChart** chart, std::function<void()> refresh)
+{
+    QWidget* gridPanel = centre->findChild<QWidget*>(QStringLiteral("PanelGrid"));
+    const int at = centre->indexOf(gridPanel);
+    auto* pages = new QTabWidget;
+    pages->setObjectName(QStringLiteral("PageControl"));
+    centre->insertWidget(at, pages);
+    pages->addTab(gridPanel, TextByKey(QStringLiteral("ChartTabGrid")));
+    auto* drawn = new TStatChart(pages);
+    pages->addTab(drawn, TextByKey(QStringLiteral("ChartTabChart")));
+    QObject::connect(pages, &QTabWidget::currentChanged, drawn, [pages, drawn, refresh = std::move(refresh)](int index) {
+        if (pages->widget(index) == drawn)
+            refresh();
+    });
+    *chart = drawn;
+    return pages;
 }

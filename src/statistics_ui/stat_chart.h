@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace db {
 class Connection;
 }
@@ -14,6 +16,14 @@ class QChartView;
 class QPushButton;
 class QLabel;
 class QChart;
+
+class QSplitter;
+class QTabWidget;
+class TStatChart;
+
+// The view's grid panel ("PanelGrid" in `centre`) and a new chart as the two tabs of one page
+// control put in its place; `refresh` draws the chart whenever its tab is shown.
+QTabWidget* AddChartTab(QSplitter* centre, TStatChart** chart, std::function<void()> refresh);
 
 class TStatChart : public QWidget {
     Q_OBJECT
