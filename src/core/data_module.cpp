@@ -106,7 +106,7 @@ bool TDM::ConnectDB(QString* error)
                                     .arg(e.code());
         WriteLog(message);
         if (error)
-            *error = message;
+            *error = TextByKey(QStringLiteral("CannotConnect")) + QStringLiteral(" (ERROR %1)").arg(e.code());
         return false;
     }
 }

@@ -42,8 +42,9 @@ public:
     QRecursiveMutex mutex;
 
     // --- Connection and identity
-    // Connects with the [Database] settings of stock.ini (read anew at every call). False, with the
-    // reason in *error and the log, when it cannot.
+    // Connects with the [Database] settings of stock.ini (read anew at every call). False when it
+    // cannot: the server's full text goes to the log, *error gets a short line in the user's
+    // language with the error number (for a status line).
     bool ConnectDB(QString* error = nullptr);
     // The default character set of the company database, read at connect.
     const QString& databaseCharset() const { return m_databaseCharset; }

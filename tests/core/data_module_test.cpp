@@ -69,7 +69,7 @@ TEST(TDM, ConnectsWithStockIniAndRecognisesTheCompanyDatabase)
 TEST(TDM, ConnectFailuresAreReportedNotThrown)
 {
     testenv::ScratchProgramFolder folder;
-    useLanguage("ENGLISH");
+    useLanguage("CHINESE_SIMPLIFIED");
     testenv::ScratchDatabase company;
     db::ConnectParams p = company.params();
 
@@ -87,7 +87,10 @@ TEST(TDM, ConnectFailuresAreReportedNotThrown)
         TDM dm;
         QString error;
         EXPECT_FALSE(dm.ConnectDB(&error)) << c.name;
-        EXPECT_FALSE(error.isEmpty()) << c.name;
+        // Shown to the operator under the connect dialog: in his language, short enough for its
+        // status line (the server's full text was in the message before; the log keeps it).
+        EXPECT_TRUE(error.startsWith(QStringLiteral("无法连接到数据库服务器。"))) << c.name << error.toStdString();
+        EXPECT_LE(error.size(), 40) << c.name << error.toStdString();
         EXPECT_FALSE(dm.dmglobal.isOpen()) << c.name;
     }
     QFile log(LogFilePath());
