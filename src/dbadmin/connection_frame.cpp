@@ -413,6 +413,9 @@ void TFrameConnect::BtnNewDatabaseClick()
         }
         SetDBCharSet();
         wait.stop();
+        // The new database is the one chosen: Return after the confirmation then accepts the
+        // dialog instead of pressing this button again.
+        m_databaseCombo->setFocus();
         ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("Finished")), window());
     } catch (const std::exception& e) {
         wait.stop();

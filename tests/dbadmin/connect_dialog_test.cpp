@@ -330,8 +330,10 @@ TEST_F(ConnectDialog, NewDatabaseIsCreatedFromTheScriptUnderTheTypedName)
         const QStringList before = ListCompanyDatabases(admin);
 
         TFrameConnect frame;
+        frame.show();
         typeServer(&frame);
         clearShown();
+        frame.m_newDatabaseButton->setFocus();
         frame.m_newDatabaseButton->click();
         SetInputQueryAnswer(nullptr);
         if (!k.withScript)
@@ -349,6 +351,8 @@ TEST_F(ConnectDialog, NewDatabaseIsCreatedFromTheScriptUnderTheTypedName)
         }
         EXPECT_TRUE(after.contains(k.created));
         EXPECT_EQ(frame.databaseName(), k.created) << "listed and chosen";
+        // Return after the confirmation must accept the dialog, not ask for another database.
+        EXPECT_EQ(frame.focusWidget(), frame.m_databaseCombo) << "focus left on the new-database button";
         EXPECT_EQ(DatabaseCharset(admin, k.created), QStringLiteral("utf8mb4"));
         EXPECT_GT(tableCount(k.created), 10);
     }
