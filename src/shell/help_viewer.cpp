@@ -1,6 +1,7 @@
 #include "shell/help_viewer.h"
 
 #include "core/app_paths.h"
+#include "core/help_redirect.h"
 #include "core/help_topics.h"
 #include "core/log.h"
 #include "core/texts.h"
@@ -39,9 +40,20 @@ bool openWithDesktop(const QUrl& url)
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (xdgOpen.isEmpty())
         return ShowHelpInWindow(url);
+    // A section is reached through a forwarding page: launchers drop the fragment of a file.
+    QUrl launched = url;
+    if (url.hasFragment()) {
+        QString error;
+        const QString redirect = WriteHelpRedirect(
+            url, QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/help"), &error);
+        if (redirect.isEmpty())
+            WriteLog(QStringLiteral("Help opens without its section: %1").arg(error));
+        else
+            launched = QUrl::fromLocalFile(redirect);
+    }
     auto* process = new QProcess;
     process->setProgram(xdgOpen);
-    process->setArguments({url.toString()});
+    process->setArguments({launched.toString()});
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process, [process, url](int code, QProcess::ExitStatus status) {
