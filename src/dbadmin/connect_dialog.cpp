@@ -80,6 +80,12 @@ TFrmConnectMySQLDB::TFrmConnectMySQLDB(QWidget* parent) : TBaseModalInputForm(pa
     m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
     m_statusBar->setSizeGripEnabled(false);
     layout()->addWidget(m_statusBar);
+    // A normal status-bar widget, not a message: the hints shown on focus cover it for a while
+    // and it comes back when they are cleared.
+    m_connectErrorLabel = new QLabel(m_statusBar);
+    m_connectErrorLabel->setObjectName(QStringLiteral("lblConnectError"));
+    m_connectErrorLabel->hide();
+    m_statusBar->addWidget(m_connectErrorLabel, 1);
 
     enableComboHistory(m_connectFrame->m_hostCombo);
     enableEnterToNext(m_connectFrame->m_userNameEdit);
@@ -88,6 +94,12 @@ TFrmConnectMySQLDB::TFrmConnectMySQLDB(QWidget* parent) : TBaseModalInputForm(pa
 
     resize(720, 380);
     FormCreate();
+}
+
+void TFrmConnectMySQLDB::showConnectError(const QString& text)
+{
+    m_connectErrorLabel->setText(text);
+    m_connectErrorLabel->setVisible(!text.isEmpty());
 }
 
 DatabaseSettings TFrmConnectMySQLDB::profile() const
@@ -134,7 +146,7 @@ bool ConnectWorkstation(TDM& dm, QWidget* parent)
             return true;
         TFrmConnectMySQLDB dialog(parent);
         if (!error.isEmpty())
-            dialog.m_statusBar->showMessage(error);
+            dialog.showConnectError(error);
         if (dialog.exec() != QDialog::Accepted)
             return false;
     }

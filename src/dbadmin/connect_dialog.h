@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "shell/base_form.h"
 
+class QLabel;
 class QPushButton;
 class QStatusBar;
 class QTextBrowser;
@@ -22,6 +23,9 @@ public:
     QPushButton* m_qqButton;     // support contacts ("在线咨询")
     QPushButton* m_skypeButton;
     QStatusBar* m_statusBar;
+    // Why the start could not connect: stays in the status bar under the boxes' hints.
+    QLabel* m_connectErrorLabel;
+    void showConnectError(const QString& text);
 
     // After OK: the settings written to [Database] (password enciphered).
     DatabaseSettings profile() const;

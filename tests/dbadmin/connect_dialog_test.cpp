@@ -487,12 +487,17 @@ TEST_F(ConnectDialog, ConnectionLoopOfTheStart)
         QString status;
         OnNextDialog<TFrmConnectMySQLDB>([&](TFrmConnectMySQLDB* dialog) {
             atDialog = shown();
-            status = dialog->m_statusBar->currentMessage();
+            // The failure stays in the status bar: a box's hint shown and gone does not wipe it.
+            dialog->m_statusBar->showMessage(QStringLiteral("hint"));
+            dialog->m_statusBar->clearMessage();
+            status = dialog->m_connectErrorLabel->isVisibleTo(dialog) ? dialog->m_connectErrorLabel->text() : QString();
             dialog->m_cancelButton->click();
         });
         EXPECT_FALSE(ConnectWorkstation(dm));
         EXPECT_EQ(atDialog, k.messagesBeforeDialog);
         EXPECT_FALSE(status.contains(k.stored.password)) << "the password is not shown";
+        if (k.messagesBeforeDialog.isEmpty())
+            EXPECT_EQ(status, TextByKey(QStringLiteral("CannotConnect")) + QStringLiteral(" (ERROR 1045)"));
 
         QPointer<QTimer> again;
         OnNextDialog<TFrmConnectMySQLDB>([&](TFrmConnectMySQLDB* dialog) {
