@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/data_module.h"
+#include "core/help_topics.h"
 #include "core/inbox.h"
 #include "core/ini_file.h"
 #include "core/log.h"
@@ -85,6 +86,7 @@ const ActionDef kActions[] = {
     {"nav_shgl", "&2 送货管理", "", "Ctrl+2"},
     {"nav_shtj", "&3 送货统计", "", "Ctrl+3"},
     {"LocalHelp", "本地帮助(&H)", "", ""},
+    {"HelpContents", "手册目录(&C)", "", ""},
     {"datamanager", "后台数据管理系统", "", ""},
     {"dserver", "动态服务器", "", ""},
     {"exp", "表达式计算器", "", "F9"},
@@ -305,6 +307,7 @@ void TFrmMain::createMenus()
     add(help, "About");
     help->addSeparator();
     add(help, "LocalHelp");
+    add(help, "HelpContents");
     help->addSeparator();
     for (const char* n : {"update", "datamanager", "dserver", "exp"})
         add(help, n);
@@ -483,6 +486,8 @@ void TFrmMain::runAction(const QString& name)
     } else if (name == QLatin1String("LocalHelp")) {
         QWidget* active = workWindow(m_mdiArea->activeSubWindow());
         ShowHelpTopic(active ? active : this, active ? active->property("helpContext").toInt() : 0);
+    } else if (name == QLatin1String("HelpContents")) {
+        ShowHelpTopic(this, kHelpContents);
     } else if (name == QLatin1String("About")) {
         ui::Message(MessageKind::Information, windowTitle(),
                     windowTitle() + QStringLiteral("\n") + SongdaVersion(), this);

@@ -11,12 +11,16 @@
 #include "lists/item_record.h"
 #include "masterdata/item_forms.h"
 #include "shell/help_viewer.h"
+#include "shell/main_window.h"
+#include "shell/window_registry.h"
 #include "shell/ui_dialogs.h"
 #include "support/test_env.h"
 #include "vouchers/delivery_note_window.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -175,3 +179,25 @@ TEST_F(HelpWindows, MissingManualIsReported)
 }
 
 }  // namespace
+
+// The Help menu: its first entry follows the active work window (as F1), the contents entry always
+// opens the list of chapters.
+TEST_F(HelpWindows, HelpMenuOpensTheActiveWindowsSectionOrTheContents)
+{
+    RegisterWindow(QStringLiteral("xsckd"), {QStringLiteral("TFrmSale"), WindowKind::Child,
+                                             [](QWidget*) -> QWidget* { return new TFrmSale(nullptr, CMD::cmdNONE); }, {}});
+    TFrmMain main(dm);
+    main.show();
+    auto pageOf = [this](const QString& action, TFrmMain& window) -> QString {
+        opened.clear();
+        window.runAction(action);
+        if (opened.size() != 1)
+            return QStringLiteral("<%1 pages opened>").arg(opened.size());
+        return QFileInfo(opened.first().toLocalFile()).fileName() + u'#' + opened.first().fragment();
+    };
+    EXPECT_EQ(pageOf(QStringLiteral("HelpContents"), main), QStringLiteral("index.html#"));
+    ASSERT_NE(main.OpenChild(QStringLiteral("xsckd")), nullptr);
+    EXPECT_EQ(pageOf(QStringLiteral("LocalHelp"), main), QStringLiteral("delivery-note.html#write"));
+    EXPECT_EQ(pageOf(QStringLiteral("HelpContents"), main), QStringLiteral("index.html#"));
+    main.mdiArea()->closeAllSubWindows();
+}
