@@ -13,6 +13,7 @@
 #include "vouchers/item_picker.h"
 #include "vouchers/grid_search_bar.h"
 #include "vouchers/voucher_numbering.h"
+#include "vouchers/voucher_quantity.h"
 #include "vouchers/voucher_report.h"
 #include "vouchers/voucher_storage.h"
 
@@ -1037,12 +1038,12 @@ void TBaseVoucherForm::ShowVoucher()
         // The stored totals stay as shown; the line count and the description total follow the grid.
         const int qtyDesc = colOf(QStringLiteral("QtyDesc"));
         const int part = m_partNumberCol;
-        double sum = 0;
-        for (int r = 1; r < m_lineGrid->rowCount(); ++r)
-            if (qtyDesc >= 0)
-                sum += LeadingNumber(m_lineGrid->cell(qtyDesc, r));
-        if (qtyDesc >= 0)
-            m_totalsGrid->setCell(qtyDesc, 1, FormatNumber(sum, NumberKind::QtyDesc));
+        if (qtyDesc >= 0) {
+            QStringList descriptions;
+            for (int r = 1; r < m_lineGrid->rowCount(); ++r)
+                descriptions << m_lineGrid->cell(qtyDesc, r);
+            m_totalsGrid->setCell(qtyDesc, 1, TotalQtyDesc(descriptions));
+        }
         m_totalsGrid->setCell(part, 1,
                          QString(TextByKey(QStringLiteral("Total")) + u'('
                                  + QString::number(std::max(0, m_lineGrid->rowCount() - 1)) + u')'));

@@ -7,6 +7,8 @@
 #include "core/settings.h"
 #include "core/texts.h"
 
+#include <optional>
+
 QList<UnitChainRow> ReadUnitChain(TDM& dm, const QString& partNumber)
 {
     QList<UnitChainRow> chain;
@@ -37,13 +39,46 @@ QString LineQtyDesc(TDM& dm, const QString& partNumber, double quantity, QString
     }
 }
 
-QString TotalQtyDesc(const CellGrid& lines, int descriptionCol)
+namespace {
+
+// The unit that follows the leading number of a description: "箱" of "2.00箱6.00个".
+QString leadingUnit(const QString& description)
+{
+    const QString t = description.trimmed();
+    qsizetype at = 0;
+    while (at < t.size() && (t[at].isDigit() || t[at] == u'-' || t[at] == u'.'))
+        ++at;
+    qsizetype end = at;
+    while (end < t.size() && !t[end].isDigit() && t[end] != u'-' && t[end] != u'.')
+        ++end;
+    return t.mid(at, end - at).trimmed();
+}
+
+}  // namespace
+
+QString TotalQtyDesc(const QStringList& descriptions)
 {
     double sum = 0;
+    std::optional<QString> unit;
+    for (const QString& description : descriptions) {
+        if (description.trimmed().isEmpty())
+            continue;
+        const QString own = leadingUnit(description);
+        if (unit && *unit != own)
+            return QString();
+        unit = own;
+        sum += LeadingNumber(description);
+    }
+    return FormatFloat(sum, Options().FormatQTYDESCFloat);
+}
+
+QString TotalQtyDesc(const CellGrid& lines, int descriptionCol)
+{
+    QStringList descriptions;
     if (descriptionCol >= 0)
         for (int row = lines.fixedRows(); row < lines.rowCount(); ++row)
-            sum += LeadingNumber(lines.value(descriptionCol, row));
-    return FormatFloat(sum, Options().FormatQTYDESCFloat);
+            descriptions << lines.value(descriptionCol, row);
+    return TotalQtyDesc(descriptions);
 }
 
 namespace qtylist {

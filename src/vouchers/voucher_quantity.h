@@ -27,7 +27,10 @@ QList<UnitChainRow> ReadUnitChain(TDM& dm, const QString& partNumber);
 QString LineQtyDesc(TDM& dm, const QString& partNumber, double quantity, QString* error = nullptr);
 
 // The number the totals row shows under the description column: the sum of the leading numbers
-// of the descriptions ("2.00箱6.00个" counts 2), as text with the description decimals.
+// of the descriptions ("2.00箱6.00个" counts 2 boxes), as text with the description decimals;
+// empty when the descriptions start with different units (boxes and pieces do not add up).
+// Empty descriptions are left out.
+QString TotalQtyDesc(const QStringList& descriptions);
 QString TotalQtyDesc(const CellGrid& lines, int descriptionCol);
 
 // Entry of one quantity in several units. The grid has one row per unit of the chain, in chain

@@ -107,9 +107,9 @@ TEST_F(QuantityRules, GridLinesAndTotalsRowFollowTheQuantity)
     type(part, 2, QStringLiteral("PLAIN"));
     type(qty, 2, QStringLiteral("-12"));
     EXPECT_EQ(lines.cell(desc, 2), QStringLiteral("-12.00个"));
-    // 2 + (-12): the leading numbers of the descriptions.
-    EXPECT_EQ(totals.cell(desc, 1), QStringLiteral("-10.00"));
-    EXPECT_EQ(TotalQtyDesc(lines, desc), QStringLiteral("-10.00"));
+    // Boxes and pieces do not add up: 2 boxes and -12 pieces give no total.
+    EXPECT_EQ(totals.cell(desc, 1), QString());
+    EXPECT_EQ(TotalQtyDesc(lines, desc), QString());
 
     // Another item on a line that has a quantity describes it in the new item's units.
     type(part, 2, QStringLiteral("BIGMAIN"));
@@ -213,4 +213,24 @@ TEST_F(QuantityRules, QuantitiesInSeveralUnitsConvertToTheMainUnit)
             EXPECT_EQ(result.focusRow, c.focusRow);
         }
     }
+}
+
+// The description total adds the leading numbers only while every description starts with the
+// same unit; mixed units would add boxes to pieces.
+TEST(QuantityDescriptionTotal, AddsLeadingNumbersOfOneUnitOnly)
+{
+    const struct {
+        const char* what;
+        QStringList descriptions;
+        QString total;
+    } cases[] = {
+        {"one unit", {QStringLiteral("2.00箱6.00个"), QStringLiteral("3.00箱"), QStringLiteral("-1.00箱")}, QStringLiteral("4.00")},
+        {"empty lines skipped", {QStringLiteral("2.00箱"), QString(), QStringLiteral("  ")}, QStringLiteral("2.00")},
+        {"no descriptions", {QString(), QString()}, QStringLiteral("0.00")},
+        {"boxes and pieces", {QStringLiteral("1.00箱"), QStringLiteral("50.00个"), QStringLiteral("20.00个")}, QString()},
+        {"a bare number counts as its own unit", {QStringLiteral("5"), QStringLiteral("2.00箱")}, QString()},
+        {"bare numbers", {QStringLiteral("5"), QStringLiteral("2.5")}, QStringLiteral("7.50")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TotalQtyDesc(c.descriptions), c.total) << c.what;
 }
