@@ -42,7 +42,13 @@ void limit(int resource, rlim_t soft, rlim_t hard)
 void limitResources(const sheets::ReadLimits& limits)
 {
     if (!kAddressSanitizer) {
-        const rlim_t bytes = (rlim_t(1) << 30) + 2 * rlim_t(limits.maxFileBytes) + 160 * rlim_t(limits.maxCells);
+        // About 160 bytes a cell: the cell itself, its row and FreeXL's copy. Limits too large to
+        // add up leave the address space open rather than wrap round to a cap that fails every read.
+        rlim_t cells = 0;
+        rlim_t bytes = 0;
+        if (__builtin_mul_overflow(rlim_t(limits.maxCells), rlim_t(160), &cells)
+            || __builtin_add_overflow(cells, 2 * rlim_t(limits.maxFileBytes) + (rlim_t(1) << 30), &bytes))
+            bytes = RLIM_INFINITY;
         limit(RLIMIT_AS, bytes, bytes);
     }
     limit(RLIMIT_CPU, rlim_t(limits.maxSeconds), rlim_t(limits.maxSeconds) + 5);

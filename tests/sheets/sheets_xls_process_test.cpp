@@ -129,7 +129,8 @@ TEST_F(XlsProcessTest, ReaderThatFailsGivesTheDamagedFileReasonAndALogLine)
         QByteArray body;
         const char* logHas;
     } readers[] = {
-        {"crash", "echo 'ERROR: AddressSanitizer: stack-buffer-underflow' >&2\nkill -SEGV $$", "AddressSanitizer"},
+        {"crash", "echo 'ERROR: AddressSanitizer: stack-buffer-underflow' >&2\nkill -SEGV $$",
+         "it crashed (signal 11); its messages: ERROR: AddressSanitizer"},
         {"status", "echo 'cannot go on' >&2\nexit 7", "status 7; its messages: cannot go on"},
         {"garbage", "echo 'Hello'", "not one this program reads"},
         {"cut", "cat '" + QFile::encodeName(cutShort) + "'", "not one this program reads"},
