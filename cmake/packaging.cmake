@@ -5,7 +5,7 @@
 include(GNUInstallDirs)
 set(SONGDA_INSTALL_DIR "lib/songda")
 
-install(TARGETS songda songda-config RUNTIME DESTINATION "${SONGDA_INSTALL_DIR}")
+install(TARGETS songda songda-config songda-xls RUNTIME DESTINATION "${SONGDA_INSTALL_DIR}")
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/resources/"
         DESTINATION "${SONGDA_INSTALL_DIR}"
         PATTERN "systemd" EXCLUDE)

@@ -70,6 +70,14 @@ QString xlsError(int code)
 {
     return FormatText(TextByKey(QStringLiteral("sheetxlserror")), {QString::number(code)});
 }
+QString xlsDamaged()
+{
+    return TextByKey(QStringLiteral("sheetxlsdamaged"));
+}
+QString xlsReaderMissing(const QString& program)
+{
+    return FormatText(TextByKey(QStringLiteral("sheetxlsreadermissing")), {program});
+}
 }  // namespace ReadReason
 
 bool CheckFileSize(const QString& path, const ReadLimits& limits, ReadError* error)

@@ -26,6 +26,10 @@ QString partMissing(const QString& part);
 QString damagedPart(const QString& part, const QString& detail);
 QString unknownKind(const QString& fileName);
 QString xlsError(int code);
+// The .xls reader process crashed, ran past its time or answered nonsense.
+QString xlsDamaged();
+// The .xls reader process (`program`) is missing or cannot be started.
+QString xlsReaderMissing(const QString& program);
 }  // namespace ReadReason
 
 // The whole file, refused when empty, unreadable or above limits.maxFileBytes.

@@ -49,6 +49,7 @@ struct ReadLimits {
     qint64 maxRows = 1'048'576;                    // rows of one sheet, the header included
     int maxColumns = 16'384;
     qint64 maxCells = 10'000'000;                  // all cells of the workbook, empty ones between included
+    int maxSeconds = 120;                          // a reader in a separate process (.xls), then it is stopped
 };
 
 // A reader's failure: the reason in the user's language, ready to follow failimportselfile.

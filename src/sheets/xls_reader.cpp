@@ -1,122 +1,112 @@
 #include "sheets/xls_reader.h"
 
+#include "core/log.h"
 #include "sheets/read_support.h"
+#include "sheets/xls_answer.h"
+#include "sheets/xls_workbook.h"
 
-#include <QFile>
-
-#include <freexl.h>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
 
 namespace sheets {
 
 namespace {
-// Closes the FreeXL handle on every road out, failure included (FreeXL asks for it).
-struct Handle {
-    const void* value = nullptr;
-    ~Handle()
-    {
-        if (value)
-            freexl_close(value);
-    }
-};
+QMutex programMutex;
+QString programOverride;
 
-Cell toCell(const FreeXL_CellValue& v)
+QString readerProgram()
 {
-    const QString text = v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT || v.type == FREEXL_CELL_DATE
-                                 || v.type == FREEXL_CELL_DATETIME || v.type == FREEXL_CELL_TIME
-                             ? QString::fromUtf8(v.value.text_value ? v.value.text_value : "")
-                             : QString();
-    switch (v.type) {
-    case FREEXL_CELL_INT:
-        return Cell::fromNumber(v.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return Cell::fromNumber(v.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-        return text.isEmpty() ? Cell() : Cell::fromText(text);
-    case FREEXL_CELL_DATE: {
-        const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        return d.isValid() ? Cell::fromDate(d) : Cell::fromText(text);
-    }
-    case FREEXL_CELL_DATETIME: {
-        const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        return dt.isValid() ? Cell::fromDateTime(dt) : Cell::fromText(text);
-    }
-    case FREEXL_CELL_TIME: {
-        const QTime t = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
-        return t.isValid() ? Cell::fromTime(t) : Cell::fromText(text);
-    }
-    default:
-        return {};
-    }
+    QMutexLocker lock(&programMutex);
+    if (!programOverride.isEmpty())
+        return programOverride;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/songda-xls");
+}
+
+// The reader's own messages for the log, cut short: a sanitizer's report runs to pages, and its
+// first lines say what happened.
+QString readerMessages(QProcess& reader)
+{
+    QString text = QString::fromLocal8Bit(reader.readAllStandardError()).trimmed();
+    constexpr qsizetype kMost = 2000;
+    if (text.size() > kMost)
+        text = text.left(kMost) + QStringLiteral(" …");
+    return text.isEmpty() ? QString() : QStringLiteral("; its messages: ") + text;
+}
+
+std::optional<QList<Sheet>> unreadable(const QString& path, const QString& what, QProcess& reader, ReadError* error)
+{
+    WriteLog(QStringLiteral("Reading the Excel file ") + path + QStringLiteral(" in ") + reader.program()
+             + QStringLiteral(" failed: ") + what + readerMessages(reader));
+    *error = {ReadReason::xlsDamaged()};
+    return std::nullopt;
 }
 }  // namespace
 
-std::optional<QList<Sheet>> ReadXlsFile(const QString& path, const ReadLimits& limits, ReadError* error)
+void SetXlsReaderProgram(const QString& program)
+{
+    QMutexLocker lock(&programMutex);
+    programOverride = program;
+}
+
+std::optional<QList<Sheet>> ReadXlsFileInProcess(const QString& path, const ReadLimits& limits, ReadError* error)
 {
     if (!CheckFileSize(path, limits, error))
         return std::nullopt;
-    Handle handle;
-    const int opened = freexl_open(QFile::encodeName(path).constData(), &handle.value);
-    if (opened != FREEXL_OK) {
-        *error = {ReadReason::xlsError(opened)};
-        return std::nullopt;
-    }
-    unsigned int sheetCount = 0;
-    if (freexl_get_info(handle.value, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK || sheetCount == 0) {
-        *error = {ReadReason::partMissing(QStringLiteral("worksheet"))};
-        return std::nullopt;
-    }
     QList<Sheet> sheets;
-    qint64 cells = 0;  // of the whole workbook, as the limit counts them
-    for (unsigned int s = 0; s < sheetCount && s < 0xFFFF; ++s) {
-        Sheet sheet;
-        const char* name = nullptr;
-        int rc = freexl_get_worksheet_name(handle.value, static_cast<unsigned short>(s), &name);
-        if (rc == FREEXL_OK)
-            rc = freexl_select_active_worksheet(handle.value, static_cast<unsigned short>(s));
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (rc == FREEXL_OK)
-            rc = freexl_worksheet_dimensions(handle.value, &rows, &columns);
-        if (rc != FREEXL_OK) {
-            *error = {ReadReason::xlsError(rc)};
-            return std::nullopt;
-        }
-        sheet.name = QString::fromUtf8(name ? name : "");
-        if (qint64(rows) > limits.maxRows) {
-            *error = {ReadReason::tooManyRows(limits.maxRows)};
-            return std::nullopt;
-        }
-        if (columns > limits.maxColumns) {
-            *error = {ReadReason::tooManyColumns(limits.maxColumns)};
-            return std::nullopt;
-        }
-        cells += qint64(rows) * columns;
-        if (cells > limits.maxCells) {
-            *error = {ReadReason::tooManyCells(limits.maxCells)};
-            return std::nullopt;
-        }
-        sheet.rows.reserve(rows);
-        for (unsigned int r = 0; r < rows; ++r) {
-            Row row;
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue value;
-                rc = freexl_get_cell_value(handle.value, r, c, &value);
-                if (rc != FREEXL_OK) {
-                    *error = {ReadReason::xlsError(rc)};
-                    return std::nullopt;
-                }
-                row.append(toCell(value));
-            }
-            while (!row.isEmpty() && row.last().isEmpty())
-                row.removeLast();
-            sheet.rows.append(std::move(row));
-        }
-        while (!sheet.rows.isEmpty() && sheet.rows.last().isEmpty())
-            sheet.rows.removeLast();
-        sheets.append(std::move(sheet));
+    XlsFailure failure;
+    if (!ReadXlsWorkbook(path, limits, &sheets, &failure)) {
+        *error = {XlsFailureReason(failure, path, limits)};
+        return std::nullopt;
     }
     return sheets;
+}
+
+std::optional<QList<Sheet>> ReadXlsFile(const QString& path, const ReadLimits& limits, ReadError* error)
+{
+    // Missing, empty and oversized files need no reader.
+    if (!CheckFileSize(path, limits, error))
+        return std::nullopt;
+    const QString program = readerProgram();
+    // Never the in-process road instead: a damaged file would then take the program down.
+    const QFileInfo programInfo(program);
+    if (!programInfo.isFile() || !programInfo.isExecutable()) {
+        WriteLog(QStringLiteral("Reading the Excel file ") + path + QStringLiteral(": the reader ") + program
+                 + QStringLiteral(" is missing"));
+        *error = {ReadReason::xlsReaderMissing(program)};
+        return std::nullopt;
+    }
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::SeparateChannels);
+    reader.setStandardInputFile(QProcess::nullDevice());
+    // The path is an argument of its own, never passed through a shell.
+    reader.start(program, XlsReaderArguments(path, limits), QIODevice::ReadOnly);
+    if (!reader.waitForStarted(30000)) {
+        WriteLog(QStringLiteral("Reading the Excel file ") + path + QStringLiteral(": the reader ") + program
+                 + QStringLiteral(" cannot be started: ") + reader.errorString());
+        *error = {ReadReason::xlsReaderMissing(program)};
+        return std::nullopt;
+    }
+    // The reader limits its own processor time to the same; this also ends one that sleeps.
+    const int waitMs = int(qBound(qint64(1000), qint64(limits.maxSeconds) * 1000, qint64(24) * 3600 * 1000));
+    if (!reader.waitForFinished(waitMs)) {
+        reader.kill();
+        reader.waitForFinished(10000);
+        return unreadable(path, QStringLiteral("no answer within %1 s, stopped").arg(waitMs / 1000), reader, error);
+    }
+    if (reader.exitStatus() != QProcess::NormalExit)
+        return unreadable(path, QStringLiteral("it crashed (signal %1)").arg(reader.exitCode()), reader, error);
+    if (reader.exitCode() != 0)
+        return unreadable(path, QStringLiteral("it ended with status %1").arg(reader.exitCode()), reader, error);
+    XlsAnswer answer;
+    if (!ReadXlsAnswer(reader.readAllStandardOutput(), limits, &answer))
+        return unreadable(path, QStringLiteral("its answer is not one this program reads"), reader, error);
+    if (answer.failure.kind != XlsFailure::None) {
+        *error = {XlsFailureReason(answer.failure, path, limits)};
+        return std::nullopt;
+    }
+    return std::move(answer.sheets);
 }
 
 }  // namespace sheets

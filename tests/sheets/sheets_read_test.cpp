@@ -6,6 +6,7 @@
 #include "sheets/import_source.h"
 #include "sheets/odbc_source.h"
 #include "sheets/read_support.h"
+#include "sheets/xls_reader.h"
 #include "sheets/xlsx_reader.h"
 #include "support/test_env.h"
 
@@ -23,7 +24,12 @@ namespace {
 
 class SheetReadTest : public ::testing::Test {
 protected:
-    void SetUp() override { testenv::UseLanguage(QStringLiteral("ENGLISH")); }
+    void SetUp() override
+    {
+        testenv::UseLanguage(QStringLiteral("ENGLISH"));
+        SetXlsReaderProgram(QStringLiteral(SONGDA_XLS_READER));
+    }
+    void TearDown() override { SetXlsReaderProgram(QString()); }
     QString path(const QString& name) const { return dir.filePath(name); }
 
     // The one sheet of a file, or a failure naming the reason.
