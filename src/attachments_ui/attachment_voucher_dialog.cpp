@@ -1,6 +1,7 @@
 #include "attachments_ui/attachment_voucher_dialog.h"
 
 #include "attachments_ui/frame_attachs.h"
+#include "core/help_topics.h"
 #include "core/texts.h"
 
 #include <QBoxLayout>
@@ -9,6 +10,7 @@
 TfrmAttachment_Voucher::TfrmAttachment_Voucher(QWidget* parent) : TBaseModalInputForm(parent)
 {
     setWindowTitle(QStringLiteral("单据附件"));
+    setProperty("helpContext", help_context::NoteAttachments);
     FrameAttachs1 = new TFrameAttachs(m_clientPanel);
     FrameAttachs1->setButtonsAtRight(true);
     auto* layout = new QVBoxLayout(m_clientPanel);

@@ -1,5 +1,6 @@
 #include "dbadmin/decimal_upgrade_window.h"
 
+#include "core/help_topics.h"
 #include "core/log.h"
 #include "core/texts.h"
 #include "core/user_messages.h"
@@ -21,6 +22,7 @@ TFrmModiDoubleToDecimal::TFrmModiDoubleToDecimal(const db::ConnectParams& params
     : TBaseForm(parent), m_params(params), m_total(columnCount)
 {
     setWindowTitle(QStringLiteral("正在升级数据结构（提高核算精度），请稍候..."));
+    setProperty("helpContext", help_context::DecimalUpgrade);
     // No close button: the window goes when the work has stopped.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);

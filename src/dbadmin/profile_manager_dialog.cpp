@@ -1,5 +1,6 @@
 #include "dbadmin/profile_manager_dialog.h"
 
+#include "core/help_topics.h"
 #include "core/texts.h"
 #include "dbadmin/connection_profiles.h"
 #include "dbadmin/connect_dialog.h"
@@ -26,6 +27,7 @@ const QString kPasswordMask = QStringLiteral("******");
 TFrmConnections::TFrmConnections(QWidget* parent) : TBaseModalInputForm(parent)
 {
     setWindowTitle(QStringLiteral("帐套（连接）管理"));
+    setProperty("helpContext", help_context::CompanyAccounts);
 
     m_connectionList = new QTreeWidget(m_clientPanel);
     m_connectionList->setObjectName(QStringLiteral("ConnLV"));

@@ -1,6 +1,7 @@
 #include "lists_ui/item_list_form.h"
 
 #include "core/code_numbering.h"
+#include "core/help_topics.h"
 #include "core/rec_user.h"
 #include "core/settings.h"
 #include "core/texts.h"
@@ -15,6 +16,7 @@
 TFrmItemList::TFrmItemList(QWidget* parent) : TBasicDataInputForm(parent)
 {
     setWindowTitle(QStringLiteral("物品列表"));
+    setProperty("helpContext", help_context::ItemList);
     setRowStatements(ItemListRowStatements());
     setGridEditAllowed(CurrentUser().GoodsInfo);
     maskFields(ItemListMaskedFields(CurrentUser().HidePrice, CurrentUser().HideSellingPrice), QStringLiteral("*****"));

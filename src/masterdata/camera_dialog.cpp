@@ -1,5 +1,6 @@
 #include "masterdata/camera_dialog.h"
 
+#include "core/help_topics.h"
 #include "core/log.h"
 #include "core/texts.h"
 
@@ -42,6 +43,7 @@ int RunCameraDialog(TFrmCamera& dialog)
 TFrmCamera::TFrmCamera(QWidget* parent) : TBaseModalInputForm(parent)
 {
     setWindowTitle(QStringLiteral("摄像头拍照 beta"));
+    setProperty("helpContext", help_context::ItemEditor);
     auto* layout = new QVBoxLayout(m_clientPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(m_clientPanel);

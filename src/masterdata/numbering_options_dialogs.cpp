@@ -1,6 +1,7 @@
 #include "masterdata/numbering_options_dialogs.h"
 
 #include "core/code_numbering.h"
+#include "core/help_topics.h"
 #include "core/settings.h"
 #include "core/texts.h"
 #include "shell/ui_dialogs.h"
@@ -47,6 +48,7 @@ TNumberingOptionsForm::TNumberingOptionsForm(QWidget* parent, const QString& tit
     : TBaseModalForm(parent), m_storedRule(storedRule)
 {
     setWindowTitle(title);
+    setProperty("helpContext", help_context::CodeNumbering);
     m_rules = new OptionRadioGroup(clientArea(), this, QStringLiteral("RGAutoCode"), groupTitle, items);
     RGAutoCode = m_rules->box;
     m_rules->setItemIndex(storedRule + 1);

@@ -294,6 +294,7 @@ TFrmPartyInput::TFrmPartyInput(PartyKind kind, const PartyRights& rights, const 
     const bool customer = kind == PartyKind::Customer;
     setWindowTitle((customer ? QStringLiteral("客户信息") : QStringLiteral("供应商信息")) + QStringLiteral(" - ")
                    + TextByKey(number.isEmpty() ? QStringLiteral("zj") : QStringLiteral("xg")));
+    setProperty("helpContext", customer ? help_context::Customers : help_context::Suppliers);
     auto* layout = new QVBoxLayout(m_clientPanel);
     layout->setContentsMargins(4, 4, 4, 4);
     PageControl1 = new QTabWidget(m_clientPanel);

@@ -485,6 +485,7 @@ TFrmGetEmployee::TFrmGetEmployee(QWidget* parent) : TFrmBmYg(parent, true) {}
 TFrmOurCompany::TFrmOurCompany(QWidget* parent) : TBaseModalInputForm(parent)
 {
     setWindowTitle(QStringLiteral("我的公司"));
+    setProperty("helpContext", help_context::DepartmentsAndStaff);
     auto* grid = new QGridLayout(m_clientPanel);
     const QStringList captions = {QStringLiteral("*单位名"), QStringLiteral("电话"),   QStringLiteral("电子邮件"),
                                   QStringLiteral("邮编"),    QStringLiteral("地址"),   QStringLiteral("开户行"),
@@ -535,6 +536,7 @@ TFrmBmwfInput::TFrmBmwfInput(const QString& number, const QString& name, const Q
     : TBaseModalInputForm(parent), m_original(number)
 {
     setWindowTitle(QStringLiteral("部门信息"));
+    setProperty("helpContext", help_context::DepartmentsAndStaff);
     auto* grid = new QGridLayout(m_clientPanel);
     EdtDepartmentNO = edit(m_clientPanel, QStringLiteral("EdtDepartmentNO"));
     EdtDepartmentName = edit(m_clientPanel, QStringLiteral("EdtDepartmentName"));
@@ -581,6 +583,7 @@ TFrmPersonInput::TFrmPersonInput(const QString& number, const QString& proposed,
     : TBaseModalInputForm(parent), m_original(number), m_saved(number)
 {
     setWindowTitle(QStringLiteral("员工信息"));
+    setProperty("helpContext", help_context::DepartmentsAndStaff);
     auto* layout = new QVBoxLayout(m_clientPanel);
     PageControl1 = new QTabWidget(m_clientPanel);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

@@ -1,6 +1,7 @@
 #include "messages_ui/msg_platform_window.h"
 
 #include "attachments_ui/attachment_opening.h"
+#include "core/help_topics.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
 #include "language/language.h"
@@ -62,6 +63,7 @@ void TfrmMsgPlatform::SetDialogHook(std::function<void(TFrmSendMsg*)> hook)
 TfrmMsgPlatform::TfrmMsgPlatform(TDM& dm, QWidget* parent) : TBaseMDIChildForm(parent), m_dm(dm)
 {
     setWindowTitle(QStringLiteral("广播信息平台"));
+    setProperty("helpContext", help_context::MessagePlatform);
     m_inModel = new MessageListModel(dm, MessageBox::Inbox, this);
     m_outModel = new MessageListModel(dm, MessageBox::Outbox, this);
 

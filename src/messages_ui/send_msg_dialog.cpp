@@ -1,6 +1,7 @@
 #include "messages_ui/send_msg_dialog.h"
 
 #include "attachments_ui/attachment_opening.h"
+#include "core/help_topics.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
 #include "messages_ui/message_icons.h"
@@ -23,6 +24,7 @@
 TFrmSendMsg::TFrmSendMsg(TDM& dm, QWidget* parent) : TBaseModalForm(parent), m_dm(dm)
 {
     setWindowTitle(QStringLiteral("发送信息"));
+    setProperty("helpContext", help_context::SendMessage);
     QWidget* client = clientArea();
 
     auto* receiverLabel = new QLabel(QStringLiteral("接收人"), client);

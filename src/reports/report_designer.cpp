@@ -1,5 +1,6 @@
 #include "reports/report_designer.h"
 
+#include "core/help_topics.h"
 #include "core/log.h"
 #include "core/texts.h"
 #include "reports/designer_canvas.h"
@@ -65,6 +66,7 @@ TFrmReportDesigner::TFrmReportDesigner(const QString& templateFile, RenderFuncti
     : TBaseForm(parent), m_file(templateFile), m_render(std::move(render)), m_options(options)
 {
     setObjectName(QStringLiteral("FrmReportDesigner"));
+    setProperty("helpContext", help_context::ReportDesigner);
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setModal(true);
 

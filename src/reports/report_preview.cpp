@@ -1,5 +1,6 @@
 #include "reports/report_preview.h"
 
+#include "core/help_topics.h"
 #include "core/log.h"
 #include "core/texts.h"
 #include "reports/report_icons.h"
@@ -469,6 +470,7 @@ TFrmReportPreview::TFrmReportPreview(const RenderedReport& report, const PrintHo
     setMinimumSize(480, 360);
     if (!m_report.name.trimmed().isEmpty())
         setWindowTitle(m_report.name);
+    setProperty("helpContext", help_context::PrintPreview);
     view->setZoomMode(ReportPageView::ZoomMode::FitWidth);
     showPage(0);
     showZoom();

@@ -1,5 +1,6 @@
 #include "reports/template_setup_dialog.h"
 
+#include "core/help_topics.h"
 #include "core/report_files.h"
 #include "core/texts.h"
 #include "reports/template_files.h"
@@ -72,6 +73,7 @@ TFrmRepSetup::TFrmRepSetup(QWidget* parent, const QString& section, OutputFuncti
       m_output(std::move(output))
 {
     setWindowTitle(QStringLiteral("报表管理"));
+    setProperty("helpContext", help_context::ReportLayouts);
 
     m_templateList = new QTreeWidget(clientArea());
     m_templateList->setObjectName(QStringLiteral("ListView1"));

@@ -1,5 +1,6 @@
 #include "sheets_ui/export_progress.h"
 
+#include "core/help_topics.h"
 #include "core/texts.h"
 
 #include "core/log.h"
@@ -18,6 +19,7 @@
 TFrmExportToExcelProc::TFrmExportToExcelProc(QWidget* parent) : TBaseForm(parent)
 {
     setWindowTitle(QStringLiteral("导出到Excel"));
+    setProperty("helpContext", help_context::Export);
     setWindowFlag(Qt::FramelessWindowHint);
     auto* layout = new QVBoxLayout(this);
     ProgressBar1 = new QProgressBar(this);

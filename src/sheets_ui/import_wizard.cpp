@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/db/connection.h"
 #include "core/db/db_error.h"
+#include "core/help_topics.h"
 #include "core/log.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
@@ -54,6 +55,7 @@ QString mapFilter()
 TFrmImportFromExcel::TFrmImportFromExcel(QWidget* parent) : TBaseForm(parent)
 {
     setWindowTitle(QStringLiteral("导入数据"));
+    setProperty("helpContext", help_context::Import);
     auto* layout = new QVBoxLayout(this);
     m_pages = new QStackedWidget(this);
     FrameImport_SelectFile1 = new TFrameImport_SelectFile(m_pages);

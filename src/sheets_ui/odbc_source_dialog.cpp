@@ -1,5 +1,6 @@
 #include "sheets_ui/odbc_source_dialog.h"
 
+#include "core/help_topics.h"
 #include "core/texts.h"
 #include "sheets/odbc_source.h"
 #include "shell/ui_dialogs.h"
@@ -11,6 +12,7 @@
 TFrmOdbcSources::TFrmOdbcSources(QWidget* parent) : TBaseModalForm(parent)
 {
     setWindowTitle(QStringLiteral("ODBC数据源"));
+    setProperty("helpContext", help_context::Import);
     auto* layout = new QVBoxLayout(clientArea());
     auto* label = new QLabel(QStringLiteral("请选择一个已配置的ODBC数据源："), clientArea());
     label->setObjectName(QStringLiteral("lblSources"));

@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/data_module.h"
+#include "core/help_topics.h"
 #include "core/ini_file.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
@@ -84,6 +85,7 @@ QListWidget* makeList(QWidget* page, const char* name)
 TFrmNavigate::TFrmNavigate(TFrmMain* main, QWidget* parent) : TBaseMDIChildForm(parent), m_main(main)
 {
     setWindowTitle(QStringLiteral("业务导航"));
+    setProperty("helpContext", help_context::StartPage);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_splitter = new QSplitter(this);

@@ -397,6 +397,7 @@ void Tfrmshowsaleflhz::LanguageChanged()
 TFrmFavManage::TFrmFavManage(const QString& section, QWidget* parent) : TBaseModalInputForm(parent), m_section(section)
 {
     setWindowTitle(QStringLiteral("收藏管理"));
+    setProperty("helpContext", help_context::CustomSummary);
     auto* layout = new QHBoxLayout(m_clientPanel);
     FavLV = new QTreeWidget(m_clientPanel);
     FavLV->setObjectName(QStringLiteral("FavLV"));

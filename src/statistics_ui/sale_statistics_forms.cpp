@@ -1,6 +1,7 @@
 #include "statistics_ui/sale_statistics_forms.h"
 
 #include "core/data_module.h"
+#include "core/help_topics.h"
 #include "core/log.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
@@ -73,6 +74,7 @@ void ShowStatisticsWindow(QWidget* window)
 TBaseSaleStatForm::TBaseSaleStatForm(QWidget* parent, bool openQueryWhenShowForm, salestats::Report report)
     : TBaseDataFLViewForm(parent, openQueryWhenShowForm), m_report(report)
 {
+    setProperty("helpContext", help_context::Statistics);
     PageControl = AddChartTab(centerSplitter(), &Chart, [this] { refreshChart(); });
 
     FrameSupplierFilter1 = new TFrameSupplierFilter(PanelTop);

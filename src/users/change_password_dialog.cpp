@@ -13,7 +13,7 @@ TFrmChangePasswd::TFrmChangePasswd(bool hasOldPassword, QWidget* parent)
     : TBaseModalForm(parent), m_hasOldPassword(hasOldPassword)
 {
     setWindowTitle(QStringLiteral("更改口令"));
-    setProperty("helpContext", kHelpContents);
+    setProperty("helpContext", help_context::ChangePassword);
 
     auto makeEdit = [this](const char* name) {
         auto* edit = new QLineEdit(clientArea());

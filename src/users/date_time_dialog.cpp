@@ -1,5 +1,6 @@
 #include "users/date_time_dialog.h"
 
+#include "core/help_topics.h"
 #include "core/session.h"
 
 #include <QBoxLayout>
@@ -12,6 +13,7 @@
 TFrmAdjustDateTime::TFrmAdjustDateTime(QWidget* parent) : TBaseModalInputForm(parent)
 {
     setWindowTitle(QStringLiteral("调整业务日期"));
+    setProperty("helpContext", help_context::BusinessDate);
     m_dateLabel = new QLabel(QStringLiteral("业务日期"), m_clientPanel);
     m_dateLabel->setObjectName(QStringLiteral("Label1"));
     m_dateEdit = new QDateEdit(m_clientPanel);

@@ -1,6 +1,7 @@
 #include "users/online_operators_dialog.h"
 
 #include "core/data_module.h"
+#include "core/help_topics.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
 #include "shell/dbgrid_h.h"
@@ -27,6 +28,7 @@ bool mayManage()
 TFrmUserManage::TFrmUserManage(TDM& dm, QWidget* parent) : TBaseModalForm(parent)
 {
     setWindowTitle(QStringLiteral("在线用户管理"));
+    setProperty("helpContext", help_context::OnlineUsers);
     m_okButton->hide();
     m_cancelButton->hide();
     m_helpButton->hide();

@@ -1,5 +1,6 @@
 #include "vouchers/discount_chain_dialog.h"
 
+#include "core/help_topics.h"
 #include "core/number_text.h"
 #include "core/texts.h"
 #include "shell/imp_stringgrid.h"
@@ -53,6 +54,7 @@ double Rate(const QStringList& entries)
 TFrmDRInput::TFrmDRInput(QWidget* parent) : TBaseModalInputForm(parent)
 {
     setWindowTitle(QStringLiteral("折上折(如：9折 8折输入-10 -20)"));
+    setProperty("helpContext", help_context::DiscountChain);
     m_stepGrid = new TImpStringgrid(m_clientPanel);
     m_stepGrid->setObjectName(QStringLiteral("sgDR"));
     m_stepGrid->setColCount(drchain::kSteps);

@@ -1,6 +1,7 @@
 #include "vouchers/invoice_input_dialog.h"
 
 #include "core/data_module.h"
+#include "core/help_topics.h"
 #include "core/number_text.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
@@ -20,6 +21,7 @@
 TFrmInvoiceInput::TFrmInvoiceInput(QWidget* parent) : TBaseModalInputForm(parent)
 {
     setWindowTitle(QStringLiteral("登记发票"));
+    setProperty("helpContext", help_context::Invoice);
     auto* grid = new QGridLayout(m_clientPanel);
     auto label = [this](const char* name, const QString& caption) {
         auto* l = new QLabel(caption, m_clientPanel);

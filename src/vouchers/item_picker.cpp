@@ -1,6 +1,7 @@
 #include "vouchers/item_picker.h"
 
 #include "core/data_module.h"
+#include "core/help_topics.h"
 #include "core/number_text.h"
 #include "core/rec_user.h"
 #include "core/settings.h"
@@ -131,6 +132,7 @@ TFrmPickItems::TFrmPickItems(TDM& dm, bool multiSelect, QWidget* parent)
     : TBaseModalInputForm(parent), m_dm(dm), m_multiSelect(multiSelect)
 {
     setWindowTitle(QStringLiteral("请选择物品"));
+    setProperty("helpContext", help_context::ItemPicker);
     m_searchLabel = new QLabel(QStringLiteral("查找："), m_clientPanel);
     m_searchLabel->setObjectName(QStringLiteral("lbSearch"));
     m_searchEdit = new QLineEdit(m_clientPanel);

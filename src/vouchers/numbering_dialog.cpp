@@ -1,5 +1,6 @@
 #include "vouchers/numbering_dialog.h"
 
+#include "core/help_topics.h"
 #include "core/texts.h"
 #include "shell/ui_dialogs.h"
 
@@ -15,6 +16,7 @@
 TFrmAutoVoucherNO::TFrmAutoVoucherNO(TDM& dm, QWidget* parent) : TBaseModalForm(parent), m_logic(dm)
 {
     setWindowTitle(QStringLiteral("自动生成单据编号"));
+    setProperty("helpContext", help_context::NoteNumbering);
     m_ruleBox = new QGroupBox(QStringLiteral("新增单据时，单据编号："), clientArea());
     m_ruleBox->setObjectName(QStringLiteral("RGAutoCode"));
     m_ruleGroup = new QButtonGroup(this);

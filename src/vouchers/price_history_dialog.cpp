@@ -1,6 +1,7 @@
 #include "vouchers/price_history_dialog.h"
 
 #include "core/data_module.h"
+#include "core/help_topics.h"
 #include "core/number_text.h"
 #include "core/rec_user.h"
 #include "core/settings.h"
@@ -60,6 +61,7 @@ std::function<void(TDBGridH*, QWidget*)>& TFrmPriceHistory::exportHandler()
 TFrmPriceHistory::TFrmPriceHistory(TDM& dm, PriceHistoryKind kind, const QString& priceTitle, QWidget* parent)
     : TBaseModalInputForm(parent), m_dm(dm), m_kind(kind), m_priceField(PriceHistoryPriceColumn(kind)), m_priceTitle(priceTitle)
 {
+    setProperty("helpContext", help_context::PriceHistory);
     m_model = new PagedQueryModel(dm.dmglobal, this);
     connect(m_model, &PagedQueryModel::queryFailed, this, [this](const QString& message) {
         ui::Message(MessageKind::Error, ErrorTitle(), message, this);

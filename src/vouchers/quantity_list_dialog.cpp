@@ -1,5 +1,6 @@
 #include "vouchers/quantity_list_dialog.h"
 
+#include "core/help_topics.h"
 #include "core/texts.h"
 #include "shell/imp_stringgrid.h"
 #include "shell/ui_dialogs.h"
@@ -15,6 +16,7 @@
 TfrmQtyListInput::TfrmQtyListInput(QWidget* parent) : TBaseModalForm(parent)
 {
     setWindowTitle(QStringLiteral("数量录入"));
+    setProperty("helpContext", help_context::DeliveryNote);
     m_unitGrid = new TImpStringgrid(clientArea());
     m_unitGrid->setObjectName(QStringLiteral("sgUOMTrans"));
     m_unitGrid->setColCount(qtylist::ColumnCount);

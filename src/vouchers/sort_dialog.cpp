@@ -1,5 +1,6 @@
 #include "vouchers/sort_dialog.h"
 
+#include "core/help_topics.h"
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@ TfrmSort::TfrmSort(const QStringList& captions, int firstCol, QWidget* parent)
     : TBaseModalForm(parent), m_firstCol(firstCol)
 {
     setWindowTitle(QStringLiteral("排序"));
+    setProperty("helpContext", help_context::DeliveryNote);
     const QString titles[kKeys] = {QStringLiteral("主要关键字"), QStringLiteral("次要关键字"), QStringLiteral("第三关键字")};
     auto* column = new QVBoxLayout(clientArea());
     for (int k = 0; k < kKeys; ++k) {
