@@ -320,21 +320,22 @@ TEST_F(ServiceTest, LimitsAreAnsweredNotHung)
     });
     const std::string token = login();
 
-    // Two workers busy for three seconds, one connection waiting: the next ones hear "busy" at once.
+    // Two workers busy for five seconds, one connection waiting: the next ones hear "busy" at once.
+    // (Two seconds for the three to get there, also on a loaded machine.)
     std::vector<std::future<Answer>> slow;
     for (int i = 0; i < 3; ++i)
         slow.push_back(std::async(std::launch::async, [&] {
             httplib::Client client("127.0.0.1", m_service->port());
             client.set_read_timeout(30, 0);
-            return post({{"P-action", "slow"}, {"V-token", token}, {"s", "3"}}, &client);
+            return post({{"P-action", "slow"}, {"V-token", token}, {"s", "5"}}, &client);
         }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     QElapsedTimer timer;
     timer.start();
     httplib::Client extra("127.0.0.1", m_service->port());
     extra.set_read_timeout(30, 0);
     const Answer busy = post({{"P-action", "items"}, {"V-token", token}}, &extra);
-    EXPECT_LT(timer.elapsed(), 1500);
+    EXPECT_LT(timer.elapsed(), 2000);
     ASSERT_EQ(busy.result, "32") << busy.body;
     EXPECT_EQ(busy.json["msg"].get<std::string>(), S(LangFormValue(QStringLiteral("DServer"), QStringLiteral("ServiceBusy"))));
     for (auto& f : slow)
