@@ -603,7 +603,9 @@ bool TBasicDataFLInputForm::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
         openPicture();
         return true;
-    } else if (watched == PanelDrag || watched == DBGrid1->viewport()) {
+    } else if ((watched == PanelDrag || watched == DBGrid1->viewport())
+               && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+                   || event->type() == QEvent::MouseMove)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             m_gridPressAt = mouse->position().toPoint();

@@ -49,7 +49,7 @@ TNumberingOptionsForm::TNumberingOptionsForm(QWidget* parent, const QString& tit
 {
     setWindowTitle(title);
     setProperty("helpContext", help_context::CodeNumbering);
-    m_rules = new OptionRadioGroup(clientArea(), this, QStringLiteral("RGAutoCode"), groupTitle, items);
+    m_rules = std::make_unique<OptionRadioGroup>(clientArea(), this, QStringLiteral("RGAutoCode"), groupTitle, items);
     RGAutoCode = m_rules->box;
     m_rules->setItemIndex(storedRule + 1);
 }
@@ -79,8 +79,9 @@ TFrmAutoPartNumber::TFrmAutoPartNumber(QWidget* parent)
                              QStringLiteral("前12位以序列方式自增+校验码(EAN-13)")},
                             Options().AutoPartNumberMode)
 {
-    m_seed = new OptionRadioGroup(clientArea(), this, QStringLiteral("RGIncBy"), QStringLiteral("自增编码"),
-                                  {QStringLiteral("以最后一行的编码为种子"), QStringLiteral("以当前行的编码为种子")});
+    m_seed = std::make_unique<OptionRadioGroup>(
+        clientArea(), this, QStringLiteral("RGIncBy"), QStringLiteral("自增编码"),
+        QStringList{QStringLiteral("以最后一行的编码为种子"), QStringLiteral("以当前行的编码为种子")});
     RGIncBy = m_seed->box;
     m_seed->setItemIndex(Options().AutoPartNumberIncBy);
 

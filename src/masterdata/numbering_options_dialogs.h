@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include <memory>
+
 class QButtonGroup;
 class QGroupBox;
 class QRadioButton;
@@ -37,7 +39,7 @@ public:
 protected:
     TNumberingOptionsForm(QWidget* parent, const QString& title, const QString& groupTitle, const QStringList& items,
                           int storedRule);
-    OptionRadioGroup* m_rules;
+    std::unique_ptr<OptionRadioGroup> m_rules;
     int m_storedRule;
 };
 
@@ -54,7 +56,7 @@ public Q_SLOTS:
 private:
     // The seed choice applies only to the rules that use a seed (2 and 3).
     void updateSeedGroup();
-    OptionRadioGroup* m_seed;
+    std::unique_ptr<OptionRadioGroup> m_seed;
 };
 
 class TFrmAutoCustomerNO : public TNumberingOptionsForm {

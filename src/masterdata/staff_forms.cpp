@@ -448,7 +448,9 @@ void TFrmBmYg::ImportRecords()
 
 bool TFrmBmYg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == DBGrid1->viewport() && !Query1->editable()) {
+    const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+                            || event->type() == QEvent::MouseMove;
+    if (mouseEvent && watched == DBGrid1->viewport() && !Query1->editable()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             m_pressAt = mouse->position().toPoint();

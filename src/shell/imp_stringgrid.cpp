@@ -267,6 +267,10 @@ void ImpInplaceEdit::focusOutEvent(QFocusEvent* event)
     m_grid->m_focusFromEditor = QApplication::focusWidget() == m_grid;
     closeList(false);
     QLineEdit::focusOutEvent(event);
+    // A window that is going away (closed, or destroyed while shown) takes the focus with it; its
+    // form may be half gone already, so the cell's leave handlers do not run then.
+    if (event->reason() == Qt::ActiveWindowFocusReason && window()->isHidden())
+        return;
     Q_EMIT m_grid->OnCellLostFocus(m_col, m_row);
 }
 
@@ -688,6 +692,8 @@ TImpStringgrid::~TImpStringgrid()
         m_editor->removeEventFilter(m_delegate);
         delete m_editor.data();
     }
+    // Editors closed before and waiting for their deferred delete read the grid when they go.
+    qDeleteAll(findChildren<ImpInplaceEdit*>());
     delete m_pickList;
     m_pickList = nullptr;
 }

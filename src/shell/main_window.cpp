@@ -209,6 +209,9 @@ TFrmMain::~TFrmMain()
 {
     if (mainInstance == this)
         mainInstance = nullptr;
+    // The work windows close with the main window's children, after this object is gone: their
+    // activations must not reach it.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
 }
 
 QString ApplicationCaption()

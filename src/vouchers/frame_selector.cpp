@@ -206,6 +206,7 @@ void TFrameSelector::Init(QLineEdit* edit)
     if (!editText.isEmpty())
         m_editButton->setText(editText);
     edit->installEventFilter(this);
+    m_watchedEdit = edit;
     connect(edit, &QLineEdit::textChanged, this, [this] { editChange(); });
     if (edit->hasFocus())
         editEnter();
@@ -213,7 +214,9 @@ void TFrameSelector::Init(QLineEdit* edit)
 
 bool TFrameSelector::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_edit && watched == m_edit) {
+    // Compared as objects: the box sends its last focus change while it is destroyed, when it is
+    // no longer a line edit (m_edit would cast it).
+    if (watched == m_watchedEdit && qobject_cast<QLineEdit*>(watched)) {
         switch (event->type()) {
         case QEvent::FocusIn:
             editEnter();

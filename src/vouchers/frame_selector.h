@@ -158,6 +158,7 @@ private:
     Dictionary m_which;
     int m_designWidth;
     QPointer<QLineEdit> m_edit;
+    QPointer<QObject> m_watchedEdit;  // m_edit as the event filter sees it
     TSelectorEdit* m_selectorEdit = nullptr;
     CancelWatcher* m_cancelWatcher = nullptr;
     QList<int> m_shown;
