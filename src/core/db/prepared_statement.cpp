@@ -34,8 +34,15 @@ PreparedStatement::PreparedStatement(Connection& connection, const QByteArray& s
     m_stmt = mysql_stmt_init(connection.handle());
     if (!m_stmt)
         throw DbError(2008, QStringLiteral("Out of memory while preparing a statement"));
-    if (mysql_stmt_prepare(m_stmt, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
-        raise("prepare");
+    if (mysql_stmt_prepare(m_stmt, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
+        // A constructor that throws gets no destructor: the handle is closed here, or every
+        // statement the server refuses would leave one behind.
+        const DbError error(mysql_stmt_errno(m_stmt), QString::fromUtf8(mysql_stmt_error(m_stmt)),
+                            QString::fromLatin1(mysql_stmt_sqlstate(m_stmt)));
+        mysql_stmt_close(m_stmt);
+        m_stmt = nullptr;
+        throw error;
+    }
 }
 
 PreparedStatement::~PreparedStatement()
