@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 QString WriteHelpRedirect(const QUrl& target, const QString& folder, QString* error)
@@ -15,6 +16,9 @@ QString WriteHelpRedirect(const QUrl& target, const QString& folder, QString* er
     const QString file = QDir(folder).filePath(
         QString::fromLatin1(QCryptographicHash::hash(address, QCryptographicHash::Sha1).toHex().left(16))
         + QStringLiteral(".html"));
+    // The page depends on the target alone: one written before serves again.
+    if (QFileInfo::exists(file))
+        return file;
     // The encoded address holds no quotes or angle brackets (they are percent-encoded); & is the
     // one character HTML needs escaped inside the attribute.
     QByteArray html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<meta http-equiv=\"refresh\" content=\"0; url=";

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QUrl>
 
-// Writes (or rewrites) the forwarding page for `target` (a local file address with a fragment)
+// Writes the forwarding page for `target` (a local file address with a fragment)
 // into `folder`, creating the folder, and returns the page's file; an empty string with the reason
 // in *error when it cannot be written. One file per target, so repeated F1 reuses it.
 QString WriteHelpRedirect(const QUrl& target, const QString& folder, QString* error);

@@ -290,14 +290,19 @@ bool IsDigitsOnly(const QString& text)
     return true;
 }
 
+qsizetype LeadingNumberLength(QStringView text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && (IsAsciiDigit(text[n]) || text[n] == u'-' || text[n] == u'.'))
+        ++n;
+    return n;
+}
+
 double LeadingNumber(const QString& text)
 {
     const QString t = text.trimmed();
-    qsizetype n = 0;
-    while (n < t.size() && (IsAsciiDigit(t[n]) || t[n] == u'-' || t[n] == u'.'))
-        ++n;
     double value = 0;
-    return ConvertProgramNumber(QStringView(t).first(n), &value) ? value : 0;
+    return ConvertProgramNumber(QStringView(t).first(LeadingNumberLength(t)), &value) ? value : 0;
 }
 
 QStringList SplitString(const QString& text, const QString& separator)

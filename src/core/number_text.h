@@ -35,6 +35,8 @@ bool IsNumberText(const QString& text);
 bool IsDigitsOnly(const QString& text);
 // The longest prefix of "-", "." and digits of the trimmed text as a number; 0 when none.
 double LeadingNumber(const QString& text);
+// The length of that prefix in `text` as it is (not trimmed): 0 when it starts otherwise.
+qsizetype LeadingNumberLength(QStringView text);
 
 // The parts between separators; a trailing empty part is dropped.
 QStringList SplitString(const QString& text, const QString& separator);

@@ -686,13 +686,8 @@ TImpStringgrid::TImpStringgrid(QWidget* parent) : QTableWidget(parent)
 
 TImpStringgrid::~TImpStringgrid()
 {
-    // The editor and its list go before the grid's own parts.
-    if (m_editor) {
-        m_editor->closeList(false);
-        m_editor->removeEventFilter(m_delegate);
-        delete m_editor.data();
-    }
-    // Editors closed before and waiting for their deferred delete read the grid when they go.
+    // The cell editors (the current one, and closed ones waiting for their deferred delete) close
+    // their lists, reading the grid, when they go: they go before the grid's own parts.
     qDeleteAll(findChildren<ImpInplaceEdit*>());
     delete m_pickList;
     m_pickList = nullptr;

@@ -45,11 +45,9 @@ namespace {
 QString leadingUnit(const QString& description)
 {
     const QString t = description.trimmed();
-    qsizetype at = 0;
-    while (at < t.size() && (t[at].isDigit() || t[at] == u'-' || t[at] == u'.'))
-        ++at;
+    const qsizetype at = LeadingNumberLength(t);
     qsizetype end = at;
-    while (end < t.size() && !t[end].isDigit() && t[end] != u'-' && t[end] != u'.')
+    while (end < t.size() && LeadingNumberLength(QStringView(t).sliced(end, 1)) == 0)
         ++end;
     return t.mid(at, end - at).trimmed();
 }

@@ -204,6 +204,12 @@ void fail(QString* errorMessage, const QString& text)
         *errorMessage = text;
 }
 
+// The log line of an operation that failed for good: "<operation> <code>: <server's text>".
+void logFailure(const char* operation, const db::DbError& e)
+{
+    WriteLog(QLatin1String(operation) + u' ' + QString::number(e.code()) + QStringLiteral(": ") + e.message());
+}
+
 // The storage's statements on one connection, or on none (line inserts written on another
 // thread for a UTF-8 connection): db::sql with the connection bound.
 class Sql {
@@ -864,7 +870,7 @@ bool GetAXSCKD(TDM& dm, const QString& voucherNo, AXSCKD& note, QString* message
     } catch (const db::DbError& e) {
         snapshot.rollback();
         note = AXSCKD{};
-        WriteLog(QStringLiteral("TDM.GetAXSCKD ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
+        logFailure("TDM.GetAXSCKD", e);
         if (message)
             *message = dbErrorText(e);
         return false;
@@ -918,7 +924,7 @@ VoucherLookup FindVoucher(TDM& dm, int kind, const QString& voucherNo, QString* 
     try {
         return noteExists(dm.dmglobal, table, voucherNo) ? VoucherLookup::Found : VoucherLookup::NotFound;
     } catch (const db::DbError& e) {
-        WriteLog(QStringLiteral("TDM.FindVoucher ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
+        logFailure("TDM.FindVoucher", e);
         if (errorMessage)
             *errorMessage = TDM::ShowDbError(e);
         return VoucherLookup::Failed;
@@ -1124,7 +1130,7 @@ bool SaveXSCKD(TDM& dm, AXSCKD& note, bool bFailIfExists, QString* errorMessage,
                 WriteLog(QStringLiteral("TDM.SaveXSCKD ") + e.message() + QStringLiteral("  Line NO:") + QString::number(line + 1));
                 text += FormatText(StorageText(QStringLiteral("lineno")), {QString::number(line + 1)});
             } else {
-                WriteLog(QStringLiteral("TDM.SaveXSCKD ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
+                logFailure("TDM.SaveXSCKD", e);
             }
             fail(errorMessage, text);
             return false;
@@ -1163,20 +1169,19 @@ bool DeleteVoucher(TDM& dm, int kind, const QString& voucherNo, QString* errorMe
     db::ConflictRetry retry(c, QStringLiteral("TDM.DeleteVoucher"));
     for (;;) {
         db::Transaction tx(c, db::Transaction::Deferred);
+        auto refuse = [&](const QString& text) {
+            tx.rollback();
+            fail(errorMessage, text);
+            return false;
+        };
         try {
             tx.begin();
             bool exists = false;
             QString operatorName;
-            if (keptLocked(c, header, voucherNo, &exists, &operatorName)) {
-                tx.rollback();
-                fail(errorMessage, StorageText(QStringLiteral("VoucherCannotBeDelete")));
-                return false;
-            }
-            if (exists && othersNoteForbidden(operatorName)) {
-                tx.rollback();
-                fail(errorMessage, StorageText(QStringLiteral("NoRightPlsContactAdmin")));
-                return false;
-            }
+            if (keptLocked(c, header, voucherNo, &exists, &operatorName))
+                return refuse(StorageText(QStringLiteral("VoucherCannotBeDelete")));
+            if (exists && othersNoteForbidden(operatorName))
+                return refuse(StorageText(QStringLiteral("NoRightPlsContactAdmin")));
             const QString number = db::sql::text(c, voucherNo);
             c.exec(QStringLiteral("delete from `") + lines + QStringLiteral("` where VoucherNO=") + number);
             c.exec(QStringLiteral("delete from `") + header + QStringLiteral("` where VoucherNO=") + number);
@@ -1188,7 +1193,7 @@ bool DeleteVoucher(TDM& dm, int kind, const QString& voucherNo, QString* errorMe
             tx.rollback();
             if (retry.again(e))
                 continue;
-            WriteLog(QStringLiteral("TDM.DeleteVoucher ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
+            logFailure("TDM.DeleteVoucher", e);
             fail(errorMessage, dbErrorText(e));
             return false;
         }
@@ -1291,7 +1296,7 @@ bool KeepingAccount_XSCKD(TDM& dm, const QString& voucherNo, QString* errorMessa
             tx.rollback();
             if (retry.again(e))
                 continue;
-            WriteLog(QStringLiteral("TDM.KeepingAccount_XSCKD ") + QString::number(e.code()) + QStringLiteral(": ") + e.message());
+            logFailure("TDM.KeepingAccount_XSCKD", e);
             fail(errorMessage, dbErrorText(e));
             return false;
         }
