@@ -15,6 +15,7 @@ const QList<HelpTopic>& HelpTopics()
         {CompanyAccounts, QStringLiteral("getting-started"), QStringLiteral("accounts")},
         {Search, QStringLiteral("note-list"), QStringLiteral("search")},
         {ColumnProperty, QStringLiteral("note-list"), QStringLiteral("columns")},
+        {ListSort, QStringLiteral("note-list"), QStringLiteral("sort")},
         {ItemEditor, QStringLiteral("master-data"), QStringLiteral("item-editor")},
         {ItemList, QStringLiteral("master-data"), QStringLiteral("items")},
         {Customers, QStringLiteral("master-data"), QStringLiteral("customers")},

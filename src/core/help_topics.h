@@ -26,6 +26,7 @@ constexpr int CompanyAccounts = 5;
 // The note list, the search and the layout.
 constexpr int Search = 6;
 constexpr int ColumnProperty = 9;
+constexpr int ListSort = 10;
 // Master data.
 constexpr int ItemEditor = 101;
 constexpr int ItemList = 102;

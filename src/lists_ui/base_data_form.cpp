@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/data_module.h"
 #include "core/db/db_error.h"
+#include "core/help_topics.h"
 #include "core/ini_file.h"
 #include "core/log.h"
 #include "core/texts.h"
@@ -742,7 +743,7 @@ void TBaseDataForm::showSortDialog()
     if (!isQueryOpen())
         return;
     const QStringList captions = columnCaptions();
-    TfrmSort dialog(captions, 0, this);
+    TfrmSort dialog(captions, 0, this, help_context::ListSort);
     const int columns = DBGrid1->columnCount();
     const SortChoice first = sortChoice();
     const SortChoice keys[ListQuery::kSortKeys] = {first, FromStoredSortKey(m_state.sortKeys[1], columns),

@@ -7,11 +7,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TfrmSort::TfrmSort(const QStringList& captions, int firstCol, QWidget* parent)
+TfrmSort::TfrmSort(const QStringList& captions, int firstCol, QWidget* parent, int helpContext)
     : TBaseModalForm(parent), m_firstCol(firstCol)
 {
     setWindowTitle(QStringLiteral("排序"));
-    setProperty("helpContext", help_context::DeliveryNote);
+    setProperty("helpContext", helpContext != 0 ? helpContext : help_context::DeliveryNote);
     const QString titles[kKeys] = {QStringLiteral("主要关键字"), QStringLiteral("次要关键字"), QStringLiteral("第三关键字")};
     auto* column = new QVBoxLayout(clientArea());
     for (int k = 0; k < kKeys; ++k) {

@@ -1,6 +1,6 @@
 #pragma once
-// The sort dialog of a voucher's line grid (排序): up to three keys, each a column of the grid and
-// a direction. The lines are ordered only when OK is pressed with a first key chosen.
+// The sort dialog (排序) of a voucher's line grid and of the lists: up to three keys, each a column
+// of the grid and a direction. The lines are ordered only when OK is pressed with a first key chosen.
 #include "shell/base_form.h"
 #include "vouchers/line_grid_tools.h"
 
@@ -11,8 +11,9 @@ class QRadioButton;
 class TfrmSort : public TBaseModalForm {
     Q_OBJECT
 public:
-    // `captions` are the titles of the grid's columns from `firstCol` on.
-    TfrmSort(const QStringList& captions, int firstCol, QWidget* parent = nullptr);
+    // `captions` are the titles of the grid's columns from `firstCol` on; `helpContext` is the
+    // manual's section of the window that sorts (the note's lines by default).
+    TfrmSort(const QStringList& captions, int firstCol, QWidget* parent = nullptr, int helpContext = 0);
 
     static constexpr int kKeys = 3;
     QComboBox* keyCombo(int key) const { return m_keyCombos[key]; }
