@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/help_redirect.h"
+#include "core/help_search.h"
 #include "core/help_topics.h"
 #include "core/log.h"
 #include "core/texts.h"
@@ -15,7 +16,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QShortcut>
 #include <QTextBrowser>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -96,17 +101,138 @@ QUrl HelpUrl(int context)
 
 namespace {
 
-// The help page window, closed by Esc like the program's other windows.
+// The help page, closed by Esc like the program's other windows.
 class HelpBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-            close();
+            window()->close();
             return;
         }
         QTextBrowser::keyPressEvent(event);
     }
+};
+
+// The program's own help window: a search box over the manual's index (the pages' search box is
+// a script the text browser does not run), its results, and the page.
+class HelpWindow : public QWidget {
+public:
+    HelpWindow()
+    {
+        setObjectName(QStringLiteral("HelpWindow"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        resize(900, 680);
+        m_search = new QLineEdit(this);
+        m_search->setObjectName(QStringLiteral("HelpSearch"));
+        m_search->setPlaceholderText(TextByKey(QStringLiteral("HelpSearchPlaceholder")));
+        m_search->setClearButtonEnabled(true);
+        m_search->installEventFilter(this);
+        m_results = new QListWidget(this);
+        m_results->setObjectName(QStringLiteral("HelpSearchResults"));
+        m_results->setWordWrap(true);
+        m_results->setMaximumHeight(220);
+        m_results->hide();
+        m_results->installEventFilter(this);
+        m_browser = new HelpBrowser(this);
+        m_browser->setObjectName(QStringLiteral("HelpBrowser"));
+        m_browser->setOpenExternalLinks(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(4, 4, 4, 4);
+        layout->addWidget(m_search);
+        layout->addWidget(m_results);
+        layout->addWidget(m_browser, 1);
+        connect(m_browser, &QTextBrowser::sourceChanged, this, [this] { setWindowTitle(m_browser->documentTitle()); });
+        connect(m_search, &QLineEdit::textChanged, this, &HelpWindow::search);
+        connect(m_search, &QLineEdit::returnPressed, this, [this] { openResult(m_results->item(0)); });
+        connect(m_results, &QListWidget::itemActivated, this, &HelpWindow::openResult);
+        auto* find = new QShortcut(QKeySequence::Find, this);
+        connect(find, &QShortcut::activated, this, [this] {
+            m_search->setFocus();
+            m_search->selectAll();
+        });
+    }
+
+    void showPage(const QUrl& url)
+    {
+        const QString folder = QFileInfo(url.toLocalFile()).absolutePath();
+        if (folder != m_indexFolder) {
+            // The index of the page's language; without it the box stays but finds nothing.
+            m_indexFolder = folder;
+            QString error;
+            m_index = LoadHelpSearchIndex(folder + QStringLiteral("/search-index.js"), &error);
+            if (m_index.isEmpty())
+                WriteLog(QStringLiteral("The help window's search has no index in %1: %2").arg(folder, error));
+        }
+        m_browser->setSource(url);
+        QWidget::show();
+        raise();
+        activateWindow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QWidget::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == m_search && key->key() == Qt::Key_Down && m_results->isVisible() && m_results->count() > 0) {
+            m_results->setFocus();
+            m_results->setCurrentRow(0);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            // Esc empties a search first, then closes the window.
+            if (!m_search->text().isEmpty()) {
+                m_search->clear();
+                m_search->setFocus();
+            } else {
+                close();
+            }
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void search(const QString& query)
+    {
+        m_results->clear();
+        if (query.trimmed().isEmpty()) {
+            m_results->hide();
+            return;
+        }
+        const QList<HelpSearchEntry> found = SearchHelp(m_index, query);
+        for (const HelpSearchEntry& entry : found) {
+            auto* item = new QListWidgetItem(entry.title + u'\n' + HelpSearchSnippet(entry, query), m_results);
+            item->setData(Qt::UserRole, QString(entry.page + u'#' + entry.anchor));
+        }
+        if (found.isEmpty()) {
+            auto* none = new QListWidgetItem(TextByKey(QStringLiteral("HelpSearchNothing")), m_results);
+            none->setFlags(Qt::NoItemFlags);
+        }
+        m_results->show();
+    }
+
+    void openResult(QListWidgetItem* item)
+    {
+        if (!item || item->data(Qt::UserRole).toString().isEmpty())
+            return;
+        const QString place = item->data(Qt::UserRole).toString();
+        QUrl url = QUrl::fromLocalFile(m_indexFolder + u'/' + place.section(u'#', 0, 0));
+        url.setFragment(place.section(u'#', 1));
+        m_browser->setSource(url);
+        m_browser->setFocus();
+    }
+
+    QLineEdit* m_search;
+    QListWidget* m_results;
+    QTextBrowser* m_browser;
+    QString m_indexFolder;
+    QList<HelpSearchEntry> m_index;
 };
 
 }  // namespace
@@ -114,20 +240,10 @@ protected:
 bool ShowHelpInWindow(const QUrl& url)
 {
     // One window serves every request; a new topic replaces the page shown.
-    static QPointer<QTextBrowser> window;
-    if (!window) {
-        window = new HelpBrowser;
-        window->setObjectName(QStringLiteral("HelpBrowser"));
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setOpenExternalLinks(true);
-        window->resize(900, 680);
-        QObject::connect(window.data(), &QTextBrowser::sourceChanged, window.data(),
-                         [] { window->setWindowTitle(window->documentTitle()); });
-    }
-    window->setSource(url);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    static QPointer<HelpWindow> window;
+    if (!window)
+        window = new HelpWindow;
+    window->showPage(url);
     return true;
 }
 

@@ -17,5 +17,6 @@ void SetHelpOpener(HelpOpener opener);
 // The address of the page of `context` in the current interface language.
 QUrl HelpUrl(int context);
 
-// The program's own help window (a text browser), used when the desktop opens no browser.
+// The program's own help window (the page, and a search over the manual's index), used when the
+// desktop opens no browser.
 bool ShowHelpInWindow(const QUrl& url);

@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
@@ -146,17 +148,55 @@ TEST_F(HelpWindows, OwnWindowShowsThePageWhenNoBrowserDoes)
 {
     testenv::UseLanguage(QStringLiteral("ENGLISH"));
     ASSERT_TRUE(ShowHelpInWindow(HelpUrl(help_context::DeliveryNote)));
-    QTextBrowser* browser = nullptr;
+    QWidget* window = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("HelpBrowser") && w->isVisible())
-            browser = qobject_cast<QTextBrowser*>(w);
-    ASSERT_NE(browser, nullptr);
+        if (w->objectName() == QLatin1String("HelpWindow") && w->isVisible())
+            window = w;
+    ASSERT_NE(window, nullptr);
+    auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
+    auto* search = window->findChild<QLineEdit*>(QStringLiteral("HelpSearch"));
+    auto* results = window->findChild<QListWidget*>(QStringLiteral("HelpSearchResults"));
+    ASSERT_TRUE(browser && search && results);
     EXPECT_EQ(browser->source().fragment(), QStringLiteral("write"));
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("delivery note"), Qt::CaseInsensitive));
-    EXPECT_FALSE(browser->windowTitle().isEmpty());
-    // Esc closes it, as it closes the program's other windows.
-    QPointer<QTextBrowser> guard(browser);
-    browser->activateWindow();
+    EXPECT_FALSE(window->windowTitle().isEmpty());
+    QPointer<QWidget> guard(window);
+    QApplication::setActiveWindow(window);
+
+    // Ctrl+F reaches the search; typing lists the sections, Return opens the first at its section.
+    QTest::keyClick(browser, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(search->hasFocus());
+    EXPECT_EQ(search->placeholderText(), QStringLiteral("Search the manual…"));
+    QTest::keyClicks(search, QStringLiteral("sorting"));
+    ASSERT_TRUE(results->isVisible());
+    ASSERT_GE(results->count(), 1);
+    EXPECT_TRUE(results->item(0)->text().startsWith(QStringLiteral("The note list and statistics › Sorting")))
+        << results->item(0)->text().toStdString();
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_TRUE(browser->source().toLocalFile().endsWith(QLatin1String("/en/note-list.html")));
+    EXPECT_EQ(browser->source().fragment(), QStringLiteral("sort"));
+    EXPECT_TRUE(browser->hasFocus());
+
+    // Down walks into the results, Return there opens the chosen one; a search without hits says so.
+    search->setFocus();
+    search->setText(QStringLiteral("backup"));
+    ASSERT_GE(results->count(), 2);
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_TRUE(results->hasFocus());
+    QTest::keyClick(results, Qt::Key_Down);
+    const QString chosen = results->currentItem()->data(Qt::UserRole).toString();
+    QTest::keyClick(results, Qt::Key_Return);
+    EXPECT_EQ(browser->source().fileName() + u'#' + browser->source().fragment(), chosen);
+    search->setText(QStringLiteral("qqqzzz"));
+    ASSERT_EQ(results->count(), 1);
+    EXPECT_EQ(results->item(0)->text(), QStringLiteral("Nothing found."));
+
+    // Esc empties the search first, then closes the window, as it closes the program's other windows.
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_FALSE(results->isVisible());
+    EXPECT_TRUE(window->isVisible());
     QTest::keyClick(browser, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_TRUE(!guard || !guard->isVisible());
