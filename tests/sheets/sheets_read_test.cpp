@@ -297,12 +297,13 @@ TEST_F(SheetReadTest, DamagedFilesGiveAReasonNeverACrashOrAHang)
     for (const auto& c : cases) {
         const QString name = QString::fromLatin1(c.name);
         SCOPED_TRACE(c.name);
-        if (c.bytes == "-")
-            ;  // never written
-        else if (c.bytes.isNull())
+        if (c.bytes == "-") {
+            // never written
+        } else if (c.bytes.isNull()) {
             ASSERT_TRUE(fixtures::WriteFile(path(name), QByteArray()));
-        else if (!c.bytes.isEmpty())
+        } else if (!c.bytes.isEmpty()) {
             ASSERT_TRUE(fixtures::WriteFile(path(name), c.bytes));
+        }
         ReadError error;
         const auto sheets = read(name, &error, small);
         EXPECT_FALSE(sheets);
