@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -126,17 +127,14 @@ TBaseDataFLViewForm::TBaseDataFLViewForm(QWidget* parent, bool openQueryWhenShow
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { applyNode(); });
     connect(btnContainChild, &QToolButton::toggled, this, [this] { applyNode(); });
     connect(RefreshTreeList, &QAction::triggered, this, &TBaseDataFLViewForm::RefreshTreeListExecute);
-    connect(cboTreeSearchKeyWord->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        const QString text = cboTreeSearchKeyWord->currentText().trimmed();
-        if (text.isEmpty())
-            return;
-        searchTree(text);
-        if (!m_history.contains(text)) {
-            m_history.prepend(text);
-            cboTreeSearchKeyWord->insertItem(0, text);
-            m_layoutChanged = true;
-        }
+    // The tree follows the text as it is typed (or chosen from the history); an emptied box leaves
+    // the selection where it is.
+    connect(cboTreeSearchKeyWord, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (!text.trimmed().isEmpty())
+            searchTree(text.trimmed());
     });
+    // (The combo box is the focus proxy of its line edit: focus events reach the box.)
+    cboTreeSearchKeyWord->installEventFilter(this);
     connect(sbtnClearTreeSearchKeyWord, &QToolButton::clicked, this, [this] { cboTreeSearchKeyWord->setEditText(QString()); });
     connect(lvAttachments, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
         if (DM())
@@ -308,6 +306,9 @@ void TBaseDataFLViewForm::itemRowChanged()
 
 bool TBaseDataFLViewForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // Leaving the search box keeps a new text in its history.
+    if (watched == cboTreeSearchKeyWord && event->type() == QEvent::FocusOut)
+        rememberTreeSearch();
     // A click on the photograph opens the whole picture in the desktop's viewer.
     if (watched == Image1 && event->type() == QEvent::MouseButtonRelease && !m_shownPart.isEmpty()) {
         QString file;
@@ -317,6 +318,18 @@ bool TBaseDataFLViewForm::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return TBaseDataViewForm::eventFilter(watched, event);
+}
+
+void TBaseDataFLViewForm::rememberTreeSearch()
+{
+    const QString text = cboTreeSearchKeyWord->currentText().trimmed();
+    if (text.isEmpty() || m_history.contains(text))
+        return;
+    m_history.prepend(text);
+    const QSignalBlocker block(cboTreeSearchKeyWord);
+    cboTreeSearchKeyWord->insertItem(0, text);
+    cboTreeSearchKeyWord->setCurrentIndex(0);
+    m_layoutChanged = true;
 }
 
 void TBaseDataFLViewForm::LanguageChanged()

@@ -55,6 +55,8 @@ private:
     void expandNode(QTreeWidgetItem* item);
     QTreeWidgetItem* nodeOf(const QString& code) const;
     void showPlaceholder();
+    // Adds the search box's text to its history when new.
+    void rememberTreeSearch();
 
     std::unique_ptr<ClassTree> m_tree;
     bool m_layoutChanged = false;

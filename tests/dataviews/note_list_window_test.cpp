@@ -41,6 +41,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QLineEdit>
+#include <QTest>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -569,6 +570,23 @@ TEST_F(NoteListWindowTest, ItemClassTreeFiltersTheViewLazilyAndBySearch)
     EXPECT_EQ(view.TreeView1->currentItem()->text(0), QStringLiteral("紧固件"));
     EXPECT_EQ(parts(), (QStringList{"P1"}));
     EXPECT_FALSE(view.searchTree(QStringLiteral("没有这个类别")));
+    // Typing in the search box searches as the text changes (no Return); leaving the box keeps
+    // the text in its history.
+    view.TreeView1->setCurrentItem(root);
+    view.applyNode();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QLineEdit* box = view.cboTreeSearchKeyWord->lineEdit();
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("jg"));
+    ASSERT_NE(view.TreeView1->currentItem(), nullptr);
+    EXPECT_EQ(view.TreeView1->currentItem()->text(0), QStringLiteral("紧固件")) << "found by its pinyin initials";
+    EXPECT_EQ(parts(), (QStringList{"P1"}));
+    EXPECT_EQ(view.cboTreeSearchKeyWord->findText(QStringLiteral("jg")), -1);
+    view.TreeView1->setFocus();
+    QApplication::processEvents();
+    EXPECT_GE(view.cboTreeSearchKeyWord->findText(QStringLiteral("jg")), 0) << "kept in the history on leaving the box";
+    EXPECT_EQ(view.cboTreeSearchKeyWord->currentText(), QStringLiteral("jg"));
 
     // The current row's item: its attached files listed below the tree; an item without any
     // leaves the pane hidden.
