@@ -664,9 +664,8 @@ TFrmGetXsdgl::TFrmGetXsdgl(QWidget* parent) : TFrmXsdgl(parent, true)
 QString PickDeliveryNote(QWidget* parent)
 {
     TFrmGetXsdgl picker(parent);
-    picker.setWindowFlag(Qt::Window);
     picker.resize(1000, 640);
-    if (picker.exec() != QDialog::Accepted)
+    if (picker.execAsWindow() != QDialog::Accepted)
         return QString();
     return picker.pickedVoucherNo();
 }

@@ -9,7 +9,7 @@
 #include "shell/dbgrid_h.h"
 #include "shell/ui_dialogs.h"
 #include "vouchers/frame_selector.h"
-#include "vouchers/invoice_input_dialog.h"
+#include "vouchers/value_pickers.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -205,7 +205,7 @@ bool PickDictionaryValue(DictionaryKind kind, QWidget* parent, QString* value, b
 {
     std::unique_ptr<TFrmDictionary> picker(createPicker(kind, parent));
     picker->setAttribute(Qt::WA_DeleteOnClose, false);
-    const bool chosen = picker->exec() == QDialog::Accepted;
+    const bool chosen = picker->execAsWindow() == QDialog::Accepted;
     if (chosen && value)
         *value = picker->currentValue();
     if (picker->bUpdate) {
@@ -224,8 +224,11 @@ void RegisterDictionaryPickers()
         {Dictionary::WayOfDispatch, DictionaryKind::WayOfDispatch}, {Dictionary::WayOfSale, DictionaryKind::WayOfSale},
         {Dictionary::Currency, DictionaryKind::Currency},
     };
-    SetInvoiceTypePicker([](QWidget* parent, QString* type, bool* changed) {
+    SetValuePicker(PickedValue::InvoiceType, [](QWidget* parent, QString* type, bool* changed) {
         return PickDictionaryValue(DictionaryKind::InvoiceType, parent, type, changed);
+    });
+    SetValuePicker(PickedValue::TaxRate, [](QWidget* parent, QString* rate, bool* changed) {
+        return PickDictionaryValue(DictionaryKind::TaxRate, parent, rate, changed);
     });
     for (const auto& [dictionary, kind] : pairs) {
         TFrameSelector::SetPicker(dictionary, [kind](QLineEdit* box) {

@@ -698,7 +698,7 @@ bool PickParty(PartyKind kind, QWidget* parent, QString* number, bool* changed)
     else
         picker = std::make_unique<TFrmGetGfdw>(parent);
     picker->setAttribute(Qt::WA_DeleteOnClose, false);
-    const bool chosen = picker->exec() == QDialog::Accepted;
+    const bool chosen = picker->execAsWindow() == QDialog::Accepted;
     if (chosen && number)
         *number = picker->currentNumber();
     if (picker->bUpdate && DM()) {

@@ -748,7 +748,7 @@ bool PickEmployee(QWidget* parent, QString* number, bool* changed)
 {
     TFrmGetEmployee picker(parent);
     picker.setAttribute(Qt::WA_DeleteOnClose, false);
-    const bool chosen = picker.exec() == QDialog::Accepted;
+    const bool chosen = picker.execAsWindow() == QDialog::Accepted;
     if (chosen && number)
         *number = picker.currentNumber();
     if (picker.bUpdate && DM()) {

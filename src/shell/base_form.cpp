@@ -499,3 +499,10 @@ TBaseMDIChildForm::TBaseMDIChildForm(QWidget* parent) : TBaseForm(parent)
     // A work window lives inside a sub-window of the main window, not as a window of its own.
     setWindowFlags(Qt::Widget);
 }
+
+int TBaseMDIChildForm::execAsWindow()
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    return exec();
+}

@@ -145,6 +145,10 @@ class TBaseMDIChildForm : public TBaseForm {
     Q_OBJECT
 public:
     explicit TBaseMDIChildForm(QWidget* parent = nullptr);
+    // Runs the work window as a modal window of its own over its parent's window (a picker). A
+    // work window is made to live inside the main window: run as it is, it would be drawn inside
+    // its parent, unseen, and block its caller.
+    int execAsWindow();
     // The interface language changed; descendants re-translate what they built themselves.
     virtual void LanguageChanged() {}
 };

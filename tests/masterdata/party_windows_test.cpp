@@ -163,31 +163,45 @@ TEST_F(PartyWindowsTest, PickerChoosesAndReloadsTheCache)
 {
     dm.LoadUnit(true);
     const qsizetype cached = dm.cache(Dictionary::Unit).names.size();
+    // Opened from a window (as the note window and the selectors do), a picker is a modal window
+    // of its own, not a part of that window (where it would block its owner's caller unseen).
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    const auto modalPicker = [&owner]<typename Picker>(Picker*) {
+        auto* picker = qobject_cast<Picker*>(QApplication::activeModalWidget());
+        if (!picker) {
+            ADD_FAILURE() << "the picker is not a modal window";
+            picker = owner.findChild<Picker*>();
+        }
+        return picker;
+    };
     // The picker adds a value, then chooses the current row.
     answerPrompts({"crate"});
-    QTimer::singleShot(0, [] {
-        auto* picker = qobject_cast<TFrmDictionary*>(QApplication::activeModalWidget());
+    QTimer::singleShot(0, [&] {
+        auto* picker = modalPicker(static_cast<TFrmDictionary*>(nullptr));
         ASSERT_NE(picker, nullptr);
+        EXPECT_TRUE(picker->isWindow());
         EXPECT_EQ(picker->btnSelect->text(), QStringLiteral("选择(&S)"));
         picker->Action_New->trigger();
         picker->btnSelect->click();
     });
     QString value;
     bool changed = false;
-    ASSERT_TRUE(PickDictionaryValue(DictionaryKind::Unit, nullptr, &value, &changed));
+    ASSERT_TRUE(PickDictionaryValue(DictionaryKind::Unit, &owner, &value, &changed));
     EXPECT_EQ(value, QStringLiteral("crate"));
     EXPECT_TRUE(changed);
     EXPECT_EQ(dm.cache(Dictionary::Unit).names.size(), cached + 1);
 
     // The customer picker: Return in the grid chooses.
-    QTimer::singleShot(0, [] {
-        auto* picker = qobject_cast<TFrmPartyList*>(QApplication::activeModalWidget());
+    QTimer::singleShot(0, [&] {
+        auto* picker = modalPicker(static_cast<TFrmPartyList*>(nullptr));
         ASSERT_NE(picker, nullptr);
         ASSERT_TRUE(picker->locateNumber(QStringLiteral("000003")));
         QTest::keyClick(picker->DBGrid1, Qt::Key_Return);
     });
     QString number;
-    ASSERT_TRUE(PickParty(PartyKind::Customer, nullptr, &number, &changed));
+    ASSERT_TRUE(PickParty(PartyKind::Customer, &owner, &number, &changed));
     EXPECT_EQ(number, QStringLiteral("000003"));
     EXPECT_FALSE(changed);
 }
