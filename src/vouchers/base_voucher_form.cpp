@@ -852,6 +852,26 @@ void TBaseVoucherForm::finishCellEdit()
         editor->setText(m_lineGrid->cell(m_editCol, m_editRow));
 }
 
+void TBaseVoucherForm::enterCellValue(int col, int row, const QString& text)
+{
+    if (col == m_editCol && row == m_editRow) {
+        m_lineGrid->setCell(col, row, text);
+        QLineEdit* editor = m_lineGrid->inplaceEditor();
+        if (editor && m_lineGrid->currentCol() == col && m_lineGrid->currentRow() == row) {
+            editor->setText(text);
+            editor->selectAll();
+        }
+        return;
+    }
+    const QString before = m_lineGrid->cell(col, row).trimmed();
+    m_lineGrid->setCell(col, row, text);
+    if (!isEditing() || !m_rules || before == text)
+        return;
+    const QScopedValueRollback guard(m_inCellChange, true);
+    syncRuleHeader();
+    applyRuleResult(m_rules->cellLeft(col, row, before), row);
+}
+
 void TBaseVoucherForm::moveToNextRowPartNumber(int row)
 {
     if (row + 1 >= m_lineGrid->rowCount()) {

@@ -158,6 +158,10 @@ protected:
     void showBalloon(QWidget* editor, const QString& key);
     // The cell being edited is finished: its editor's text is written and the rules of the cell run.
     void finishCellEdit();
+    // Puts `text` into a line's cell as if typed there: the cell being edited takes it into its
+    // editor (its rules run when it is left, against its text on entry); any other cell runs its
+    // rules at once.
+    void enterCellValue(int col, int row, const QString& text);
     // Header values the line rules use (tax rate, exchange rate, customer, way of sale).
     virtual void syncRuleHeader() {}
     // The tax and exchange rates the line rules use become what the header shows.

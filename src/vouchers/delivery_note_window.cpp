@@ -1,4 +1,5 @@
 #include "vouchers/delivery_note_window.h"
+#include "vouchers/value_pickers.h"
 
 #include "core/help_topics.h"
 #include "core/data_module.h"
@@ -189,11 +190,11 @@ void TFrmSale::build(TaxRateLayout layout)
             list.append(TextByKey(QStringLiteral("zdy")));
         }
     });
-    // The last entry of the tax-rate list stands for the tax-rate picker. Until the dictionary
-    // windows are part of the program the operator is told so and the line keeps its rate, however
-    // the entry was chosen or wherever its text arrived. The cell's editor is still committing when
-    // the change is signalled, so the answer waits for it to finish. Every operator's edit passes
-    // here: the column is compared before anything else.
+    // The last entry of the tax-rate list stands for the tax-rate picker ("选择税率"), however the
+    // entry was chosen or wherever its text arrived: the line gets its rate back at once, the
+    // picker opens once the cell's editor has finished committing (the change is signalled while
+    // it still is), and a chosen rate is entered into the line as if typed. Every operator's edit
+    // passes here: the column is compared before anything else.
     connect(lineGrid(), &QTableWidget::cellChanged, this, [this](int tableRow, int col) {
         if (col != m_taxRateCol)
             return;
@@ -206,15 +207,35 @@ void TFrmSale::build(TaxRateLayout layout)
         QTimer::singleShot(0, this, [this, col, row, rate, custom] {
             if (row >= lineGrid()->rowCount() || lineGrid()->cell(col, row) != custom)
                 return;
+            // The entry's text is no rate: the line shows its rate again before anything else.
             lineGrid()->setCell(col, row, rate);
             QLineEdit* editor = lineGrid()->inplaceEditor();
             if (editor && lineGrid()->currentCol() == col && lineGrid()->currentRow() == row) {
                 editor->setText(rate);
                 editor->selectAll();
             }
-            ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("ModeNotAvailable")), this);
+            pickTaxRate(col, row);
         });
     });
+}
+
+void TFrmSale::pickTaxRate(int col, int row)
+{
+    const ValuePicker& picker = ValuePickerOf(PickedValue::TaxRate);
+    if (!picker) {
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("ModeNotAvailable")), this);
+        return;
+    }
+    QString picked;
+    bool changed = false;
+    const bool chosen = picker(this, &picked, &changed);
+    if (changed)
+        lineGrid()->column(m_taxRateCol).PickList.clear();  // filled again at its next opening
+    bool number = false;
+    const double rate = ParseNumberLenient(picked.trimmed(), &number);
+    if (!chosen || !number || !isEditing() || row >= lineGrid()->rowCount())
+        return;
+    enterCellValue(col, row, ShortestNumberText(rate));
 }
 
 void TFrmSale::LanguageChanged()

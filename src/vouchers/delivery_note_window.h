@@ -45,6 +45,9 @@ private:
     void taxRateEdited();
     void exchangeRateEdited();
     void editButtonClicked();
+    // The tax-rate picker for the line's rate (its cell is at `col`, `row`); without one installed
+    // the operator is told that it is not available.
+    void pickTaxRate(int col, int row);
 
     TSelectorEdit* m_customerEdit;
     QLineEdit* m_contractNumberEdit;

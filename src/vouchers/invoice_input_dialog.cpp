@@ -1,4 +1,5 @@
 #include "vouchers/invoice_input_dialog.h"
+#include "vouchers/value_pickers.h"
 
 #include "core/data_module.h"
 #include "core/help_topics.h"
@@ -125,28 +126,15 @@ void TFrmInvoiceInput::dateToggled(bool on)
         w->setEnabled(on);
 }
 
-namespace {
-
-InvoiceTypePicker& invoiceTypePicker()
-{
-    static InvoiceTypePicker picker;
-    return picker;
-}
-
-}  // namespace
-
-void SetInvoiceTypePicker(InvoiceTypePicker picker)
-{
-    invoiceTypePicker() = std::move(picker);
-}
-
 void TFrmInvoiceInput::pickType()
 {
-    if (!invoiceTypePicker())
+    // The type button does nothing without the master data's picker.
+    const ValuePicker& picker = ValuePickerOf(PickedValue::InvoiceType);
+    if (!picker)
         return;
     QString type;
     bool changed = false;
-    const bool picked = invoiceTypePicker()(this, &type, &changed);
+    const bool picked = picker(this, &type, &changed);
     if (changed)
         reloadTypes();
     type = type.trimmed();

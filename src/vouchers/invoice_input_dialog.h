@@ -12,12 +12,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 
-// The invoice-type picker of the master data (its list window with add, change and delete): true
-// when a type was chosen (*type), *changed when the list was changed. Installed at start-up; the
-// type button does nothing without it.
-using InvoiceTypePicker = std::function<bool(QWidget* parent, QString* type, bool* changed)>;
-void SetInvoiceTypePicker(InvoiceTypePicker picker);
-
 class TFrmInvoiceInput : public TBaseModalInputForm {
     Q_OBJECT
 public:

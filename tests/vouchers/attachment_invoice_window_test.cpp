@@ -16,6 +16,7 @@
 #include "support/widget_checks.h"
 #include "vouchers/delivery_note_window.h"
 #include "vouchers/invoice_input_dialog.h"
+#include "vouchers/value_pickers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -355,7 +356,7 @@ TEST_F(NoteAttachmentsAndInvoice, InvoiceTypePickerAddsAndTheDialogReloads)
     TFrmInvoiceInput dialog;
     const int before = dialog.cboInvoiceType->count();
     int asked = 0;
-    SetInvoiceTypePicker([&](QWidget* parent, QString* type, bool* changed) {
+    SetValuePicker(PickedValue::InvoiceType, [&](QWidget* parent, QString* type, bool* changed) {
         ++asked;
         EXPECT_EQ(parent, &dialog);
         company.connection().exec(QStringLiteral("insert into invoicetype (InvoiceType) values (\"收据 A\")"));
@@ -364,7 +365,7 @@ TEST_F(NoteAttachmentsAndInvoice, InvoiceTypePickerAddsAndTheDialogReloads)
         return true;
     });
     dialog.btnInvoiceType->click();
-    SetInvoiceTypePicker(nullptr);
+    SetValuePicker(PickedValue::InvoiceType, nullptr);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(dialog.cboInvoiceType->count(), before + 1);
     EXPECT_EQ(dialog.cboInvoiceType->currentText(), QStringLiteral("收据 A"));

@@ -28,6 +28,8 @@
 #include "vouchers/sort_dialog.h"
 #include "vouchers/grid_search_bar.h"
 #include "vouchers/voucher_pricing.h"
+#include "vouchers/value_pickers.h"
+#include "masterdata/dictionary_forms.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -1638,31 +1640,47 @@ TEST_F(FrmSaleTest, MemoPickListTakesTheMemosOfASavedNote)
     EXPECT_EQ(list.count(QStringLiteral("SAMPLE")), 1) << list.join(u',').toStdString();
 }
 
-// The per-line tax-rate list ends with the custom entry, which opens the tax-rate picker; until
-// that exists the operator is told so and the line keeps its rate, however the entry arrives: a
-// click or Enter in the list, the list after the interface language changed (it is filled again
-// in the new language), or the entry's text written into a line that is not the current one.
+// The per-line tax-rate list ends with the custom entry, which opens the tax-rate picker of the
+// master data, however the entry arrives: a click or Enter in the list, the list after the
+// interface language changed (it is filled again in the new language), or the entry's text written
+// into a line that is not the current one. A rate added and chosen there becomes the line's rate
+// and its tax follows; the list is filled again with it. Cancelling the picker keeps the line's
+// rate; without a picker installed the operator is told that it is not available.
 TEST_F(FrmSaleTest, TaxRatePickListEndsWithTheCustomEntry)
 {
-    enum class Way { Mouse, Keyboard, MouseAfterALanguageSwitch, IntoAnotherLine };
-    const std::pair<Way, const char*> ways[] = {
-        {Way::Mouse, "mouse"},
-        {Way::Keyboard, "keyboard"},
-        {Way::MouseAfterALanguageSwitch, "mouse after a language switch"},
-        {Way::IntoAnotherLine, "written into another line"},
+    enum class Way { Mouse, Keyboard, MouseAfterALanguageSwitch, IntoAnotherLine, Cancelled, NoPicker };
+    const struct {
+        Way way;
+        const char* name;
+        const char* added;  // the rate added in the picker and chosen; null: none chosen
+    } ways[] = {
+        {Way::Mouse, "mouse", "0.05"},
+        {Way::Keyboard, "keyboard", "0.110"},
+        {Way::MouseAfterALanguageSwitch, "mouse after a language switch", "0.07"},
+        {Way::IntoAnotherLine, "written into another line", "0.08"},
+        {Way::Cancelled, "picker cancelled", nullptr},
+        {Way::NoPicker, "no picker installed", nullptr},
     };
-    for (const auto& [way, name] : ways) {
-        SCOPED_TRACE(name);
+    const auto restore = qScopeGuard([] {
+        SetValuePicker(PickedValue::TaxRate, nullptr);
+        SetInputQueryAnswer(nullptr);
+    });
+    for (const auto& c : ways) {
+        SCOPED_TRACE(c.name);
         SetCurrentLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
         InitLanguage();
+        if (c.way == Way::NoPicker)
+            SetValuePicker(PickedValue::TaxRate, nullptr);
+        else
+            RegisterDictionaryPickers();
         TFrmSale* w = open(true);
         shortcut(Qt::Key_N);
         choose(w->part<TSelectorEdit>(Part::Customer), QStringLiteral("000001"));
         w->lineGrid()->setFocus();
         typeCell(kScrew);
         typeCell(QStringLiteral("10"));
-        const int line = way == Way::IntoAnotherLine ? 2 : 1;
-        if (way == Way::IntoAnotherLine) {
+        const int line = c.way == Way::IntoAnotherLine ? 2 : 1;
+        if (c.way == Way::IntoAnotherLine) {
             clickCell("PartNumber", 2);
             typeCell(kScrew);
             typeCell(QStringLiteral("10"));
@@ -1675,7 +1693,7 @@ TEST_F(FrmSaleTest, TaxRatePickListEndsWithTheCustomEntry)
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(list->isVisible());
         ASSERT_GE(list->count(), 2);
-        if (way == Way::MouseAfterALanguageSwitch) {
+        if (c.way == Way::MouseAfterALanguageSwitch) {
             QTest::keyClick(editor(), Qt::Key_Escape);
             ASSERT_FALSE(list->isVisible());
             SetCurrentLanguage(QStringLiteral("ENGLISH"));
@@ -1688,31 +1706,87 @@ TEST_F(FrmSaleTest, TaxRatePickListEndsWithTheCustomEntry)
         EXPECT_EQ(custom->text(), TextByKey(QStringLiteral("zdy")));
         EXPECT_EQ(list->item(0)->text(), dm.GetTaxRateList().value(0));
         ui::TestAnswers() = ui::Answers{};
-        switch (way) {
+
+        // The picker: a new rate is added there and chosen, or the picker is closed.
+        bool pickerOpened = false;
+        QString pickerTitle;
+        if (c.added)
+            SetInputQueryAnswer([added = QString::fromLatin1(c.added)](QDialog* dialog) {
+                qobject_cast<TFrmInputQuery*>(dialog)->m_valueEdit->setText(added);
+                return int(QDialog::Accepted);
+            });
+        // Waits for the picker, which opens once the entry has reached the line.
+        QTimer waitForPicker;
+        const auto actInPicker = [&] {
+            waitForPicker.setInterval(10);
+            waitForPicker.callOnTimeout([&] {
+                auto* picker = QApplication::activeModalWidget();
+                if (!picker)
+                    return;
+                waitForPicker.stop();
+                pickerOpened = true;
+                pickerTitle = picker->windowTitle();
+                if (c.added) {
+                    picker->findChild<QAction*>(QStringLiteral("Action_New"))->trigger();
+                    picker->findChild<QAbstractButton*>(QStringLiteral("btnSelect"))->click();
+                } else {
+                    QTest::keyClick(picker, Qt::Key_Escape);
+                }
+            });
+            if (c.way != Way::NoPicker)
+                waitForPicker.start();
+        };
+        switch (c.way) {
         case Way::Mouse:
         case Way::MouseAfterALanguageSwitch:
+        case Way::Cancelled:
+        case Way::NoPicker:
+            actInPicker();
             list->scrollToItem(custom);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(custom).center());
             break;
         case Way::Keyboard:
+            actInPicker();
             list->setCurrentItem(custom);
             QTest::keyClick(editor(), Qt::Key_Return);
             break;
         case Way::IntoAnotherLine:
             // As an editor's commit reaches a line the cursor has left.
             QTest::keyClick(editor(), Qt::Key_Escape);
+            actInPicker();
             w->lineGrid()->item(1, col("TaxRate"))->setText(TextByKey(QStringLiteral("zdy")));
             break;
         }
-        EXPECT_TRUE(QTest::qWaitFor([] { return !ui::TestAnswers().shown.isEmpty(); }, 2000));
-        EXPECT_EQ(ui::TestAnswers().shown, QStringList{shown(QStringLiteral("ModeNotAvailable"))});
-        EXPECT_EQ(cell("TaxRate", line), QStringLiteral("0.13"));
+        if (c.way == Way::NoPicker) {
+            EXPECT_TRUE(QTest::qWaitFor([] { return !ui::TestAnswers().shown.isEmpty(); }, 2000));
+            EXPECT_EQ(ui::TestAnswers().shown, QStringList{shown(QStringLiteral("ModeNotAvailable"))});
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pickerOpened && !QApplication::activeModalWidget(); }, 5000));
+            waitForPicker.stop();
+            EXPECT_EQ(pickerTitle, c.way == Way::MouseAfterALanguageSwitch ? QStringLiteral("Choose a tax rate")
+                                                                          : QStringLiteral("选择税率"));
+            EXPECT_TRUE(ui::TestAnswers().shown.isEmpty()) << ui::TestAnswers().shown.join(u'|').toStdString();
+        }
+        const QString expected = c.added ? ShortestNumberText(QString::fromLatin1(c.added).toDouble()) : QStringLiteral("0.13");
+        EXPECT_EQ(cell("TaxRate", line), expected);
         if (editor() && line == 1) {
-            EXPECT_EQ(editor()->text(), QStringLiteral("0.13"));
+            EXPECT_EQ(editor()->text(), expected);
         }
         clickCell("Quantity", line);
-        EXPECT_EQ(cell("TaxRate", line), QStringLiteral("0.13"));
-        EXPECT_EQ(cell("Tax", line), tax);
+        EXPECT_EQ(cell("TaxRate", line), expected);
+        if (c.added) {
+            EXPECT_NE(cell("Tax", line), tax) << "the tax follows the chosen rate";
+            // The list is filled again and holds the new rate (in the list's own number format).
+            clickCell("TaxRate", line);
+            w->lineGrid()->openPickList();
+            QStringList listed;
+            for (int i = 0; i < list->count(); ++i)
+                listed << ShortestNumberText(ParseNumberLenient(list->item(i)->text()));
+            EXPECT_TRUE(listed.contains(expected)) << listed.join(u' ').toStdString();
+            QTest::keyClick(editor(), Qt::Key_Escape);
+        } else {
+            EXPECT_EQ(cell("Tax", line), tax);
+        }
         w->Action_UndoExecute();
     }
 }
