@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/texts.h"
 #include "lists/item_prices.h"
+#include "masterdata/dictionary_forms.h"
 #include "masterdata/numbering_options_dialogs.h"
 #include "masterdata/party_forms.h"
 #include "masterdata/photo_frame.h"
@@ -26,6 +27,7 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QTimer>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,6 +111,7 @@ TFrmWzInput::TFrmWzInput(const ItemRights& rights, const QString& code, const QS
                           {QStringLiteral("序号"), QStringLiteral("计量单位"), QStringLiteral("换算率"), QStringLiteral("主单位"),
                            QStringLiteral("描述单位")});
     PageControl1->addTab(m_unitPage, QStringLiteral("多计量单位信息"));
+    showDescriptionUnitColumn();
 
     m_diffPage = new QWidget(PageControl1);
     m_diffPage->setObjectName(QStringLiteral("TabDiffPrice"));
@@ -185,7 +188,8 @@ TFrmWzInput::TFrmWzInput(const ItemRights& rights, const QString& code, const QS
         sgUOMTrans->column(UnitName).buttonStyle = ButtonStyle::cbsPicklist;
         sgUOMTrans->column(UnitName).PickList = units;
         sgxsfs_wz->column(WayName).buttonStyle = ButtonStyle::cbsPicklist;
-        sgxsfs_wz->column(WayName).PickList = ways;
+        // The first entry stands for the way-of-sale picker (chooseWayOfSale).
+        sgxsfs_wz->column(WayName).PickList = QStringList{TextByKey(QStringLiteral("zdy"))} + ways;
         sgPromotion->column(6).buttonStyle = ButtonStyle::cbsPicklist;
         sgPromotion->column(6).PickList = ways;
         QStringList names;
@@ -304,6 +308,16 @@ TFrmWzInput::TFrmWzInput(const ItemRights& rights, const QString& code, const QS
     qApp->installEventFilter(this);
     connect(sgCus_wz, &TImpStringgrid::OnCellLostFocus, this, &TFrmWzInput::customerCellLeft);
     connect(sgxsfs_wz, &TImpStringgrid::OnCellLostFocus, this, &TFrmWzInput::wayCellLeft);
+    // The custom entry of the way list, however it reached a cell: the cell gets its way back at
+    // once and the picker opens when the cell's editor has finished committing.
+    connect(sgxsfs_wz, &QTableWidget::cellChanged, this, [this](int tableRow, int col) {
+        const int row = tableRow + 1;
+        if (col != WayName || sgxsfs_wz->cell(col, row) != TextByKey(QStringLiteral("zdy")))
+            return;
+        const bool current = sgxsfs_wz->currentCol() == col && sgxsfs_wz->currentRow() == row;
+        const QString before = current ? m_previousCell : sgxsfs_wz->previousCell(col, row);
+        QTimer::singleShot(0, this, [this, row, before] { chooseWayOfSale(row, before); });
+    });
     connect(sgPromotion, &TImpStringgrid::OnCellLostFocus, this, &TFrmWzInput::promotionCellLeft);
 }
 
@@ -339,6 +353,7 @@ void TFrmWzInput::fillFromRecord(const ListRowValues& r)
     EdtRoyaltyBase->setText(text("RoyaltyBase"));
     EdtRoyaltyRate->setText(text("RoyaltyRate"));
     cboQtyDescMode->setCurrentIndex(text("QtyDescMode") == QLatin1String("1") ? 1 : 0);
+    showDescriptionUnitColumn();
     EdtMemo->setText(text("Memo"));
     for (auto [edit, column] : {std::pair{EdtL, "L"}, {EdtW, "W"}, {EdtH, "H"}, {EdtBL, "BL"}, {EdtBW, "BW"}, {EdtBH, "BH"},
                                 {EdtGrossWeight, "GrossWeight"}, {EdtNetWeight, "NetWeight"}, {EdtCSize, "CSize"},
@@ -373,6 +388,8 @@ void TFrmWzInput::FormShow()
     if (!windowTitle().endsWith(suffix))
         setWindowTitle(windowTitle() + suffix);
     updateTabCounts();
+    // The stored layout has just given the grids their widths; the item's mode decides this one.
+    showDescriptionUnitColumn();
 }
 
 bool TFrmWzInput::classChanged() const
@@ -493,8 +510,7 @@ QWidget* TFrmWzInput::basicPage()
     };
     royaltyType(0);
     connect(cboRoyaltyType, &QComboBox::currentIndexChanged, this, royaltyType);
-    connect(cboQtyDescMode, &QComboBox::currentIndexChanged, this,
-            [this](int mode) { sgUOMTrans->setColWidth(UnitDesc, mode == 1 ? 100 : -1); });
+    connect(cboQtyDescMode, &QComboBox::currentIndexChanged, this, &TFrmWzInput::showDescriptionUnitColumn);
 
     connect(EdtPartNumber, &QLineEdit::editingFinished, this, [this] { EdtPartNumber->setText(EdtPartNumber->text().trimmed()); });
     connect(cboName->lineEdit(), &QLineEdit::editingFinished, this, [this] { EdtPYCode->setText(ItemPinyinCode(cboName->currentText())); });
@@ -926,6 +942,43 @@ void TFrmWzInput::customerCellLeft(int col, int row)
         }
     }
     updateTabCounts();
+}
+
+void TFrmWzInput::showDescriptionUnitColumn()
+{
+    // The description unit is used only by converted descriptions.
+    sgUOMTrans->setColWidth(UnitDesc, cboQtyDescMode->currentIndex() == 1 ? 100 : -1);
+}
+
+void TFrmWzInput::chooseWayOfSale(int row, const QString& before)
+{
+    if (row >= sgxsfs_wz->rowCount() || sgxsfs_wz->cell(WayName, row) != TextByKey(QStringLiteral("zdy")))
+        return;
+    const auto show = [this, row](const QString& way) {
+        sgxsfs_wz->setCell(WayName, row, way);
+        QLineEdit* editor = sgxsfs_wz->inplaceEditor();
+        if (editor && sgxsfs_wz->currentCol() == WayName && sgxsfs_wz->currentRow() == row)
+            editor->setText(way);
+    };
+    show(before);
+    QString way;
+    bool changed = false;
+    const bool chosen = PickDictionaryValue(DictionaryKind::WayOfSale, this, &way, &changed);
+    if (changed && DM()) {
+        QStringList ways;
+        DM()->GetFieldValueList(ways, QStringLiteral("xsfs"), QStringLiteral("WayOfSale"));
+        sgxsfs_wz->column(WayName).PickList = QStringList{TextByKey(QStringLiteral("zdy"))} + ways;
+        sgPromotion->column(6).PickList = ways;
+    }
+    way = way.trimmed();
+    if (!chosen || way.isEmpty() || row >= sgxsfs_wz->rowCount())
+        return;
+    show(way);
+    // A cell the cursor has left is checked now, as if the way had been typed there.
+    if (sgxsfs_wz->currentCol() != WayName || sgxsfs_wz->currentRow() != row) {
+        m_previousCell = before;
+        wayCellLeft(WayName, row);
+    }
 }
 
 void TFrmWzInput::wayCellLeft(int col, int row)

@@ -85,6 +85,11 @@ private:
     void takeCustomer(int row, const QString& number, const QString& name);
     void customerCellLeft(int col, int row);
     void wayCellLeft(int col, int row);
+    // The unit list's description-unit column: shown only for converted quantity descriptions.
+    void showDescriptionUnitColumn();
+    // The way-of-sale picker for the way of `row` (its custom entry was chosen; `before` is the
+    // way the cell held).
+    void chooseWayOfSale(int row, const QString& before);
     void promotionCellLeft(int col, int row);
     double taxRate() const;
     void refuse(QWidget* box, const QString& text);

@@ -13,6 +13,8 @@
 #include "masterdata/camera_dialog.h"
 #include "masterdata/item_tree_list_form.h"
 #include "masterdata/photo_frame.h"
+#include "masterdata/dictionary_forms.h"
+#include "shell/input_query.h"
 #include "media/pictures.h"
 #include "shell/dbgrid_h.h"
 #include "shell/imp_stringgrid.h"
@@ -34,7 +36,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -438,6 +442,118 @@ TEST_F(ItemWindowsTest, PhotographIsOpenedPastedTakenViewedAndStored)
     EXPECT_EQ(count(QStringLiteral("select count(*) from wz where PartNumber='0101000000001' and Photograph is null "
                                    "and Photograph_thumb is null")),
               1);
+}
+
+// The description-unit column of the unit list matters only when quantities are described in that
+// unit: it is shown (100 wide) while the item's description mode is "converted", on opening too.
+TEST_F(ItemWindowsTest, DescriptionUnitColumnOnlyForConvertedDescriptions)
+{
+    company.connection().exec(QStringLiteral("update wz set QtyDescMode=1 where PartNumber='0202000000003'"));
+    ItemRights rights;
+    rights.edit = true;
+    const struct {
+        const char* name;
+        const char* code;  // empty: a new item
+        bool shown;
+    } cases[] = {
+        {"a new item", "", false},
+        {"an item with combined descriptions", "0202000000002", false},
+        {"an item with converted descriptions", "0202000000003", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFrmWzInput editor(rights, QString::fromLatin1(c.code), *c.code ? QString() : QStringLiteral("T302"),
+                           QStringLiteral("0101000000"), QString());
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        const auto descriptionColumnShown = [&] { return !editor.sgUOMTrans->isColumnHidden(4) && editor.sgUOMTrans->columnWidth(4) > 0; };
+        EXPECT_EQ(editor.cboQtyDescMode->currentIndex(), c.shown ? 1 : 0);
+        EXPECT_EQ(descriptionColumnShown(), c.shown);
+        editor.cboQtyDescMode->setCurrentIndex(c.shown ? 0 : 1);
+        EXPECT_EQ(descriptionColumnShown(), !c.shown);
+        if (!c.shown) {
+            EXPECT_EQ(editor.sgUOMTrans->columnWidth(4), 100);
+        }
+        editor.close();
+    }
+}
+
+// The way-of-sale list of the per-way prices starts with the custom entry, which opens the
+// way-of-sale picker: a way chosen there fills the cell (and is checked like a typed one), a way
+// added there joins the list, a cancelled picker leaves the cell as it was.
+TEST_F(ItemWindowsTest, WayOfSaleListOpensThePickerFromItsCustomEntry)
+{
+    ItemRights rights;
+    rights.edit = true;
+    TFrmWzInput e(rights, QString(), QStringLiteral("T301"), QStringLiteral("0101000000"), QString());
+    TImpStringgrid* grid = e.sgxsfs_wz;
+    e.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    QApplication::setActiveWindow(&e);
+    e.PageControl1->setCurrentWidget(e.PageDiffPrice->parentWidget());
+    e.PageDiffPrice->setCurrentWidget(grid->parentWidget());
+    const QString custom = TextByKey(QStringLiteral("zdy"));
+    const QStringList& list = grid->column(0).PickList;
+    ASSERT_GE(list.size(), 3);
+    EXPECT_EQ(list.first(), custom);
+    EXPECT_TRUE(list.contains(QStringLiteral("批发")));
+
+    struct Step {
+        const char* name;
+        const char* added;   // a way added in the picker and chosen; null with choose: the current row
+        bool choose;         // false: the picker is closed with Esc
+        const char* before;  // the cell's way before the entry was chosen
+        const char* after;   // the cell's way afterwards
+    };
+    const Step steps[] = {
+        {"a way added in the picker", "代销", true, "", "代销"},
+        {"cancelled", nullptr, false, "代销", "代销"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        // The picker opens once the entry has reached the cell: wait for it.
+        bool opened = false;
+        QTimer waitForPicker;
+        waitForPicker.setInterval(10);
+        waitForPicker.callOnTimeout([&] {
+            auto* picker = qobject_cast<TFrmDictionary*>(QApplication::activeModalWidget());
+            if (!picker)
+                return;
+            waitForPicker.stop();
+            opened = true;
+            if (step.added) {
+                SetInputQueryAnswer([&](QDialog* dialog) {
+                    qobject_cast<TFrmInputQuery*>(dialog)->m_valueEdit->setText(QString::fromUtf8(step.added));
+                    return int(QDialog::Accepted);
+                });
+                picker->Action_New->trigger();
+                SetInputQueryAnswer(nullptr);
+            }
+            if (step.choose)
+                picker->btnSelect->click();
+            else
+                QTest::keyClick(picker, Qt::Key_Escape);
+        });
+        waitForPicker.start();
+        // The custom entry chosen in the cell's list by the keyboard.
+        grid->setFocus();
+        grid->setCurrentCell(0, 1);
+        EXPECT_EQ(grid->cell(0, 1), QString::fromUtf8(step.before));
+        grid->openPickList();
+        TPopupListbox* list = grid->pickListWidget();
+        ASSERT_TRUE(list && list->isVisible());
+        list->setCurrentRow(0);
+        ASSERT_NE(grid->inplaceEditor(), nullptr);
+        QTest::keyClick(grid->inplaceEditor(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened && !QApplication::activeModalWidget(); }, 5000));
+        EXPECT_EQ(grid->cell(0, 1), QString::fromUtf8(step.after));
+        EXPECT_EQ(grid->inplaceEditor() ? grid->inplaceEditor()->text() : QString(), QString::fromUtf8(step.after));
+        grid->setCurrentCell(1, 1);  // leaves the cell
+        EXPECT_EQ(grid->cell(0, 1), QString::fromUtf8(step.after));
+    }
+    EXPECT_TRUE(grid->column(0).PickList.contains(QStringLiteral("代销"))) << "the list is filled again";
+    EXPECT_EQ(grid->column(0).PickList.first(), custom);
+    EXPECT_EQ(grid->rowCount(), 3) << "a way in the last row adds a row";
 }
 
 TEST_F(ItemWindowsTest, PriceListCellsFormatPickCustomersAndDates)
