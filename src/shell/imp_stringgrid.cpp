@@ -336,16 +336,14 @@ void ImpInplaceEdit::openList()
         }
     }
 
-    // Wide enough for the widest item; room for the frame and, with more items than rows shown,
-    // the scroll bar.
+    // Wide enough for the widest item with 10 pixels to spare (the items' own margins take some:
+    // an item only just narrower than the editor would be cut short); room for the frame and,
+    // with more items than rows shown, the scroll bar.
     const QFontMetrics metrics(list->font());
     const int chrome = 4 + (int(items.size()) > rows ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0);
     int clientWidth = width() - chrome;
-    for (const QString& item : items) {
-        const int itemWidth = metrics.horizontalAdvance(item);
-        if (itemWidth > clientWidth)
-            clientWidth = itemWidth + 10;
-    }
+    for (const QString& item : items)
+        clientWidth = std::max(clientWidth, metrics.horizontalAdvance(item) + 10);
     const int listWidth = clientWidth + chrome;
 
     QPoint topLeft = mapToGlobal(QPoint(0, this->height()));

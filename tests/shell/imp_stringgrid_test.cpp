@@ -634,6 +634,21 @@ TEST(ImpStringgridPickList, HeightPositionAndWidth)
     PickWindow w({QStringLiteral("a"), wide});
     TPopupListbox* list = w.open();
     EXPECT_GE(list->width(), QFontMetrics(list->font()).horizontalAdvance(wide) + 10);
+
+    // An item a little narrower than the editor is not cut short by the list's item margins
+    // either: the list leaves it the same 10 pixels (a tax rate list's "Custom..." was elided).
+    PickWindow narrow({QStringLiteral("a")});
+    TPopupListbox* probe = narrow.open();
+    ASSERT_NE(probe, nullptr);
+    const int editorWidth = narrow.grid->inplaceEditor()->width();
+    const QFontMetrics metrics(probe->font());
+    QString almost;
+    while (metrics.horizontalAdvance(almost + u'i') < editorWidth - 6)
+        almost += u'i';
+    PickWindow close({QStringLiteral("a"), almost});
+    TPopupListbox* closeList = close.open();
+    ASSERT_NE(closeList, nullptr);
+    EXPECT_GE(closeList->width(), metrics.horizontalAdvance(almost) + 10 + 4);
 }
 
 TEST(ImpStringgridPickList, PreselectsTheFirstItemBeginningWithTheCellText)
