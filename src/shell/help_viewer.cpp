@@ -10,6 +10,8 @@
 #include "shell/base_form.h"
 #include "shell/ui_dialogs.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QPointer>
@@ -134,7 +136,6 @@ public:
         m_results = new QListWidget(this);
         m_results->setObjectName(QStringLiteral("HelpSearchResults"));
         m_results->setWordWrap(true);
-        m_results->setMaximumHeight(220);
         m_results->hide();
         m_results->installEventFilter(this);
         m_browser = new HelpBrowser(this);
@@ -214,6 +215,11 @@ private:
             auto* none = new QListWidgetItem(TextByKey(QStringLiteral("HelpSearchNothing")), m_results);
             none->setFlags(Qt::NoItemFlags);
         }
+        // As high as the results need, up to a third of the window, so the page keeps its room.
+        int height = 2 * m_results->frameWidth();
+        for (int row = 0; row < m_results->count(); ++row)
+            height += m_results->sizeHintForRow(row);
+        m_results->setFixedHeight(std::min(height, std::max(120, this->height() / 3)));
         m_results->show();
     }
 

@@ -169,6 +169,10 @@ TEST_F(HelpWindows, OwnWindowShowsThePageWhenNoBrowserDoes)
     EXPECT_EQ(search->placeholderText(), QStringLiteral("Search the manual…"));
     QTest::keyClicks(search, QStringLiteral("sorting"));
     ASSERT_TRUE(results->isVisible());
+    if (const QString out = qEnvironmentVariable("SONGDA_RENDER_DIR"); !out.isEmpty()) {
+        QApplication::processEvents();
+        window->grab().save(out + QStringLiteral("/HelpWindow_search.png"));
+    }
     ASSERT_GE(results->count(), 1);
     EXPECT_TRUE(results->item(0)->text().startsWith(QStringLiteral("The note list and statistics › Sorting")))
         << results->item(0)->text().toStdString();
