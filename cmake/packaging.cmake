@@ -57,6 +57,12 @@ set(CPACK_PACKAGE_NAME "songda")
 set(CPACK_PACKAGE_VENDOR "Songda")
 set(CPACK_PACKAGE_CONTACT "Songda developers <songda@songda.invalid>")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+# scripts/package names the build in the version (commits and commit), so that a later build is
+# an upgrade for apt.
+set(SONGDA_PACKAGE_VERSION "" CACHE STRING "Version of the Debian package (empty: the project version)")
+if(SONGDA_PACKAGE_VERSION)
+  set(CPACK_DEBIAN_PACKAGE_VERSION "${SONGDA_PACKAGE_VERSION}")
+endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "delivery notes, master data and delivery statistics for small companies")
 set(CPACK_PACKAGE_DESCRIPTION "Songda keeps the master data of a small trading or manufacturing company
 (items with units and prices, customers, suppliers, departments and employees)
@@ -69,9 +75,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The fonts that render Chinese; a local database server is recommended, not required (the
-# company database usually lives on another machine).
+# company database usually lives on another machine). Qt loads its ODBC driver (import from an ODBC
+# data source, Access files through mdbtools' driver) and its own dialogs' Chinese texts at run
+# time, so the shared libraries do not name them: recommended, as the program works without them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk | fonts-wqy-microhei")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mariadb-client")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mariadb-client, libqt6sql6-odbc, odbc-mdbtools, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mariadb-server")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://songda.invalid/")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
