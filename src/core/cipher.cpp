@@ -109,6 +109,10 @@ QString CryptString(const QString& source, const QString& key, bool encrypt, boo
         int t = v ^ keyByte(k, keyPos);
         keyPos = (keyPos + 1) % k.size();
         t = t <= offset ? t + 255 - offset : t - offset;
+        // Enciphering adds modulo 255, so "ÿ" (255) after an offset of 255 is stored like a
+        // character 0 would be. No password holds U+0000: it was a "ÿ".
+        if (t == 0)
+            t = 0xFF;
         out += QChar(static_cast<char16_t>(t));
         offset = v;
     }

@@ -110,3 +110,20 @@ TEST(CryptString, PasswordsBeyondLatin1RoundTrip)
     // Latin-1 passwords keep the stored form of the vectors above.
     EXPECT_EQ(EncryptWithOffset(QStringLiteral("ab"), kKey, 0x10), QStringLiteral("104597"));
 }
+
+// Every character of a Latin-1 password after every offset (the random first one, or an
+// enciphered byte) deciphers to itself: "ÿ" after an offset of 255 came back as U+0000, so about
+// one in 256 stored passwords with a "ÿ" could not be used again.
+TEST(CryptString, EveryLatin1CharacterAfterEveryOffsetRoundTrips)
+{
+    int wrong = 0;
+    for (const QString& key : {kKey, QStringLiteral("\xff\xfe")})
+        for (int offset = 0; offset < 256; ++offset)
+            for (char16_t ch = 1; ch <= 0xFF; ++ch) {
+                const QString password = QString(QChar(ch)) + QChar(ch);
+                bool ok = false;
+                if (CryptString(EncryptWithOffset(password, key, offset), key, false, &ok) != password || !ok)
+                    ++wrong;
+            }
+    EXPECT_EQ(wrong, 0);
+}
