@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QFocusEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolButton>
@@ -160,7 +161,12 @@ void TBaseDataFLViewForm::prepareShow()
     const int width = ini.readInteger(Section(), QStringLiteral("Panelleft.Width"), 200);
     const int photo = std::max(1, ini.readInteger(Section(), QStringLiteral("ScrollBox1.Height"), 160));
     m_history = ParseCommaText(ini.readString(Section(), QStringLiteral("TreeSearch"), QString()));
-    cboTreeSearchKeyWord->addItems(m_history);
+    {
+        // Filling the history is no search (the tree is not even built yet).
+        const QSignalBlocker block(cboTreeSearchKeyWord);
+        cboTreeSearchKeyWord->addItems(m_history);
+        cboTreeSearchKeyWord->setCurrentIndex(-1);
+    }
     cboTreeSearchKeyWord->setEditText(QString());
     centerSplitter()->setSizes({width, std::max(200, this->width() - width)});
     Splitter2->setSizes({std::max(100, height() - photo), photo, photo});
@@ -171,6 +177,8 @@ bool TBaseDataFLViewForm::FormCloseQuery()
 {
     if (!TBaseDataViewForm::FormCloseQuery())
         return false;
+    // Closing the window leaves the search box too (the focus leaves it only afterwards).
+    rememberTreeSearch();
     if (m_layoutChanged) {
         IniFile ini(ColWidthIniPath());
         ini.writeInteger(Section(), QStringLiteral("Panelleft.Width"), Panelleft->width());
@@ -307,7 +315,9 @@ void TBaseDataFLViewForm::itemRowChanged()
 bool TBaseDataFLViewForm::eventFilter(QObject* watched, QEvent* event)
 {
     // Leaving the search box keeps a new text in its history.
-    if (watched == cboTreeSearchKeyWord && event->type() == QEvent::FocusOut)
+    // (Opening the box's own list is no leaving.)
+    if (watched == cboTreeSearchKeyWord && event->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         rememberTreeSearch();
     // A click on the photograph opens the whole picture in the desktop's viewer.
     if (watched == Image1 && event->type() == QEvent::MouseButtonRelease && !m_shownPart.isEmpty()) {

@@ -954,13 +954,7 @@ void TFrmWzInput::chooseWayOfSale(int row, const QString& before)
 {
     if (row >= sgxsfs_wz->rowCount() || sgxsfs_wz->cell(WayName, row) != TextByKey(QStringLiteral("zdy")))
         return;
-    const auto show = [this, row](const QString& way) {
-        sgxsfs_wz->setCell(WayName, row, way);
-        QLineEdit* editor = sgxsfs_wz->inplaceEditor();
-        if (editor && sgxsfs_wz->currentCol() == WayName && sgxsfs_wz->currentRow() == row)
-            editor->setText(way);
-    };
-    show(before);
+    sgxsfs_wz->setCellAndEditor(WayName, row, before);
     QString way;
     bool changed = false;
     const bool chosen = PickDictionaryValue(DictionaryKind::WayOfSale, this, &way, &changed);
@@ -973,12 +967,16 @@ void TFrmWzInput::chooseWayOfSale(int row, const QString& before)
     way = way.trimmed();
     if (!chosen || way.isEmpty() || row >= sgxsfs_wz->rowCount())
         return;
-    show(way);
-    // A cell the cursor has left is checked now, as if the way had been typed there.
-    if (sgxsfs_wz->currentCol() != WayName || sgxsfs_wz->currentRow() != row) {
-        m_previousCell = before;
-        wayCellLeft(WayName, row);
-    }
+    // The chosen way is checked at once, as if typed and left (duplicates, a new last row): when
+    // the focus comes back to the cell it takes the cell's text as its value on entry, so leaving
+    // it would see no change. The value on entry of whatever cell the operator is in is kept.
+    sgxsfs_wz->setCell(WayName, row, way);
+    const bool current = sgxsfs_wz->currentCol() == WayName && sgxsfs_wz->currentRow() == row;
+    const QString entered = m_previousCell;
+    m_previousCell = before;
+    wayCellLeft(WayName, row);
+    sgxsfs_wz->setCellAndEditor(WayName, row, sgxsfs_wz->cell(WayName, row));
+    m_previousCell = current ? sgxsfs_wz->cell(WayName, row) : entered;
 }
 
 void TFrmWzInput::wayCellLeft(int col, int row)

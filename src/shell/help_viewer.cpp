@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QPointer>
@@ -123,7 +124,7 @@ protected:
 // a script the text browser does not run), its results, and the page.
 class HelpWindow : public QWidget {
 public:
-    HelpWindow()
+    explicit HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
     {
         setObjectName(QStringLiteral("HelpWindow"));
         setAttribute(Qt::WA_DeleteOnClose);
@@ -245,10 +246,18 @@ private:
 
 bool ShowHelpInWindow(const QUrl& url)
 {
-    // One window serves every request; a new topic replaces the page shown.
+    // One window serves every request; a new topic replaces the page shown. Asked for from a
+    // modal dialog, it belongs to that dialog: any other window would be blocked by it, its search
+    // box and page unusable until the dialog closed.
     static QPointer<HelpWindow> window;
+    QWidget* owner = QApplication::activeModalWidget();
+    if (window && window->parentWidget() != owner) {
+        const QRect geometry = window->geometry();
+        window->setParent(owner, Qt::Window);
+        window->setGeometry(geometry);
+    }
     if (!window)
-        window = new HelpWindow;
+        window = new HelpWindow(owner);
     window->showPage(url);
     return true;
 }

@@ -781,6 +781,16 @@ QString TImpStringgrid::cell(int col, int row) const
     return it ? it->text() : QString();
 }
 
+void TImpStringgrid::setCellAndEditor(int col, int row, const QString& text)
+{
+    setCell(col, row, text);
+    QLineEdit* editor = inplaceEditor();
+    if (editor && currentCol() == col && currentRow() == row) {
+        editor->setText(text);
+        editor->selectAll();
+    }
+}
+
 void TImpStringgrid::setCell(int col, int row, const QString& text)
 {
     if (col < 0 || col >= colCount() || row < 0 || row >= rowCount())

@@ -88,6 +88,9 @@ public:
     int fixedCols() const override { return m_fixedCols; }
     QString cell(int col, int row) const override;
     void setCell(int col, int row, const QString& text) override;
+    // setCell, and when the cell is the current one with its editor open, the editor shows the
+    // text too (selected), so that leaving the cell keeps it.
+    void setCellAndEditor(int col, int row, const QString& text);
     int colIndex(const QString& name) const override { return ToColIndex(name); }
     // The text data cell (col, row) held before its last change (empty for a cell never changed).
     QString previousCell(int col, int row) const;

@@ -855,12 +855,7 @@ void TBaseVoucherForm::finishCellEdit()
 void TBaseVoucherForm::enterCellValue(int col, int row, const QString& text)
 {
     if (col == m_editCol && row == m_editRow) {
-        m_lineGrid->setCell(col, row, text);
-        QLineEdit* editor = m_lineGrid->inplaceEditor();
-        if (editor && m_lineGrid->currentCol() == col && m_lineGrid->currentRow() == row) {
-            editor->setText(text);
-            editor->selectAll();
-        }
+        m_lineGrid->setCellAndEditor(col, row, text);
         return;
     }
     const QString before = m_lineGrid->cell(col, row).trimmed();

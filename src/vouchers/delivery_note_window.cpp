@@ -208,12 +208,7 @@ void TFrmSale::build(TaxRateLayout layout)
             if (row >= lineGrid()->rowCount() || lineGrid()->cell(col, row) != custom)
                 return;
             // The entry's text is no rate: the line shows its rate again before anything else.
-            lineGrid()->setCell(col, row, rate);
-            QLineEdit* editor = lineGrid()->inplaceEditor();
-            if (editor && lineGrid()->currentCol() == col && lineGrid()->currentRow() == row) {
-                editor->setText(rate);
-                editor->selectAll();
-            }
+            lineGrid()->setCellAndEditor(col, row, rate);
             pickTaxRate(col, row);
         });
     });

@@ -18,6 +18,7 @@
 #include "vouchers/delivery_note_window.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -206,6 +207,36 @@ TEST_F(HelpWindows, OwnWindowShowsThePageWhenNoBrowserDoes)
     EXPECT_TRUE(!guard || !guard->isVisible());
     if (guard)
         guard->close();
+}
+
+// Asked for from a modal dialog, the help window belongs to it, so the dialog does not block it;
+// asked for again without one, it is a window of its own again.
+TEST_F(HelpWindows, OwnWindowOverAModalDialogIsUsable)
+{
+    testenv::UseLanguage(QStringLiteral("ENGLISH"));
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    ASSERT_TRUE(ShowHelpInWindow(HelpUrl(help_context::DeliveryNote)));
+    QWidget* window = nullptr;
+    for (QWidget* w : dialog.findChildren<QWidget*>(QStringLiteral("HelpWindow")))
+        window = w;
+    ASSERT_NE(window, nullptr) << "the window belongs to the modal dialog";
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_TRUE(window->isVisible());
+    QPointer<QWidget> guard(window);
+    dialog.close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 2000));
+    ASSERT_TRUE(ShowHelpInWindow(HelpUrl(help_context::NoteList)));
+    QWidget* again = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("HelpWindow") && w->isVisible())
+            again = w;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->parentWidget(), nullptr);
+    again->close();
 }
 
 // A program folder without the manual says so instead of opening nothing.

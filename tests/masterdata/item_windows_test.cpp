@@ -548,6 +548,9 @@ TEST_F(ItemWindowsTest, WayOfSaleListOpensThePickerFromItsCustomEntry)
         EXPECT_TRUE(QTest::qWaitFor([&] { return opened && !QApplication::activeModalWidget(); }, 5000));
         EXPECT_EQ(grid->cell(0, 1), QString::fromUtf8(step.after));
         EXPECT_EQ(grid->inplaceEditor() ? grid->inplaceEditor()->text() : QString(), QString::fromUtf8(step.after));
+        // Checked at once, before the cell is left (the focus coming back to the cell would take
+        // the chosen way as its value on entry): the way in the last row added a row.
+        EXPECT_EQ(grid->rowCount(), 3);
         grid->setCurrentCell(1, 1);  // leaves the cell
         EXPECT_EQ(grid->cell(0, 1), QString::fromUtf8(step.after));
     }

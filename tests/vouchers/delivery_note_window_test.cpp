@@ -1661,8 +1661,14 @@ TEST_F(FrmSaleTest, TaxRatePickListEndsWithTheCustomEntry)
         {Way::Cancelled, "picker cancelled", nullptr},
         {Way::NoPicker, "no picker installed", nullptr},
     };
+    // The master data's pickers are installed for this test only: later tests of this program
+    // expect none.
     const auto restore = qScopeGuard([] {
         SetValuePicker(PickedValue::TaxRate, nullptr);
+        SetValuePicker(PickedValue::InvoiceType, nullptr);
+        for (Dictionary d : {Dictionary::Unit, Dictionary::TaxRate, Dictionary::WayOfDispatch, Dictionary::WayOfSale,
+                             Dictionary::Currency})
+            TFrameSelector::SetPicker(d, {});
         SetInputQueryAnswer(nullptr);
     });
     for (const auto& c : ways) {
