@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/texts.h"
+#include "core/version.h"
 #include "language/language.h"
 #include "shell/ask_exit.h"
 #include "shell/main_window.h"
@@ -167,6 +168,17 @@ TEST_F(MainWindow, RightsEnableAndHideFunctions)
     CurrentUser().UserName = QStringLiteral("administrator");  // compared in upper case
     main.HideMenu();
     EXPECT_TRUE(main.action(QStringLiteral("usermanagement"))->isEnabled());
+}
+
+// Help › About names the build: the version and the commit it was built from.
+TEST_F(MainWindow, AboutNamesTheBuildsVersion)
+{
+    TFrmMain main(dm);
+    ui::TestAnswers().shown.clear();
+    main.runAction(QStringLiteral("About"));
+    ASSERT_EQ(ui::TestAnswers().shown.size(), 1);
+    EXPECT_TRUE(ui::TestAnswers().shown.first().contains(SongdaVersion())) << ui::TestAnswers().shown.first().toStdString();
+    EXPECT_TRUE(SongdaVersion().startsWith(QStringLiteral(SONGDA_VERSION))) << SongdaVersion().toStdString();
 }
 
 TEST_F(MainWindow, WorkWindowsOpenOncePerClassAndCloseAtReloginWithoutRights)
