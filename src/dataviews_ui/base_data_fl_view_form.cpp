@@ -10,6 +10,7 @@
 #include "lists/class_tree.h"
 #include "lists_ui/list_model.h"
 #include "media/pictures.h"
+#include "shell/combo_items.h"
 #include "shell/dbgrid_h.h"
 #include "shell/ui_dialogs.h"
 
@@ -160,14 +161,13 @@ void TBaseDataFLViewForm::prepareShow()
     const IniFile ini(ColWidthIniPath());
     const int width = ini.readInteger(Section(), QStringLiteral("Panelleft.Width"), 200);
     const int photo = std::max(1, ini.readInteger(Section(), QStringLiteral("ScrollBox1.Height"), 160));
-    m_history = ParseCommaText(ini.readString(Section(), QStringLiteral("TreeSearch"), QString()));
     {
         // Filling the history is no search (the tree is not even built yet).
         const QSignalBlocker block(cboTreeSearchKeyWord);
-        cboTreeSearchKeyWord->addItems(m_history);
+        cboTreeSearchKeyWord->addItems(ParseCommaText(ini.readString(Section(), QStringLiteral("TreeSearch"), QString())));
         cboTreeSearchKeyWord->setCurrentIndex(-1);
+        cboTreeSearchKeyWord->setEditText(QString());
     }
-    cboTreeSearchKeyWord->setEditText(QString());
     centerSplitter()->setSizes({width, std::max(200, this->width() - width)});
     Splitter2->setSizes({std::max(100, height() - photo), photo, photo});
     buildTree();
@@ -183,10 +183,7 @@ bool TBaseDataFLViewForm::FormCloseQuery()
         IniFile ini(ColWidthIniPath());
         ini.writeInteger(Section(), QStringLiteral("Panelleft.Width"), Panelleft->width());
         ini.writeInteger(Section(), QStringLiteral("ScrollBox1.Height"), std::max(1, ScrollBox1->height()));
-        QStringList quoted;
-        for (const QString& h : m_history)
-            quoted.append(u'"' + QString(h).replace(u'"', QStringLiteral("\"\"")) + u'"');
-        ini.writeString(Section(), QStringLiteral("TreeSearch"), quoted.join(u','));
+        ini.writeString(Section(), QStringLiteral("TreeSearch"), ToCommaText(ComboItems(cboTreeSearchKeyWord)));
         QString error;
         if (!ini.save(&error))
             WriteLog(QStringLiteral("Layout of %1 not saved: %2").arg(Section(), error));
@@ -332,14 +329,8 @@ bool TBaseDataFLViewForm::eventFilter(QObject* watched, QEvent* event)
 
 void TBaseDataFLViewForm::rememberTreeSearch()
 {
-    const QString text = cboTreeSearchKeyWord->currentText().trimmed();
-    if (text.isEmpty() || m_history.contains(text))
-        return;
-    m_history.prepend(text);
-    const QSignalBlocker block(cboTreeSearchKeyWord);
-    cboTreeSearchKeyWord->insertItem(0, text);
-    cboTreeSearchKeyWord->setCurrentIndex(0);
-    m_layoutChanged = true;
+    if (KeepTextInHistory(cboTreeSearchKeyWord))
+        m_layoutChanged = true;
 }
 
 void TBaseDataFLViewForm::LanguageChanged()

@@ -60,6 +60,5 @@ private:
 
     std::unique_ptr<ClassTree> m_tree;
     bool m_layoutChanged = false;
-    QStringList m_history;
     QString m_shownPart;
 };

@@ -8,6 +8,7 @@
 #include "core/texts.h"
 #include "lists/list_state.h"
 #include "lists_ui/base_data_form.h"
+#include "shell/combo_items.h"
 #include "shell/dbgrid_h.h"
 #include "shell/ui_dialogs.h"
 
@@ -54,14 +55,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
     return l;
-}
-
-QStringList itemsOf(const QComboBox* box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items.append(box->itemText(i));
-    return items;
 }
 
 }  // namespace
@@ -251,7 +244,7 @@ void TFrmSearch::saveState()
         const int field = fieldBox(row)->currentIndex();
         if (field < 0)
             continue;
-        QStringList values = itemsOf(valueBox(row));
+        QStringList values = ComboItems(valueBox(row));
         const QString typed = valueBox(row)->currentText().trimmed();
         if (!typed.isEmpty() && !values.contains(typed))
             values.append(typed);

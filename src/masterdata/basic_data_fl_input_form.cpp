@@ -10,6 +10,7 @@
 #include "lists_ui/list_model.h"
 #include "shell/column_layout.h"
 #include "media/pictures.h"
+#include "shell/combo_items.h"
 #include "shell/dbgrid_h.h"
 #include "shell/icons.h"
 #include "shell/ui_dialogs.h"
@@ -508,12 +509,7 @@ void TBasicDataFLInputForm::treeSearchHint()
 void TBasicDataFLInputForm::keepTreeSearchText()
 {
     // A text searched for joins the history.
-    const QString text = cboTreeSearchKeyWord->currentText().trimmed();
-    if (text.isEmpty() || cboTreeSearchKeyWord->findText(text) >= 0)
-        return;
-    const QSignalBlocker block(cboTreeSearchKeyWord);
-    cboTreeSearchKeyWord->insertItem(0, text);
-    cboTreeSearchKeyWord->setCurrentIndex(0);
+    KeepTextInHistory(cboTreeSearchKeyWord);
 }
 
 void TBasicDataFLInputForm::readTreeState()
@@ -546,9 +542,7 @@ void TBasicDataFLInputForm::readTreeState()
 
 void TBasicDataFLInputForm::writeTreeState()
 {
-    QStringList history;
-    for (int i = 0; i < cboTreeSearchKeyWord->count(); ++i)
-        history.append(cboTreeSearchKeyWord->itemText(i));
+    const QStringList history = ComboItems(cboTreeSearchKeyWord);
     const int width = Tree->width();
     const int height = ScrollBox1->isVisible() ? ScrollBox1->height() : m_storedPictureHeight;
     IniFile ini(ColWidthIniPath());

@@ -182,16 +182,13 @@ TFrmWzInput::TFrmWzInput(const ItemRights& rights, const QString& code, const QS
     sgUOMTrans->column(UnitDesc).ReadOnly = true;
     sgCus_wz->column(CusName).ReadOnly = true;
     if (DM()) {
-        QStringList units, ways;
+        QStringList units;
         DM()->GetFieldValueList(units, QStringLiteral("dw"), QStringLiteral("Unit"));
-        DM()->GetFieldValueList(ways, QStringLiteral("xsfs"), QStringLiteral("WayOfSale"));
         sgUOMTrans->column(UnitName).buttonStyle = ButtonStyle::cbsPicklist;
         sgUOMTrans->column(UnitName).PickList = units;
         sgxsfs_wz->column(WayName).buttonStyle = ButtonStyle::cbsPicklist;
-        // The first entry stands for the way-of-sale picker (chooseWayOfSale).
-        sgxsfs_wz->column(WayName).PickList = QStringList{TextByKey(QStringLiteral("zdy"))} + ways;
         sgPromotion->column(6).buttonStyle = ButtonStyle::cbsPicklist;
-        sgPromotion->column(6).PickList = ways;
+        fillWayLists();
         QStringList names;
         DM()->InitItemsCategory(names, m_classCodes);
         cboFL->addItems(names);
@@ -950,6 +947,17 @@ void TFrmWzInput::showDescriptionUnitColumn()
     sgUOMTrans->setColWidth(UnitDesc, cboQtyDescMode->currentIndex() == 1 ? 100 : -1);
 }
 
+void TFrmWzInput::fillWayLists()
+{
+    if (!DM())
+        return;
+    QStringList ways;
+    DM()->GetFieldValueList(ways, QStringLiteral("xsfs"), QStringLiteral("WayOfSale"));
+    // The first entry of the per-way prices stands for the way-of-sale picker (chooseWayOfSale).
+    sgxsfs_wz->column(WayName).PickList = QStringList{TextByKey(QStringLiteral("zdy"))} + ways;
+    sgPromotion->column(6).PickList = ways;
+}
+
 void TFrmWzInput::chooseWayOfSale(int row, const QString& before)
 {
     if (row >= sgxsfs_wz->rowCount() || sgxsfs_wz->cell(WayName, row) != TextByKey(QStringLiteral("zdy")))
@@ -958,12 +966,8 @@ void TFrmWzInput::chooseWayOfSale(int row, const QString& before)
     QString way;
     bool changed = false;
     const bool chosen = PickDictionaryValue(DictionaryKind::WayOfSale, this, &way, &changed);
-    if (changed && DM()) {
-        QStringList ways;
-        DM()->GetFieldValueList(ways, QStringLiteral("xsfs"), QStringLiteral("WayOfSale"));
-        sgxsfs_wz->column(WayName).PickList = QStringList{TextByKey(QStringLiteral("zdy"))} + ways;
-        sgPromotion->column(6).PickList = ways;
-    }
+    if (changed)
+        fillWayLists();
     way = way.trimmed();
     if (!chosen || way.isEmpty() || row >= sgxsfs_wz->rowCount())
         return;

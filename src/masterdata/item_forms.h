@@ -90,6 +90,8 @@ private:
     // The way-of-sale picker for the way of `row` (its custom entry was chosen; `before` is the
     // way the cell held).
     void chooseWayOfSale(int row, const QString& before);
+    // The way-of-sale lists of the per-way prices and the promotions, from the dictionary.
+    void fillWayLists();
     void promotionCellLeft(int col, int row);
     double taxRate() const;
     void refuse(QWidget* box, const QString& text);

@@ -104,22 +104,6 @@ QUrl HelpUrl(int context)
 
 namespace {
 
-// The help page, closed by Esc like the program's other windows.
-class HelpBrowser : public QTextBrowser {
-public:
-    using QTextBrowser::QTextBrowser;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-            window()->close();
-            return;
-        }
-        QTextBrowser::keyPressEvent(event);
-    }
-};
-
 // The program's own help window: a search box over the manual's index (the pages' search box is
 // a script the text browser does not run), its results, and the page.
 class HelpWindow : public QWidget {
@@ -139,9 +123,10 @@ public:
         m_results->setWordWrap(true);
         m_results->hide();
         m_results->installEventFilter(this);
-        m_browser = new HelpBrowser(this);
+        m_browser = new QTextBrowser(this);
         m_browser->setObjectName(QStringLiteral("HelpBrowser"));
         m_browser->setOpenExternalLinks(true);
+        m_browser->installEventFilter(this);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(4, 4, 4, 4);
         layout->addWidget(m_search);
@@ -187,8 +172,9 @@ protected:
             return true;
         }
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-            // Esc empties a search first, then closes the window.
-            if (!m_search->text().isEmpty()) {
+            // Esc closes the window, like the program's other windows; in the search box and its
+            // results it empties a search first.
+            if (watched != m_browser && !m_search->text().isEmpty()) {
                 m_search->clear();
                 m_search->setFocus();
             } else {

@@ -144,15 +144,21 @@ TEST_F(HelpWindows, ConsoleHelpButtonFollowsThePage)
     }
 }
 
+// The program's own help window as a window of its own, when one is shown.
+QWidget* shownHelpWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("HelpWindow") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
 // Without a browser the program's own window shows the page at the section.
 TEST_F(HelpWindows, OwnWindowShowsThePageWhenNoBrowserDoes)
 {
     testenv::UseLanguage(QStringLiteral("ENGLISH"));
     ASSERT_TRUE(ShowHelpInWindow(HelpUrl(help_context::DeliveryNote)));
-    QWidget* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("HelpWindow") && w->isVisible())
-            window = w;
+    QWidget* window = shownHelpWindow();
     ASSERT_NE(window, nullptr);
     auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
     auto* search = window->findChild<QLineEdit*>(QStringLiteral("HelpSearch"));
@@ -230,10 +236,7 @@ TEST_F(HelpWindows, OwnWindowOverAModalDialogIsUsable)
     dialog.close();
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 2000));
     ASSERT_TRUE(ShowHelpInWindow(HelpUrl(help_context::NoteList)));
-    QWidget* again = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("HelpWindow") && w->isVisible())
-            again = w;
+    QWidget* again = shownHelpWindow();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->parentWidget(), nullptr);
     again->close();
