@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,30 +25,27 @@ using Clock = std::chrono::steady_clock;
 thread_local bool t_closeAfter = false;
 thread_local BoundedPool* t_accepting = nullptr;  // the pool whose enqueue() runs on this thread
 
-// New connections that have not yet said anything, at most; more are closed at once.
-constexpr size_t kMaxPending = 4096;
-// A wait is cut into slices so that a deadline moved closer (others waiting) is noticed.
+// Open connections at most; more are closed at once.
+constexpr size_t kMaxConnections = 4096;
+// A wait is cut into slices so that a deadline moved closer (others waiting) is noticed; the
+// dispatcher looks for expired connections as often.
 constexpr int kSliceMs = 100;
+// Readiness events the dispatcher takes from the kernel at once.
+constexpr int kEventBatch = 64;
 
 // A socket stream with the deadlines above. Non-blocking underneath: every wait is a poll() with
 // what is left of the deadline, so no single read or TLS record can outlast it.
 class GuardedStream : public httplib::Stream {
 public:
-    GuardedStream(int sock, SSL* ssl, const ConnectionLimits& limits, const std::atomic<int>* waiting, const std::function<bool()>& running)
+    GuardedStream(int sock, SSL* ssl, const ConnectionLimits& limits, const std::atomic<int>& waiting, const std::function<bool()>& running)
         : m_sock(sock), m_ssl(ssl), m_limits(limits), m_waiting(waiting), m_running(running)
     {
     }
 
-    // Starts the wait for the next request: the first may take the whole request time, a later
-    // one must begin within the idle time.
-    void beginRequest(bool first)
-    {
-        m_start = Clock::now();
-        m_idle = !first;
-    }
-    // The first byte of a request is here (or buffered).
-    bool waitForRequest() { return flush() && (m_off < m_len || waitReadable()); }
-    void requestArrived() { m_idle = false; }
+    // A request has begun to arrive: from now on it has the request time to arrive whole.
+    void beginRequest() { m_start = Clock::now(); }
+    // Bytes of a further request are read already (the client sent it without waiting).
+    bool hasBuffered() const { return m_off < m_len || (m_ssl && SSL_pending(m_ssl) > 0); }
 
     bool handshake()
     {
@@ -163,10 +162,10 @@ private:
     // What is left of the time to wait for the request now; negative when it is up.
     int remainingMs() const
     {
-        int limit = m_idle ? m_limits.idleMs : m_limits.requestMs;
-        // Others wait for a worker: an idle connection gives its worker up at once, a slow one soon.
-        if (m_waiting && m_waiting->load(std::memory_order_relaxed) > 0)
-            limit = std::min(limit, m_idle ? m_limits.idleUnderPressureMs : m_limits.underPressureMs);
+        int limit = m_limits.requestMs;
+        // Others wait for a worker: a slow request gives its worker up soon.
+        if (m_waiting.load(std::memory_order_relaxed) > 0)
+            limit = std::min(limit, m_limits.underPressureMs);
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count();
         return int(limit - spent);
     }
@@ -245,10 +244,9 @@ private:
     int m_sock;
     SSL* m_ssl;
     const ConnectionLimits& m_limits;
-    const std::atomic<int>* m_waiting;
+    const std::atomic<int>& m_waiting;
     const std::function<bool()>& m_running;
     Clock::time_point m_start = Clock::now();
-    bool m_idle = false;
     char m_buffer[4096];
     size_t m_off = 0;
     size_t m_len = 0;
@@ -259,44 +257,97 @@ private:
     mutable int m_localPort = -1;
 };
 
+bool Readable(int sock)
+{
+    pollfd p{sock, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
 }  // namespace
+
+// A client connection. Either watched by the dispatcher (armed: it waits for the client) or held
+// by the queue or a worker; only the dispatcher closes an armed one, only its holder a held one.
+struct BoundedPool::Connection {
+    Connection(int sock, SSL* ssl, const Options& o, const std::atomic<int>& waiting)
+        : sock(sock), ssl(ssl), stream(sock, ssl, o.limits, waiting, o.running), left(o.limits.requestsPerConnection)
+    {
+    }
+    int sock;
+    SSL* ssl;
+    GuardedStream stream;
+    bool armed = true;
+    bool greeted = false;    // the TLS handshake is done
+    bool answered = false;   // a request has been answered
+    int left;                // requests it may still make
+    Clock::time_point since = Clock::now();  // connected, or answered last
+};
 
 void CloseAfterResponse()
 {
     t_closeAfter = true;
 }
 
-BoundedPool::BoundedPool(int workers, int queueLength, ConnectionLimits limits, std::function<void(int)> serve,
-                         std::string busyResponse, bool tls)
-    : m_limits(limits), m_serve(std::move(serve)), m_busy(std::move(busyResponse)), m_tls(tls), m_capacity(size_t(queueLength))
+BoundedPool::BoundedPool(Options options) : m_options(std::move(options)), m_capacity(size_t(m_options.queueLength))
 {
-    if (::pipe2(m_wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
-        m_wakePipe[0] = m_wakePipe[1] = -1;
-    for (int i = 0; i < workers; ++i)
-        m_threads.emplace_back([this] { work(); });
+    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.ptr = nullptr;  // the wake-up, not a connection
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wakeFd, &ev);
+    for (int i = 0; i < m_options.workers; ++i)
+        m_threads.emplace_back([this] {
+            if (m_options.workerStart)
+                m_options.workerStart();
+            work();
+        });
     m_dispatcher = std::thread([this] { dispatch(); });
 }
 
 BoundedPool::~BoundedPool()
 {
-    for (int fd : m_wakePipe)
+    for (int fd : {m_epoll, m_wakeFd})
         if (fd >= 0)
             ::close(fd);
 }
 
 void BoundedPool::adopt(int sock)
 {
-    BoundedPool* pool = t_accepting;
-    if (!pool) {
+    if (BoundedPool* pool = t_accepting)
+        pool->add(sock);
+    else
+        ::close(sock);
+}
+
+void BoundedPool::add(int sock)
+{
+    ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
+    SSL* ssl = nullptr;
+    if (m_options.tls) {
+        ssl = SSL_new(m_options.tls);
+        if (!ssl || SSL_set_fd(ssl, sock) != 1) {
+            SSL_free(ssl);
+            ::close(sock);
+            return;
+        }
+    }
+    std::lock_guard lock(m_connMutex);
+    if (m_connections.size() >= kMaxConnections || m_stopDispatch) {
+        SSL_free(ssl);
         ::close(sock);
         return;
     }
-    {
-        std::lock_guard lock(pool->m_newMutex);
-        pool->m_new.push_back(sock);
+    auto* c = new Connection(sock, ssl, m_options, m_waiting);
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    ev.data.ptr = c;
+    if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, sock, &ev) != 0) {
+        delete c;
+        SSL_free(ssl);
+        ::close(sock);
+        return;
     }
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t n = ::write(pool->m_wakePipe[1], &byte, 1);
+    m_connections.insert(c);
 }
 
 void BoundedPool::enqueue(std::function<void()> fn)
@@ -310,8 +361,8 @@ void BoundedPool::enqueue(std::function<void()> fn)
 void BoundedPool::shutdown()
 {
     m_stopDispatch = true;
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t n = ::write(m_wakePipe[1], &byte, 1);
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
     if (m_dispatcher.joinable())
         m_dispatcher.join();
     {
@@ -321,99 +372,106 @@ void BoundedPool::shutdown()
     m_wake.notify_all();
     for (std::thread& t : m_threads)
         t.join();
-    std::lock_guard lock(m_mutex);
-    for (int sock : m_jobs)
-        ::close(sock);
+    // Nobody holds a connection any more: the queued ones and those left with the dispatcher go.
+    std::lock_guard lock(m_connMutex);
     m_jobs.clear();
+    for (Connection* c : m_connections) {
+        SSL_free(c->ssl);
+        ::close(c->sock);
+        delete c;
+    }
+    m_connections.clear();
 }
 
-bool BoundedPool::tryQueue(int sock)
+bool BoundedPool::tryQueue(Connection* c)
 {
     std::unique_lock lock(m_mutex);
     // A job an idle worker is about to take does not count against the queue.
     if (m_jobs.size() >= m_capacity + size_t(m_idle))
         return false;
-    m_jobs.push_back(sock);
+    m_jobs.push_back(c);
     m_waiting.store(std::max(0, int(m_jobs.size()) - m_idle), std::memory_order_relaxed);
     m_wake.notify_one();
     return true;
 }
 
-void BoundedPool::answerBusy(int sock)
+void BoundedPool::answerBusy(Connection* c)
 {
     // The request has begun to arrive: read what is there, so that closing does not reset the
     // connection before the client has read the answer, answer and close. Nothing here waits.
-    if (!m_tls) {
+    if (!c->ssl) {
         char buffer[4096];
-        while (::recv(sock, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+        while (::recv(c->sock, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
         }
-        [[maybe_unused]] const ssize_t n = ::send(sock, m_busy.data(), m_busy.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        ::shutdown(sock, SHUT_WR);
+        [[maybe_unused]] const ssize_t n = ::send(c->sock, m_options.busyResponse.data(), m_options.busyResponse.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        ::shutdown(c->sock, SHUT_WR);
     }
-    ::close(sock);
+}
+
+void BoundedPool::drop(Connection* c)
+{
+    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c->sock, nullptr);
+    m_connections.erase(c);
+    SSL_free(c->ssl);
+    ::close(c->sock);
+    delete c;
+}
+
+void BoundedPool::reapExpired()
+{
+    const auto now = Clock::now();
+    std::lock_guard lock(m_connMutex);
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+        Connection* c = *it++;
+        if (!c->armed)
+            continue;
+        // A new connection must begin its request within the request time, a kept-alive one its
+        // next within the idle time.
+        const int limit = c->answered ? m_options.limits.idleMs : m_options.limits.requestMs;
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(now - c->since).count() > limit)
+            drop(c);
+    }
 }
 
 void BoundedPool::dispatch()
 {
-    std::vector<Pending> pending;
-    std::vector<pollfd> polled;
+    epoll_event events[kEventBatch];
+    auto lastReap = Clock::now();
     while (!m_stopDispatch) {
-        polled.clear();
-        polled.push_back({m_wakePipe[0], POLLIN, 0});
-        for (const Pending& p : pending)
-            polled.push_back({p.sock, POLLIN, 0});
-        const int r = ::poll(polled.data(), nfds_t(polled.size()), kSliceMs);
-        if (r < 0 && errno != EINTR)
+        const int n = ::epoll_wait(m_epoll, events, kEventBatch, kSliceMs);
+        if (n < 0 && errno != EINTR)
             break;
-        const auto now = Clock::now();
-        std::vector<Pending> still;
-        still.reserve(pending.size());
-        for (size_t i = 0; i < pending.size(); ++i) {
-            const Pending& p = pending[i];
-            const short ev = polled[i + 1].revents;
-            if (ev & (POLLIN | POLLHUP | POLLERR)) {
-                if (ev & (POLLHUP | POLLERR) && !(ev & POLLIN))
-                    ::close(p.sock);
-                else if (!tryQueue(p.sock))
-                    answerBusy(p.sock);
-            } else if (std::chrono::duration_cast<std::chrono::milliseconds>(now - p.since).count() > m_limits.requestMs) {
-                ::close(p.sock);  // connected and never said anything
-            } else {
-                still.push_back(p);
-            }
-        }
-        pending.swap(still);
-        if (polled[0].revents & POLLIN) {
-            char drain[256];
-            while (::read(m_wakePipe[0], drain, sizeof drain) > 0) {
-            }
-        }
-        std::vector<int> fresh;
-        {
-            std::lock_guard lock(m_newMutex);
-            fresh.swap(m_new);
-        }
-        for (int sock : fresh) {
-            if (pending.size() >= kMaxPending) {
-                ::close(sock);
+        for (int i = 0; i < n; ++i) {
+            auto* c = static_cast<Connection*>(events[i].data.ptr);
+            if (!c) {
+                uint64_t drained;
+                [[maybe_unused]] const ssize_t r = ::read(m_wakeFd, &drained, sizeof drained);
                 continue;
             }
-            ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
-            pending.push_back({sock, now});
+            std::lock_guard lock(m_connMutex);
+            const uint32_t ev = events[i].events;
+            if ((ev & (EPOLLHUP | EPOLLERR)) && !(ev & EPOLLIN)) {
+                drop(c);  // gone without a word
+                continue;
+            }
+            c->armed = false;
+            if (!tryQueue(c)) {
+                answerBusy(c);
+                drop(c);
+            }
+        }
+        const auto now = Clock::now();
+        if (now - lastReap >= std::chrono::milliseconds(kSliceMs)) {
+            lastReap = now;
+            reapExpired();
         }
     }
-    for (const Pending& p : pending)
-        ::close(p.sock);
-    std::lock_guard lock(m_newMutex);
-    for (int sock : m_new)
-        ::close(sock);
-    m_new.clear();
 }
 
 void BoundedPool::work()
 {
     for (;;) {
-        int sock;
+        Connection* c;
         {
             std::unique_lock lock(m_mutex);
             ++m_idle;
@@ -421,50 +479,63 @@ void BoundedPool::work()
             --m_idle;
             if (m_shutdown)
                 return;
-            sock = m_jobs.front();
+            c = m_jobs.front();
             m_jobs.pop_front();
             m_waiting.store(std::max(0, int(m_jobs.size()) - m_idle), std::memory_order_relaxed);
         }
-        m_serve(sock);
+        serve(c);
     }
 }
 
-void ServeConnection(int sock, SSL_CTX* ctx, const ConnectionLimits& limits, const std::atomic<int>* waiting,
-                     const std::function<bool()>& running, const ProcessRequest& process)
+void BoundedPool::serve(Connection* c)
 {
-    {
-        SSL* ssl = nullptr;
-        bool ok = true;
-        if (ctx) {
-            ssl = SSL_new(ctx);
-            ok = ssl && SSL_set_fd(ssl, sock) == 1;
-        }
-        GuardedStream stream(sock, ssl, limits, waiting, running);
-        stream.beginRequest(true);
-        if (ok && ssl)
-            ok = stream.handshake();
-        int left = limits.requestsPerConnection;
-        for (bool first = true; ok && left > 0 && running(); first = false) {
-            if (!first)
-                stream.beginRequest(false);
-            if (!stream.waitForRequest())
-                break;
-            stream.requestArrived();
-            t_closeAfter = false;
-            bool closed = false;
-            if (!process(stream, left == 1, closed) || closed || t_closeAfter)
-                break;
-            --left;
-        }
-        stream.flush();
-        if (ssl) {
-            SSL_shutdown(ssl);
-            SSL_free(ssl);
-            ERR_clear_error();
+    GuardedStream& stream = c->stream;
+    bool keep = m_options.running();
+    if (keep && c->ssl && !c->greeted) {
+        stream.beginRequest();
+        keep = c->greeted = stream.handshake();
+        // The request follows the handshake: unless it is here already, the connection waits for
+        // it with the dispatcher, not on this worker.
+        if (keep && !stream.hasBuffered() && !Readable(c->sock)) {
+            rearm(c);
+            return;
         }
     }
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
+    // Answer what has arrived, and what the client sent behind it without waiting for the answer.
+    while (keep) {
+        stream.beginRequest();
+        t_closeAfter = false;
+        bool closed = false;
+        --c->left;
+        keep = m_options.process(stream, c->left <= 0, closed) && !closed && !t_closeAfter && c->left > 0 && m_options.running();
+        c->answered = true;
+        keep = stream.flush() && keep;
+        if (!stream.hasBuffered())
+            break;
+    }
+    if (keep) {
+        rearm(c);
+        return;
+    }
+    if (c->ssl) {
+        SSL_shutdown(c->ssl);
+        ERR_clear_error();
+    }
+    ::shutdown(c->sock, SHUT_RDWR);
+    std::lock_guard lock(m_connMutex);
+    drop(c);
+}
+
+void BoundedPool::rearm(Connection* c)
+{
+    std::lock_guard lock(m_connMutex);
+    c->armed = true;
+    c->since = Clock::now();
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    ev.data.ptr = c;
+    if (::epoll_ctl(m_epoll, EPOLL_CTL_MOD, c->sock, &ev) != 0)
+        drop(c);
 }
 
 }  // namespace dserver

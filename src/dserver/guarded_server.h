@@ -2,16 +2,17 @@
 // The HTTP server's connections, served by the service's own loop on top of cpp-httplib's request
 // parser. The library bounds each single read by its timeout but not a whole request, so a client
 // that sends one byte now and then would keep a worker forever; its pool gives every connection a
-// thread even before the client has said anything, and runs a connection on the accepting thread
-// when it cannot queue it. Here:
-// - new connections wait without a thread: one dispatcher polls them and hands a connection to the
-//   workers' bounded queue only once its request begins to arrive (at most `requestMs` after
-//   connecting, else it is closed);
+// thread for as long as the connection lives, idle or not, and runs a connection on the accepting
+// thread when it cannot queue it. Here a worker serves requests, not connections:
+// - connections wait without a thread between their requests: one dispatcher watches them (epoll)
+//   and hands a connection to the workers' bounded queue only once a request begins to arrive; the
+//   worker answers what has arrived and gives the connection back to the dispatcher, so a few
+//   workers keep many kept-alive connections going and none waits for a client to speak;
 // - when the queue is full the dispatcher answers "busy" itself at once (plain HTTP; a TLS
 //   connection is closed) and closes the connection; the accepting thread only registers sockets;
-// - a whole request must arrive within the request deadline, a kept-alive connection may stay idle
-//   for about a second, and while connections wait in the queue a worker's connection that has not
-//   sent its whole request within a second is closed for them.
+// - a whole request must arrive within the request deadline (a second while others wait in the
+//   queue); a new connection must begin its request within the request time, a kept-alive one its
+//   next request within the idle time, else it is closed.
 #include <httplib.h>
 
 #include <atomic>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace dserver {
@@ -33,62 +35,63 @@ struct ConnectionLimits {
     int requestMs = 10000;    // the whole request, from the start of the wait for it
     int idleMs = 1000;        // a kept-alive connection between two requests
     int underPressureMs = 1000;  // a request while other connections wait for a worker
-    int idleUnderPressureMs = 200;  // an idle kept-alive connection while others wait
     int writeMs = 10000;      // each write of the answer
-    int requestsPerConnection = 100;
+    int requestsPerConnection = 1000;
 };
+
+// `process` parses one request from the stream and answers it (the library's process_request).
+using ProcessRequest = std::function<bool(httplib::Stream&, bool closeConnection, bool& connectionClosed)>;
 
 class BoundedPool : public httplib::TaskQueue {
 public:
-    // `serve` runs one connection on a worker; `busyResponse` is written to a connection that no
-    // worker can take.
-    BoundedPool(int workers, int queueLength, ConnectionLimits limits, std::function<void(int)> serve, std::string busyResponse,
-                bool tls);
+    struct Options {
+        int workers = 16;
+        int queueLength = 64;
+        ConnectionLimits limits;
+        SSL_CTX* tls = nullptr;             // TLS connections when set
+        ProcessRequest process;
+        std::function<bool()> running;      // false once the server stops
+        std::function<void()> workerStart;  // run once on each worker thread
+        std::string busyResponse;           // written to a connection that no worker can take
+    };
+    explicit BoundedPool(Options options);
     ~BoundedPool() override;
     // Called by the library on its accepting thread for every new connection.
     void enqueue(std::function<void()> fn) override;
     void shutdown() override;
-    // Connections waiting for a worker.
-    const std::atomic<int>& waiting() const { return m_waiting; }
     // The socket the library is handing over through enqueue(); see GuardedServer.
     static void adopt(int sock);
 
 private:
-    struct Pending {
-        int sock;
-        std::chrono::steady_clock::time_point since;
-    };
+    struct Connection;
+    void add(int sock);
     void dispatch();
     void work();
-    bool tryQueue(int sock);
-    void answerBusy(int sock);
+    void serve(Connection* c);
+    bool tryQueue(Connection* c);
+    void answerBusy(Connection* c);
+    void rearm(Connection* c);
+    void drop(Connection* c);      // with m_connMutex held
+    void reapExpired();
 
-    ConnectionLimits m_limits;
-    std::function<void(int)> m_serve;
-    std::string m_busy;
-    bool m_tls;
+    Options m_options;
 
-    std::mutex m_mutex;
+    std::mutex m_mutex;  // the queue
     std::condition_variable m_wake;
-    std::deque<int> m_jobs;
+    std::deque<Connection*> m_jobs;
     size_t m_capacity;
     int m_idle = 0;
-    std::atomic<int> m_waiting{0};
+    std::atomic<int> m_waiting{0};  // connections waiting for a worker
     bool m_shutdown = false;
 
-    std::mutex m_newMutex;
-    std::vector<int> m_new;  // accepted, not yet polled by the dispatcher
-    int m_wakePipe[2] = {-1, -1};
+    std::mutex m_connMutex;  // the connections and whether each is watched by the dispatcher
+    std::unordered_set<Connection*> m_connections;
+    int m_epoll = -1;
+    int m_wakeFd = -1;
     std::atomic<bool> m_stopDispatch{false};
     std::thread m_dispatcher;
     std::vector<std::thread> m_threads;
 };
-
-// Serves one accepted connection (plain or, with `ssl`, TLS) until it is closed; closes it.
-// `process` parses one request from the stream and answers it (the library's process_request).
-using ProcessRequest = std::function<bool(httplib::Stream&, bool closeConnection, bool& connectionClosed)>;
-void ServeConnection(int sock, SSL_CTX* ssl, const ConnectionLimits& limits, const std::atomic<int>* waiting,
-                     const std::function<bool()>& running, const ProcessRequest& process);
 
 // The library's servers with the connection loop above.
 template <class Base>
@@ -96,8 +99,6 @@ class GuardedServer : public Base {
 public:
     using Base::Base;
     ConnectionLimits limits;
-    // Set by the task queue factory.
-    const std::atomic<int>* waiting = nullptr;
     void widenBacklog(int backlog) { ::listen(this->svr_sock_, backlog); }
 
 private:
@@ -116,16 +117,16 @@ public:
         return this->process_request(strm, true, closed, nullptr);
     }
 
-    void serveSocket(int sock)
+    // What the pool needs of this server: its TLS context, its request parser, whether it runs.
+    void describe(BoundedPool::Options& o)
     {
-        SSL_CTX* ctx = nullptr;
         if constexpr (std::is_base_of_v<httplib::SSLServer, Base>)
-            ctx = this->ssl_context();
-        ServeConnection(
-            sock, ctx, limits, waiting, [this] { return this->svr_sock_ != INVALID_SOCKET; },
-            [this](httplib::Stream& strm, bool closeConnection, bool& closed) {
-                return this->process_request(strm, closeConnection, closed, nullptr);
-            });
+            o.tls = this->ssl_context();
+        o.limits = limits;
+        o.process = [this](httplib::Stream& strm, bool closeConnection, bool& closed) {
+            return this->process_request(strm, closeConnection, closed, nullptr);
+        };
+        o.running = [this] { return this->svr_sock_ != INVALID_SOCKET; };
     }
 };
 

@@ -252,18 +252,19 @@ bool HttpService::start()
             busy += name + ": " + value + "\r\n";
         busy += "Content-Length: " + std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n" + r.body;
     }
-    ConnectionLimits limits;
+    const ConnectionLimits limits;
     const int workers = s.workers;
     const int queueLength = s.queueLength;
     auto install = [&](auto& guarded) {
         guarded.limits = limits;
-        guarded.new_task_queue = [&guarded, workers, queueLength, limits, busy, tls = d->tls] {
-            auto* pool = new BoundedPool(workers, queueLength, limits, [&guarded](int sock) {
-                ConnectionPool::KeepConnectionOnThisThread();
-                guarded.serveSocket(sock);
-            }, busy, tls);
-            guarded.waiting = &pool->waiting();
-            return pool;
+        guarded.new_task_queue = [&guarded, workers, queueLength, busy] {
+            BoundedPool::Options o;
+            guarded.describe(o);
+            o.workers = workers;
+            o.queueLength = queueLength;
+            o.busyResponse = busy;
+            o.workerStart = [] { ConnectionPool::KeepConnectionOnThisThread(); };
+            return new BoundedPool(std::move(o));
         };
     };
     if (d->tls)

@@ -455,6 +455,49 @@ TEST_F(ServiceTest, SlowAndIdleClientsDoNotHoldTheService)
     EXPECT_EQ(after.json["data"].size(), 3u) << after.body;
 }
 
+// Phones keep their connection open between requests. A connection waiting for its client's next
+// request holds no worker: more such clients than workers are all answered, none waits for
+// another's pause (a worker that kept its client's connection left the others waiting or "busy").
+TEST_F(ServiceTest, KeptAliveConnectionsBeyondTheWorkersAreAllAnswered)
+{
+    startService([](dserver::ServiceSettings& s) {
+        s.workers = 2;
+        s.queueLength = 3;
+    });
+    const std::string token = login();
+    constexpr int kClients = 6;
+    constexpr int kRequests = 8;
+    struct Run {
+        int answered = 0;  // with P-Result "0"
+        qint64 slowestMs = 0;
+    };
+    std::vector<std::future<Run>> runs;
+    // The clients start one after the other (all at once they would be a burst beyond workers and
+    // queue, answered "busy" as it should be).
+    for (int i = 0; i < kClients; ++i)
+        runs.push_back(std::async(std::launch::async, [&, i] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(33 * i));
+            httplib::Client client("127.0.0.1", m_service->port());
+            client.set_keep_alive(true);
+            client.set_read_timeout(10, 0);
+            Run run;
+            for (int r = 0; r < kRequests; ++r) {
+                QElapsedTimer timer;
+                timer.start();
+                if (post({{"P-action", "firstn"}, {"V-token", token}, {"n", "2"}}, &client).result == "0")
+                    ++run.answered;
+                run.slowestMs = std::max(run.slowestMs, timer.elapsed());
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the user reads
+            }
+            return run;
+        }));
+    for (auto& f : runs) {
+        const Run run = f.get();
+        EXPECT_EQ(run.answered, kRequests);
+        EXPECT_LT(run.slowestMs, 1000);
+    }
+}
+
 // A form body of 100 KB is an ordinary named-query request; beyond 1 MB the answer says it is too
 // large, and the connection stays usable for a new request.
 TEST_F(ServiceTest, FormBodiesUpToTheLimitAreAccepted)
