@@ -12,7 +12,12 @@
 // First the "HTTP floor" is printed: a trivial cpp-httplib server with a fixed answer under the
 // same wrk, the most any HTTP service can do here.
 // Prints requests/s, p50 and p99 for both sides and "NAME: ratio=R" with R = bare/ours (lower is
-// better). SONGDA_BENCH_SECONDS shortens the 20 s of each side; SONGDA_BENCH_WORKERS sets the
+// better). With the floor it also prints the ceiling: the requests/s of a service whose every
+// request cost exactly the floor's HTTP work plus the bare side's database work on these shared
+// cores, 1/(1/floor + 1/bare), and the ratio that ceiling would give: what a service that adds
+// nothing to the two can reach here; ours is shown as a share of it. The floor is the faster of
+// two: the library's server and a raw epoll loop that only counts request ends and writes a fixed
+// answer, the least HTTP can cost. SONGDA_BENCH_SECONDS shortens the 20 s of each side; SONGDA_BENCH_WORKERS sets the
 // service's worker count (default 16).
 #include "bench_support.h"
 
@@ -32,12 +37,20 @@
 
 #include <mysql.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -221,6 +234,74 @@ Figures runBare(const db::ConnectParams& params, const QByteArray& token, const 
     return f;
 }
 
+// The cheapest HTTP answer: one thread, epoll, a fixed answer for every request end ("\r\n\r\n")
+// read, no parsing. Returns its port; runs until `stop`.
+int StartRawResponder(std::atomic<bool>& stop, std::thread& thread)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listener, 1024) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(listener);
+        return -1;
+    }
+    thread = std::thread([listener, &stop] {
+        const std::string body(200, 'x');
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size())
+                                   + "\r\n\r\n" + body;
+        const int ep = ::epoll_create1(0);
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = listener;
+        ::epoll_ctl(ep, EPOLL_CTL_ADD, listener, &ev);
+        std::map<int, std::string> pending;  // the unanswered tail of each connection's input
+        epoll_event events[64];
+        char buffer[16384];
+        while (!stop) {
+            const int n = ::epoll_wait(ep, events, 64, 100);
+            for (int i = 0; i < n; ++i) {
+                const int fd = events[i].data.fd;
+                if (fd == listener) {
+                    int c;
+                    while ((c = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0) {
+                        int yes = 1;
+                        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+                        epoll_event cev{};
+                        cev.events = EPOLLIN;
+                        cev.data.fd = c;
+                        ::epoll_ctl(ep, EPOLL_CTL_ADD, c, &cev);
+                    }
+                    continue;
+                }
+                const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+                if (got <= 0) {
+                    ::close(fd);
+                    pending.erase(fd);
+                    continue;
+                }
+                std::string& in = pending[fd];
+                in.append(buffer, size_t(got));
+                std::string out;
+                size_t at;
+                while ((at = in.find("\r\n\r\n")) != std::string::npos) {
+                    in.erase(0, at + 4);
+                    out += answer;
+                }
+                if (!out.empty())
+                    [[maybe_unused]] const ssize_t sent = ::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+            }
+        }
+        for (const auto& [fd, in] : pending)
+            ::close(fd);
+        ::close(ep);
+        ::close(listener);
+    });
+    return ntohs(addr.sin_port);
+}
+
 void print(const char* side, const Figures& f)
 {
     std::printf("  %-6s %9.0f requests/s   p50 %7.2f ms   p99 %7.2f ms   failures %lld\n", side, f.perSecond, f.p50Ms, f.p99Ms, f.failures);
@@ -295,6 +376,7 @@ int main(int argc, char** argv)
     };
     // The HTTP floor: a bare cpp-httplib server answering a fixed 200-byte body, driven by the same
     // wrk for a few seconds. It tells the cost of HTTP on this machine apart from the service's own.
+    double floorPerSecond = 0;
     {
         httplib::Server floor;
         // A thread per connection: the library's pool keeps a connection on its thread while it is alive.
@@ -309,10 +391,25 @@ int main(int argc, char** argv)
         std::thread floorThread([&floor] { floor.listen_after_bind(); });
         while (!floor.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (const auto f = runWrk(QStringLiteral("http://127.0.0.1:%1/").arg(floorPort), std::min(seconds, 5), false))
+        if (const auto f = runWrk(QStringLiteral("http://127.0.0.1:%1/").arg(floorPort), std::min(seconds, 5), false)) {
             print("floor", *f);
+            floorPerSecond = f->perSecond;
+        }
         floor.stop();
         floorThread.join();
+    }
+    {
+        std::atomic<bool> stop{false};
+        std::thread responder;
+        const int port = StartRawResponder(stop, responder);
+        if (port > 0) {
+            if (const auto f = runWrk(QStringLiteral("http://127.0.0.1:%1/").arg(port), std::min(seconds, 5), false)) {
+                print("floor", *f);
+                floorPerSecond = std::max(floorPerSecond, f->perSecond);
+            }
+            stop = true;
+            responder.join();
+        }
     }
     int status = 0;
     double worst = 0;
@@ -338,6 +435,11 @@ int main(int argc, char** argv)
             status = 1;
         const double ratio = ours->perSecond > 0 ? bare.perSecond / ours->perSecond : 0;
         worst = std::max(worst, ratio);
+        if (floorPerSecond > 0 && bare.perSecond > 0 && ours->perSecond > 0) {
+            const double ceiling = 1 / (1 / floorPerSecond + 1 / bare.perSecond);
+            std::printf("  ceiling %8.0f requests/s (HTTP floor + bare database work): ratio %.2f at best; ours is %.0f%% of it\n",
+                        ceiling, bare.perSecond / ceiling, 100 * ours->perSecond / ceiling);
+        }
         std::printf("%s: ratio=%.2f\n", c.name, ratio);
     }
     service.stop();
