@@ -129,9 +129,9 @@ TBaseDataFLViewForm::TBaseDataFLViewForm(QWidget* parent, bool openQueryWhenShow
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { applyNode(); });
     connect(btnContainChild, &QToolButton::toggled, this, [this] { applyNode(); });
     connect(RefreshTreeList, &QAction::triggered, this, &TBaseDataFLViewForm::RefreshTreeListExecute);
-    // The tree follows the text as it is typed (or chosen from the history); an emptied box leaves
-    // the selection where it is.
-    connect(cboTreeSearchKeyWord, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    // The tree follows the text as it is typed (after a short pause) or chosen from the history; an
+    // emptied box leaves the selection where it is.
+    FollowTextAsTyped(cboTreeSearchKeyWord, [this](const QString& text) {
         if (!text.trimmed().isEmpty())
             searchTree(text.trimmed());
     });

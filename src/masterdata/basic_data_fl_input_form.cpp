@@ -274,7 +274,7 @@ void TBasicDataFLInputForm::buildTreePanel()
         updateMenu();
         PopupMenuTree->popup(TreeView1->viewport()->mapToGlobal(at));
     });
-    connect(cboTreeSearchKeyWord, &QComboBox::editTextChanged, this, &TBasicDataFLInputForm::searchTree);
+    FollowTextAsTyped(cboTreeSearchKeyWord, [this](const QString& text) { searchTree(text); });
     connect(sbtnClearTreeSearchKeyWord, &QToolButton::clicked, this, [this] {
         keepTreeSearchText();
         cboTreeSearchKeyWord->setEditText(QString());

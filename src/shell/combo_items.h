@@ -3,6 +3,8 @@
 // texts typed into the box (the search boxes of the class trees): the newest first, each once.
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 
 // The box's entries in order.
@@ -11,3 +13,12 @@ QStringList ComboItems(const QComboBox* box);
 // Puts the box's trimmed text first among its entries when it is not one yet, keeping it as the
 // box's text and raising none of the box's signals; true when it was added.
 bool KeepTextInHistory(QComboBox* box);
+
+// Pause after a typed key before the box's search runs.
+constexpr int kSearchPauseMs = 250;
+
+// Calls `search` with the box's text as it changes: a text the program sets or one chosen from the
+// box's list at once, typed keys after a pause of kSearchPauseMs (every key would otherwise run
+// the search and the list's query again, slow over a distant server), and a typed text still
+// waiting at once when the box loses the focus or Return is pressed.
+void FollowTextAsTyped(QComboBox* box, std::function<void(const QString&)> search);

@@ -570,8 +570,8 @@ TEST_F(NoteListWindowTest, ItemClassTreeFiltersTheViewLazilyAndBySearch)
     EXPECT_EQ(view.TreeView1->currentItem()->text(0), QStringLiteral("紧固件"));
     EXPECT_EQ(parts(), (QStringList{"P1"}));
     EXPECT_FALSE(view.searchTree(QStringLiteral("没有这个类别")));
-    // Typing in the search box searches as the text changes (no Return); leaving the box keeps
-    // the text in its history.
+    // Typing in the search box searches as the text changes (no Return), once the typing pauses;
+    // leaving the box keeps the text in its history, and a text still waiting is searched then.
     view.TreeView1->setCurrentItem(root);
     view.applyNode();
     QApplication::setActiveWindow(&view);
@@ -579,6 +579,8 @@ TEST_F(NoteListWindowTest, ItemClassTreeFiltersTheViewLazilyAndBySearch)
     QLineEdit* box = view.cboTreeSearchKeyWord->lineEdit();
     box->setFocus();
     QTest::keyClicks(box, QStringLiteral("jg"));
+    EXPECT_EQ(view.TreeView1->currentItem(), root) << "the search waits for a pause in the typing";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.TreeView1->currentItem() != root; }, 3000));
     ASSERT_NE(view.TreeView1->currentItem(), nullptr);
     EXPECT_EQ(view.TreeView1->currentItem()->text(0), QStringLiteral("紧固件")) << "found by its pinyin initials";
     EXPECT_EQ(parts(), (QStringList{"P1"}));
@@ -587,6 +589,14 @@ TEST_F(NoteListWindowTest, ItemClassTreeFiltersTheViewLazilyAndBySearch)
     QApplication::processEvents();
     EXPECT_GE(view.cboTreeSearchKeyWord->findText(QStringLiteral("jg")), 0) << "kept in the history on leaving the box";
     EXPECT_EQ(view.cboTreeSearchKeyWord->currentText(), QStringLiteral("jg"));
+    // A typed text still waiting for the pause is searched at once when the box is left.
+    view.TreeView1->setCurrentItem(root);
+    view.applyNode();
+    view.cboTreeSearchKeyWord->setEditText(QString());
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("jg"));
+    view.TreeView1->setFocus();
+    EXPECT_EQ(view.TreeView1->currentItem()->text(0), QStringLiteral("紧固件"));
 
     // The current row's item: its attached files listed below the tree; an item without any
     // leaves the pane hidden.

@@ -213,11 +213,13 @@ TEST_F(TreeListWindowTest, TreeSearchByNameOrPinyinSelectsTheLeafAndKeepsItsHist
     window->cboTreeSearchKeyWord->setEditText(QStringLiteral("qqqq"));
     EXPECT_EQ(window->selectedCode(), kSafety);
 
-    // Typed by the keyboard; leaving the box keeps the text in the history.
+    // Typed by the keyboard: the search runs once the typing pauses, not for every key; leaving
+    // the box keeps the text in the history.
     window->cboTreeSearchKeyWord->setEditText(QString());
     window->cboTreeSearchKeyWord->lineEdit()->setFocus();
     QTest::keyClicks(window->cboTreeSearchKeyWord->lineEdit(), QStringLiteral("kgcz"));
-    EXPECT_EQ(window->selectedCode(), QStringLiteral("0202000000"));  // 开关插座
+    EXPECT_EQ(window->selectedCode(), kSafety) << "still typing";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->selectedCode() == QStringLiteral("0202000000"); }, 3000));  // 开关插座
     QTest::mouseClick(window->sbtnClearTreeSearchKeyWord, Qt::LeftButton);
     EXPECT_TRUE(window->cboTreeSearchKeyWord->currentText().isEmpty());
     EXPECT_EQ(window->cboTreeSearchKeyWord->itemText(0), QStringLiteral("kgcz"));
