@@ -8,12 +8,14 @@
 #include "core/texts.h"
 #include "language/language.h"
 #include "shell/base_form.h"
+#include "shell/multilanguage.h"
 #include "shell/ui_dialogs.h"
 
 #include <algorithm>
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
@@ -136,6 +138,8 @@ public:
         connect(m_search, &QLineEdit::textChanged, this, &HelpWindow::search);
         connect(m_search, &QLineEdit::returnPressed, this, [this] { openResult(m_results->item(0)); });
         connect(m_results, &QListWidget::itemActivated, this, &HelpWindow::openResult);
+        // Another interface language: the same page and section in it, and the search's texts.
+        connect(&LanguageNotifier::instance(), &LanguageNotifier::languageChanged, this, &HelpWindow::followLanguage);
         auto* find = new QShortcut(QKeySequence::Find, this);
         connect(find, &QShortcut::activated, this, [this] {
             m_search->setFocus();
@@ -186,6 +190,23 @@ protected:
     }
 
 private:
+    void followLanguage()
+    {
+        m_search->setPlaceholderText(TextByKey(QStringLiteral("HelpSearchPlaceholder")));
+        QUrl url = m_browser->source();
+        const QFileInfo page(url.toLocalFile());
+        const QDir languages = QFileInfo(page.absolutePath()).dir();
+        const QString translated = languages.filePath(HelpLanguageFolder(CurrentLanguageName()) + u'/' + page.fileName());
+        if (url.isLocalFile() && translated != page.absoluteFilePath() && QFileInfo::exists(translated)) {
+            const QString fragment = url.fragment();
+            url = QUrl::fromLocalFile(translated);
+            url.setFragment(fragment);
+            showPage(url);
+        }
+        if (m_results->isVisible())
+            search(m_search->text());
+    }
+
     void search(const QString& query)
     {
         m_results->clear();

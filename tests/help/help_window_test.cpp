@@ -11,6 +11,7 @@
 #include "lists/item_record.h"
 #include "masterdata/item_forms.h"
 #include "shell/help_viewer.h"
+#include "shell/multilanguage.h"
 #include "shell/main_window.h"
 #include "shell/window_registry.h"
 #include "shell/ui_dialogs.h"
@@ -201,6 +202,20 @@ TEST_F(HelpWindows, OwnWindowShowsThePageWhenNoBrowserDoes)
     search->setText(QStringLiteral("qqqzzz"));
     ASSERT_EQ(results->count(), 1);
     EXPECT_EQ(results->item(0)->text(), QStringLiteral("Nothing found."));
+
+    // Another interface language: the same page and section in it, the search's texts too.
+    const QString section = browser->source().fragment();
+    testenv::UseLanguage(QStringLiteral("CHINESE_SIMPLIFIED"));
+    LanguageNotifier::instance().notify();
+    EXPECT_TRUE(browser->source().toLocalFile().contains(QLatin1String("/zh/"))) << browser->source().toString().toStdString();
+    EXPECT_EQ(browser->source().fragment(), section);
+    EXPECT_EQ(search->placeholderText(), TextByKey(QStringLiteral("HelpSearchPlaceholder")));
+    EXPECT_NE(search->placeholderText(), QStringLiteral("Search the manual…"));
+    ASSERT_EQ(results->count(), 1);
+    EXPECT_EQ(results->item(0)->text(), TextByKey(QStringLiteral("HelpSearchNothing")));
+    testenv::UseLanguage(QStringLiteral("ENGLISH"));
+    LanguageNotifier::instance().notify();
+    EXPECT_TRUE(browser->source().toLocalFile().contains(QLatin1String("/en/")));
 
     // Esc empties the search first, then closes the window, as it closes the program's other windows.
     search->setFocus();
