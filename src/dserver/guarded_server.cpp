@@ -12,6 +12,10 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include "core/log.h"
+
+#include <QString>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -25,13 +29,13 @@ using Clock = std::chrono::steady_clock;
 thread_local bool t_closeAfter = false;
 thread_local BoundedPool* t_accepting = nullptr;  // the pool whose enqueue() runs on this thread
 
-// Open connections at most; more are closed at once.
-constexpr size_t kMaxConnections = 4096;
 // A wait is cut into slices so that a deadline moved closer (others waiting) is noticed; the
 // dispatcher looks for expired connections as often.
 constexpr int kSliceMs = 100;
 // Readiness events the dispatcher takes from the kernel at once.
 constexpr int kEventBatch = 64;
+// What a closing connection's unread input is drained by per readiness event.
+constexpr size_t kDrainPerEvent = 64 * 1024;
 
 // A socket stream with the deadlines above. Non-blocking underneath: every wait is a poll() with
 // what is left of the deadline, so no single read or TLS record can outlast it.
@@ -45,7 +49,7 @@ public:
     // A request has begun to arrive: from now on it has the request time to arrive whole.
     void beginRequest() { m_start = Clock::now(); }
     // Bytes of a further request are read already (the client sent it without waiting).
-    bool hasBuffered() const { return m_off < m_len || (m_ssl && SSL_pending(m_ssl) > 0); }
+    bool hasBuffered() const { return m_off < m_len || (m_ssl && SSL_has_pending(m_ssl)); }
 
     bool handshake()
     {
@@ -187,14 +191,23 @@ private:
         }
     }
 
+    // Each stall of the answer may last the write time; the wait is cut into slices so that a
+    // stopping service does not wait it out for a client that does not read.
     bool waitWritable()
     {
-        pollfd p{m_sock, POLLOUT, 0};
-        int r;
-        do
-            r = ::poll(&p, 1, m_limits.writeMs);
-        while (r < 0 && errno == EINTR);
-        return r > 0 && !(p.revents & (POLLERR | POLLNVAL));
+        const auto start = Clock::now();
+        for (;;) {
+            const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+            const int left = int(m_limits.writeMs - spent);
+            if (left <= 0 || !m_running())
+                return false;
+            pollfd p{m_sock, POLLOUT, 0};
+            const int r = ::poll(&p, 1, std::min(left, kSliceMs));
+            if (r > 0)
+                return !(p.revents & (POLLERR | POLLNVAL));
+            if (r < 0 && errno != EINTR)
+                return false;
+        }
     }
 
     ssize_t receive(char* ptr, size_t size)
@@ -265,21 +278,25 @@ bool Readable(int sock)
 
 }  // namespace
 
-// A client connection. Either watched by the dispatcher (armed: it waits for the client) or held
-// by the queue or a worker; only the dispatcher closes an armed one, only its holder a held one.
+// A client connection: waiting for its client with the dispatcher (armed in epoll), held by the
+// queue or a worker, or closing (the dispatcher reads away what the client still sends, so that
+// the answer written before is not lost to a reset). Only the dispatcher closes a waiting or
+// closing one, only its holder a held one; the phase changes under m_connMutex.
 struct BoundedPool::Connection {
+    enum class Phase { Waiting, Held, Closing };
     Connection(int sock, SSL* ssl, const Options& o, const std::atomic<int>& waiting)
         : sock(sock), ssl(ssl), stream(sock, ssl, o.limits, waiting, o.running), left(o.limits.requestsPerConnection)
     {
     }
+    uint64_t id = 0;  // what epoll reports it by: an event for one closed meanwhile finds nothing
     int sock;
     SSL* ssl;
     GuardedStream stream;
-    bool armed = true;
+    Phase phase = Phase::Waiting;
     bool greeted = false;    // the TLS handshake is done
     bool answered = false;   // a request has been answered
     int left;                // requests it may still make
-    Clock::time_point since = Clock::now();  // connected, or answered last
+    Clock::time_point since = Clock::now();  // connected, answered last, or closing since
 };
 
 void CloseAfterResponse()
@@ -293,8 +310,12 @@ BoundedPool::BoundedPool(Options options) : m_options(std::move(options)), m_cap
     m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     epoll_event ev{};
     ev.events = EPOLLIN;
-    ev.data.ptr = nullptr;  // the wake-up, not a connection
-    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wakeFd, &ev);
+    ev.data.u64 = 0;  // the wake-up, not a connection
+    if (m_epoll < 0 || m_wakeFd < 0 || ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wakeFd, &ev) != 0) {
+        // Without them no connection can be watched: every one is refused (add() checks).
+        WriteLog(QStringLiteral("HTTP service: cannot watch connections: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        m_stopDispatch = true;
+    }
     for (int i = 0; i < m_options.workers; ++i)
         m_threads.emplace_back([this] {
             if (m_options.workerStart)
@@ -332,22 +353,42 @@ void BoundedPool::add(int sock)
         }
     }
     std::lock_guard lock(m_connMutex);
-    if (m_connections.size() >= kMaxConnections || m_stopDispatch) {
+    if (m_connections.size() >= size_t(m_options.limits.maxConnections) && !evictOne()) {
+        SSL_free(ssl);
+        ::close(sock);
+        return;
+    }
+    if (m_stopDispatch) {
         SSL_free(ssl);
         ::close(sock);
         return;
     }
     auto* c = new Connection(sock, ssl, m_options, m_waiting);
+    c->id = ++m_lastId;
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-    ev.data.ptr = c;
+    ev.data.u64 = c->id;
     if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, sock, &ev) != 0) {
         delete c;
         SSL_free(ssl);
         ::close(sock);
         return;
     }
-    m_connections.insert(c);
+    m_connections.emplace(c->id, c);
+}
+
+bool BoundedPool::evictOne()
+{
+    // The connection silent the longest (waiting for its client, or closing) makes room; held ones
+    // are being served.
+    Connection* oldest = nullptr;
+    for (const auto& [id, c] : m_connections)
+        if (c->phase != Connection::Phase::Held && (!oldest || c->since < oldest->since))
+            oldest = c;
+    if (!oldest)
+        return false;
+    drop(oldest);
+    return true;
 }
 
 void BoundedPool::enqueue(std::function<void()> fn)
@@ -375,7 +416,7 @@ void BoundedPool::shutdown()
     // Nobody holds a connection any more: the queued ones and those left with the dispatcher go.
     std::lock_guard lock(m_connMutex);
     m_jobs.clear();
-    for (Connection* c : m_connections) {
+    for (const auto& [id, c] : m_connections) {
         SSL_free(c->ssl);
         ::close(c->sock);
         delete c;
@@ -383,11 +424,11 @@ void BoundedPool::shutdown()
     m_connections.clear();
 }
 
-bool BoundedPool::tryQueue(Connection* c)
+bool BoundedPool::tryQueue(Connection* c, bool always)
 {
     std::unique_lock lock(m_mutex);
     // A job an idle worker is about to take does not count against the queue.
-    if (m_jobs.size() >= m_capacity + size_t(m_idle))
+    if (!always && m_jobs.size() >= m_capacity + size_t(m_idle))
         return false;
     m_jobs.push_back(c);
     m_waiting.store(std::max(0, int(m_jobs.size()) - m_idle), std::memory_order_relaxed);
@@ -397,21 +438,49 @@ bool BoundedPool::tryQueue(Connection* c)
 
 void BoundedPool::answerBusy(Connection* c)
 {
-    // The request has begun to arrive: read what is there, so that closing does not reset the
-    // connection before the client has read the answer, answer and close. Nothing here waits.
-    if (!c->ssl) {
-        char buffer[4096];
-        while (::recv(c->sock, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
-        }
+    // Written at once and without waiting (it fits any socket buffer); what the client still sends
+    // is read away while the connection closes (linger). A TLS connection has no session yet to
+    // answer in and is only closed.
+    if (!c->ssl)
         [[maybe_unused]] const ssize_t n = ::send(c->sock, m_options.busyResponse.data(), m_options.busyResponse.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        ::shutdown(c->sock, SHUT_WR);
+}
+
+void BoundedPool::linger(Connection* c)
+{
+    // Closing at once with input unread would reset the connection, and the client could lose the
+    // answer it has not read yet: the end of the answer is announced, and the dispatcher reads
+    // what still comes until the client closes or the linger time is up.
+    ::shutdown(c->sock, SHUT_WR);
+    c->phase = Connection::Phase::Closing;
+    c->since = Clock::now();
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP;
+    ev.data.u64 = c->id;
+    if (::epoll_ctl(m_epoll, EPOLL_CTL_MOD, c->sock, &ev) != 0)
+        drop(c);
+}
+
+void BoundedPool::drain(Connection* c)
+{
+    // A share at a time, so that one connection does not keep the dispatcher from the others.
+    char buffer[16384];
+    for (size_t total = 0; total < kDrainPerEvent;) {
+        const ssize_t n = ::recv(c->sock, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            total += size_t(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        drop(c);  // the client has closed, or the connection is gone
+        return;
     }
 }
 
 void BoundedPool::drop(Connection* c)
 {
     ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c->sock, nullptr);
-    m_connections.erase(c);
+    m_connections.erase(c->id);
     SSL_free(c->ssl);
     ::close(c->sock);
     delete c;
@@ -422,12 +491,20 @@ void BoundedPool::reapExpired()
     const auto now = Clock::now();
     std::lock_guard lock(m_connMutex);
     for (auto it = m_connections.begin(); it != m_connections.end();) {
-        Connection* c = *it++;
-        if (!c->armed)
-            continue;
+        Connection* c = (it++)->second;
         // A new connection must begin its request within the request time, a kept-alive one its
-        // next within the idle time.
-        const int limit = c->answered ? m_options.limits.idleMs : m_options.limits.requestMs;
+        // next within the idle time; a closing one is read from for the linger time.
+        int limit = 0;
+        switch (c->phase) {
+        case Connection::Phase::Held:
+            continue;
+        case Connection::Phase::Closing:
+            limit = m_options.limits.lingerMs;
+            break;
+        case Connection::Phase::Waiting:
+            limit = c->answered ? m_options.limits.idleMs : m_options.limits.requestMs;
+            break;
+        }
         if (std::chrono::duration_cast<std::chrono::milliseconds>(now - c->since).count() > limit)
             drop(c);
     }
@@ -439,25 +516,35 @@ void BoundedPool::dispatch()
     auto lastReap = Clock::now();
     while (!m_stopDispatch) {
         const int n = ::epoll_wait(m_epoll, events, kEventBatch, kSliceMs);
-        if (n < 0 && errno != EINTR)
+        if (n < 0 && errno != EINTR) {
+            WriteLog(QStringLiteral("HTTP service: connections no longer watched: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
             break;
+        }
         for (int i = 0; i < n; ++i) {
-            auto* c = static_cast<Connection*>(events[i].data.ptr);
-            if (!c) {
+            if (events[i].data.u64 == 0) {
                 uint64_t drained;
                 [[maybe_unused]] const ssize_t r = ::read(m_wakeFd, &drained, sizeof drained);
                 continue;
             }
             std::lock_guard lock(m_connMutex);
+            // Closed meanwhile to make room for a new one (add() runs on the accepting thread).
+            const auto found = m_connections.find(events[i].data.u64);
+            if (found == m_connections.end())
+                continue;
+            Connection* c = found->second;
+            if (c->phase == Connection::Phase::Closing) {
+                drain(c);
+                continue;
+            }
             const uint32_t ev = events[i].events;
             if ((ev & (EPOLLHUP | EPOLLERR)) && !(ev & EPOLLIN)) {
                 drop(c);  // gone without a word
                 continue;
             }
-            c->armed = false;
-            if (!tryQueue(c)) {
+            c->phase = Connection::Phase::Held;
+            if (!tryQueue(c, false)) {
                 answerBusy(c);
-                drop(c);
+                linger(c);
             }
         }
         const auto now = Clock::now();
@@ -501,39 +588,49 @@ void BoundedPool::serve(Connection* c)
             return;
         }
     }
-    // Answer what has arrived, and what the client sent behind it without waiting for the answer.
+    bool refused = false;  // input of a refused request is left unread
     while (keep) {
         stream.beginRequest();
         t_closeAfter = false;
         bool closed = false;
         --c->left;
         keep = m_options.process(stream, c->left <= 0, closed) && !closed && !t_closeAfter && c->left > 0 && m_options.running();
+        refused = t_closeAfter;
         c->answered = true;
         keep = stream.flush() && keep;
-        if (!stream.hasBuffered())
+        if (!keep)
             break;
-    }
-    if (keep) {
-        rearm(c);
-        return;
+        // Nothing more sent: the connection waits for its client with the dispatcher. A request
+        // sent behind the answered one is served now, unless others wait: then the connection
+        // takes its turn behind them (a client always a byte ahead would keep the worker).
+        if (!stream.hasBuffered()) {
+            rearm(c);
+            return;
+        }
+        if (m_waiting.load(std::memory_order_relaxed) > 0 && tryQueue(c, true))
+            return;
     }
     if (c->ssl) {
         SSL_shutdown(c->ssl);
         ERR_clear_error();
     }
-    ::shutdown(c->sock, SHUT_RDWR);
     std::lock_guard lock(m_connMutex);
+    if (refused || stream.hasBuffered() || Readable(c->sock)) {
+        linger(c);
+        return;
+    }
+    ::shutdown(c->sock, SHUT_RDWR);
     drop(c);
 }
 
 void BoundedPool::rearm(Connection* c)
 {
     std::lock_guard lock(m_connMutex);
-    c->armed = true;
+    c->phase = Connection::Phase::Waiting;
     c->since = Clock::now();
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-    ev.data.ptr = c;
+    ev.data.u64 = c->id;
     if (::epoll_ctl(m_epoll, EPOLL_CTL_MOD, c->sock, &ev) != 0)
         drop(c);
 }

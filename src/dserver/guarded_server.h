@@ -12,7 +12,11 @@
 //   connection is closed) and closes the connection; the accepting thread only registers sockets;
 // - a whole request must arrive within the request deadline (a second while others wait in the
 //   queue); a new connection must begin its request within the request time, a kept-alive one its
-//   next request within the idle time, else it is closed.
+//   next request within the idle time, else it is closed; a request sent behind another is served
+//   at once only while nobody waits, else the connection takes its turn in the queue;
+// - a refused request's connection (busy, too large) is closed gently: the answer is sent, and
+//   what the client still sends is read away for a moment, so that no reset destroys the answer;
+// - at the connection limit a new connection closes the one silent the longest.
 #include <httplib.h>
 
 #include <atomic>
@@ -22,7 +26,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace dserver {
@@ -37,6 +41,8 @@ struct ConnectionLimits {
     int underPressureMs = 1000;  // a request while other connections wait for a worker
     int writeMs = 10000;      // each write of the answer
     int requestsPerConnection = 1000;
+    int lingerMs = 2000;      // reading away a refused request's rest before closing
+    int maxConnections = 4096;  // open at once; a new one beyond closes the longest silent one
 };
 
 // `process` parses one request from the stream and answers it (the library's process_request).
@@ -68,10 +74,16 @@ private:
     void dispatch();
     void work();
     void serve(Connection* c);
-    bool tryQueue(Connection* c);
+    // Queues a connection whose request has begun; `always` also beyond the queue's length (a
+    // connection a worker gives back to take its turn).
+    bool tryQueue(Connection* c, bool always);
     void answerBusy(Connection* c);
     void rearm(Connection* c);
-    void drop(Connection* c);      // with m_connMutex held
+    // With m_connMutex held:
+    void linger(Connection* c);
+    void drain(Connection* c);
+    void drop(Connection* c);
+    bool evictOne();
     void reapExpired();
 
     Options m_options;
@@ -85,7 +97,8 @@ private:
     bool m_shutdown = false;
 
     std::mutex m_connMutex;  // the connections and whether each is watched by the dispatcher
-    std::unordered_set<Connection*> m_connections;
+    std::unordered_map<uint64_t, Connection*> m_connections;
+    uint64_t m_lastId = 0;
     int m_epoll = -1;
     int m_wakeFd = -1;
     std::atomic<bool> m_stopDispatch{false};

@@ -12,6 +12,7 @@
 
 #include <httplib.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -31,6 +32,28 @@ constexpr size_t kMaxBody = 1024 * 1024;
 // dropped and retried by the client a second later. The servers listen again on the bound socket
 // with the system's usual length (Linux accepts a second listen() to change it).
 constexpr int kListenBacklog = 1024;
+
+// Files the service needs besides its connections: database connections, log, pages, listening.
+constexpr int kReservedFiles = 128;
+
+// The connections the service can hold within the process's limit of open files, which is first
+// raised to what the system allows (the usual soft limit of 1,024 is far below the connection
+// limit: beyond it new connections could not even be accepted, nor a file or database opened).
+int ConnectionsWithinFileLimit()
+{
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return 1024 - kReservedFiles;
+    if (files.rlim_cur < files.rlim_max) {
+        rlimit raised = files;
+        raised.rlim_cur = files.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            files = raised;
+    }
+    if (files.rlim_cur == RLIM_INFINITY || files.rlim_cur > rlim_t(1) << 20)
+        return 1 << 20;
+    return std::max(16, int(files.rlim_cur) - kReservedFiles);
+}
 
 using PlainServer = GuardedServer<httplib::Server>;
 using TlsServer = GuardedServer<httplib::SSLServer>;
@@ -252,7 +275,8 @@ bool HttpService::start()
             busy += name + ": " + value + "\r\n";
         busy += "Content-Length: " + std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n" + r.body;
     }
-    const ConnectionLimits limits;
+    ConnectionLimits limits;
+    limits.maxConnections = std::min(s.maxConnections, ConnectionsWithinFileLimit());
     const int workers = s.workers;
     const int queueLength = s.queueLength;
     auto install = [&](auto& guarded) {
@@ -279,6 +303,9 @@ bool HttpService::start()
     });
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
+    // Announced in every answer's Keep-Alive header: what the connection loop keeps to.
+    server.set_keep_alive_timeout((limits.idleMs + 999) / 1000);
+    server.set_keep_alive_max_count(size_t(limits.requestsPerConnection));
     server.set_tcp_nodelay(true);
     d->installRoutes(server);
 

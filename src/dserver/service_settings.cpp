@@ -51,6 +51,7 @@ ServiceSettings ReadServiceSettings()
     s.keyFile = ini.readString(kHttp, QStringLiteral("KeyFile"), QString()).trimmed();
     s.workers = std::clamp(ini.readInteger(kHttp, QStringLiteral("Workers"), 16), 1, 256);
     s.queueLength = std::clamp(ini.readInteger(kHttp, QStringLiteral("QueueLength"), 64), 1, 4096);
+    s.maxConnections = std::clamp(ini.readInteger(kHttp, QStringLiteral("MaxConnections"), 4096), 16, 65536);
     s.updateUrl = ini.readString(kHttp, QStringLiteral("UpdateURL"), QString()).trimmed();
     s.updatePublicKey = ini.readString(kHttp, QStringLiteral("UpdatePublicKey"), QString()).trimmed();
     s.updateCaFile = ini.readString(kHttp, QStringLiteral("UpdateCAFile"), QString()).trimmed();

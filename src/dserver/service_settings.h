@@ -16,6 +16,7 @@ struct ServiceSettings {
     QString keyFile;
     int workers = 16;      // requests served at once, each on a database connection of its own
     int queueLength = 64;  // connections waiting for a worker; beyond that "busy" answers
+    int maxConnections = 4096;  // open at once, waiting ones included (within the open-file limit)
     // The longest a statement of the service may run (the server aborts it); the connections'
     // read and write timeouts are a little longer, so a stuck or unreachable database frees the
     // worker after this time instead of the workstation's half hour.

@@ -104,8 +104,9 @@ TEST_F(ServiceTest, NameSearchDoesNotRevealConfidentialNames)
         for (const auto& row : a.json["data"])
             codes.push_back(row[0].get<std::string>());
         EXPECT_EQ(codes, c.codes);
-        if (!codes.empty() && codes[0] == "E1" && std::string(c.user) == "restricted")
+        if (!codes.empty() && codes[0] == "E1" && std::string(c.user) == "restricted") {
             EXPECT_EQ(a.json["data"][0][1], "***");
+        }
     }
 }
 

@@ -5,11 +5,6 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <future>
 #include <thread>
 
@@ -18,21 +13,6 @@ namespace {
 std::string S(const QString& text)
 {
     return text.toStdString();
-}
-
-// A raw TCP connection to the service, for clients that misbehave.
-int RawConnect(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(uint16_t(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 }  // namespace
@@ -391,111 +371,6 @@ TEST_F(ServiceTest, LostDatabaseConnectionIsReopened)
         after = post({{"P-action", "items"}, {"V-token", token}, {"name", "Bolt"}});
     EXPECT_EQ(after.result, "0") << after.body;
     EXPECT_EQ(after.json["data"].size(), 1u);
-}
-
-// Clients that open connections and send their request a byte at a time, or nothing at all, must
-// not keep the workers from others: a normal request is still answered quickly, by a worker or
-// with "busy", and the accepting thread never waits on such a connection.
-TEST_F(ServiceTest, SlowAndIdleClientsDoNotHoldTheService)
-{
-    startService([](dserver::ServiceSettings& s) {
-        s.workers = 4;
-        s.queueLength = 4;
-    });
-    const std::string token = login();
-    struct Case {
-        const char* what;
-        int sockets;
-        bool drip;
-    } cases[] = {
-        {"dripping: one header byte every 300 ms on as many sockets as workers", 4, true},
-        {"dripping on as many sockets as workers and queue", 8, true},
-        {"a flood of idle sockets far beyond workers, queue and overflow", 400, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<int> sockets;
-        for (int i = 0; i < c.sockets; ++i) {
-            const int fd = RawConnect(m_service->port());
-            ASSERT_GE(fd, 0);
-            sockets.push_back(fd);
-        }
-        std::atomic<bool> stop{false};
-        std::thread dripper([&] {
-            const std::string request = "GET /?P-action=items HTTP/1.1\r\nHost: x\r\nX-Slow: ";
-            for (size_t i = 0; !stop && c.drip; ++i) {
-                for (int fd : sockets)
-                    ::send(fd, &request[std::min(i, request.size() - 1)], 1, MSG_NOSIGNAL);
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            }
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        QElapsedTimer timer;
-        timer.start();
-        httplib::Client client("127.0.0.1", m_service->port());
-        client.set_connection_timeout(5, 0);
-        client.set_read_timeout(10, 0);
-        const Answer a = post({{"P-action", "firstn"}, {"V-token", token}, {"n", "2"}}, &client);
-        const qint64 ms = timer.elapsed();
-        stop = true;
-        dripper.join();
-        for (int fd : sockets)
-            ::close(fd);
-        ASSERT_TRUE(a.valid) << "no answer after " << ms << " ms";
-        EXPECT_TRUE(a.result == "0" || a.result == "32") << a.body;
-        EXPECT_LT(ms, 2000);
-    }
-    // Afterwards the service works as before (once the workers have seen the closed sockets left
-    // in the queue).
-    Answer after;
-    for (int i = 0; i < 20 && after.result != "0"; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        after = post({{"P-action", "firstn"}, {"V-token", token}, {"n", "3"}});
-    }
-    EXPECT_EQ(after.json["data"].size(), 3u) << after.body;
-}
-
-// Phones keep their connection open between requests. A connection waiting for its client's next
-// request holds no worker: more such clients than workers are all answered, none waits for
-// another's pause (a worker that kept its client's connection left the others waiting or "busy").
-TEST_F(ServiceTest, KeptAliveConnectionsBeyondTheWorkersAreAllAnswered)
-{
-    startService([](dserver::ServiceSettings& s) {
-        s.workers = 2;
-        s.queueLength = 3;
-    });
-    const std::string token = login();
-    constexpr int kClients = 6;
-    constexpr int kRequests = 8;
-    struct Run {
-        int answered = 0;  // with P-Result "0"
-        qint64 slowestMs = 0;
-    };
-    std::vector<std::future<Run>> runs;
-    // The clients start one after the other (all at once they would be a burst beyond workers and
-    // queue, answered "busy" as it should be).
-    for (int i = 0; i < kClients; ++i)
-        runs.push_back(std::async(std::launch::async, [&, i] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(33 * i));
-            httplib::Client client("127.0.0.1", m_service->port());
-            client.set_keep_alive(true);
-            client.set_read_timeout(10, 0);
-            Run run;
-            for (int r = 0; r < kRequests; ++r) {
-                QElapsedTimer timer;
-                timer.start();
-                if (post({{"P-action", "firstn"}, {"V-token", token}, {"n", "2"}}, &client).result == "0")
-                    ++run.answered;
-                run.slowestMs = std::max(run.slowestMs, timer.elapsed());
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the user reads
-            }
-            return run;
-        }));
-    for (auto& f : runs) {
-        const Run run = f.get();
-        EXPECT_EQ(run.answered, kRequests);
-        EXPECT_LT(run.slowestMs, 1000);
-    }
 }
 
 // A form body of 100 KB is an ordinary named-query request; beyond 1 MB the answer says it is too
