@@ -36,6 +36,9 @@ constexpr int kSliceMs = 100;
 constexpr int kEventBatch = 64;
 // What a closing connection's unread input is drained by per readiness event.
 constexpr size_t kDrainPerEvent = 64 * 1024;
+// TLS connections answered "busy" at once by the dispatcher at most (each costs it a handshake);
+// beyond, a refused TLS connection is only closed.
+constexpr int kMaxRefusing = 32;
 
 // A socket stream with the deadlines above. Non-blocking underneath: every wait is a poll() with
 // what is left of the deadline, so no single read or TLS record can outlast it.
@@ -283,7 +286,9 @@ bool Readable(int sock)
 // the answer written before is not lost to a reset). Only the dispatcher closes a waiting or
 // closing one, only its holder a held one; the phase changes under m_connMutex.
 struct BoundedPool::Connection {
-    enum class Phase { Waiting, Held, Closing };
+    // Refusing: a TLS connection no worker can take, whose handshake the dispatcher completes
+    // without waiting, to answer "busy" in the session.
+    enum class Phase { Waiting, Held, Refusing, Closing };
     Connection(int sock, SSL* ssl, const Options& o, const std::atomic<int>& waiting)
         : sock(sock), ssl(ssl), stream(sock, ssl, o.limits, waiting, o.running), left(o.limits.requestsPerConnection)
     {
@@ -436,13 +441,56 @@ bool BoundedPool::tryQueue(Connection* c, bool always)
     return true;
 }
 
-void BoundedPool::answerBusy(Connection* c)
+void BoundedPool::refuse(Connection* c)
 {
     // Written at once and without waiting (it fits any socket buffer); what the client still sends
-    // is read away while the connection closes (linger). A TLS connection has no session yet to
-    // answer in and is only closed.
-    if (!c->ssl)
+    // is read away while the connection closes (linger).
+    if (!c->ssl) {
         [[maybe_unused]] const ssize_t n = ::send(c->sock, m_options.busyResponse.data(), m_options.busyResponse.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        linger(c);
+        return;
+    }
+    if (m_refusing >= kMaxRefusing) {
+        drop(c);
+        return;
+    }
+    ++m_refusing;
+    c->phase = Connection::Phase::Refusing;
+    c->since = Clock::now();
+    refuseTls(c);
+}
+
+void BoundedPool::refuseTls(Connection* c)
+{
+    // The handshake goes on as the client's messages arrive: each step does what it can now and
+    // the connection waits with the dispatcher for the next message (at most the linger time).
+    ERR_clear_error();
+    if (!c->greeted) {
+        const int r = SSL_accept(c->ssl);
+        if (r != 1) {
+            if (SSL_get_error(c->ssl, r) != SSL_ERROR_WANT_READ) {
+                drop(c);  // failed, or a client that does not read what it is sent
+                return;
+            }
+            epoll_event ev{};
+            ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+            ev.data.u64 = c->id;
+            if (::epoll_ctl(m_epoll, EPOLL_CTL_MOD, c->sock, &ev) != 0)
+                drop(c);
+            return;
+        }
+        c->greeted = true;
+    }
+    const int written = SSL_write(c->ssl, m_options.busyResponse.data(), int(m_options.busyResponse.size()));
+    if (written > 0)
+        SSL_shutdown(c->ssl);
+    ERR_clear_error();
+    --m_refusing;
+    if (written <= 0) {
+        drop(c);
+        return;
+    }
+    linger(c);
 }
 
 void BoundedPool::linger(Connection* c)
@@ -479,6 +527,8 @@ void BoundedPool::drain(Connection* c)
 
 void BoundedPool::drop(Connection* c)
 {
+    if (c->phase == Connection::Phase::Refusing)
+        --m_refusing;
     ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c->sock, nullptr);
     m_connections.erase(c->id);
     SSL_free(c->ssl);
@@ -498,6 +548,7 @@ void BoundedPool::reapExpired()
         switch (c->phase) {
         case Connection::Phase::Held:
             continue;
+        case Connection::Phase::Refusing:
         case Connection::Phase::Closing:
             limit = m_options.limits.lingerMs;
             break;
@@ -536,16 +587,18 @@ void BoundedPool::dispatch()
                 drain(c);
                 continue;
             }
+            if (c->phase == Connection::Phase::Refusing) {
+                refuseTls(c);
+                continue;
+            }
             const uint32_t ev = events[i].events;
             if ((ev & (EPOLLHUP | EPOLLERR)) && !(ev & EPOLLIN)) {
                 drop(c);  // gone without a word
                 continue;
             }
             c->phase = Connection::Phase::Held;
-            if (!tryQueue(c, false)) {
-                answerBusy(c);
-                linger(c);
-            }
+            if (!tryQueue(c, false))
+                refuse(c);
         }
         const auto now = Clock::now();
         if (now - lastReap >= std::chrono::milliseconds(kSliceMs)) {

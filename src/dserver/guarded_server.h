@@ -8,8 +8,9 @@
 //   and hands a connection to the workers' bounded queue only once a request begins to arrive; the
 //   worker answers what has arrived and gives the connection back to the dispatcher, so a few
 //   workers keep many kept-alive connections going and none waits for a client to speak;
-// - when the queue is full the dispatcher answers "busy" itself at once (plain HTTP; a TLS
-//   connection is closed) and closes the connection; the accepting thread only registers sockets;
+// - when the queue is full the dispatcher answers "busy" itself at once (over TLS once it has
+//   completed the handshake without waiting) and closes the connection; the accepting thread only
+//   registers sockets;
 // - a whole request must arrive within the request deadline (a second while others wait in the
 //   queue); a new connection must begin its request within the request time, a kept-alive one its
 //   next request within the idle time, else it is closed; a request sent behind another is served
@@ -77,9 +78,11 @@ private:
     // Queues a connection whose request has begun; `always` also beyond the queue's length (a
     // connection a worker gives back to take its turn).
     bool tryQueue(Connection* c, bool always);
-    void answerBusy(Connection* c);
     void rearm(Connection* c);
     // With m_connMutex held:
+    // Answers "busy" to a connection that no worker can take, and closes it.
+    void refuse(Connection* c);
+    void refuseTls(Connection* c);
     void linger(Connection* c);
     void drain(Connection* c);
     void drop(Connection* c);
@@ -99,6 +102,7 @@ private:
     std::mutex m_connMutex;  // the connections and whether each is watched by the dispatcher
     std::unordered_map<uint64_t, Connection*> m_connections;
     uint64_t m_lastId = 0;
+    int m_refusing = 0;  // TLS connections being answered "busy"
     int m_epoll = -1;
     int m_wakeFd = -1;
     std::atomic<bool> m_stopDispatch{false};

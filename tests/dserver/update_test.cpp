@@ -5,9 +5,11 @@
 #include "dserver/registration.h"
 #include "dserver/websrv_update.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <future>
 #include <thread>
 
 namespace {
@@ -235,6 +237,46 @@ TEST_F(ServiceTest, ServesHttpsWhenACertificateIsConfigured)
     EXPECT_FALSE(logLines().join(u'\n').contains(QStringLiteral("not encrypted")));
     httplib::Client plain("127.0.0.1", m_service->port());
     EXPECT_FALSE(plain.Get("/?P-action=login")) << "no plain HTTP on the HTTPS port";
+}
+
+// Over HTTPS too, a request that finds no worker free and no room in the queue hears "busy" at
+// once (the connection was closed without a word: there was no TLS session yet to answer in).
+TEST_F(ServiceTest, HttpsRequestsHearBusyWhenNoWorkerIsFree)
+{
+    Keys keys;
+    startService([&](dserver::ServiceSettings& s) {
+        s.certFile = keys.path("cert.pem");
+        s.keyFile = keys.path("key.pem");
+        s.workers = 1;
+        s.queueLength = 1;
+    });
+    const auto client = [&] {
+        auto c = std::make_unique<httplib::Client>("https://127.0.0.1:" + std::to_string(m_service->port()));
+        c->set_ca_cert_path(keys.path("cert.pem").toStdString());
+        c->enable_server_certificate_verification(true);
+        c->set_read_timeout(30, 0);
+        return c;
+    };
+    m_client = client();
+    const std::string token = login();
+    std::vector<std::future<Answer>> slow;
+    for (int i = 0; i < 2; ++i) {
+        slow.push_back(std::async(std::launch::async, [&] {
+            const auto own = client();
+            return post({{"P-action", "slow"}, {"V-token", token}, {"s", "3"}}, own.get());
+        }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const auto extra = client();
+    const Answer busy = post({{"P-action", "items"}, {"V-token", token}}, extra.get());
+    EXPECT_LT(timer.elapsed(), 2000);
+    ASSERT_TRUE(busy.valid) << "no answer heard";
+    EXPECT_EQ(busy.result, "32");
+    EXPECT_EQ(busy.json["msg"].get<std::string>(), LangFormValue(QStringLiteral("DServer"), QStringLiteral("ServiceBusy")).toStdString());
+    for (auto& f : slow)
+        EXPECT_EQ(f.get().result, "0") << "the waiting requests are served";
 }
 
 TEST_F(ServiceTest, PlainHttpSaysSoInTheLog)
