@@ -63,7 +63,9 @@ QString TBaseForm::Section() const
 
 bool TBaseForm::isMdiChild() const
 {
-    return qobject_cast<const TBaseMDIChildForm*>(this) != nullptr;
+    // A work window run as a window of its own (a picker) is a window like a dialog: it keeps its
+    // size and is never smaller than its texts need.
+    return qobject_cast<const TBaseMDIChildForm*>(this) != nullptr && !isWindow();
 }
 
 void TBaseForm::FormCreate()

@@ -193,10 +193,14 @@ TEST_F(PartyWindowsTest, PickerChoosesAndReloadsTheCache)
     EXPECT_TRUE(changed);
     EXPECT_EQ(dm.cache(Dictionary::Unit).names.size(), cached + 1);
 
-    // The customer picker: Return in the grid chooses.
+    // The customer picker: Return in the grid chooses. The size the operator gave it comes back
+    // the next time it opens.
+    QSize given;
     QTimer::singleShot(0, [&] {
         auto* picker = modalPicker(static_cast<TFrmPartyList*>(nullptr));
         ASSERT_NE(picker, nullptr);
+        given = picker->size() + QSize(120, 80);
+        picker->resize(given);
         ASSERT_TRUE(picker->locateNumber(QStringLiteral("000003")));
         QTest::keyClick(picker->DBGrid1, Qt::Key_Return);
     });
@@ -204,6 +208,15 @@ TEST_F(PartyWindowsTest, PickerChoosesAndReloadsTheCache)
     ASSERT_TRUE(PickParty(PartyKind::Customer, &owner, &number, &changed));
     EXPECT_EQ(number, QStringLiteral("000003"));
     EXPECT_FALSE(changed);
+    QSize reopened;
+    QTimer::singleShot(0, [&] {
+        auto* picker = modalPicker(static_cast<TFrmPartyList*>(nullptr));
+        ASSERT_NE(picker, nullptr);
+        reopened = picker->size();
+        QTest::keyClick(picker->DBGrid1, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(PickParty(PartyKind::Customer, &owner, &number, &changed));
+    EXPECT_EQ(reopened, given);
 }
 
 TEST_F(PartyWindowsTest, CustomerListFollowsTheRights)
