@@ -12,12 +12,13 @@
 // First the "HTTP floor" is printed: a trivial cpp-httplib server with a fixed answer under the
 // same wrk, the most any HTTP service can do here.
 // Prints requests/s, p50 and p99 for both sides and "NAME: ratio=R" with R = bare/ours (lower is
-// better). With the floor it also prints the ceiling: the requests/s of a service whose every
-// request cost exactly the floor's HTTP work plus the bare side's database work on these shared
-// cores, 1/(1/floor + 1/bare), and the ratio that ceiling would give: what a service that adds
-// nothing to the two can reach here; ours is shown as a share of it. The floor is the faster of
-// two: the library's server and a raw epoll loop that only counts request ends and writes a fixed
-// answer, the least HTTP can cost. SONGDA_BENCH_SECONDS shortens the 20 s of each side; SONGDA_BENCH_WORKERS sets the
+// better). With the floor it also prints an estimated ceiling: the requests/s of a service whose
+// every request cost exactly the floor's HTTP work plus the bare side's database work, assuming
+// both are bound by the CPU the three programs share here, 1/(1/floor + 1/bare), and the ratio
+// that would give; ours is shown as a share of it (an estimate, not a bound: a side bound by
+// latency rather than CPU would move it). The floor is the faster of two: the library's server
+// and a raw epoll loop that only counts request ends and writes a fixed answer, about the least
+// HTTP can cost. SONGDA_BENCH_SECONDS shortens the 20 s of each side; SONGDA_BENCH_WORKERS sets the
 // service's worker count (default 16).
 #include "bench_support.h"
 
@@ -40,6 +41,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -47,6 +49,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -257,7 +260,7 @@ int StartRawResponder(std::atomic<bool>& stop, std::thread& thread)
         ev.events = EPOLLIN;
         ev.data.fd = listener;
         ::epoll_ctl(ep, EPOLL_CTL_ADD, listener, &ev);
-        std::map<int, std::string> pending;  // the unanswered tail of each connection's input
+        std::map<int, std::string> pending;  // each connection's unanswered input
         epoll_event events[64];
         char buffer[16384];
         while (!stop) {
@@ -273,6 +276,7 @@ int StartRawResponder(std::atomic<bool>& stop, std::thread& thread)
                         cev.events = EPOLLIN;
                         cev.data.fd = c;
                         ::epoll_ctl(ep, EPOLL_CTL_ADD, c, &cev);
+                        pending[c];
                     }
                     continue;
                 }
@@ -290,8 +294,19 @@ int StartRawResponder(std::atomic<bool>& stop, std::thread& thread)
                     in.erase(0, at + 4);
                     out += answer;
                 }
-                if (!out.empty())
-                    [[maybe_unused]] const ssize_t sent = ::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+                // wrk sends one request at a time and reads each answer: the few hundred bytes fit
+                // the socket at once, but a short write is finished all the same.
+                for (size_t done = 0; done < out.size();) {
+                    const ssize_t sent = ::send(fd, out.data() + done, out.size() - done, MSG_NOSIGNAL);
+                    if (sent > 0) {
+                        done += size_t(sent);
+                    } else if (sent < 0 && errno == EAGAIN) {
+                        pollfd writable{fd, POLLOUT, 0};
+                        ::poll(&writable, 1, 1000);
+                    } else {
+                        break;
+                    }
+                }
             }
         }
         for (const auto& [fd, in] : pending)
@@ -304,7 +319,7 @@ int StartRawResponder(std::atomic<bool>& stop, std::thread& thread)
 
 void print(const char* side, const Figures& f)
 {
-    std::printf("  %-6s %9.0f requests/s   p50 %7.2f ms   p99 %7.2f ms   failures %lld\n", side, f.perSecond, f.p50Ms, f.p99Ms, f.failures);
+    std::printf("  %-13s %9.0f requests/s   p50 %7.2f ms   p99 %7.2f ms   failures %lld\n", side, f.perSecond, f.p50Ms, f.p99Ms, f.failures);
 }
 
 }  // namespace
@@ -392,7 +407,7 @@ int main(int argc, char** argv)
         while (!floor.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (const auto f = runWrk(QStringLiteral("http://127.0.0.1:%1/").arg(floorPort), std::min(seconds, 5), false)) {
-            print("floor", *f);
+            print("floor library", *f);
             floorPerSecond = f->perSecond;
         }
         floor.stop();
@@ -404,7 +419,7 @@ int main(int argc, char** argv)
         const int port = StartRawResponder(stop, responder);
         if (port > 0) {
             if (const auto f = runWrk(QStringLiteral("http://127.0.0.1:%1/").arg(port), std::min(seconds, 5), false)) {
-                print("floor", *f);
+                print("floor raw", *f);
                 floorPerSecond = std::max(floorPerSecond, f->perSecond);
             }
             stop = true;
@@ -437,7 +452,7 @@ int main(int argc, char** argv)
         worst = std::max(worst, ratio);
         if (floorPerSecond > 0 && bare.perSecond > 0 && ours->perSecond > 0) {
             const double ceiling = 1 / (1 / floorPerSecond + 1 / bare.perSecond);
-            std::printf("  ceiling %8.0f requests/s (HTTP floor + bare database work): ratio %.2f at best; ours is %.0f%% of it\n",
+            std::printf("  ceiling, est. %8.0f requests/s (HTTP floor + bare database work, CPU-bound): ratio %.2f; ours is %.0f%% of it\n",
                         ceiling, bare.perSecond / ceiling, 100 * ours->perSecond / ceiling);
         }
         std::printf("%s: ratio=%.2f\n", c.name, ratio);

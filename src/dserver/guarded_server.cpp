@@ -36,6 +36,8 @@ constexpr int kSliceMs = 100;
 constexpr int kEventBatch = 64;
 // What a closing connection's unread input is drained by per readiness event.
 constexpr size_t kDrainPerEvent = 64 * 1024;
+// The longest a closing connection is read from in all, however slowly its client goes on sending.
+constexpr int kMaxLingerMs = 30000;
 // TLS connections answered "busy" at once by the dispatcher at most (each costs it a handshake);
 // beyond, a refused TLS connection is only closed.
 constexpr int kMaxRefusing = 32;
@@ -281,14 +283,10 @@ bool Readable(int sock)
 
 }  // namespace
 
-// A client connection: waiting for its client with the dispatcher (armed in epoll), held by the
-// queue or a worker, or closing (the dispatcher reads away what the client still sends, so that
-// the answer written before is not lost to a reset). Only the dispatcher closes a waiting or
-// closing one, only its holder a held one; the phase changes under m_connMutex.
+// A client connection in one of the phases (see Phase). Only the dispatcher closes a waiting,
+// refusing or closing one, only its holder a held one; the phase changes under m_connMutex,
+// through enter().
 struct BoundedPool::Connection {
-    // Refusing: a TLS connection no worker can take, whose handshake the dispatcher completes
-    // without waiting, to answer "busy" in the session.
-    enum class Phase { Waiting, Held, Refusing, Closing };
     Connection(int sock, SSL* ssl, const Options& o, const std::atomic<int>& waiting)
         : sock(sock), ssl(ssl), stream(sock, ssl, o.limits, waiting, o.running), left(o.limits.requestsPerConnection)
     {
@@ -301,7 +299,8 @@ struct BoundedPool::Connection {
     bool greeted = false;    // the TLS handshake is done
     bool answered = false;   // a request has been answered
     int left;                // requests it may still make
-    Clock::time_point since = Clock::now();  // connected, answered last, or closing since
+    Clock::time_point since = Clock::now();  // connected, answered last, refused, or closing and last heard
+    Clock::time_point closingSince;
 };
 
 void CloseAfterResponse()
@@ -388,7 +387,7 @@ bool BoundedPool::evictOne()
     // are being served.
     Connection* oldest = nullptr;
     for (const auto& [id, c] : m_connections)
-        if (c->phase != Connection::Phase::Held && (!oldest || c->since < oldest->since))
+        if (c->phase != Phase::Held && (!oldest || c->since < oldest->since))
             oldest = c;
     if (!oldest)
         return false;
@@ -454,9 +453,7 @@ void BoundedPool::refuse(Connection* c)
         drop(c);
         return;
     }
-    ++m_refusing;
-    c->phase = Connection::Phase::Refusing;
-    c->since = Clock::now();
+    enter(c, Phase::Refusing);
     refuseTls(c);
 }
 
@@ -485,7 +482,6 @@ void BoundedPool::refuseTls(Connection* c)
     if (written > 0)
         SSL_shutdown(c->ssl);
     ERR_clear_error();
-    --m_refusing;
     if (written <= 0) {
         drop(c);
         return;
@@ -499,8 +495,8 @@ void BoundedPool::linger(Connection* c)
     // answer it has not read yet: the end of the answer is announced, and the dispatcher reads
     // what still comes until the client closes or the linger time is up.
     ::shutdown(c->sock, SHUT_WR);
-    c->phase = Connection::Phase::Closing;
-    c->since = Clock::now();
+    enter(c, Phase::Closing);
+    c->closingSince = c->since;
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP;
     ev.data.u64 = c->id;
@@ -516,6 +512,7 @@ void BoundedPool::drain(Connection* c)
         const ssize_t n = ::recv(c->sock, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
             total += size_t(n);
+            c->since = Clock::now();  // still sending: a slow link gets its time
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
@@ -525,9 +522,17 @@ void BoundedPool::drain(Connection* c)
     }
 }
 
+void BoundedPool::enter(Connection* c, Phase phase)
+{
+    // The count of refusing connections follows the phases, whichever way one leaves it.
+    m_refusing += int(phase == Phase::Refusing) - int(c->phase == Phase::Refusing);
+    c->phase = phase;
+    c->since = Clock::now();
+}
+
 void BoundedPool::drop(Connection* c)
 {
-    if (c->phase == Connection::Phase::Refusing)
+    if (c->phase == Phase::Refusing)
         --m_refusing;
     ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c->sock, nullptr);
     m_connections.erase(c->id);
@@ -546,13 +551,20 @@ void BoundedPool::reapExpired()
         // next within the idle time; a closing one is read from for the linger time.
         int limit = 0;
         switch (c->phase) {
-        case Connection::Phase::Held:
+        case Phase::Held:
             continue;
-        case Connection::Phase::Refusing:
-        case Connection::Phase::Closing:
+        case Phase::Refusing:
             limit = m_options.limits.lingerMs;
             break;
-        case Connection::Phase::Waiting:
+        case Phase::Closing:
+            // Quiet for the linger time, or reading away for too long in all.
+            limit = m_options.limits.lingerMs;
+            if (now - c->closingSince > std::chrono::milliseconds(kMaxLingerMs)) {
+                drop(c);
+                continue;
+            }
+            break;
+        case Phase::Waiting:
             limit = c->answered ? m_options.limits.idleMs : m_options.limits.requestMs;
             break;
         }
@@ -569,6 +581,7 @@ void BoundedPool::dispatch()
         const int n = ::epoll_wait(m_epoll, events, kEventBatch, kSliceMs);
         if (n < 0 && errno != EINTR) {
             WriteLog(QStringLiteral("HTTP service: connections no longer watched: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            m_stopDispatch = true;  // new connections are refused, not left unserved
             break;
         }
         for (int i = 0; i < n; ++i) {
@@ -583,11 +596,11 @@ void BoundedPool::dispatch()
             if (found == m_connections.end())
                 continue;
             Connection* c = found->second;
-            if (c->phase == Connection::Phase::Closing) {
+            if (c->phase == Phase::Closing) {
                 drain(c);
                 continue;
             }
-            if (c->phase == Connection::Phase::Refusing) {
+            if (c->phase == Phase::Refusing) {
                 refuseTls(c);
                 continue;
             }
@@ -596,7 +609,7 @@ void BoundedPool::dispatch()
                 drop(c);  // gone without a word
                 continue;
             }
-            c->phase = Connection::Phase::Held;
+            enter(c, Phase::Held);
             if (!tryQueue(c, false))
                 refuse(c);
         }
@@ -679,8 +692,7 @@ void BoundedPool::serve(Connection* c)
 void BoundedPool::rearm(Connection* c)
 {
     std::lock_guard lock(m_connMutex);
-    c->phase = Connection::Phase::Waiting;
-    c->since = Clock::now();
+    enter(c, Phase::Waiting);
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
     ev.data.u64 = c->id;

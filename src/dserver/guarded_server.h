@@ -70,6 +70,11 @@ public:
     static void adopt(int sock);
 
 private:
+    // A connection waits for its client with the dispatcher (armed in epoll), is held by the queue
+    // or a worker, is being refused (a TLS handshake the dispatcher completes to answer "busy"),
+    // or is closing (the dispatcher reads away what the client still sends, so that the answer
+    // written before is not lost to a reset).
+    enum class Phase { Waiting, Held, Refusing, Closing };
     struct Connection;
     void add(int sock);
     void dispatch();
@@ -80,6 +85,7 @@ private:
     bool tryQueue(Connection* c, bool always);
     void rearm(Connection* c);
     // With m_connMutex held:
+    void enter(Connection* c, Phase phase);
     // Answers "busy" to a connection that no worker can take, and closes it.
     void refuse(Connection* c);
     void refuseTls(Connection* c);

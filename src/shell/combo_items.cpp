@@ -29,20 +29,35 @@ void FollowTextAsTyped(QComboBox* box, std::function<void(const QString&)> searc
     auto* pause = new QTimer(box);
     pause->setSingleShot(true);
     pause->setInterval(kSearchPauseMs);
-    const auto run = [box, search] { search(box->currentText()); };
+    // A box no longer shown (its window closed meanwhile) searches no more.
+    const auto run = [box, search] {
+        if (box->isVisible())
+            search(box->currentText());
+    };
     QObject::connect(pause, &QTimer::timeout, box, run);
+    // While the operator works in the box (typing, or the box completing a typed start from its
+    // history) the search waits for a pause; a text the program sets searches at once.
     QObject::connect(box, &QComboBox::editTextChanged, box, [box, pause, search](const QString& text) {
-        // A key typed marks the line as modified; the program's texts and the list's do not.
-        if (box->lineEdit() && box->lineEdit()->isModified()) {
+        if (box->lineEdit() && box->lineEdit()->hasFocus()) {
             pause->start();
             return;
         }
         pause->stop();
         search(text);
     });
+    // An entry chosen from the list is meant at once (its text may have arrived as if typed).
+    QObject::connect(box, &QComboBox::textActivated, box, [pause, run] {
+        if (pause->isActive()) {
+            pause->stop();
+            run();
+        }
+    });
     if (QLineEdit* line = box->lineEdit())
-        QObject::connect(line, &QLineEdit::editingFinished, box, [pause, run] {
-            if (pause->isActive()) {
+        QObject::connect(line, &QLineEdit::editingFinished, box, [box, pause, run] {
+            // Return, or the focus moving on within the window: a waiting search runs now. A
+            // window losing the focus or closing leaves it to the pause (which then finds the
+            // box hidden when the window has closed).
+            if (pause->isActive() && box->window()->isActiveWindow()) {
                 pause->stop();
                 run();
             }

@@ -17,8 +17,10 @@ bool KeepTextInHistory(QComboBox* box);
 // Pause after a typed key before the box's search runs.
 constexpr int kSearchPauseMs = 250;
 
-// Calls `search` with the box's text as it changes: a text the program sets or one chosen from the
-// box's list at once, typed keys after a pause of kSearchPauseMs (every key would otherwise run
-// the search and the list's query again, slow over a distant server), and a typed text still
-// waiting at once when the box loses the focus or Return is pressed.
+// Calls `search` with the box's text as it changes: a text the program sets or an entry chosen from
+// the box's list at once; while the operator works in the box (typing, or the box completing a
+// typed start from its history) after a pause of kSearchPauseMs (every key would otherwise run
+// the search and the list's query again, slow over a distant server); a text still waiting at
+// once on Return or when the focus moves on within the window. A box no longer shown searches no
+// more.
 void FollowTextAsTyped(QComboBox* box, std::function<void(const QString&)> search);

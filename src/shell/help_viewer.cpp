@@ -149,6 +149,15 @@ public:
 
     void showPage(const QUrl& url)
     {
+        loadPage(url);
+        QWidget::show();
+        raise();
+        activateWindow();
+    }
+
+private:
+    void loadPage(const QUrl& url)
+    {
         const QString folder = QFileInfo(url.toLocalFile()).absolutePath();
         if (folder != m_indexFolder) {
             // The index of the page's language; without it the box stays but finds nothing.
@@ -159,9 +168,6 @@ public:
                 WriteLog(QStringLiteral("The help window's search has no index in %1: %2").arg(folder, error));
         }
         m_browser->setSource(url);
-        QWidget::show();
-        raise();
-        activateWindow();
     }
 
 protected:
@@ -201,7 +207,7 @@ private:
             const QString fragment = url.fragment();
             url = QUrl::fromLocalFile(translated);
             url.setFragment(fragment);
-            showPage(url);
+            loadPage(url);  // where it is: a language switch elsewhere does not bring it forward
         }
         if (m_results->isVisible())
             search(m_search->text());

@@ -589,14 +589,24 @@ TEST_F(NoteListWindowTest, ItemClassTreeFiltersTheViewLazilyAndBySearch)
     QApplication::processEvents();
     EXPECT_GE(view.cboTreeSearchKeyWord->findText(QStringLiteral("jg")), 0) << "kept in the history on leaving the box";
     EXPECT_EQ(view.cboTreeSearchKeyWord->currentText(), QStringLiteral("jg"));
-    // A typed text still waiting for the pause is searched at once when the box is left.
-    view.TreeView1->setCurrentItem(root);
-    view.applyNode();
-    view.cboTreeSearchKeyWord->setEditText(QString());
-    box->setFocus();
-    QTest::keyClicks(box, QStringLiteral("jg"));
-    view.TreeView1->setFocus();
-    EXPECT_EQ(view.TreeView1->currentItem()->text(0), QStringLiteral("紧固件"));
+    // A typed text still waiting for the pause (one the history does not complete, too) is
+    // searched at once when the box is left, or on Return.
+    for (const bool byReturn : {false, true}) {
+        SCOPED_TRACE(byReturn ? "Return" : "leaving the box");
+        view.TreeView1->setCurrentItem(root);
+        view.applyNode();
+        view.cboTreeSearchKeyWord->setEditText(QString());
+        box->setFocus();
+        for (const QChar c : QStringLiteral("紧固"))  // (keyClicks knows Latin letters only)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        ASSERT_EQ(box->text(), QStringLiteral("紧固"));
+        ASSERT_EQ(view.TreeView1->currentItem(), root) << "still waiting";
+        if (byReturn)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            view.TreeView1->setFocus();
+        EXPECT_EQ(view.TreeView1->currentItem()->text(0), QStringLiteral("紧固件"));
+    }
 
     // The current row's item: its attached files listed below the tree; an item without any
     // leaves the pane hidden.

@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -340,6 +342,13 @@ TEST_F(ServiceTest, SilentConnectionsLeaveRoomForOthers)
 {
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    std::vector<int> sockets;
+    // Whatever fails below, the limit and the sockets are given back.
+    const std::unique_ptr<void, std::function<void(void*)>> restore(this, [&](void*) {
+        for (int fd : sockets)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &before);
+    });
     rlimit low = before;
     low.rlim_cur = std::min<rlim_t>(before.rlim_max, 1024);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
@@ -348,7 +357,6 @@ TEST_F(ServiceTest, SilentConnectionsLeaveRoomForOthers)
     ::getrlimit(RLIMIT_NOFILE, &raised);
     EXPECT_EQ(raised.rlim_cur, before.rlim_max) << "the soft limit raised to the hard one";
     const std::string token = login();
-    std::vector<int> sockets;
     for (int i = 0; i < 100; ++i) {
         const int fd = RawConnect(m_service->port());
         ASSERT_GE(fd, 0);
@@ -363,7 +371,4 @@ TEST_F(ServiceTest, SilentConnectionsLeaveRoomForOthers)
     EXPECT_EQ(a.result, "0") << a.body;
     EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_TRUE(ClosedByService(sockets.front(), 2000)) << "the longest silent one made room";
-    for (int fd : sockets)
-        ::close(fd);
-    ::setrlimit(RLIMIT_NOFILE, &before);
 }
