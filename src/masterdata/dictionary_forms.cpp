@@ -1,9 +1,11 @@
 #include "masterdata/dictionary_forms.h"
 
 #include "core/help_topics.h"
+#include "core/number_text.h"
 #include "core/data_module.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
+#include "lists/list_display.h"
 #include "lists_ui/list_model.h"
 #include "sheets_ui/import_wizard.h"
 #include "shell/dbgrid_h.h"
@@ -147,6 +149,15 @@ bool TFrmDictionary::eventFilter(QObject* watched, QEvent* event)
 TFrmJldw::TFrmJldw(QWidget* parent, bool picker) : TFrmDictionary(DictionaryKind::Unit, picker, QStringLiteral("计量单位"), parent) {}
 TFrmTaxRate::TFrmTaxRate(QWidget* parent, bool picker)
     : TFrmDictionary(DictionaryKind::TaxRate, picker, QStringLiteral("税率设置"), parent) {}
+
+QString TFrmTaxRate::FloatFieldText(const QString& field, double value) const
+{
+    // Each row is a rate to choose: 0 is one of them and shows, where other lists leave a zero
+    // empty.
+    if (value == 0)
+        return FormatFloat(0, DecimalsOfField(field));
+    return TFrmDictionary::FloatFieldText(field, value);
+}
 TFrmFyfs::TFrmFyfs(QWidget* parent, bool picker)
     : TFrmDictionary(DictionaryKind::WayOfDispatch, picker, QStringLiteral("发运方式"), parent) {}
 TFrmXsfs::TFrmXsfs(QWidget* parent, bool picker)

@@ -55,6 +55,9 @@ class TFrmTaxRate : public TFrmDictionary {
     Q_OBJECT
 public:
     explicit TFrmTaxRate(QWidget* parent = nullptr, bool picker = false);
+
+protected:
+    QString FloatFieldText(const QString& field, double value) const override;
 };
 class TFrmFyfs : public TFrmDictionary {
     Q_OBJECT

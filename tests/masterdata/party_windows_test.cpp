@@ -157,6 +157,18 @@ TEST_F(PartyWindowsTest, TaxRatePromptTakesOnlyNumbers)
     rates->Action_New->trigger();
     EXPECT_EQ(count(QStringLiteral("select count(*) from taxrate where TaxRate=0.19")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from taxrate")), before + 1);
+
+    // A rate of 0 is a rate like any other: the list shows it (other lists leave zeros empty).
+    answerPrompts({"0"});
+    rates->Action_New->trigger();
+    ASSERT_EQ(count(QStringLiteral("select count(*) from taxrate where TaxRate=0")), 1);
+    rates->RefreshSearch();
+    QStringList shown;
+    const int col = rates->Query1->fieldIndex(QStringLiteral("TaxRate"));
+    for (int row = 0; row < rates->Query1->rowCount(); ++row)
+        shown.append(rates->DBGrid1->model()->index(row, col).data(Qt::DisplayRole).toString());
+    EXPECT_TRUE(shown.contains(QStringLiteral("0.00"))) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.contains(QString())) << shown.join(u'|').toStdString();
 }
 
 TEST_F(PartyWindowsTest, PickerChoosesAndReloadsTheCache)
