@@ -77,3 +77,11 @@ QString HelpPageFile(const QString& helpRoot, const QString& languageName, const
     const QString english = root.filePath(QStringLiteral("en/") + name);
     return QDir::cleanPath(!QFileInfo::exists(wanted) && QFileInfo::exists(english) ? english : wanted);
 }
+
+QString HelpPageInLanguage(const QString& pageFile, const QString& languageName)
+{
+    const QFileInfo page(pageFile);
+    const QDir root = QFileInfo(page.absolutePath()).dir();
+    const QString translated = QDir::cleanPath(root.filePath(HelpLanguageFolder(languageName) + QLatin1Char('/') + page.fileName()));
+    return QFileInfo::exists(translated) ? translated : QString();
+}

@@ -83,3 +83,7 @@ QString HelpLanguageFolder(const QString& languageName);
 // the language of `languageName`; the English page when that language has no manual (and the
 // wanted page, to name in a message, when neither exists).
 QString HelpPageFile(const QString& helpRoot, const QString& languageName, const HelpTopic& topic);
+
+// The same page of the manual as `pageFile` (a page in one of the language folders below the
+// manual's root) in the language of `languageName`; empty when that language has no such page.
+QString HelpPageInLanguage(const QString& pageFile, const QString& languageName);

@@ -283,9 +283,9 @@ bool Readable(int sock)
 
 }  // namespace
 
-// A client connection in one of the phases (see Phase). Only the dispatcher closes a waiting,
-// refusing or closing one, only its holder a held one; the phase changes under m_connMutex,
-// through enter().
+// A client connection in one of the phases (see Phase). A held one is closed only by its holder;
+// the others by the dispatcher, or by add() to make room (epoll names connections by id, so an
+// event for one closed meanwhile finds nothing). The phase changes under m_connMutex.
 struct BoundedPool::Connection {
     Connection(int sock, SSL* ssl, const Options& o, const std::atomic<int>& waiting)
         : sock(sock), ssl(ssl), stream(sock, ssl, o.limits, waiting, o.running), left(o.limits.requestsPerConnection)
@@ -347,38 +347,20 @@ void BoundedPool::adopt(int sock)
 void BoundedPool::add(int sock)
 {
     ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
-    SSL* ssl = nullptr;
-    if (m_options.tls) {
-        ssl = SSL_new(m_options.tls);
-        if (!ssl || SSL_set_fd(ssl, sock) != 1) {
-            SSL_free(ssl);
-            ::close(sock);
-            return;
-        }
-    }
     std::lock_guard lock(m_connMutex);
-    if (m_connections.size() >= size_t(m_options.limits.maxConnections) && !evictOne()) {
-        SSL_free(ssl);
+    if (m_stopDispatch || (m_connections.size() >= size_t(m_options.limits.maxConnections) && !evictOne())) {
         ::close(sock);
         return;
     }
-    if (m_stopDispatch) {
-        SSL_free(ssl);
-        ::close(sock);
-        return;
-    }
+    SSL* ssl = m_options.tls ? SSL_new(m_options.tls) : nullptr;
     auto* c = new Connection(sock, ssl, m_options, m_waiting);
     c->id = ++m_lastId;
+    m_connections.emplace(c->id, c);
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
     ev.data.u64 = c->id;
-    if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, sock, &ev) != 0) {
-        delete c;
-        SSL_free(ssl);
-        ::close(sock);
-        return;
-    }
-    m_connections.emplace(c->id, c);
+    if ((m_options.tls && (!ssl || SSL_set_fd(ssl, sock) != 1)) || ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, sock, &ev) != 0)
+        drop(c);
 }
 
 bool BoundedPool::evictOne()
@@ -420,12 +402,15 @@ void BoundedPool::shutdown()
     // Nobody holds a connection any more: the queued ones and those left with the dispatcher go.
     std::lock_guard lock(m_connMutex);
     m_jobs.clear();
-    for (const auto& [id, c] : m_connections) {
-        SSL_free(c->ssl);
-        ::close(c->sock);
-        delete c;
-    }
+    for (const auto& [id, c] : m_connections)
+        destroy(c);
     m_connections.clear();
+}
+
+void BoundedPool::countWaiting()
+{
+    // Queued connections beyond those an idle worker is about to take.
+    m_waiting.store(std::max(0, int(m_jobs.size()) - m_idle), std::memory_order_relaxed);
 }
 
 bool BoundedPool::tryQueue(Connection* c, bool always)
@@ -435,7 +420,7 @@ bool BoundedPool::tryQueue(Connection* c, bool always)
     if (!always && m_jobs.size() >= m_capacity + size_t(m_idle))
         return false;
     m_jobs.push_back(c);
-    m_waiting.store(std::max(0, int(m_jobs.size()) - m_idle), std::memory_order_relaxed);
+    countWaiting();
     m_wake.notify_one();
     return true;
 }
@@ -449,7 +434,9 @@ void BoundedPool::refuse(Connection* c)
         linger(c);
         return;
     }
-    if (m_refusing >= kMaxRefusing) {
+    const auto refusing = std::count_if(m_connections.begin(), m_connections.end(),
+                                        [](const auto& entry) { return entry.second->phase == Phase::Refusing; });
+    if (refusing >= kMaxRefusing) {
         drop(c);
         return;
     }
@@ -524,18 +511,19 @@ void BoundedPool::drain(Connection* c)
 
 void BoundedPool::enter(Connection* c, Phase phase)
 {
-    // The count of refusing connections follows the phases, whichever way one leaves it.
-    m_refusing += int(phase == Phase::Refusing) - int(c->phase == Phase::Refusing);
     c->phase = phase;
     c->since = Clock::now();
 }
 
 void BoundedPool::drop(Connection* c)
 {
-    if (c->phase == Phase::Refusing)
-        --m_refusing;
     ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c->sock, nullptr);
     m_connections.erase(c->id);
+    destroy(c);
+}
+
+void BoundedPool::destroy(Connection* c)
+{
     SSL_free(c->ssl);
     ::close(c->sock);
     delete c;
@@ -634,7 +622,7 @@ void BoundedPool::work()
                 return;
             c = m_jobs.front();
             m_jobs.pop_front();
-            m_waiting.store(std::max(0, int(m_jobs.size()) - m_idle), std::memory_order_relaxed);
+            countWaiting();
         }
         serve(c);
     }

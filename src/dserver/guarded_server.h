@@ -83,6 +83,7 @@ private:
     // Queues a connection whose request has begun; `always` also beyond the queue's length (a
     // connection a worker gives back to take its turn).
     bool tryQueue(Connection* c, bool always);
+    void countWaiting();  // with m_mutex held
     void rearm(Connection* c);
     // With m_connMutex held:
     void enter(Connection* c, Phase phase);
@@ -92,6 +93,7 @@ private:
     void linger(Connection* c);
     void drain(Connection* c);
     void drop(Connection* c);
+    void destroy(Connection* c);  // frees one no longer watched nor listed
     bool evictOne();
     void reapExpired();
 
@@ -108,7 +110,6 @@ private:
     std::mutex m_connMutex;  // the connections and whether each is watched by the dispatcher
     std::unordered_map<uint64_t, Connection*> m_connections;
     uint64_t m_lastId = 0;
-    int m_refusing = 0;  // TLS connections being answered "busy"
     int m_epoll = -1;
     int m_wakeFd = -1;
     std::atomic<bool> m_stopDispatch{false};

@@ -27,7 +27,6 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QTimer>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -305,16 +304,14 @@ TFrmWzInput::TFrmWzInput(const ItemRights& rights, const QString& code, const QS
     qApp->installEventFilter(this);
     connect(sgCus_wz, &TImpStringgrid::OnCellLostFocus, this, &TFrmWzInput::customerCellLeft);
     connect(sgxsfs_wz, &TImpStringgrid::OnCellLostFocus, this, &TFrmWzInput::wayCellLeft);
-    // The custom entry of the way list, however it reached a cell: the cell gets its way back at
-    // once and the picker opens when the cell's editor has finished committing.
-    connect(sgxsfs_wz, &QTableWidget::cellChanged, this, [this](int tableRow, int col) {
-        const int row = tableRow + 1;
-        if (col != WayName || sgxsfs_wz->cell(col, row) != TextByKey(QStringLiteral("zdy")))
-            return;
-        const bool current = sgxsfs_wz->currentCol() == col && sgxsfs_wz->currentRow() == row;
-        const QString before = current ? m_previousCell : sgxsfs_wz->previousCell(col, row);
-        QTimer::singleShot(0, this, [this, row, before] { chooseWayOfSale(row, before); });
-    });
+    // The custom entry of the way list, however it reached a cell, opens the way-of-sale picker.
+    sgxsfs_wz->setPickerEntry(
+        WayName, [] { return TextByKey(QStringLiteral("zdy")); },
+        [this](int row) {
+            const bool current = sgxsfs_wz->currentCol() == WayName && sgxsfs_wz->currentRow() == row;
+            return current ? m_previousCell : sgxsfs_wz->previousCell(WayName, row);
+        });
+    connect(sgxsfs_wz, &TImpStringgrid::OnPickerEntry, this, [this](int, int row, const QString& before) { chooseWayOfSale(row, before); });
     connect(sgPromotion, &TImpStringgrid::OnCellLostFocus, this, &TFrmWzInput::promotionCellLeft);
 }
 
@@ -960,9 +957,6 @@ void TFrmWzInput::fillWayLists()
 
 void TFrmWzInput::chooseWayOfSale(int row, const QString& before)
 {
-    if (row >= sgxsfs_wz->rowCount() || sgxsfs_wz->cell(WayName, row) != TextByKey(QStringLiteral("zdy")))
-        return;
-    sgxsfs_wz->setCellAndEditor(WayName, row, before);
     QString way;
     bool changed = false;
     const bool chosen = PickDictionaryValue(DictionaryKind::WayOfSale, this, &way, &changed);

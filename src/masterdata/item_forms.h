@@ -87,8 +87,8 @@ private:
     void wayCellLeft(int col, int row);
     // The unit list's description-unit column: shown only for converted quantity descriptions.
     void showDescriptionUnitColumn();
-    // The way-of-sale picker for the way of `row` (its custom entry was chosen; `before` is the
-    // way the cell held).
+    // The way-of-sale picker for the way of `row` (its custom entry was chosen; the cell holds
+    // `before` again).
     void chooseWayOfSale(int row, const QString& before);
     // The way-of-sale lists of the per-way prices and the promotions, from the dictionary.
     void fillWayLists();

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
@@ -199,14 +198,11 @@ private:
     void followLanguage()
     {
         m_search->setPlaceholderText(TextByKey(QStringLiteral("HelpSearchPlaceholder")));
-        QUrl url = m_browser->source();
-        const QFileInfo page(url.toLocalFile());
-        const QDir languages = QFileInfo(page.absolutePath()).dir();
-        const QString translated = languages.filePath(HelpLanguageFolder(CurrentLanguageName()) + u'/' + page.fileName());
-        if (url.isLocalFile() && translated != page.absoluteFilePath() && QFileInfo::exists(translated)) {
-            const QString fragment = url.fragment();
-            url = QUrl::fromLocalFile(translated);
-            url.setFragment(fragment);
+        const QUrl shown = m_browser->source();
+        const QString translated = shown.isLocalFile() ? HelpPageInLanguage(shown.toLocalFile(), CurrentLanguageName()) : QString();
+        if (!translated.isEmpty() && translated != QFileInfo(shown.toLocalFile()).absoluteFilePath()) {
+            QUrl url = QUrl::fromLocalFile(translated);
+            url.setFragment(shown.fragment());
             loadPage(url);  // where it is: a language switch elsewhere does not bring it forward
         }
         if (m_results->isVisible())

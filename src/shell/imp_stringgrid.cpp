@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -818,6 +819,28 @@ QString TImpStringgrid::previousCell(int col, int row) const
 {
     const auto* it = dynamic_cast<const ImpCellItem*>(item(row - 1, col));
     return it ? it->previous : QString();
+}
+
+void TImpStringgrid::setPickerEntry(int col, std::function<QString()> text, std::function<QString(int row)> valueOnEntry)
+{
+    if (m_pickerEntries.isEmpty())
+        connect(this, &QTableWidget::cellChanged, this, [this](int tableRow, int col) {
+            // Every edit passes here: the column is looked at before anything else.
+            const auto entry = m_pickerEntries.constFind(col);
+            const int row = tableRow + 1;
+            if (entry == m_pickerEntries.constEnd() || cell(col, row) != entry->text())
+                return;
+            const QString before = entry->valueOnEntry(row);
+            QTimer::singleShot(0, this, [this, col, row, before] {
+                const auto still = m_pickerEntries.constFind(col);
+                if (still == m_pickerEntries.constEnd() || row >= rowCount() || cell(col, row) != still->text())
+                    return;
+                // The entry's text is no value: the cell shows its value again before anything else.
+                setCellAndEditor(col, row, before);
+                Q_EMIT OnPickerEntry(col, row, before);
+            });
+        });
+    m_pickerEntries.insert(col, {std::move(text), std::move(valueOnEntry)});
 }
 
 int TImpStringgrid::colWidth(int col) const

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QListWidget>
 #include <QPointer>
 #include <QStringList>
@@ -94,6 +95,12 @@ public:
     int colIndex(const QString& name) const override { return ToColIndex(name); }
     // The text data cell (col, row) held before its last change (empty for a cell never changed).
     QString previousCell(int col, int row) const;
+    // An entry of column `col`'s pick list that stands for a picker (the "Custom..." entry; `text`
+    // gives it in the current language): a cell of the column that takes this text, chosen from
+    // the list or typed, gets back the value it held, `valueOnEntry(row)`, once its editor has
+    // finished committing (the change is signalled while it still is), and then OnPickerEntry
+    // is signalled.
+    void setPickerEntry(int col, std::function<QString()> text, std::function<QString(int row)> valueOnEntry);
 
     void setColCount(int count);  // adds or removes columns at the end
     void setFixedCols(int count);  // leading columns shown like titles and never edited
@@ -157,6 +164,8 @@ Q_SIGNALS:
     void OnPickListSelect();
     void OnCellGotFocus(int col, int row);
     void OnCellLostFocus(int col, int row);
+    // The picker entry of `col` was chosen in `row`; the cell holds `before` again.
+    void OnPickerEntry(int col, int row, const QString& before);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -183,4 +192,9 @@ private:
     ImpGridDelegate* m_delegate = nullptr;
     QPointer<ImpInplaceEdit> m_editor;
     bool m_focusFromEditor = false;  // the focus comes back from the cell editor as it closes
+    struct PickerEntry {
+        std::function<QString()> text;
+        std::function<QString(int row)> valueOnEntry;
+    };
+    QHash<int, PickerEntry> m_pickerEntries;  // by column
 };

@@ -22,7 +22,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTimeEdit>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -191,27 +190,12 @@ void TFrmSale::build(TaxRateLayout layout)
         }
     });
     // The last entry of the tax-rate list stands for the tax-rate picker ("选择税率"), however the
-    // entry was chosen or wherever its text arrived: the line gets its rate back at once, the
-    // picker opens once the cell's editor has finished committing (the change is signalled while
-    // it still is), and a chosen rate is entered into the line as if typed. Every operator's edit
-    // passes here: the column is compared before anything else.
-    connect(lineGrid(), &QTableWidget::cellChanged, this, [this](int tableRow, int col) {
-        if (col != m_taxRateCol)
-            return;
-        const int row = tableRow + 1;
-        const QString custom = TextByKey(QStringLiteral("zdy"));
-        if (lineGrid()->cell(col, row) != custom)
-            return;
-        const QString rate =
-            row == m_editRow && col == m_editCol ? m_cellTextOnEntry : lineGrid()->previousCell(col, row);
-        QTimer::singleShot(0, this, [this, col, row, rate, custom] {
-            if (row >= lineGrid()->rowCount() || lineGrid()->cell(col, row) != custom)
-                return;
-            // The entry's text is no rate: the line shows its rate again before anything else.
-            lineGrid()->setCellAndEditor(col, row, rate);
-            pickTaxRate(col, row);
-        });
-    });
+    // entry was chosen or wherever its text arrived; a chosen rate is entered into the line as if
+    // typed.
+    lineGrid()->setPickerEntry(
+        m_taxRateCol, [] { return TextByKey(QStringLiteral("zdy")); },
+        [this](int row) { return row == m_editRow && m_taxRateCol == m_editCol ? m_cellTextOnEntry : lineGrid()->previousCell(m_taxRateCol, row); });
+    connect(lineGrid(), &TImpStringgrid::OnPickerEntry, this, [this](int col, int row) { pickTaxRate(col, row); });
 }
 
 void TFrmSale::pickTaxRate(int col, int row)

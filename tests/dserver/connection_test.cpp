@@ -135,13 +135,8 @@ TEST_F(ServiceTest, SlowAndIdleClientsDoNotHoldTheService)
             }
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        QElapsedTimer timer;
-        timer.start();
-        httplib::Client client("127.0.0.1", m_service->port());
-        client.set_connection_timeout(5, 0);
-        client.set_read_timeout(10, 0);
-        const Answer a = post({{"P-action", "firstn"}, {"V-token", token}, {"n", "2"}}, &client);
-        const qint64 ms = timer.elapsed();
+        qint64 ms = 0;
+        const Answer a = postOnNewConnection({{"P-action", "firstn"}, {"V-token", token}, {"n", "2"}}, &ms);
         stop = true;
         dripper.join();
         for (int fd : sockets)
@@ -362,13 +357,9 @@ TEST_F(ServiceTest, SilentConnectionsLeaveRoomForOthers)
         ASSERT_GE(fd, 0);
         sockets.push_back(fd);
     }
-    QElapsedTimer timer;
-    timer.start();
-    httplib::Client client("127.0.0.1", m_service->port());
-    client.set_connection_timeout(5, 0);
-    client.set_read_timeout(5, 0);
-    const Answer a = post({{"P-action", "firstn"}, {"V-token", token}, {"n", "2"}}, &client);
+    qint64 ms = 0;
+    const Answer a = postOnNewConnection({{"P-action", "firstn"}, {"V-token", token}, {"n", "2"}}, &ms);
     EXPECT_EQ(a.result, "0") << a.body;
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_LT(ms, 2000);
     EXPECT_TRUE(ClosedByService(sockets.front(), 2000)) << "the longest silent one made room";
 }

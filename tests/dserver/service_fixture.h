@@ -15,6 +15,7 @@
 #include "users/password_hash.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 
@@ -145,6 +146,19 @@ protected:
         for (const auto& [k, v] : params)
             p.emplace(k, v);
         return answer((client ? client : m_client.get())->Post("/", p));
+    }
+    // A POST on a plain connection of its own (not the fixture's client), with the time its answer
+    // took in *ms: a client arriving at a crowded service.
+    Answer postOnNewConnection(const Params& params, qint64* ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        httplib::Client client("127.0.0.1", m_service->port());
+        client.set_connection_timeout(5, 0);
+        client.set_read_timeout(10, 0);
+        Answer a = post(params, &client);
+        *ms = timer.elapsed();
+        return a;
     }
     // A GET with the parameters in the query string.
     Answer get(const Params& params, const std::string& path = "/")
