@@ -9,18 +9,18 @@
 // The timed wrk run has no Lua script: a response() callback makes wrk copy every answer into Lua
 // and costs CPU on the same two cores the service and the database share. The P-Result of the
 // answers is counted in a separate short run with the script.
-// First the "HTTP floor" is printed: a trivial cpp-httplib server with a fixed answer under the
-// same wrk, the most any HTTP service can do here.
-// Prints requests/s, p50 and p99 for both sides and "NAME: ratio=R" with R = bare/ours (lower is
-// better). With the floor it also prints an estimated ceiling: the requests/s of a service whose
-// every request cost exactly the floor's HTTP work plus the bare side's database work, assuming
-// both are bound by the CPU the three programs share here, 1/(1/floor + 1/bare), and the ratio
-// that would give; ours is shown as a share of it (an estimate, not a bound: a side bound by
-// latency rather than CPU would move it). The floor is the faster of two: the library's server
-// and a raw epoll loop that only counts request ends and writes a fixed answer, about the least
-// HTTP can cost. SONGDA_BENCH_SECONDS shortens the 20 s of each side; SONGDA_BENCH_WORKERS sets the
-// service's worker count (default 16).
+// First two "HTTP floors" are printed: a trivial cpp-httplib server with a fixed answer under the
+// same wrk, and a raw epoll loop that only counts request ends and writes a fixed answer, about the
+// least HTTP can cost. Then, for each case, ours and bare, and a "lean" service: one thread, the
+// bare side's statement on 16 connections driven by fibers, no parsing, no checks (see
+// lean_service.h), the most any service over this database can do on this machine, with its own
+// ratio; ours is shown as a share of it. (An estimate from the floor and the bare figure alone,
+// assuming both bound by the shared CPU, promised a ratio near 1.2; the lean service measures
+// what it really is.) Prints requests/s, p50 and p99 for each side and "NAME: ratio=R" with
+// R = bare/ours (lower is better). SONGDA_BENCH_SECONDS shortens the 20 s of each side;
+// SONGDA_BENCH_WORKERS sets the service's worker count (default 16).
 #include "bench_support.h"
+#include "lean_service.h"
 
 #include "core/app_paths.h"
 #include "core/db/sql.h"
@@ -391,7 +391,6 @@ int main(int argc, char** argv)
     };
     // The HTTP floor: a bare cpp-httplib server answering a fixed 200-byte body, driven by the same
     // wrk for a few seconds. It tells the cost of HTTP on this machine apart from the service's own.
-    double floorPerSecond = 0;
     {
         httplib::Server floor;
         // A thread per connection: the library's pool keeps a connection on its thread while it is alive.
@@ -406,10 +405,8 @@ int main(int argc, char** argv)
         std::thread floorThread([&floor] { floor.listen_after_bind(); });
         while (!floor.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (const auto f = runWrk(QStringLiteral("http://127.0.0.1:%1/").arg(floorPort), std::min(seconds, 5), false)) {
+        if (const auto f = runWrk(QStringLiteral("http://127.0.0.1:%1/").arg(floorPort), std::min(seconds, 5), false))
             print("floor library", *f);
-            floorPerSecond = f->perSecond;
-        }
         floor.stop();
         floorThread.join();
     }
@@ -418,10 +415,8 @@ int main(int argc, char** argv)
         std::thread responder;
         const int port = StartRawResponder(stop, responder);
         if (port > 0) {
-            if (const auto f = runWrk(QStringLiteral("http://127.0.0.1:%1/").arg(port), std::min(seconds, 5), false)) {
+            if (const auto f = runWrk(QStringLiteral("http://127.0.0.1:%1/").arg(port), std::min(seconds, 5), false))
                 print("floor raw", *f);
-                floorPerSecond = std::max(floorPerSecond, f->perSecond);
-            }
             stop = true;
             responder.join();
         }
@@ -450,11 +445,15 @@ int main(int argc, char** argv)
             status = 1;
         const double ratio = ours->perSecond > 0 ? bare.perSecond / ours->perSecond : 0;
         worst = std::max(worst, ratio);
-        if (floorPerSecond > 0 && bare.perSecond > 0 && ours->perSecond > 0) {
-            const double ceiling = 1 / (1 / floorPerSecond + 1 / bare.perSecond);
-            std::printf("  ceiling, est. %8.0f requests/s (HTTP floor + bare database work, CPU-bound): ratio %.2f; ours is %.0f%% of it\n",
-                        ceiling, bare.perSecond / ceiling, 100 * ours->perSecond / ceiling);
+        LeanService lean(*company, c.statement, c.prepared, c.value, kBareConnections);
+        const int leanPort = lean.start();
+        if (const auto f = leanPort > 0 ? runWrk(QStringLiteral("http://127.0.0.1:%1/").arg(leanPort), seconds, false) : std::nullopt) {
+            print("lean", *f);
+            if (f->perSecond > 0 && ours->perSecond > 0)
+                std::printf("  lean: ratio %.2f (the most a service over this database can do here); ours is %.0f%% of it\n",
+                            bare.perSecond / f->perSecond, 100 * ours->perSecond / f->perSecond);
         }
+        lean.stop();
         std::printf("%s: ratio=%.2f\n", c.name, ratio);
     }
     service.stop();

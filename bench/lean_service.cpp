@@ -1,0 +1,323 @@
+#include "lean_service.h"
+
+#include <mysql.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kStackSize = 256 * 1024;
+
+struct Client {
+    int fd;
+    std::string input;
+};
+
+// A database connection and the fiber that uses it. Epoll reports a fiber's database socket with
+// the fiber's address (odd-tagged), a client socket with the client's.
+struct Fiber {
+    ucontext_t context{};
+    std::vector<char> stack = std::vector<char>(kStackSize);
+    MYSQL* mysql = nullptr;
+    MYSQL_STMT* statement = nullptr;
+    Client* job = nullptr;
+    bool idle = true;
+    int watchedSocket = -1;
+};
+
+struct Loop {
+    int epoll = -1;
+    ucontext_t context{};
+    Fiber* current = nullptr;
+    std::deque<Client*> jobs;
+    const QByteArray* statement = nullptr;
+    bool prepared = false;
+    const QByteArray* value = nullptr;
+};
+
+thread_local Loop* t_loop = nullptr;
+
+uint64_t Tag(Fiber* f)
+{
+    return reinterpret_cast<uintptr_t>(f) | 1;
+}
+
+// MariaDB Connector/C calls this where it would wait for its socket: the fiber gives the thread
+// up until epoll reports the socket ready.
+int WaitForDatabase(my_socket socket, my_bool forReading, int)
+{
+    Loop* loop = t_loop;
+    Fiber* f = loop->current;
+    epoll_event ev{};
+    ev.events = (forReading ? EPOLLIN : EPOLLOUT) | EPOLLONESHOT;
+    ev.data.u64 = Tag(f);
+    if (f->watchedSocket != socket || ::epoll_ctl(loop->epoll, EPOLL_CTL_MOD, socket, &ev) != 0) {
+        ::epoll_ctl(loop->epoll, EPOLL_CTL_ADD, socket, &ev);
+        f->watchedSocket = socket;
+    }
+    ::swapcontext(&f->context, &loop->context);
+    return 1;
+}
+
+void Watch(Loop* loop, Client* c)
+{
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLONESHOT;
+    ev.data.u64 = reinterpret_cast<uintptr_t>(c);
+    ::epoll_ctl(loop->epoll, EPOLL_CTL_MOD, c->fd, &ev);
+}
+
+void AppendText(std::string& json, const char* text, size_t length)
+{
+    json += '"';
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '"' || text[i] == '\\')
+            json += '\\';
+        json += text[i];
+    }
+    json += '"';
+}
+
+// Runs the statement and answers one request with its rows.
+void Answer(Loop* loop, Fiber* f, Client* c)
+{
+    std::string json = "{\"data\":[";
+    bool first = true;
+    if (loop->prepared) {
+        MYSQL_BIND bind{};
+        unsigned long length = static_cast<unsigned long>(loop->value->size());
+        bind.buffer_type = MYSQL_TYPE_STRING;
+        bind.buffer = const_cast<char*>(loop->value->constData());
+        bind.buffer_length = length;
+        bind.length = &length;
+        if (mysql_stmt_bind_param(f->statement, &bind) == 0 && mysql_stmt_execute(f->statement) == 0) {
+            const unsigned int columns = mysql_stmt_field_count(f->statement);
+            std::vector<MYSQL_BIND> out(columns);
+            std::vector<std::vector<char>> buffers(columns, std::vector<char>(256));
+            std::vector<unsigned long> lengths(columns);
+            std::vector<my_bool> nulls(columns);
+            for (unsigned int i = 0; i < columns; ++i) {
+                out[i] = MYSQL_BIND{};
+                out[i].buffer_type = MYSQL_TYPE_STRING;
+                out[i].buffer = buffers[i].data();
+                out[i].buffer_length = 256;
+                out[i].length = &lengths[i];
+                out[i].is_null = &nulls[i];
+            }
+            mysql_stmt_bind_result(f->statement, out.data());
+            while (mysql_stmt_fetch(f->statement) == 0) {
+                json += first ? "[" : ",[";
+                first = false;
+                for (unsigned int i = 0; i < columns; ++i) {
+                    if (i)
+                        json += ',';
+                    AppendText(json, buffers[i].data(), std::min<unsigned long>(lengths[i], 256));
+                }
+                json += ']';
+            }
+            mysql_stmt_free_result(f->statement);
+        }
+    } else if (mysql_real_query(f->mysql, loop->statement->constData(), loop->statement->size()) == 0) {
+        if (MYSQL_RES* result = mysql_store_result(f->mysql)) {
+            const unsigned int columns = mysql_num_fields(result);
+            while (MYSQL_ROW row = mysql_fetch_row(result)) {
+                const unsigned long* lengths = mysql_fetch_lengths(result);
+                json += first ? "[" : ",[";
+                first = false;
+                for (unsigned int i = 0; i < columns; ++i) {
+                    if (i)
+                        json += ',';
+                    AppendText(json, row[i] ? row[i] : "", row[i] ? lengths[i] : 0);
+                }
+                json += ']';
+            }
+            mysql_free_result(result);
+        }
+    }
+    json += "]}";
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nP-Result: 0\r\nContent-Length: "
+                               + std::to_string(json.size()) + "\r\nKeep-Alive: timeout=1, max=1000\r\n\r\n" + json;
+    // wrk reads each answer before it asks again: the answer fits the socket at once.
+    [[maybe_unused]] const ssize_t sent = ::send(c->fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (c->input.find("\r\n\r\n") != std::string::npos)
+        loop->jobs.push_back(c);
+    else
+        Watch(loop, c);
+}
+
+void FiberMain(int low, int high)
+{
+    Fiber* f = reinterpret_cast<Fiber*>((uintptr_t(uint32_t(high)) << 32) | uintptr_t(uint32_t(low)));
+    Loop* loop = t_loop;
+    for (;;) {
+        if (Client* c = f->job) {
+            f->job = nullptr;
+            c->input.erase(0, c->input.find("\r\n\r\n") + 4);
+            Answer(loop, f, c);
+        }
+        f->idle = true;
+        ::swapcontext(&f->context, &loop->context);
+    }
+}
+
+void Resume(Loop* loop, Fiber* f)
+{
+    loop->current = f;
+    ::swapcontext(&loop->context, &f->context);
+    loop->current = nullptr;
+}
+
+}  // namespace
+
+LeanService::LeanService(const db::ConnectParams& params, QByteArray statement, bool prepared, QByteArray value, int connections)
+    : m_params(params), m_statement(std::move(statement)), m_prepared(prepared), m_value(std::move(value)), m_connections(connections)
+{
+}
+
+LeanService::~LeanService()
+{
+    stop();
+}
+
+int LeanService::start()
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listener, 1024) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(listener);
+        return -1;
+    }
+    m_thread = std::thread([this, listener] { run(listener); });
+    while (m_ready == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return m_ready > 0 ? ntohs(addr.sin_port) : -1;
+}
+
+void LeanService::stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void LeanService::run(int listener)
+{
+    mysql_thread_init();
+    Loop loop;
+    loop.epoll = ::epoll_create1(0);
+    loop.statement = &m_statement;
+    loop.prepared = m_prepared;
+    loop.value = &m_value;
+    t_loop = &loop;
+    std::vector<std::unique_ptr<Fiber>> fibers;
+    bool ok = true;
+    for (int i = 0; i < m_connections && ok; ++i) {
+        auto f = std::make_unique<Fiber>();
+        f->mysql = mysql_init(nullptr);
+        unsigned int timeout = 10;  // the hook is asked only where a timeout is set
+        mysql_options(f->mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
+        mysql_options(f->mysql, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+        ok = mysql_real_connect(f->mysql, m_params.host.toUtf8().constData(), m_params.user.toUtf8().constData(),
+                                m_params.password.toUtf8().constData(), m_params.database.toUtf8().constData(), m_params.port, nullptr, 0)
+             && mysql_set_character_set(f->mysql, "utf8mb4") == 0;
+        if (ok && m_prepared) {
+            f->statement = mysql_stmt_init(f->mysql);
+            ok = mysql_stmt_prepare(f->statement, m_statement.constData(), m_statement.size()) == 0;
+        }
+        if (!ok)
+            std::fprintf(stderr, "lean service: %s\n", mysql_error(f->mysql));
+        // From here on the connection waits through the loop.
+        int (*wait)(my_socket, my_bool, int) = WaitForDatabase;
+        mysql_optionsv(f->mysql, MARIADB_OPT_IO_WAIT, wait);
+        ::getcontext(&f->context);
+        f->context.uc_stack.ss_sp = f->stack.data();
+        f->context.uc_stack.ss_size = f->stack.size();
+        const auto address = reinterpret_cast<uintptr_t>(f.get());
+        ::makecontext(&f->context, reinterpret_cast<void (*)()>(FiberMain), 2, int(uint32_t(address)), int(uint32_t(address >> 32)));
+        fibers.push_back(std::move(f));
+    }
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = 0;
+    ::epoll_ctl(loop.epoll, EPOLL_CTL_ADD, listener, &ev);
+    m_ready = ok ? 1 : -1;
+    std::vector<Client*> clients;
+    epoll_event events[128];
+    char buffer[16384];
+    const auto busy = [&fibers] { return std::any_of(fibers.begin(), fibers.end(), [](const auto& f) { return !f->idle; }); };
+    // At the stop the statements under way are finished, so that every connection closes idle.
+    while (ok && (!m_stop || busy())) {
+        const int n = ::epoll_wait(loop.epoll, events, 128, loop.jobs.empty() ? 100 : 0);
+        for (int i = 0; i < n; ++i) {
+            const uint64_t tag = events[i].data.u64;
+            if (tag == 0) {
+                int fd;
+                while ((fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0) {
+                    int yes = 1;
+                    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+                    auto* c = new Client{fd, {}};
+                    clients.push_back(c);
+                    epoll_event cev{};
+                    cev.events = EPOLLIN | EPOLLONESHOT;
+                    cev.data.u64 = reinterpret_cast<uintptr_t>(c);
+                    ::epoll_ctl(loop.epoll, EPOLL_CTL_ADD, fd, &cev);
+                }
+            } else if (tag & 1) {
+                Resume(&loop, reinterpret_cast<Fiber*>(tag & ~uint64_t(1)));
+            } else {
+                auto* c = reinterpret_cast<Client*>(tag);
+                const ssize_t got = ::recv(c->fd, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    continue;  // closed by wrk at the end: left for the cleanup below
+                c->input.append(buffer, size_t(got));
+                if (c->input.find("\r\n\r\n") != std::string::npos)
+                    loop.jobs.push_back(c);
+                else
+                    Watch(&loop, c);
+            }
+        }
+        for (auto& f : fibers) {
+            if (loop.jobs.empty())
+                break;
+            if (f->idle) {
+                f->idle = false;
+                f->job = loop.jobs.front();
+                loop.jobs.pop_front();
+                Resume(&loop, f.get());
+            }
+        }
+    }
+    m_ready = ok ? 1 : -1;
+    for (Client* c : clients) {
+        ::close(c->fd);
+        delete c;
+    }
+    for (auto& f : fibers) {
+        mysql_optionsv(f->mysql, MARIADB_OPT_IO_WAIT, nullptr);
+        if (f->statement)
+            mysql_stmt_close(f->statement);
+        mysql_close(f->mysql);
+    }
+    ::close(loop.epoll);
+    ::close(listener);
+    mysql_thread_end();
+}
