@@ -1,7 +1,7 @@
 // The delivery-note list over 1,000,000 notes (2,000,000 lines): filtered to one month and one
 // customer category, the first page with its totals row as the list opens it (the paged model over
-// the list's statement, the per-note size and weight totals from its grouped join, the totals
-// statement of the list framework) against the bare statements that give the same rows and totals;
+// the list's statement with the page's size and weight sums filled by its second statement, the
+// totals statement of the list framework with the sums from its grouped join) against the bare statements that give the same rows and totals;
 // then the month without the category scrolled to row 10,000 page by page, each page fetch against
 // the bare page statement at the same offset.
 // Prints "note_list: ratio=R" (the first page with totals; lower is better) and the worst page
@@ -121,6 +121,8 @@ int main(int argc, char* argv[])
                       CategoryCondition(&c, QLatin1String(kNoteCustomerCategoryField), QStringLiteral("0100000000")).keyword);
     // As the window opens it: no sort key, the stable order of the period's date.
     list.setStableOrder(NoteListStableOrder(period.dateType), NoteListTieBreaker());
+    list.setSortExpressions(NoteListSortExpressions());
+    const PagedQueryModel::RowSupplement sizes{QStringLiteral("VoucherNO"), NoteListSizesOfNotes()};
     const QStringList sums = NoteListSumColumns();
     const QString from = daterange::SqlDateTime(period.from), to = daterange::SqlDateTime(period.to);
 
@@ -175,6 +177,7 @@ int main(int argc, char* argv[])
         t.start();
         PagedQueryModel model(c);
         model.setPageSize(kPage);
+        model.setRowSupplement(sizes);
         QString error;
         if (!model.setQuery(list.statement(), &error)) {
             std::fprintf(stderr, "note_list: %s\n", qPrintable(error));
@@ -219,6 +222,7 @@ int main(int argc, char* argv[])
     month.setStableOrder(NoteListStableOrder(period.dateType), NoteListTieBreaker());
     PagedQueryModel model(c);
     model.setPageSize(kPage);
+    model.setRowSupplement(sizes);
     if (!model.setQuery(month.statement()))
         return 1;
     double worst = 0;

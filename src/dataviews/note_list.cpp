@@ -50,8 +50,10 @@ const Column kListColumns[] = {
     {"InvoiceAmount", "tmpxsdhz.InvoiceAmount", Hidden::SellingPrice},
     {"InvoiceMemo", "tmpxsdhz.InvoiceMemo"},
     {"Memo", "tmpxsdhz.Memo"},
-    // The sums of a note's lines, read per row sent: the server evaluates a select-list subquery
-    // only for the rows of the page (not for those a deep page skips), over the lines' primary key.
+    // The sums of a note's lines. The list's page statement only holds their place: the model
+    // fills them for the page's notes (NoteListSizesOfNotes), because a plan that sorts through a
+    // temporary table (a filter on the customer, say) evaluates select-list subqueries for every
+    // row of the period, not only for the page's. Searches and sorts use these expressions.
     {"TotalCSize", "(select sum(wz.CSize*xsd.Quantity) from xsd left join wz on wz.PartNumber=xsd.PartNumber where xsd.VoucherNO=tmpxsdhz.VoucherNO)"},
     {"TotalBSize", "(select sum(wz.BSize*xsd.Quantity) from xsd left join wz on wz.PartNumber=xsd.PartNumber where xsd.VoucherNO=tmpxsdhz.VoucherNO)"},
     {"TotalGrossWeight", "(select sum(wz.GrossWeight*xsd.Quantity) from xsd left join wz on wz.PartNumber=xsd.PartNumber where xsd.VoucherNO=tmpxsdhz.VoucherNO)"},
@@ -108,6 +110,11 @@ QString SourceOf(const Column& c, const RecUSER& user, const db::Connection* con
     if (PriceHidden(c.hidden, user))
         return QStringLiteral("NULL");
     return TextMaskedSource(c.hidden, QLatin1String(c.source), user, connection, QStringLiteral("tmpxsdhz.CustomerNO"));
+}
+
+bool IsLineSum(const Column& c)
+{
+    return QLatin1String(c.source).startsWith(QLatin1String("(select sum(wz."));
 }
 
 template <size_t N>
@@ -170,13 +177,18 @@ QString NoteListTieBreaker()
     return QStringLiteral("tmpxsdhz.VoucherNO");
 }
 
-// The lines' sums of every note of the period at once: joined on the note number, the server
-// evaluates the grouped table once per note it reads (a lateral derived table over the lines'
-// primary key). For the totals this is cheaper than the four per-row subqueries of the page.
-const QString kSizeTotals = QStringLiteral(
-    "select xsd.VoucherNO,sum(wz.CSize*xsd.Quantity) as TotalCSize,sum(wz.BSize*xsd.Quantity) as TotalBSize,"
-    "sum(wz.GrossWeight*xsd.Quantity) as TotalGrossWeight,sum(wz.NetWeight*xsd.Quantity) as TotalNetWeight "
-    "from xsd left join wz on wz.PartNumber=xsd.PartNumber group by xsd.VoucherNO");
+// The lines' sums per note, of the notes `where` picks (what follows "from xsd ... wz" before the
+// grouping; empty: every note).
+QString SizesOfNotes(const QString& where)
+{
+    return QStringLiteral("select xsd.VoucherNO,sum(wz.CSize*xsd.Quantity) as TotalCSize,sum(wz.BSize*xsd.Quantity) as TotalBSize,"
+                          "sum(wz.GrossWeight*xsd.Quantity) as TotalGrossWeight,sum(wz.NetWeight*xsd.Quantity) as TotalNetWeight "
+                          "from xsd left join wz on wz.PartNumber=xsd.PartNumber ")
+           + where + QStringLiteral("group by xsd.VoucherNO");
+}
+// Every note's, for the totals: joined on the note number, the server evaluates the grouped table
+// once per note of the period it reads (a lateral derived table over the lines' primary key).
+const QString kSizeTotals = SizesOfNotes(QString());
 
 QString NoteListBaseStatement(const db::Connection* connection, const NoteListPeriod& period, const RecUSER& user,
                               NoteListShape shape)
@@ -193,17 +205,34 @@ QString NoteListBaseStatement(const db::Connection* connection, const NoteListPe
         condition += QStringLiteral(" and Operator=") + db::sql::text(connection, user.UserName);
     QString select = SelectList(kListColumns, user, connection);
     QString sizes;
-    if (shape == NoteListShape::Totals) {
-        for (const Column& c : kListColumns)
-            if (QLatin1String(c.source).startsWith(QLatin1String("(select sum(wz.")))
-                select.replace(QLatin1String(c.source), QStringLiteral("sizes.") + QLatin1String(c.field));
-        sizes = QStringLiteral("left join (") + kSizeTotals + QStringLiteral(") as sizes on sizes.VoucherNO=tmpxsdhz.VoucherNO ");
+    for (const Column& c : kListColumns) {
+        if (!IsLineSum(c))
+            continue;
+        // Of the sums' own type, so that the grid shows the filled values as numbers.
+        select.replace(QLatin1String(c.source), shape == NoteListShape::Totals ? QStringLiteral("sizes.") + QLatin1String(c.field)
+                                                                               : QStringLiteral("cast(null as decimal(65,16))"));
     }
+    if (shape == NoteListShape::Totals)
+        sizes = QStringLiteral("left join (") + kSizeTotals + QStringLiteral(") as sizes on sizes.VoucherNO=tmpxsdhz.VoucherNO ");
     return QStringLiteral("select ") + select + QStringLiteral(" from (select * from xsdhz where ")
            + condition + QStringLiteral(") as tmpxsdhz ")
            + QStringLiteral("left join person on tmpxsdhz.Saler=person.WorkingNO ")
            + QStringLiteral("left join customer on tmpxsdhz.CustomerNO=customer.CustomerNO ") + sizes
            + QStringLiteral("where 1=1");
+}
+
+QString NoteListSizesOfNotes()
+{
+    return SizesOfNotes(QStringLiteral("where xsd.VoucherNO in (%1) "));
+}
+
+QHash<QString, QString> NoteListSortExpressions()
+{
+    QHash<QString, QString> expressions;
+    for (const Column& c : kListColumns)
+        if (IsLineSum(c))
+            expressions.insert(QLatin1String(c.field), QLatin1String(c.source));
+    return expressions;
 }
 
 QString NoteDetailStatement(const db::Connection* connection, const QString& voucherNo, const RecUSER& user)

@@ -6,6 +6,7 @@
 #include "core/rec_user.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,11 +41,17 @@ QStringList NoteListMaskedFields(const RecUSER& user);
 // operator's own notes) with salesman and customer, and per note the carton and box sizes and
 // the gross and net weights of its lines (item value × quantity; lines of vanished items count
 // as nothing). Ends in "where 1=1" so that the list's condition slots follow with "and".
-// Page: the lines' sums per row sent (a deep page costs nothing for the rows it skips); Totals: the
-// same columns for summing the whole period (ListQuery::setTotalsBaseStatement).
+// Page: the lines' sums as empty places, filled for each page's notes by NoteListSizesOfNotes (the
+// list's model does it; sorts on them use NoteListSortExpressions); Totals: the same columns for
+// summing the whole period (ListQuery::setTotalsBaseStatement).
 enum class NoteListShape { Page, Totals };
 QString NoteListBaseStatement(const db::Connection* connection, const NoteListPeriod& period, const RecUSER& user,
                               NoteListShape shape = NoteListShape::Page);
+// The lines' sums of the notes whose quoted numbers stand in for "%1": the note number, then the
+// four sums by their list column names.
+QString NoteListSizesOfNotes();
+// The list columns the page statement only holds a place for, with the expression a sort uses.
+QHash<QString, QString> NoteListSortExpressions();
 
 // The order that makes the list's pages repeatable: the period's date column, then what makes
 // it unique, as the date's index holds them (so the server reads the period in this order).

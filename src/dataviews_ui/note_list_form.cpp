@@ -579,6 +579,9 @@ void TFrmXsdgl::BuildBaseSQL()
     FBaseSQLStr = NoteListBaseStatement(&connection(), period, CurrentUser());
     query().setTotalsBaseStatement(NoteListBaseStatement(&connection(), period, CurrentUser(), NoteListShape::Totals));
     query().setStableOrder(NoteListStableOrder(period.dateType), NoteListTieBreaker());
+    // The lines' sums are filled for each page's notes; the statement only holds their place.
+    query().setSortExpressions(NoteListSortExpressions());
+    Query1->setRowSupplement({QStringLiteral("VoucherNO"), NoteListSizesOfNotes()});
 }
 
 void TFrmXsdgl::btnInvoiceClick()

@@ -70,6 +70,13 @@ QString ListQuery::havingCondition(int slot) const
     return slot >= 0 && slot < kHavingSlots ? m_havingSlots[size_t(slot)] : QString();
 }
 
+void ListQuery::setSortExpressions(const QHash<QString, QString>& expressions)
+{
+    m_sortExpressions.clear();
+    for (auto it = expressions.cbegin(); it != expressions.cend(); ++it)
+        m_sortExpressions.insert(it.key().toLower(), it.value());
+}
+
 void ListQuery::setSortKey(int index, const ListSortKey& key)
 {
     if (index >= 0 && index < kSortKeys)
@@ -107,9 +114,12 @@ QString ListQuery::orderPart() const
 {
     // Each key continues the list's fixed ordering with a comma; without one the keys make it.
     QString keys;
-    for (const ListSortKey& key : m_sortKeys)
-        if (!key.isEmpty())
-            keys += u',' + key.text();
+    for (const ListSortKey& key : m_sortKeys) {
+        if (key.isEmpty())
+            continue;
+        const QString expression = m_sortExpressions.value(key.field.toLower());
+        keys += u',' + (expression.isEmpty() ? key.text() : expression + (key.descending ? QLatin1String(" desc") : QLatin1String(" asc")));
+    }
     if (keys.isEmpty() && m_orderBy.trimmed().isEmpty())
         return m_defaultOrder.isEmpty() ? QString() : QStringLiteral("order by ") + m_defaultOrder;
     QString order;

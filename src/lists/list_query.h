@@ -5,6 +5,7 @@
 // its model; everything here is tested by text and by the rows it returns.
 #include "core/keyword_search.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -66,6 +67,10 @@ public:
     // Columns that make the order unique: used alone when neither a fixed ordering nor a key is
     // set, and appended after them otherwise. Pages read with LIMIT then never repeat or skip a
     // row, whatever plan the server picks ("t.SaleDate,t.VoucherNO").
+    // Columns the statement only holds a place for (filled per page by the list's model): a sort
+    // on one orders by its expression instead (field -> expression; not for lists whose search
+    // unites a where-part and a having-part, where the order names result columns).
+    void setSortExpressions(const QHash<QString, QString>& expressions);
     void setStableOrder(const QString& columns, const QString& tieBreaker)
     {
         m_defaultOrder = columns;
@@ -103,6 +108,7 @@ private:
     std::array<QString, kHavingSlots> m_havingSlots;
     QString m_groupBy, m_having, m_orderBy;
     QString m_defaultOrder, m_tieBreaker;
+    QHash<QString, QString> m_sortExpressions;  // by the field's lower-case name
     std::array<ListSortKey, kSortKeys> m_sortKeys;
     SearchParts m_searchParts = SearchParts::BothHold;
 };

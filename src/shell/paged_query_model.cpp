@@ -1,10 +1,12 @@
 #include "shell/paged_query_model.h"
 
 #include "core/db/connection.h"
+#include "core/db/sql.h"
 #include "core/log.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 
 #include <limits>
 
@@ -15,6 +17,9 @@ namespace {
 // The server's error number for a derived table whose columns repeat a name (a join over two
 // tables that both have a column "VoucherNO", for example).
 constexpr unsigned int kDuplicateColumnName = 1060;
+// Keys of a page's supplement asked for in one statement at most (a list fetched whole asks in
+// several).
+constexpr qsizetype kSupplementKeys = 500;
 
 bool isNumeric(FieldKind kind)
 {
@@ -63,6 +68,14 @@ QString normalized(const QString& sql)
     while (end > 0 && (sql.at(end - 1).isSpace() || sql.at(end - 1) == u';'))
         --end;
     return sql.left(end).trimmed();
+}
+
+int IndexOfField(const QStringList& fields, const QString& name)
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 QString errorText(const std::exception& e)
@@ -128,7 +141,43 @@ PagedQueryModel::Page PagedQueryModel::loadRows(qint64 offset, qint64 count) con
         page.rows.append(std::move(row));
     }
     page.more = count > 0 && available > count;
+    supplement(page);
     return page;
+}
+
+void PagedQueryModel::supplement(Page& page) const
+{
+    if (m_supplement.statement.isEmpty() || page.rows.isEmpty())
+        return;
+    const int key = IndexOfField(page.fields, m_supplement.keyField);
+    if (key < 0)
+        return;
+    QHash<QString, QList<int>> rowsOfKey;
+    QStringList keys;
+    for (int r = 0; r < page.rows.size(); ++r) {
+        const QVariant& value = page.rows.at(r).at(key);
+        if (value.isNull())
+            continue;
+        auto& rows = rowsOfKey[value.toString()];
+        if (rows.isEmpty())
+            keys.append(value.toString());
+        rows.append(r);
+    }
+    for (qsizetype first = 0; first < keys.size(); first += kSupplementKeys) {
+        QStringList quoted;
+        for (const QString& k : keys.mid(first, kSupplementKeys))
+            quoted.append(db::sql::text(&m_connection, k));
+        db::ResultSet rs = m_connection.query(QString(m_supplement.statement).replace(QLatin1String("%1"), quoted.join(u',')));
+        QList<int> targets;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            targets.append(i == 0 ? -1 : IndexOfField(page.fields, rs.fieldName(i)));
+        while (rs.next()) {
+            for (int r : rowsOfKey.value(rs.text(0)))
+                for (int i = 1; i < targets.size(); ++i)
+                    if (targets.at(i) >= 0)
+                        page.rows[r][targets.at(i)] = cellOf(rs, i, static_cast<FieldKind>(page.kinds.at(targets.at(i))));
+        }
+    }
 }
 
 void PagedQueryModel::fail(const QString& message, const QString& sql)
@@ -260,10 +309,7 @@ QString PagedQueryModel::fieldName(int col) const
 
 int PagedQueryModel::fieldIndex(const QString& name) const
 {
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return IndexOfField(m_fields, name);
 }
 
 bool PagedQueryModel::isMemo(int col) const

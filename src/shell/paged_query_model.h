@@ -24,6 +24,17 @@ public:
     // Runs the query again, reloading as many rows as are loaded now (at least one page). Rows
     // still there keep their place, so the view keeps its current row and scroll position.
     void refresh();
+    // Columns a second statement fills for each page's rows only, the list's statement holding a
+    // place for them (NULL of their type): an expression evaluated per row in the list's statement
+    // is evaluated for every row the server sorts when the plan sorts through a temporary table,
+    // however few rows a page shows. `statement` holds "%1" where the page's keys go (quoted,
+    // comma-separated); its first column is the key, every other column fills the list's column
+    // of its name in the rows of that key. Takes effect at the next fetch; empty: none.
+    struct RowSupplement {
+        QString keyField;
+        QString statement;
+    };
+    void setRowSupplement(const RowSupplement& supplement) { m_supplement = supplement; }
     // Rows per page; 0 fetches all rows at once. Takes effect at the next fetch; refresh() reloads.
     void setPageSize(int rows);
     int pageSize() const { return m_pageSize; }
@@ -60,11 +71,13 @@ private:
     struct Page;
     Page loadRows(qint64 offset, qint64 count) const;  // throws db::DbError
     bool tryLoad(qint64 offset, qint64 count, Page& page, QString& error) const;
+    void supplement(Page& page) const;  // throws db::DbError
     bool fetchPage();
     void fail(const QString& message, const QString& sql);
 
     db::Connection& m_connection;
     QString m_sql;
+    RowSupplement m_supplement;
     int m_pageSize = 100;
     mutable qint64 m_total = 0;  // -1: not counted yet
     bool m_hasMore = false;

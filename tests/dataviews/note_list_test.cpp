@@ -4,6 +4,7 @@
 // (and what a hostile key does); the batch audit where two of ten notes fail.
 #include "core/data_module.h"
 #include "core/db/connection.h"
+#include "core/db/sql.h"
 #include "core/rec_user.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -16,6 +17,7 @@
 #include "support/test_env.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -154,54 +156,65 @@ TEST_F(NoteListTest, BaseStatementByPeriodAuditStateAndOwnNotes)
     EXPECT_TRUE(numbers(base(ThisYear, AuditAll, BySaleDate, hostile)).isEmpty());
 }
 
-TEST_F(NoteListTest, SizeAndWeightTotalsOfEachNoteComeFromTheListStatement)
+TEST_F(NoteListTest, SizeAndWeightTotalsOfEachNoteComeFromItsLines)
 {
     const QString sql = base(daterange::ThisYear, daterange::AuditAll);
     EXPECT_EQ(numbers(sql), (QStringList{"N01", "N02", "N03", "N04", "N05"}));
-    const auto values = [&](const char* field) {
-        QStringList out;
-        for (const QString& v : column(sql, QString::fromLatin1(field)))
-            out.append(v == QLatin1String("<null>") ? v : QString::number(v.toDouble()));
-        return out;
-    };
-    // N03's line of a vanished item counts for nothing; N02's item has no sizes; N05 has no lines.
-    EXPECT_EQ(values("TotalCSize"), (QStringList{"4", "0", "0.5", "<null>", "<null>"}));
-    EXPECT_EQ(values("TotalBSize"), (QStringList{"4.8", "0", "0.6", "<null>", "<null>"}));
-    EXPECT_EQ(values("TotalGrossWeight"), (QStringList{"7", "0", "2", "<null>", "<null>"}));
-    EXPECT_EQ(values("TotalNetWeight"), (QStringList{"5.4", "0", "1.5", "<null>", "<null>"}));
-    // The same numbers as one sum per note over its lines would give.
-    for (const char* number : {"N01", "N03"}) {
-        const double expected = company.connection()
-                                    .scalar(QStringLiteral("select sum(wz.GrossWeight*xsd.Quantity) from xsd,wz where"
-                                                           " xsd.PartNumber=wz.PartNumber and xsd.VoucherNO=\"%1\"")
-                                                .arg(QLatin1String(number)))
-                                    .toDouble();
-        const QStringList one = column(sql + QStringLiteral(" and tmpxsdhz.VoucherNO=\"%1\"").arg(QLatin1String(number)),
-                                       QStringLiteral("TotalGrossWeight"));
-        ASSERT_EQ(one.size(), 1);
-        EXPECT_DOUBLE_EQ(one.first().toDouble(), expected) << number;
+    // The page statement only holds their places (of a number's type): nothing is summed for rows
+    // a page does not show.
+    EXPECT_EQ(column(sql, QStringLiteral("TotalCSize")), QStringList(5, QStringLiteral("<null>")));
+    // The list's model fills them from the statement over the page's notes.
+    QStringList quoted;
+    for (const QString& n : numbers(sql))
+        quoted.append(db::sql::text(&company.connection(), n));
+    db::ResultSet sums = company.connection().query(NoteListSizesOfNotes().replace(QLatin1String("%1"), quoted.join(u',')));
+    QMap<QString, QStringList> byNote;  // note -> its four sums, by the list's column names
+    const QStringList sumFields = {QStringLiteral("TotalCSize"), QStringLiteral("TotalBSize"), QStringLiteral("TotalGrossWeight"),
+                                   QStringLiteral("TotalNetWeight")};
+    while (sums.next()) {
+        QStringList four;
+        for (const QString& f : sumFields) {
+            int col = -1;
+            for (int i = 1; i < sums.fieldCount(); ++i)
+                if (sums.fieldName(i) == f)
+                    col = i;
+            EXPECT_GE(col, 1) << f.toStdString();
+            four.append(col < 0 || sums.isNull(col) ? QStringLiteral("<null>") : QString::number(sums.text(col).toDouble()));
+        }
+        byNote.insert(sums.text(0), four);
     }
+    // N03's line of a vanished item counts for nothing; N02's item has no sizes; N04 and N05 have no
+    // lines (no row: their cells stay empty).
+    EXPECT_EQ(byNote.keys(), (QStringList{"N01", "N02", "N03"}));
+    EXPECT_EQ(byNote.value(QStringLiteral("N01")), (QStringList{"4", "4.8", "7", "5.4"}));
+    EXPECT_EQ(byNote.value(QStringLiteral("N02")), (QStringList{"0", "0", "0", "0"}));
+    EXPECT_EQ(byNote.value(QStringLiteral("N03")), (QStringList{"0.5", "0.6", "2", "1.5"}));
+    // A sort on a sum orders by the sum itself, not by the empty place.
+    ListQuery sorted;
+    sorted.setBaseStatement(sql);
+    sorted.setSortExpressions(NoteListSortExpressions());
+    sorted.setSortKey(0, ListSortKey{QStringLiteral("TotalGrossWeight"), true});
+    QStringList order;
+    for (db::ResultSet rs = company.connection().query(sorted.statement() + QStringLiteral(",tmpxsdhz.VoucherNO")); rs.next();)
+        order.append(rs.text(0));
+    EXPECT_EQ(order, (QStringList{"N01", "N03", "N02", "N04", "N05"}));
     // Notes without sizes show empty cells, not "0".
     EXPECT_EQ(FloatFieldText(QStringLiteral("TotalCSize"), 0), QString());
-    // The totals of the list over the same statement.
-    ListQuery q;
-    q.setBaseStatement(sql);
-    ListTotals totals;
-    ASSERT_TRUE(QueryListTotals(company.connection(), q, NoteListSumColumns(), &totals));
-    EXPECT_EQ(totals.count, 5);
-    EXPECT_DOUBLE_EQ(totals.sums.at(NoteListSumColumns().indexOf(QStringLiteral("TotalCSize"))), 4.5);
-    EXPECT_DOUBLE_EQ(totals.sums.at(NoteListSumColumns().indexOf(QStringLiteral("TotalAmount"))), 500);
-    // The same totals from the statement shaped for summing, also under a filter on a size.
+    // The totals of the list: from the statement shaped for summing (the page statement holds no
+    // sums), also under a filter on a size.
     {
+        ListQuery q;
+        q.setBaseStatement(sql);
         const daterange::Range r = daterange::PresetRange(daterange::ThisYear, BusinessDate());
         NoteListPeriod p;
         p.from = r.from;
         p.to = r.to;
         q.setTotalsBaseStatement(NoteListBaseStatement(&company.connection(), p, Operator(QStringLiteral("alice")), NoteListShape::Totals));
+        ListTotals totals;
+        ASSERT_TRUE(QueryListTotals(company.connection(), q, NoteListSumColumns(), &totals));
+        EXPECT_EQ(totals.count, 5);
+        EXPECT_EQ(totals.sums, (QList<double>{50, 442.5, 57.5, 500, 4.5, 5.4, 9, 6.9}));
         ListTotals shaped;
-        ASSERT_TRUE(QueryListTotals(company.connection(), q, NoteListSumColumns(), &shaped));
-        EXPECT_EQ(shaped.count, totals.count);
-        EXPECT_EQ(shaped.sums, totals.sums);
         q.setCondition(3, QStringLiteral("(select sum(wz.CSize*xsd.Quantity) from xsd left join wz on wz.PartNumber=xsd.PartNumber"
                                          " where xsd.VoucherNO=tmpxsdhz.VoucherNO)>1"));
         ASSERT_TRUE(QueryListTotals(company.connection(), q, NoteListSumColumns(), &shaped));

@@ -32,6 +32,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -54,6 +55,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <functional>
 #include <memory>
@@ -440,6 +443,17 @@ TEST_F(NoteListWindowTest, HiddenDetailReadsNothingAndExportWritesBothGrids)
     // The size total of a note: its items' sizes times the quantities; none gives an empty cell.
     const int csize = list.Query1->fieldIndex(QStringLiteral("TotalCSize"));
     EXPECT_EQ(list.Query1->data(list.Query1->index(rowOf(&list, QStringLiteral("N03")), csize)).toString(), QStringLiteral("2.00"));
+    // A click on its title sorts by the sums themselves (the list's statement only holds their place).
+    list.DBGrid1->horizontalHeader()->sectionClicked(csize);
+    list.DBGrid1->horizontalHeader()->sectionClicked(csize);
+    QStringList bySize;
+    for (int r = 0; r < list.Query1->rowCount(); ++r)
+        bySize.append(list.Query1->value(r, csize).isNull() ? QStringLiteral("-") : list.Query1->value(r, csize).toString());
+    EXPECT_TRUE(std::is_sorted(bySize.begin(), bySize.end(), [](const QString& a, const QString& b) {
+        return (a == QLatin1String("-") ? -1 : a.toDouble()) > (b == QLatin1String("-") ? -1 : b.toDouble());
+    })) << bySize.join(u' ').toStdString();
+    EXPECT_NE(bySize.first(), QStringLiteral("-"));
+    list.DBGrid1->horizontalHeader()->sectionClicked(csize);  // unsorted again
 
     list.Action_SHDetail->trigger();
     ASSERT_TRUE(list.DBGridDetail->isHidden());

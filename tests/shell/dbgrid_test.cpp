@@ -103,6 +103,58 @@ TEST_F(PagedList, FetchesPageByPageUntilTheLastRow)
     }
 }
 
+// Columns a second statement fills for the rows of each page: every page gets its values, from
+// one statement per page (per 500 keys), keys are quoted, a row without a key keeps its place.
+TEST_F(PagedList, RowSupplementFillsTheRowsOfEachPage)
+{
+    c().exec(QStringLiteral("INSERT INTO item (id, name, amount) SELECT seq, CONCAT('货品 ', seq), seq * 1.5 FROM seq_%1_to_1200").arg(kRows + 1));
+    c().exec(QStringLiteral("UPDATE item SET name = 'x\"y''z' WHERE id = 7"));
+    c().exec(QStringLiteral("UPDATE item SET name = NULL WHERE id = 8"));
+    const QString sql = QStringLiteral("SELECT id, name, CAST(NULL AS DECIMAL(18,4)) AS Doubled FROM item ORDER BY id");
+    const PagedQueryModel::RowSupplement supplement{QStringLiteral("NAME"),
+                                                    QStringLiteral("SELECT name, amount * 2 AS doubled FROM item WHERE name IN (%1)")};
+    const auto selects = [&] { return c().scalar(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS"
+                                                                 " WHERE VARIABLE_NAME = 'COM_SELECT'")).toInt(); };
+    struct Case { int pageSize; int fetches; int statements; } cases[] = {
+        {100, 3, 2 * 3 + 1},  // three pages, each with its supplement (and the status query)
+        {0, 1, 1 + 3 + 1},    // 1,200 rows at once: the keys asked for in three statements
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "page size " << k.pageSize);
+        PagedQueryModel model(c());
+        QStringList* failures = watchFailures(model);
+        model.setPageSize(k.pageSize);
+        model.setRowSupplement(supplement);
+        const int before = selects();
+        ASSERT_TRUE(model.setQuery(sql));
+        for (int f = 1; f < k.fetches; ++f)
+            model.fetchMore(QModelIndex());
+        EXPECT_EQ(selects() - before, k.statements);
+        const int doubled = model.fieldIndex(QStringLiteral("doubled"));
+        ASSERT_EQ(doubled, 2);
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const qint64 id = model.value(r, 0).toLongLong();
+            if (id == 8)
+                EXPECT_TRUE(model.value(r, doubled).isNull()) << "no key, no value";
+            else
+                ASSERT_DOUBLE_EQ(model.value(r, doubled).toDouble(), id * 3.0) << "id " << id;
+        }
+        EXPECT_EQ(model.data(model.index(6, doubled)).toString(), QStringLiteral("21.0000")) << "the quoted key's row";
+        // A reload keeps them.
+        model.refresh();
+        EXPECT_DOUBLE_EQ(model.value(99, doubled).toDouble(), 300.0);
+        EXPECT_TRUE(failures->isEmpty()) << failures->join(u'\n').toStdString();
+    }
+    // A supplement that fails fails the page, with the server's message.
+    PagedQueryModel broken(c());
+    QStringList* failures = watchFailures(broken);
+    broken.setRowSupplement({QStringLiteral("name"), QStringLiteral("SELECT name, nosuchcolumn FROM item WHERE name IN (%1)")});
+    QString error;
+    EXPECT_FALSE(broken.setQuery(sql, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("nosuchcolumn"))) << error.toStdString();
+    EXPECT_EQ(failures->size(), 1);
+}
+
 TEST_F(PagedList, CountsTheTotalOnlyWhenAskedAndSurvivesRepeatedColumnNames)
 {
     PagedQueryModel model(c());
