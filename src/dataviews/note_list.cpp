@@ -177,18 +177,13 @@ QString NoteListTieBreaker()
     return QStringLiteral("tmpxsdhz.VoucherNO");
 }
 
-// The lines' sums per note, of the notes `where` picks (what follows "from xsd ... wz" before the
-// grouping; empty: every note).
-QString SizesOfNotes(const QString& where)
-{
-    return QStringLiteral("select xsd.VoucherNO,sum(wz.CSize*xsd.Quantity) as TotalCSize,sum(wz.BSize*xsd.Quantity) as TotalBSize,"
-                          "sum(wz.GrossWeight*xsd.Quantity) as TotalGrossWeight,sum(wz.NetWeight*xsd.Quantity) as TotalNetWeight "
-                          "from xsd left join wz on wz.PartNumber=xsd.PartNumber ")
-           + where + QStringLiteral("group by xsd.VoucherNO");
-}
-// Every note's, for the totals: joined on the note number, the server evaluates the grouped table
-// once per note of the period it reads (a lateral derived table over the lines' primary key).
-const QString kSizeTotals = SizesOfNotes(QString());
+// The lines' sums of every note, for the totals: joined on the note number, the server evaluates
+// the grouped table once per note of the period it reads (a lateral derived table over the lines'
+// primary key).
+const QString kSizeTotals = QStringLiteral(
+    "select xsd.VoucherNO,sum(wz.CSize*xsd.Quantity) as TotalCSize,sum(wz.BSize*xsd.Quantity) as TotalBSize,"
+    "sum(wz.GrossWeight*xsd.Quantity) as TotalGrossWeight,sum(wz.NetWeight*xsd.Quantity) as TotalNetWeight "
+    "from xsd left join wz on wz.PartNumber=xsd.PartNumber group by xsd.VoucherNO");
 
 QString NoteListBaseStatement(const db::Connection* connection, const NoteListPeriod& period, const RecUSER& user,
                               NoteListShape shape)
@@ -223,7 +218,12 @@ QString NoteListBaseStatement(const db::Connection* connection, const NoteListPe
 
 QString NoteListSizesOfNotes()
 {
-    return SizesOfNotes(QStringLiteral("where xsd.VoucherNO in (%1) "));
+    // Each number as its note spells it (the model matches them exactly; a note's lines may spell
+    // it in another case, which the server's comparison ignores).
+    return QStringLiteral("select h.VoucherNO,sum(wz.CSize*xsd.Quantity) as TotalCSize,sum(wz.BSize*xsd.Quantity) as TotalBSize,"
+                          "sum(wz.GrossWeight*xsd.Quantity) as TotalGrossWeight,sum(wz.NetWeight*xsd.Quantity) as TotalNetWeight "
+                          "from xsdhz h join xsd on xsd.VoucherNO=h.VoucherNO left join wz on wz.PartNumber=xsd.PartNumber "
+                          "where h.VoucherNO in (%1) group by h.VoucherNO");
 }
 
 QHash<QString, QString> NoteListSortExpressions()

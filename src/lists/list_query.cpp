@@ -110,14 +110,14 @@ QString ListQuery::havingPart() const
     return JoinSlots(m_havingSlots);
 }
 
-QString ListQuery::orderPart() const
+QString ListQuery::orderPart(bool sortExpressions) const
 {
     // Each key continues the list's fixed ordering with a comma; without one the keys make it.
     QString keys;
     for (const ListSortKey& key : m_sortKeys) {
         if (key.isEmpty())
             continue;
-        const QString expression = m_sortExpressions.value(key.field.toLower());
+        const QString expression = sortExpressions ? m_sortExpressions.value(key.field.toLower()) : QString();
         keys += u',' + (expression.isEmpty() ? key.text() : expression + (key.descending ? QLatin1String(" desc") : QLatin1String(" asc")));
     }
     if (keys.isEmpty() && m_orderBy.trimmed().isEmpty())
@@ -180,10 +180,11 @@ QString ListQuery::build(bool withOrder, const QString& base) const
         return having.isEmpty() ? QString()
                                 : (m_having.trimmed().isEmpty() ? QStringLiteral("having ") : QStringLiteral("and ")) + having;
     };
-    const QString order = withOrder ? orderPart() : QString();
-
     const bool unite = m_searchParts == SearchParts::EitherHolds && !m_where[kSearchSlot].isEmpty()
                        && !m_havingSlots[kSearchSlot].isEmpty();
+    // After a union the order can only name the result's columns: sort keys name them too.
+    const QString order = withOrder ? orderPart(!unite) : QString();
+
     if (!unite) {
         return JoinParts({base, wherePrefix(wherePart()), m_groupBy, m_having, havingPrefix(havingPart()), order});
     }

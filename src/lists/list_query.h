@@ -64,13 +64,13 @@ public:
     void setOrderBy(const QString& text) { m_orderBy = text; }
     const QString& orderBy() const { return m_orderBy; }
 
+    // Columns the statement only holds a place for (filled per page by the list's model): a sort
+    // on one orders by its expression instead (field -> expression). A search that unites a
+    // where-part and a having-part orders by the result's columns all the same.
+    void setSortExpressions(const QHash<QString, QString>& expressions);
     // Columns that make the order unique: used alone when neither a fixed ordering nor a key is
     // set, and appended after them otherwise. Pages read with LIMIT then never repeat or skip a
     // row, whatever plan the server picks ("t.SaleDate,t.VoucherNO").
-    // Columns the statement only holds a place for (filled per page by the list's model): a sort
-    // on one orders by its expression instead (field -> expression; not for lists whose search
-    // unites a where-part and a having-part, where the order names result columns).
-    void setSortExpressions(const QHash<QString, QString>& expressions);
     void setStableOrder(const QString& columns, const QString& tieBreaker)
     {
         m_defaultOrder = columns;
@@ -101,7 +101,7 @@ public:
 
 private:
     QString build(bool withOrder, const QString& base) const;
-    QString orderPart() const;
+    QString orderPart(bool sortExpressions) const;  // false: sort keys name result columns
 
     QString m_base, m_totalsBase;
     std::array<QString, kConditionSlots> m_where;

@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <limits>
+#include <optional>
 
 using db::FieldKind;
 
@@ -167,7 +168,16 @@ void PagedQueryModel::supplement(Page& page) const
         QStringList quoted;
         for (const QString& k : keys.mid(first, kSupplementKeys))
             quoted.append(db::sql::text(&m_connection, k));
-        db::ResultSet rs = m_connection.query(QString(m_supplement.statement).replace(QLatin1String("%1"), quoted.join(u',')));
+        const QString sql = QString(m_supplement.statement).replace(QLatin1String("%1"), quoted.join(u','));
+        std::optional<db::ResultSet> result;
+        try {
+            result.emplace(m_connection.query(sql));
+        } catch (const db::DbError& e) {
+            // The page's own statement is logged with the failure; this is the one that failed.
+            WriteLog(QStringLiteral("List supplement failed: %1\n%2").arg(e.message(), sql));
+            throw;
+        }
+        db::ResultSet& rs = *result;
         QList<int> targets;
         for (int i = 0; i < rs.fieldCount(); ++i)
             targets.append(i == 0 ? -1 : IndexOfField(page.fields, rs.fieldName(i)));

@@ -29,7 +29,9 @@ public:
     // is evaluated for every row the server sorts when the plan sorts through a temporary table,
     // however few rows a page shows. `statement` holds "%1" where the page's keys go (quoted,
     // comma-separated); its first column is the key, every other column fills the list's column
-    // of its name in the rows of that key. Takes effect at the next fetch; empty: none.
+    // of its name in the rows of that key. Keys are matched exactly as the list shows them, so
+    // the statement must return them as the list's statement does (the server's comparison may
+    // ignore case or trailing blanks). Takes effect at the next fetch; empty: none.
     struct RowSupplement {
         QString keyField;
         QString statement;

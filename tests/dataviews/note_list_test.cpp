@@ -163,7 +163,10 @@ TEST_F(NoteListTest, SizeAndWeightTotalsOfEachNoteComeFromItsLines)
     // The page statement only holds their places (of a number's type): nothing is summed for rows
     // a page does not show.
     EXPECT_EQ(column(sql, QStringLiteral("TotalCSize")), QStringList(5, QStringLiteral("<null>")));
-    // The list's model fills them from the statement over the page's notes.
+    // The list's model fills them from the statement over the page's notes, matching the numbers
+    // exactly as the notes spell them: lines may spell their note's number in another case (the
+    // server compares them without case), and still count for it.
+    company.connection().exec(QStringLiteral("update xsd set VoucherNO='n03' where VoucherNO='N03'"));
     QStringList quoted;
     for (const QString& n : numbers(sql))
         quoted.append(db::sql::text(&company.connection(), n));

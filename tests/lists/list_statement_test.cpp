@@ -103,6 +103,8 @@ TEST_F(ListDatabaseTest, StatementOfTheListStateReturnsItsRows)
         query.setOrderBy(c.orderStr);
         for (int i = 0; i < c.keys.size(); ++i)
             query.setSortKey(i, c.keys[i]);
+        // A sort expression does not reach the order after a union (only result columns may).
+        query.setSortExpressions({{QStringLiteral("TotalQty"), QStringLiteral("sum(xsd.Quantity)")}});
 
         EXPECT_EQ(S(query.statement()), S(c.sql));
         const bool sorted = !c.orderStr.isEmpty() || !c.keys.isEmpty();
