@@ -9,7 +9,6 @@
 #include <QHash>
 
 #include <limits>
-#include <optional>
 
 using db::FieldKind;
 
@@ -169,15 +168,15 @@ void PagedQueryModel::supplement(Page& page) const
         for (const QString& k : keys.mid(first, kSupplementKeys))
             quoted.append(db::sql::text(&m_connection, k));
         const QString sql = QString(m_supplement.statement).replace(QLatin1String("%1"), quoted.join(u','));
-        std::optional<db::ResultSet> result;
-        try {
-            result.emplace(m_connection.query(sql));
-        } catch (const db::DbError& e) {
-            // The page's own statement is logged with the failure; this is the one that failed.
-            WriteLog(QStringLiteral("List supplement failed: %1\n%2").arg(e.message(), sql));
-            throw;
-        }
-        db::ResultSet& rs = *result;
+        db::ResultSet rs = [&] {
+            try {
+                return m_connection.query(sql);
+            } catch (const db::DbError& e) {
+                // The page's own statement is logged with the failure; this is the one that failed.
+                WriteLog(QStringLiteral("List supplement failed: %1\n%2").arg(e.message(), sql));
+                throw;
+            }
+        }();
         QList<int> targets;
         for (int i = 0; i < rs.fieldCount(); ++i)
             targets.append(i == 0 ? -1 : IndexOfField(page.fields, rs.fieldName(i)));
