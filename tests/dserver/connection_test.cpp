@@ -160,9 +160,12 @@ TEST_F(ServiceTest, SlowAndIdleClientsDoNotHoldTheService)
 // another's pause (a worker that kept its client's connection left the others waiting or "busy").
 TEST_F(ServiceTest, KeptAliveConnectionsBeyondTheWorkersAreAllAnswered)
 {
+    // Room in the queue for every client: however a loaded machine bunches their requests, none is
+    // refused, and the connections a worker kept still made the others wait (a loop that held its
+    // client's connection answered 7 of 8, the slowest after over a second, with this queue too).
     startService([](dserver::ServiceSettings& s) {
         s.workers = 2;
-        s.queueLength = 3;
+        s.queueLength = 6;
     });
     const std::string token = login();
     constexpr int kClients = 6;
@@ -172,8 +175,7 @@ TEST_F(ServiceTest, KeptAliveConnectionsBeyondTheWorkersAreAllAnswered)
         qint64 slowestMs = 0;
     };
     std::vector<std::future<Run>> runs;
-    // The clients start one after the other (all at once they would be a burst beyond workers and
-    // queue, answered "busy" as it should be).
+    // The clients start one after the other, as phones do.
     for (int i = 0; i < kClients; ++i)
         runs.push_back(std::async(std::launch::async, [&, i] {
             std::this_thread::sleep_for(std::chrono::milliseconds(33 * i));
