@@ -20,6 +20,7 @@
 // R = bare/ours (lower is better). SONGDA_BENCH_SECONDS shortens the 20 s of each side;
 // SONGDA_BENCH_WORKERS sets the service's worker count (default 16).
 #include "bench_support.h"
+#include "dserver_bench_io.h"
 #include "lean_service.h"
 
 #include "core/app_paths.h"
@@ -143,15 +144,12 @@ Figures runBare(const db::ConnectParams& params, const QByteArray& token, const 
     for (int t = 0; t < kBareConnections; ++t) {
         threads.emplace_back([&, t] {
             mysql_thread_init();
-            MYSQL* m = mysql_init(nullptr);
-            if (!mysql_real_connect(m, params.host.toUtf8().constData(), params.user.toUtf8().constData(),
-                                    params.password.toUtf8().constData(), params.database.toUtf8().constData(), params.port, nullptr, 0)) {
+            MYSQL* m = ConnectBare(params);
+            if (!m) {
                 ++failures;
-                mysql_close(m);
                 mysql_thread_end();
                 return;
             }
-            mysql_set_character_set(m, "utf8mb4");
             MYSQL_STMT* stmt = nullptr;
             if (prepared) {
                 stmt = mysql_stmt_init(m);
@@ -174,43 +172,8 @@ Figures runBare(const db::ConnectParams& params, const QByteArray& token, const 
                     if (ok && renewNow)
                         ok = mysql_real_query(m, renew.constData(), renew.size()) == 0;
                 }
-                if (ok && prepared) {
-                    MYSQL_BIND bind{};
-                    unsigned long length = static_cast<unsigned long>(value.size());
-                    bind.buffer_type = MYSQL_TYPE_STRING;
-                    bind.buffer = const_cast<char*>(value.constData());
-                    bind.buffer_length = length;
-                    bind.length = &length;
-                    ok = mysql_stmt_bind_param(stmt, &bind) == 0 && mysql_stmt_execute(stmt) == 0;
-                    MYSQL_RES* meta = ok ? mysql_stmt_result_metadata(stmt) : nullptr;
-                    const unsigned int columns = meta ? mysql_num_fields(meta) : 0;
-                    if (meta)
-                        mysql_free_result(meta);
-                    std::vector<MYSQL_BIND> out(columns);
-                    std::vector<std::vector<char>> buffers(columns, std::vector<char>(256));
-                    std::vector<unsigned long> lengths(columns);
-                    std::vector<my_bool> nulls(columns);
-                    for (unsigned int i = 0; i < columns; ++i) {
-                        out[i] = MYSQL_BIND{};
-                        out[i].buffer_type = MYSQL_TYPE_STRING;
-                        out[i].buffer = buffers[i].data();
-                        out[i].buffer_length = 256;
-                        out[i].length = &lengths[i];
-                        out[i].is_null = &nulls[i];
-                    }
-                    if (ok && columns)
-                        mysql_stmt_bind_result(stmt, out.data());
-                    while (ok && mysql_stmt_fetch(stmt) == 0) {
-                    }
-                    mysql_stmt_free_result(stmt);
-                } else if (ok) {
-                    ok = mysql_real_query(m, statement.constData(), statement.size()) == 0;
-                    MYSQL_RES* res = ok ? mysql_store_result(m) : nullptr;
-                    while (res && mysql_fetch_row(res)) {
-                    }
-                    if (res)
-                        mysql_free_result(res);
-                }
+                if (ok)
+                    ok = RunAndRead(m, stmt, statement, value, [](const char* const*, const unsigned long*, unsigned int) {});
                 if (!ok)
                     ++failures;
                 mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -241,16 +204,10 @@ Figures runBare(const db::ConnectParams& params, const QByteArray& token, const 
 // read, no parsing. Returns its port; runs until `stop`.
 int StartRawResponder(std::atomic<bool>& stop, std::thread& thread)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listener, 1024) != 0
-        || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        ::close(listener);
+    int port = -1;
+    const int listener = ListenOnLoopback(&port);
+    if (listener < 0)
         return -1;
-    }
     thread = std::thread([listener, &stop] {
         const std::string body(200, 'x');
         const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size())
@@ -314,7 +271,7 @@ int StartRawResponder(std::atomic<bool>& stop, std::thread& thread)
         ::close(ep);
         ::close(listener);
     });
-    return ntohs(addr.sin_port);
+    return port;
 }
 
 void print(const char* side, const Figures& f)

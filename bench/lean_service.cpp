@@ -1,8 +1,9 @@
 #include "lean_service.h"
 
+#include "dserver_bench_io.h"
+
 #include <mysql.h>
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
@@ -46,7 +47,6 @@ struct Loop {
     Fiber* current = nullptr;
     std::deque<Client*> jobs;
     const QByteArray* statement = nullptr;
-    bool prepared = false;
     const QByteArray* value = nullptr;
 };
 
@@ -98,57 +98,16 @@ void Answer(Loop* loop, Fiber* f, Client* c)
 {
     std::string json = "{\"data\":[";
     bool first = true;
-    if (loop->prepared) {
-        MYSQL_BIND bind{};
-        unsigned long length = static_cast<unsigned long>(loop->value->size());
-        bind.buffer_type = MYSQL_TYPE_STRING;
-        bind.buffer = const_cast<char*>(loop->value->constData());
-        bind.buffer_length = length;
-        bind.length = &length;
-        if (mysql_stmt_bind_param(f->statement, &bind) == 0 && mysql_stmt_execute(f->statement) == 0) {
-            const unsigned int columns = mysql_stmt_field_count(f->statement);
-            std::vector<MYSQL_BIND> out(columns);
-            std::vector<std::vector<char>> buffers(columns, std::vector<char>(256));
-            std::vector<unsigned long> lengths(columns);
-            std::vector<my_bool> nulls(columns);
-            for (unsigned int i = 0; i < columns; ++i) {
-                out[i] = MYSQL_BIND{};
-                out[i].buffer_type = MYSQL_TYPE_STRING;
-                out[i].buffer = buffers[i].data();
-                out[i].buffer_length = 256;
-                out[i].length = &lengths[i];
-                out[i].is_null = &nulls[i];
-            }
-            mysql_stmt_bind_result(f->statement, out.data());
-            while (mysql_stmt_fetch(f->statement) == 0) {
-                json += first ? "[" : ",[";
-                first = false;
-                for (unsigned int i = 0; i < columns; ++i) {
-                    if (i)
-                        json += ',';
-                    AppendText(json, buffers[i].data(), std::min<unsigned long>(lengths[i], 256));
-                }
-                json += ']';
-            }
-            mysql_stmt_free_result(f->statement);
+    RunAndRead(f->mysql, f->statement, *loop->statement, *loop->value, [&](const char* const* cells, const unsigned long* lengths, unsigned int columns) {
+        json += first ? "[" : ",[";
+        first = false;
+        for (unsigned int i = 0; i < columns; ++i) {
+            if (i)
+                json += ',';
+            AppendText(json, cells[i] ? cells[i] : "", cells[i] ? lengths[i] : 0);
         }
-    } else if (mysql_real_query(f->mysql, loop->statement->constData(), loop->statement->size()) == 0) {
-        if (MYSQL_RES* result = mysql_store_result(f->mysql)) {
-            const unsigned int columns = mysql_num_fields(result);
-            while (MYSQL_ROW row = mysql_fetch_row(result)) {
-                const unsigned long* lengths = mysql_fetch_lengths(result);
-                json += first ? "[" : ",[";
-                first = false;
-                for (unsigned int i = 0; i < columns; ++i) {
-                    if (i)
-                        json += ',';
-                    AppendText(json, row[i] ? row[i] : "", row[i] ? lengths[i] : 0);
-                }
-                json += ']';
-            }
-            mysql_free_result(result);
-        }
-    }
+        json += ']';
+    });
     json += "]}";
     const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nP-Result: 0\r\nContent-Length: "
                                + std::to_string(json.size()) + "\r\nKeep-Alive: timeout=1, max=1000\r\n\r\n" + json;
@@ -196,20 +155,14 @@ LeanService::~LeanService()
 
 int LeanService::start()
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listener, 1024) != 0
-        || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        ::close(listener);
+    int port = -1;
+    const int listener = ListenOnLoopback(&port);
+    if (listener < 0)
         return -1;
-    }
     m_thread = std::thread([this, listener] { run(listener); });
     while (m_ready == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return m_ready > 0 ? ntohs(addr.sin_port) : -1;
+    return m_ready > 0 ? port : -1;
 }
 
 void LeanService::stop()
@@ -225,26 +178,24 @@ void LeanService::run(int listener)
     Loop loop;
     loop.epoll = ::epoll_create1(0);
     loop.statement = &m_statement;
-    loop.prepared = m_prepared;
     loop.value = &m_value;
     t_loop = &loop;
     std::vector<std::unique_ptr<Fiber>> fibers;
     bool ok = true;
     for (int i = 0; i < m_connections && ok; ++i) {
         auto f = std::make_unique<Fiber>();
-        f->mysql = mysql_init(nullptr);
-        unsigned int timeout = 10;  // the hook is asked only where a timeout is set
-        mysql_options(f->mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
-        mysql_options(f->mysql, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
-        ok = mysql_real_connect(f->mysql, m_params.host.toUtf8().constData(), m_params.user.toUtf8().constData(),
-                                m_params.password.toUtf8().constData(), m_params.database.toUtf8().constData(), m_params.port, nullptr, 0)
-             && mysql_set_character_set(f->mysql, "utf8mb4") == 0;
+        f->mysql = ConnectBare(m_params, 10);  // the wait hook is asked only where a timeout is set
+        ok = f->mysql != nullptr;
         if (ok && m_prepared) {
             f->statement = mysql_stmt_init(f->mysql);
             ok = mysql_stmt_prepare(f->statement, m_statement.constData(), m_statement.size()) == 0;
+            if (!ok)
+                std::fprintf(stderr, "lean service: %s\n", mysql_stmt_error(f->statement));
         }
-        if (!ok)
-            std::fprintf(stderr, "lean service: %s\n", mysql_error(f->mysql));
+        if (!ok) {
+            fibers.push_back(std::move(f));
+            break;
+        }
         // From here on the connection waits through the loop.
         int (*wait)(my_socket, my_bool, int) = WaitForDatabase;
         mysql_optionsv(f->mysql, MARIADB_OPT_IO_WAIT, wait);
@@ -306,12 +257,13 @@ void LeanService::run(int listener)
             }
         }
     }
-    m_ready = ok ? 1 : -1;
     for (Client* c : clients) {
         ::close(c->fd);
         delete c;
     }
     for (auto& f : fibers) {
+        if (!f->mysql)
+            continue;  // its connection failed
         mysql_optionsv(f->mysql, MARIADB_OPT_IO_WAIT, nullptr);
         if (f->statement)
             mysql_stmt_close(f->statement);

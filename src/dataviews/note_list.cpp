@@ -50,14 +50,11 @@ const Column kListColumns[] = {
     {"InvoiceAmount", "tmpxsdhz.InvoiceAmount", Hidden::SellingPrice},
     {"InvoiceMemo", "tmpxsdhz.InvoiceMemo"},
     {"Memo", "tmpxsdhz.Memo"},
-    // The sums of a note's lines. The list's page statement only holds their place: the model
-    // fills them for the page's notes (NoteListSizesOfNotes), because a plan that sorts through a
-    // temporary table (a filter on the customer, say) evaluates select-list subqueries for every
-    // row of the period, not only for the page's. Searches and sorts use these expressions.
-    {"TotalCSize", "(select sum(wz.CSize*xsd.Quantity) from xsd left join wz on wz.PartNumber=xsd.PartNumber where xsd.VoucherNO=tmpxsdhz.VoucherNO)"},
-    {"TotalBSize", "(select sum(wz.BSize*xsd.Quantity) from xsd left join wz on wz.PartNumber=xsd.PartNumber where xsd.VoucherNO=tmpxsdhz.VoucherNO)"},
-    {"TotalGrossWeight", "(select sum(wz.GrossWeight*xsd.Quantity) from xsd left join wz on wz.PartNumber=xsd.PartNumber where xsd.VoucherNO=tmpxsdhz.VoucherNO)"},
-    {"TotalNetWeight", "(select sum(wz.NetWeight*xsd.Quantity) from xsd left join wz on wz.PartNumber=xsd.PartNumber where xsd.VoucherNO=tmpxsdhz.VoucherNO)"},
+    // The sums of a note's lines (kLineSums): their source is built there.
+    {"TotalCSize", nullptr},
+    {"TotalBSize", nullptr},
+    {"TotalGrossWeight", nullptr},
+    {"TotalNetWeight", nullptr},
     {"Reserved0", "tmpxsdhz.Reserved0"},
     {"Reserved1", "tmpxsdhz.Reserved1"},
     {"Reserved2", "tmpxsdhz.Reserved2"},
@@ -105,24 +102,67 @@ const Column kDetailColumns[] = {
 
 // What the statement reads for a column: NULL for a value the operator may not see, "***" in place
 // of a text he may not read, else the column.
+// The sums of a note's lines the list shows: an item value times the line's quantity (lines of
+// vanished items count as nothing). The list's page statement only holds their place and the
+// model fills them for the page's notes (NoteListSizesOfNotes), because a plan that sorts through
+// a temporary table (a filter on the customer, say) evaluates select-list subqueries for every row
+// of the period, not only for the page's. Searches and sorts use the per-note subquery.
+struct LineSum {
+    const char* field;
+    const char* itemValue;  // the wz column
+};
+const LineSum kLineSums[] = {
+    {"TotalCSize", "CSize"},
+    {"TotalBSize", "BSize"},
+    {"TotalGrossWeight", "GrossWeight"},
+    {"TotalNetWeight", "NetWeight"},
+};
+
+QString SumOverLines(const LineSum& s)
+{
+    return QStringLiteral("sum(wz.%1*xsd.Quantity)").arg(QLatin1String(s.itemValue));
+}
+
+// The sum for the list's current note, over the lines' primary key.
+QString LineSumSubquery(const LineSum& s)
+{
+    return u'(' + QStringLiteral("select ") + SumOverLines(s)
+           + QStringLiteral(" from xsd left join wz on wz.PartNumber=xsd.PartNumber where xsd.VoucherNO=tmpxsdhz.VoucherNO)");
+}
+
+// The sums per note: "select <key>,<sums as their fields> from <source> group by <key>".
+QString LineSumsPerNote(const QString& key, const QString& source)
+{
+    QString select = QStringLiteral("select ") + key;
+    for (const LineSum& s : kLineSums)
+        select += u',' + SumOverLines(s) + QStringLiteral(" as ") + QLatin1String(s.field);
+    return select + QStringLiteral(" from ") + source + QStringLiteral(" group by ") + key;
+}
+
+const LineSum* LineSumOf(const Column& c)
+{
+    for (const LineSum& s : kLineSums)
+        if (qstrcmp(s.field, c.field) == 0)
+            return &s;
+    return nullptr;
+}
+
 QString SourceOf(const Column& c, const RecUSER& user, const db::Connection* connection)
 {
     if (PriceHidden(c.hidden, user))
         return QStringLiteral("NULL");
+    if (const LineSum* s = LineSumOf(c))
+        return LineSumSubquery(*s);
     return TextMaskedSource(c.hidden, QLatin1String(c.source), user, connection, QStringLiteral("tmpxsdhz.CustomerNO"));
 }
 
-bool IsLineSum(const Column& c)
-{
-    return QLatin1String(c.source).startsWith(QLatin1String("(select sum(wz."));
-}
-
-template <size_t N>
-QString SelectList(const Column (&columns)[N], const RecUSER& user, const db::Connection* connection)
+// `source(column)` gives what each column is read from (SourceOf, or a shape's own).
+template <size_t N, class Source>
+QString SelectList(const Column (&columns)[N], Source source)
 {
     QStringList items;
     for (const Column& c : columns)
-        items.append(SourceOf(c, user, connection) + QStringLiteral(" as ") + db::sql::identifier(QLatin1String(c.field)));
+        items.append(source(c) + QStringLiteral(" as ") + db::sql::identifier(QLatin1String(c.field)));
     return items.join(u',');
 }
 
@@ -180,10 +220,7 @@ QString NoteListTieBreaker()
 // The lines' sums of every note, for the totals: joined on the note number, the server evaluates
 // the grouped table once per note of the period it reads (a lateral derived table over the lines'
 // primary key).
-const QString kSizeTotals = QStringLiteral(
-    "select xsd.VoucherNO,sum(wz.CSize*xsd.Quantity) as TotalCSize,sum(wz.BSize*xsd.Quantity) as TotalBSize,"
-    "sum(wz.GrossWeight*xsd.Quantity) as TotalGrossWeight,sum(wz.NetWeight*xsd.Quantity) as TotalNetWeight "
-    "from xsd left join wz on wz.PartNumber=xsd.PartNumber group by xsd.VoucherNO");
+const QString kSizeTotals = LineSumsPerNote(QStringLiteral("xsd.VoucherNO"), QStringLiteral("xsd left join wz on wz.PartNumber=xsd.PartNumber"));
 
 QString NoteListBaseStatement(const db::Connection* connection, const NoteListPeriod& period, const RecUSER& user,
                               NoteListShape shape)
@@ -198,17 +235,16 @@ QString NoteListBaseStatement(const db::Connection* connection, const NoteListPe
         condition += QStringLiteral(" and KeepingAccountDate is null");
     if (user.viewself)
         condition += QStringLiteral(" and Operator=") + db::sql::text(connection, user.UserName);
-    QString select = SelectList(kListColumns, user, connection);
-    QString sizes;
-    for (const Column& c : kListColumns) {
-        if (!IsLineSum(c))
-            continue;
-        // Of the sums' own type, so that the grid shows the filled values as numbers.
-        select.replace(QLatin1String(c.source), shape == NoteListShape::Totals ? QStringLiteral("sizes.") + QLatin1String(c.field)
-                                                                               : QStringLiteral("cast(null as decimal(65,16))"));
-    }
-    if (shape == NoteListShape::Totals)
-        sizes = QStringLiteral("left join (") + kSizeTotals + QStringLiteral(") as sizes on sizes.VoucherNO=tmpxsdhz.VoucherNO ");
+    const QString select = SelectList(kListColumns, [&](const Column& c) {
+        if (!LineSumOf(c))
+            return SourceOf(c, user, connection);
+        // A page holds the sums' place, of their own type so that the grid shows the filled
+        // values as numbers; the totals read them from the grouped join.
+        return shape == NoteListShape::Totals ? QStringLiteral("sizes.") + QLatin1String(c.field) : QStringLiteral("cast(null as decimal(65,16))");
+    });
+    const QString sizes = shape == NoteListShape::Totals
+                              ? QStringLiteral("left join (") + kSizeTotals + QStringLiteral(") as sizes on sizes.VoucherNO=tmpxsdhz.VoucherNO ")
+                              : QString();
     return QStringLiteral("select ") + select + QStringLiteral(" from (select * from xsdhz where ")
            + condition + QStringLiteral(") as tmpxsdhz ")
            + QStringLiteral("left join person on tmpxsdhz.Saler=person.WorkingNO ")
@@ -220,24 +256,21 @@ QString NoteListSizesOfNotes()
 {
     // Each number as its note spells it (the model matches them exactly; a note's lines may spell
     // it in another case, which the server's comparison ignores).
-    return QStringLiteral("select h.VoucherNO,sum(wz.CSize*xsd.Quantity) as TotalCSize,sum(wz.BSize*xsd.Quantity) as TotalBSize,"
-                          "sum(wz.GrossWeight*xsd.Quantity) as TotalGrossWeight,sum(wz.NetWeight*xsd.Quantity) as TotalNetWeight "
-                          "from xsdhz h join xsd on xsd.VoucherNO=h.VoucherNO left join wz on wz.PartNumber=xsd.PartNumber "
-                          "where h.VoucherNO in (%1) group by h.VoucherNO");
+    return LineSumsPerNote(QStringLiteral("h.VoucherNO"), QStringLiteral("xsdhz h join xsd on xsd.VoucherNO=h.VoucherNO left join wz on"
+                                                                         " wz.PartNumber=xsd.PartNumber where h.VoucherNO in (%1)"));
 }
 
 QHash<QString, QString> NoteListSortExpressions()
 {
     QHash<QString, QString> expressions;
-    for (const Column& c : kListColumns)
-        if (IsLineSum(c))
-            expressions.insert(QLatin1String(c.field), QLatin1String(c.source));
+    for (const LineSum& s : kLineSums)
+        expressions.insert(QLatin1String(s.field), LineSumSubquery(s));
     return expressions;
 }
 
 QString NoteDetailStatement(const db::Connection* connection, const QString& voucherNo, const RecUSER& user)
 {
-    return QStringLiteral("select ") + SelectList(kDetailColumns, user, connection)
+    return QStringLiteral("select ") + SelectList(kDetailColumns, [&](const Column& c) { return SourceOf(c, user, connection); })
            + QStringLiteral(" from xsd left join wz on xsd.PartNumber=wz.PartNumber where xsd.VoucherNO=")
            + db::sql::text(connection, voucherNo) + QStringLiteral(" order by xsd.No");
 }

@@ -539,6 +539,9 @@ TFrmXsdgl::TFrmXsdgl(QWidget* parent, bool openQueryWhenShowForm) : TBaseVoucher
     setWindowTitle(QStringLiteral("送货单列表"));
     setProperty("helpContext", help_context::NoteList);
     nowVoucherType = kDeliveryNote;
+    // The lines' sums are filled for each page's notes; the statement only holds their place.
+    query().setSortExpressions(NoteListSortExpressions());
+    Query1->setRowSupplement({QStringLiteral("VoucherNO"), NoteListSizesOfNotes()});
     FrameCustomerFilter1 = new TFrameCustomerFilter(PanelTop);
     FrameDepartmentFilter1 = new TFrameDepartmentFilter(PanelTop);
     addFilterFrame(FrameCustomerFilter1);
@@ -579,9 +582,6 @@ void TFrmXsdgl::BuildBaseSQL()
     FBaseSQLStr = NoteListBaseStatement(&connection(), period, CurrentUser());
     query().setTotalsBaseStatement(NoteListBaseStatement(&connection(), period, CurrentUser(), NoteListShape::Totals));
     query().setStableOrder(NoteListStableOrder(period.dateType), NoteListTieBreaker());
-    // The lines' sums are filled for each page's notes; the statement only holds their place.
-    query().setSortExpressions(NoteListSortExpressions());
-    Query1->setRowSupplement({QStringLiteral("VoucherNO"), NoteListSizesOfNotes()});
 }
 
 void TFrmXsdgl::btnInvoiceClick()

@@ -153,16 +153,10 @@ void PagedQueryModel::supplement(Page& page) const
     if (key < 0)
         return;
     QHash<QString, QList<int>> rowsOfKey;
-    QStringList keys;
-    for (int r = 0; r < page.rows.size(); ++r) {
-        const QVariant& value = page.rows.at(r).at(key);
-        if (value.isNull())
-            continue;
-        auto& rows = rowsOfKey[value.toString()];
-        if (rows.isEmpty())
-            keys.append(value.toString());
-        rows.append(r);
-    }
+    for (int r = 0; r < page.rows.size(); ++r)
+        if (const QVariant& value = page.rows.at(r).at(key); !value.isNull())
+            rowsOfKey[value.toString()].append(r);
+    const QStringList keys = rowsOfKey.keys();
     for (qsizetype first = 0; first < keys.size(); first += kSupplementKeys) {
         QStringList quoted;
         for (const QString& k : keys.mid(first, kSupplementKeys))
