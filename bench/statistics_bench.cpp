@@ -1,6 +1,8 @@
 // The item summary and the customer-and-item summary over a year of 2,000,000 delivery lines:
 // the statements of the statistics windows (with their masks, LEFT JOINs and grouping) read to
-// the last row, against the bare GROUP BY statements written by hand that return the same rows.
+// the last row, against the bare GROUP BY statements written by hand that return the same rows:
+// the lines summed per group first, then the item, supplier and customer joined once per group.
+// The plain form that joins them to every line is timed once beside them, for comparison.
 // Prints the plans and "statistics: ratio=R" (the worse of the two; lower is better).
 //   SONGDA_DB_HOST/PORT/PASSWORD name the server.
 #include "bench_support.h"
@@ -22,13 +24,18 @@ namespace {
 
 constexpr int kRuns = 5;
 
+// %1: the profit of the lines (l.NoTaxAmount-l.CostAmount for a line, l.Profit for summed lines).
 const char* const kItemColumns =
     "max(w.Specification),max(w.description1),max(w.description2),max(w.description3),max(w.CSize),max(w.BSize),"
     "max(w.GrossWeight),max(w.NetWeight),max(w.ProducingArea),max(w.Unit),sum(l.Quantity),'',sum(l.DA),sum(l.NoTaxAmount),"
-    "sum(l.Tax),sum(l.ActualAmount),sum(l.CostAmount),sum(l.NoTaxAmount-l.CostAmount),"
-    "sum(l.NoTaxAmount-l.CostAmount)/nullif(sum(l.NoTaxAmount),0)*100,sum(w.CSize*l.Quantity),sum(w.BSize*l.Quantity),"
+    "sum(l.Tax),sum(l.ActualAmount),sum(l.CostAmount),sum(%1),"
+    "sum(%1)/nullif(sum(l.NoTaxAmount),0)*100,sum(w.CSize*l.Quantity),sum(w.BSize*l.Quantity),"
     "sum(w.GrossWeight*l.Quantity),sum(w.NetWeight*l.Quantity),max(w.QtyDescMode),max(w.encrypt),max(w.SupplierNo),"
     "max(g.CropName),max(g.Owner)";
+const char* const kLineProfit = "l.NoTaxAmount-l.CostAmount";
+const char* const kLineSums =
+    "sum(l.Quantity) as Quantity,sum(l.DA) as DA,sum(l.NoTaxAmount) as NoTaxAmount,sum(l.Tax) as Tax,"
+    "sum(l.ActualAmount) as ActualAmount,sum(l.CostAmount) as CostAmount,sum(l.NoTaxAmount-l.CostAmount) as Profit";
 
 }  // namespace
 
@@ -50,20 +57,34 @@ int main(int argc, char* argv[])
     salestats::Period period;
     period.from = year.from;
     period.to = year.to;
+    const QString inPeriod = QStringLiteral(" h.SaleDate between '%1' and '%2' ")
+                                 .arg(daterange::SqlDateTime(period.from), daterange::SqlDateTime(period.to));
     const QString where = QStringLiteral(" from xsd l join xsdhz h on l.VoucherNO=h.VoucherNO left join wz w on"
-                                         " l.PartNumber=w.PartNumber left join gfdw g on w.SupplierNo=g.SupplierNo where"
-                                         " h.SaleDate between '%1' and '%2' ")
-                              .arg(daterange::SqlDateTime(period.from), daterange::SqlDateTime(period.to));
+                                         " l.PartNumber=w.PartNumber left join gfdw g on w.SupplierNo=g.SupplierNo where")
+                          + inPeriod;
+    const QString lineColumns = QString::fromLatin1(kItemColumns).arg(QLatin1String(kLineProfit));
+    const QString summedColumns = QString::fromLatin1(kItemColumns).arg(QStringLiteral("l.Profit"));
+    // The lines of the period summed per group, as "l" with the line's column names and h.CustomerNO.
+    const auto summed = [&](const QString& groups) -> QString {
+        return QStringLiteral(" from (select ") + groups + u',' + QLatin1String(kLineSums)
+               + QStringLiteral(" from xsd l join xsdhz h on l.VoucherNO=h.VoucherNO where") + inPeriod + QStringLiteral("group by ")
+               + groups + QStringLiteral(") as l left join wz w on l.PartNumber=w.PartNumber left join gfdw g on w.SupplierNo=g.SupplierNo ");
+    };
     const struct {
         salestats::Report report;
         const char* name;
         QString bare;
+        QString lineByLine;
     } cases[] = {
         {salestats::Report::ItemSummary, "item summary",
-         QStringLiteral("select l.PartNumber,max(w.Name),") + QLatin1String(kItemColumns) + where
-             + QStringLiteral("group by l.PartNumber")},
+         QStringLiteral("select l.PartNumber,max(w.Name),") + summedColumns + summed(QStringLiteral("l.PartNumber"))
+             + QStringLiteral("group by l.PartNumber"),
+         QStringLiteral("select l.PartNumber,max(w.Name),") + lineColumns + where + QStringLiteral("group by l.PartNumber")},
         {salestats::Report::CustomerItemSummary, "customer-and-item summary",
-         QStringLiteral("select h.CustomerNO,max(c.CropName),l.PartNumber,max(w.Name),") + QLatin1String(kItemColumns)
+         QStringLiteral("select l.CustomerNO,max(c.CropName),l.PartNumber,max(w.Name),") + summedColumns
+             + QStringLiteral(",max(c.Owner)") + summed(QStringLiteral("h.CustomerNO,l.PartNumber"))
+             + QStringLiteral("left join customer c on l.CustomerNO=c.CustomerNO group by l.CustomerNO,l.PartNumber"),
+         QStringLiteral("select h.CustomerNO,max(c.CropName),l.PartNumber,max(w.Name),") + lineColumns
              + QStringLiteral(",max(c.Owner)")
              + QString(where).replace(QStringLiteral(" where"), QStringLiteral(" left join customer c on h.CustomerNO=c.CustomerNO where"))
              + QStringLiteral("group by h.CustomerNO,l.PartNumber")},
@@ -102,6 +123,11 @@ int main(int argc, char* argv[])
         }
         std::printf("%s, %lld rows: ours %.1f ms, bare %.1f ms, ratio %.2f\n", k.name, static_cast<long long>(ourRows), oursMs,
                     bareMs, oursMs / bareMs);
+        QElapsedTimer lineTimer;
+        lineTimer.start();
+        const qint64 lineRows = ReadAll(c, k.lineByLine, "statistics");
+        std::printf("  the items joined to every line instead (once): %.1f ms, %lld rows\n", MsSince(lineTimer),
+                    static_cast<long long>(lineRows));
         worst = std::max(worst, oursMs / bareMs);
     }
     std::printf("statistics: ratio=%.2f\n", worst);

@@ -268,6 +268,79 @@ TEST_F(StatisticsTest, EverySumOfTheThreeReportsEqualsTheFixturesLines)
     EXPECT_DOUBLE_EQ(Num((*gone)["actualamount"]), 11.3);
 }
 
+// The summaries with each filter their windows offer (the supplier and its category, the customer
+// and its category, a search over a sum) against the lines grouped by hand, one joined row per line,
+// with lines that lack a cost or a quantity: every sum of a group, and the size and weight totals
+// (an item's size times each line's quantity), as the lines give them.
+TEST_F(StatisticsTest, SummariesEqualTheirLinesGroupedByHandUnderEveryFilter)
+{
+    exec("update gfdw set RegionalCode=\"0101\" where SupplierNo=\"S1\"");
+    exec("update customer set RegionalCode=\"0202\" where CustomerNO=\"C2\"");
+    exec("update wz set BSize=0.25, NetWeight=1.5 where PartNumber=\"P2\"");
+    exec("insert into xsd (VoucherNO, No, PartNumber, Quantity, NoTaxAmount, Tax, ActualAmount, CostAmount) values"
+         " (\"N03\", 20, \"P1\", 5, 70, 9.1, 79.1, NULL), (\"N04\", 21, \"P2\", NULL, 12, 1.56, 13.56, 5),"
+         " (\"N04\", 22, \"P1\", 1, NULL, NULL, NULL, 8)");
+    const RecUSER user = Operator(QStringLiteral("alice"));
+    const salestats::Period p = PeriodOf(daterange::ThisYear);
+    struct Case {
+        const char* name;
+        int slot;  // -1: none
+        const char* condition;
+        bool having = false;
+    };
+    const Case cases[] = {
+        {"all", -1, ""},
+        {"supplier", salestats::slots::Supplier, "wz.SupplierNo=\"S2\""},
+        {"supplier category", salestats::slots::SupplierCategory, "gfdw.RegionalCode like \"01%\""},
+        {"customer", salestats::slots::Customer, "tmpxsd.CustomerNO=\"C1\""},
+        {"customer category", salestats::slots::CustomerCategory, "customer.RegionalCode like \"02%\""},
+        {"sum searched", 9, "sum(tmpxsd.Quantity)>=3", true},
+    };
+    for (Report report : {Report::ItemSummary, Report::CustomerItemSummary})
+        for (const Case& c : cases) {
+            const bool byCustomer = report == Report::CustomerItemSummary;
+            if (!byCustomer && QByteArray(c.name).startsWith("customer"))
+                continue;  // the item summary has no customer filter
+            SCOPED_TRACE(testing::Message() << c.name << " report " << int(report));
+            ListQuery q = QueryOf(report, p, user);
+            if (c.slot >= 0)
+                c.having ? q.setHavingCondition(c.slot, QLatin1String(c.condition)) : q.setCondition(c.slot, QLatin1String(c.condition));
+            const QString key = byCustomer ? QStringLiteral("tmpxsd.CustomerNO,tmpxsd.PartNumber") : QStringLiteral("tmpxsd.PartNumber");
+            const QString byHand =
+                QStringLiteral(
+                    "select concat_ws('/',%1) as k,sum(tmpxsd.Quantity) as q,sum(tmpxsd.NoTaxAmount) as n,sum(tmpxsd.CostAmount) as c,"
+                    "sum(tmpxsd.NoTaxAmount-tmpxsd.CostAmount) as p,sum(wz.CSize*tmpxsd.Quantity) as cs,sum(wz.BSize*tmpxsd.Quantity) as bs,"
+                    "sum(wz.GrossWeight*tmpxsd.Quantity) as gw,sum(wz.NetWeight*tmpxsd.Quantity) as nw,"
+                    "sum(tmpxsd.NoTaxAmount-tmpxsd.CostAmount)/nullif(sum(tmpxsd.NoTaxAmount),0)*100 as r "
+                    "from (select xsd.*,xsdhz.CustomerNO from xsd join xsdhz on xsd.VoucherNO=xsdhz.VoucherNO "
+                    "where xsdhz.SaleDate between \"2026-01-01\" and \"2026-12-31 23:59:59\") as tmpxsd "
+                    "left join wz on tmpxsd.PartNumber=wz.PartNumber left join gfdw on wz.SupplierNo=gfdw.SupplierNo "
+                    "left join customer on tmpxsd.CustomerNO=customer.CustomerNO where %2 group by %1 %3")
+                    .arg(key, c.slot >= 0 && !c.having ? QLatin1String(c.condition) : QStringLiteral("1=1"),
+                         c.having ? QStringLiteral("having ") + QLatin1String(c.condition) : QString());
+            QMap<QString, QMap<QString, QString>> expected;
+            for (const auto& r : rows(byHand))
+                expected.insert(r["k"], r);
+            const auto got = rows(q.statement());
+            ASSERT_FALSE(expected.isEmpty());
+            ASSERT_EQ(got.size(), expected.size());
+            const std::pair<const char*, const char*> pairs[] = {{"quantity", "q"},   {"notaxamount", "n"}, {"costamount", "c"},
+                                                                 {"profit", "p"},     {"profitrate", "r"},  {"tcsize", "cs"},
+                                                                 {"tbsize", "bs"},    {"tgrossweight", "gw"}, {"tnetweight", "nw"}};
+            for (const auto& r : got) {
+                const QString k = byCustomer ? r["customerno"] + u'/' + r["partnumber"] : r["partnumber"];
+                ASSERT_TRUE(expected.contains(k)) << k.toStdString();
+                for (const auto& [column, handColumn] : pairs) {
+                    const QString want = expected[k][QLatin1String(handColumn)];
+                    if (want == QLatin1String("<null>"))
+                        EXPECT_EQ(r[QLatin1String(column)], want) << k.toStdString() << " " << column;
+                    else
+                        EXPECT_NEAR(Num(r[QLatin1String(column)]), Num(want), 1e-9) << k.toStdString() << " " << column;
+                }
+            }
+        }
+}
+
 TEST_F(StatisticsTest, DetailCasesProfitRatePromotionAndKeywordSearch)
 {
     const RecUSER user = Operator(QStringLiteral("alice"));
