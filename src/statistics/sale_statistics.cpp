@@ -19,7 +19,7 @@ enum class Kind { Plain, Grouped, GroupValue, Sum };
 
 struct Column {
     const char* field;
-    const char* source;  // the line-level expression (for a sum: the summed expression)
+    const char* source;  // the expression over tmpxsd (a line, or a summary's summed lines; for a sum: the summed expression)
     Hidden hidden = Hidden::Never;
     Kind kind = Kind::Plain;
 };
@@ -34,7 +34,7 @@ const char* const kDetailLines =
     "xsd.Reserved3,xsd.Reserved4,xsdhz.Memo as VoucherComment,xsd.Promotioned "
     "from xsd join xsdhz on xsd.VoucherNO=xsdhz.VoucherNO where ";
 // A summary sums the lines of each group first and joins the item (its supplier, the customer)
-// once per group instead of once per line (a year of 2,000,000 lines: 6.3 s instead of 16.5 s). Every
+// once per group instead of once per line (a year of 2,000,000 lines: 6.8 s instead of 16.6 s). Every
 // filter a summary offers names a grouped column or something that depends on one (the item, its
 // supplier, the customer, their categories) or a sum, so it acts on the groups as it did on their
 // lines. The sums of products with an item column (its weight times the quantity) become the
@@ -247,13 +247,16 @@ QString BaseStatement(Report report, const db::Connection* connection, const Per
     case Report::Detail:
         lines = QLatin1String(kDetailLines) + inPeriod;
         break;
+    // The lines are summed per code as spelled (the server's own grouping ignores case and trailing
+    // spaces; the summary's grouping still joins the spellings): a search that tells spellings apart
+    // keeps the lines spelled its way, as it did line by line.
     case Report::ItemSummary:
         lines = QStringLiteral("select xsd.PartNumber,") + QLatin1String(kSummaryLineSums) + inPeriod
-                + QStringLiteral(" group by xsd.PartNumber");
+                + QStringLiteral(" group by xsd.PartNumber,binary xsd.PartNumber");
         break;
     case Report::CustomerItemSummary:
         lines = QStringLiteral("select xsdhz.CustomerNO,xsd.PartNumber,") + QLatin1String(kSummaryLineSums) + inPeriod
-                + QStringLiteral(" group by xsdhz.CustomerNO,xsd.PartNumber");
+                + QStringLiteral(" group by xsdhz.CustomerNO,binary xsdhz.CustomerNO,xsd.PartNumber,binary xsd.PartNumber");
         break;
     }
     QString joins;

@@ -280,6 +280,13 @@ TEST_F(StatisticsTest, SummariesEqualTheirLinesGroupedByHandUnderEveryFilter)
     exec("insert into xsd (VoucherNO, No, PartNumber, Quantity, NoTaxAmount, Tax, ActualAmount, CostAmount) values"
          " (\"N03\", 20, \"P1\", 5, 70, 9.1, 79.1, NULL), (\"N04\", 21, \"P2\", NULL, 12, 1.56, 13.56, 5),"
          " (\"N04\", 22, \"P1\", 1, NULL, NULL, NULL, 8)");
+    // Codes spelled otherwise on some lines and notes: the server groups them together, a search
+    // by exact spelling or by pattern keeps the lines spelled that way only.
+    exec("insert into xsdhz (VoucherNO, SaleDate, OperatDate, CustomerNO, Operator) values"
+         " (\"N05\", \"2026-03-11 09:00:00\", \"2026-03-11 09:00:00\", \"c1\", \"alice\")");
+    exec("insert into xsd (VoucherNO, No, PartNumber, Quantity, NoTaxAmount, Tax, ActualAmount, CostAmount) values"
+         " (\"N01\", 23, \"p1\", 2, 20, 2.6, 22.6, 10), (\"N03\", 24, \"P1 \", 1, 9, 1.17, 10.17, 4),"
+         " (\"N05\", 25, \"P2\", 3, 60, 7.8, 67.8, 30)");
     const RecUSER user = Operator(QStringLiteral("alice"));
     const salestats::Period p = PeriodOf(daterange::ThisYear);
     struct Case {
@@ -295,6 +302,10 @@ TEST_F(StatisticsTest, SummariesEqualTheirLinesGroupedByHandUnderEveryFilter)
         {"customer", salestats::slots::Customer, "tmpxsd.CustomerNO=\"C1\""},
         {"customer category", salestats::slots::CustomerCategory, "customer.RegionalCode like \"02%\""},
         {"sum searched", 9, "sum(tmpxsd.Quantity)>=3", true},
+        // A search the server cannot hand down to the lines (it names an item column too).
+        {"code spelled exactly", 9, "(tmpxsd.PartNumber=binary \"P1\" or wz.Name=\"-\")"},
+        {"code by pattern", 9, "(tmpxsd.PartNumber like \"P1\" or wz.Name=\"-\")"},
+        {"customer spelled exactly", 9, "(tmpxsd.CustomerNO=binary \"C1\" or customer.CropName=\"-\")"},
     };
     for (Report report : {Report::ItemSummary, Report::CustomerItemSummary})
         for (const Case& c : cases) {
@@ -319,8 +330,10 @@ TEST_F(StatisticsTest, SummariesEqualTheirLinesGroupedByHandUnderEveryFilter)
                     .arg(key, c.slot >= 0 && !c.having ? QLatin1String(c.condition) : QStringLiteral("1=1"),
                          c.having ? QStringLiteral("having ") + QLatin1String(c.condition) : QString());
             QMap<QString, QMap<QString, QString>> expected;
+            // Keys as the server compares them: one group may show any of its spellings.
+            const auto keyOf = [](const QString& text) { return text.toUpper().trimmed(); };
             for (const auto& r : rows(byHand))
-                expected.insert(r["k"], r);
+                expected.insert(keyOf(r["k"]), r);
             const auto got = rows(q.statement());
             ASSERT_FALSE(expected.isEmpty());
             ASSERT_EQ(got.size(), expected.size());
@@ -328,7 +341,7 @@ TEST_F(StatisticsTest, SummariesEqualTheirLinesGroupedByHandUnderEveryFilter)
                                                                  {"profit", "p"},     {"profitrate", "r"},  {"tcsize", "cs"},
                                                                  {"tbsize", "bs"},    {"tgrossweight", "gw"}, {"tnetweight", "nw"}};
             for (const auto& r : got) {
-                const QString k = byCustomer ? r["customerno"] + u'/' + r["partnumber"] : r["partnumber"];
+                const QString k = keyOf(byCustomer ? r["customerno"] + u'/' + r["partnumber"] : r["partnumber"]);
                 ASSERT_TRUE(expected.contains(k)) << k.toStdString();
                 for (const auto& [column, handColumn] : pairs) {
                     const QString want = expected[k][QLatin1String(handColumn)];
