@@ -269,9 +269,10 @@ TEST_F(StatisticsTest, EverySumOfTheThreeReportsEqualsTheFixturesLines)
 }
 
 // The summaries with each filter their windows offer (the supplier and its category, the customer
-// and its category, a search over a sum) against the lines grouped by hand, one joined row per line,
-// with lines that lack a cost or a quantity: every sum of a group, and the size and weight totals
-// (an item's size times each line's quantity), as the lines give them.
+// and its category, a search over a sum, a search that tells spellings of a code apart) against the
+// lines grouped by hand, one joined row per line, with lines that lack a cost or a quantity and
+// codes spelled in another case or with a trailing space: every sum of a group, and the size and
+// weight totals (an item's size times each line's quantity), as the lines give them.
 TEST_F(StatisticsTest, SummariesEqualTheirLinesGroupedByHandUnderEveryFilter)
 {
     exec("update gfdw set RegionalCode=\"0101\" where SupplierNo=\"S1\"");
