@@ -100,8 +100,6 @@ const Column kDetailColumns[] = {
     {"CostAmount", "xsd.CostAmount", Hidden::Cost},
 };
 
-// What the statement reads for a column: NULL for a value the operator may not see, "***" in place
-// of a text he may not read, else the column.
 // The sums of a note's lines the list shows: an item value times the line's quantity (lines of
 // vanished items count as nothing). The list's page statement only holds their place and the
 // model fills them for the page's notes (NoteListSizesOfNotes), because a plan that sorts through
@@ -147,6 +145,8 @@ const LineSum* LineSumOf(const Column& c)
     return nullptr;
 }
 
+// What the statement reads for a column: NULL for a value the operator may not see, "***" in place
+// of a text he may not read, the per-note subquery for a sum of the lines, else the column.
 QString SourceOf(const Column& c, const RecUSER& user, const db::Connection* connection)
 {
     if (PriceHidden(c.hidden, user))
@@ -217,11 +217,6 @@ QString NoteListTieBreaker()
     return QStringLiteral("tmpxsdhz.VoucherNO");
 }
 
-// The lines' sums of every note, for the totals: joined on the note number, the server evaluates
-// the grouped table once per note of the period it reads (a lateral derived table over the lines'
-// primary key).
-const QString kSizeTotals = LineSumsPerNote(QStringLiteral("xsd.VoucherNO"), QStringLiteral("xsd left join wz on wz.PartNumber=xsd.PartNumber"));
-
 QString NoteListBaseStatement(const db::Connection* connection, const NoteListPeriod& period, const RecUSER& user,
                               NoteListShape shape)
 {
@@ -242,8 +237,13 @@ QString NoteListBaseStatement(const db::Connection* connection, const NoteListPe
         // values as numbers; the totals read them from the grouped join.
         return shape == NoteListShape::Totals ? QStringLiteral("sizes.") + QLatin1String(c.field) : QStringLiteral("cast(null as decimal(65,16))");
     });
+    // The lines' sums of every note, for the totals: joined on the note number, the server
+    // evaluates the grouped table once per note of the period it reads (a lateral derived table
+    // over the lines' primary key).
     const QString sizes = shape == NoteListShape::Totals
-                              ? QStringLiteral("left join (") + kSizeTotals + QStringLiteral(") as sizes on sizes.VoucherNO=tmpxsdhz.VoucherNO ")
+                              ? QStringLiteral("left join (")
+                                    + LineSumsPerNote(QStringLiteral("xsd.VoucherNO"), QStringLiteral("xsd left join wz on wz.PartNumber=xsd.PartNumber"))
+                                    + QStringLiteral(") as sizes on sizes.VoucherNO=tmpxsdhz.VoucherNO ")
                               : QString();
     return QStringLiteral("select ") + select + QStringLiteral(" from (select * from xsdhz where ")
            + condition + QStringLiteral(") as tmpxsdhz ")

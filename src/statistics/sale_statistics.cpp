@@ -239,29 +239,30 @@ QString PeriodCondition(const db::Connection* connection, const Period& period, 
     return condition;
 }
 
+namespace {
+
+// The line columns a summary groups by, as its lines read them (tmpxsd names them after the column).
+QStringList GroupedLineColumns(Report report)
+{
+    switch (report) {
+    case Report::ItemSummary:
+        return {QStringLiteral("xsd.PartNumber")};
+    case Report::CustomerItemSummary:
+        return {QStringLiteral("xsdhz.CustomerNO"), QStringLiteral("xsd.PartNumber")};
+    default:
+        return {};
+    }
+}
+
+}  // namespace
+
 QString BaseStatement(Report report, const db::Connection* connection, const Period& period, const RecUSER& user)
 {
     const QString inPeriod = PeriodCondition(connection, period, user);
-    QString lines;
+    QString lines, joins;
     switch (report) {
     case Report::Detail:
         lines = QLatin1String(kDetailLines) + inPeriod;
-        break;
-    // The lines are summed per code as spelled (the server's own grouping ignores case and trailing
-    // spaces; the summary's grouping still joins the spellings): a search that tells spellings apart
-    // keeps the lines spelled its way, as it did line by line.
-    case Report::ItemSummary:
-        lines = QStringLiteral("select xsd.PartNumber,") + QLatin1String(kSummaryLineSums) + inPeriod
-                + QStringLiteral(" group by xsd.PartNumber,binary xsd.PartNumber");
-        break;
-    case Report::CustomerItemSummary:
-        lines = QStringLiteral("select xsdhz.CustomerNO,xsd.PartNumber,") + QLatin1String(kSummaryLineSums) + inPeriod
-                + QStringLiteral(" group by xsdhz.CustomerNO,binary xsdhz.CustomerNO,xsd.PartNumber,binary xsd.PartNumber");
-        break;
-    }
-    QString joins;
-    switch (report) {
-    case Report::Detail:
         joins = QStringLiteral(
             "left join customer on tmpxsd.CustomerNO=customer.CustomerNO "
             "left join wz on tmpxsd.PartNumber=wz.PartNumber "
@@ -270,16 +271,22 @@ QString BaseStatement(Report report, const db::Connection* connection, const Per
             "left join gfdw on wz.SupplierNo=gfdw.SupplierNo ");
         break;
     case Report::ItemSummary:
-        joins = QStringLiteral(
-            "left join wz on tmpxsd.PartNumber=wz.PartNumber "
-            "left join gfdw on wz.SupplierNo=gfdw.SupplierNo ");
+    case Report::CustomerItemSummary: {
+        // The lines are summed per code as spelled (the server's own grouping ignores case and
+        // trailing spaces; the summary's grouping still joins the spellings): a search that tells
+        // spellings apart keeps the lines spelled its way, as it did line by line.
+        const QStringList codes = GroupedLineColumns(report);
+        QStringList spelled;
+        for (const QString& code : codes)
+            spelled << code << QStringLiteral("binary ") + code;
+        lines = QStringLiteral("select ") + codes.join(u',') + u',' + QLatin1String(kSummaryLineSums) + inPeriod
+                + QStringLiteral(" group by ") + spelled.join(u',');
+        joins = QStringLiteral("left join wz on tmpxsd.PartNumber=wz.PartNumber ");
+        if (report == Report::CustomerItemSummary)
+            joins += QStringLiteral("left join customer on tmpxsd.CustomerNO=customer.CustomerNO ");
+        joins += QStringLiteral("left join gfdw on wz.SupplierNo=gfdw.SupplierNo ");
         break;
-    case Report::CustomerItemSummary:
-        joins = QStringLiteral(
-            "left join wz on tmpxsd.PartNumber=wz.PartNumber "
-            "left join customer on tmpxsd.CustomerNO=customer.CustomerNO "
-            "left join gfdw on wz.SupplierNo=gfdw.SupplierNo ");
-        break;
+    }
     }
     return QStringLiteral("select ") + SelectList(report, user, connection) + QStringLiteral(" from (") + lines
            + QStringLiteral(") as tmpxsd ") + joins + QStringLiteral("where 1=1");
@@ -287,14 +294,10 @@ QString BaseStatement(Report report, const db::Connection* connection, const Per
 
 QString GroupBy(Report report)
 {
-    switch (report) {
-    case Report::ItemSummary:
-        return QStringLiteral("group by tmpxsd.PartNumber");
-    case Report::CustomerItemSummary:
-        return QStringLiteral("group by tmpxsd.CustomerNO,tmpxsd.PartNumber");
-    default:
-        return QString();
-    }
+    QStringList grouped;
+    for (const QString& code : GroupedLineColumns(report))
+        grouped.append(QStringLiteral("tmpxsd.") + code.section(u'.', 1));
+    return grouped.isEmpty() ? QString() : QStringLiteral("group by ") + grouped.join(u',');
 }
 
 QStringList Columns(Report report)
