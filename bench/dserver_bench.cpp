@@ -13,10 +13,8 @@
 // same wrk, and a raw epoll loop that only counts request ends and writes a fixed answer, about the
 // least HTTP can cost. Then, for each case, ours and bare, and a "lean" service: one thread, the
 // bare side's statement on 16 connections driven by fibers, no parsing, no checks (see
-// lean_service.h), the most any service over this database can do on this machine, with its own
-// ratio; ours is shown as a share of it. (An estimate from the floor and the bare figure alone,
-// assuming both bound by the shared CPU, promised a ratio near 1.2; the lean service measures
-// what it really is.) Prints requests/s, p50 and p99 for each side and "NAME: ratio=R" with
+// lean_service.h), a reference point for any service over this database on this machine, with its
+// own ratio; ours is shown as a share of it. Prints requests/s, p50 and p99 for each side and "NAME: ratio=R" with
 // R = bare/ours (lower is better). SONGDA_BENCH_SECONDS shortens the 20 s of each side;
 // SONGDA_BENCH_WORKERS sets the service's worker count (default 16).
 #include "bench_support.h"
@@ -39,7 +37,6 @@
 
 #include <mysql.h>
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -407,7 +404,7 @@ int main(int argc, char** argv)
         if (const auto f = leanPort > 0 ? runWrk(QStringLiteral("http://127.0.0.1:%1/").arg(leanPort), seconds, false) : std::nullopt) {
             print("lean", *f);
             if (f->perSecond > 0 && ours->perSecond > 0)
-                std::printf("  lean: ratio %.2f (the most a service over this database can do here); ours is %.0f%% of it\n",
+                std::printf("  lean: ratio %.2f (one thread with nothing but the database and the HTTP write); ours is %.0f%% of it\n",
                             bare.perSecond / f->perSecond, 100 * ours->perSecond / f->perSecond);
         }
         lean.stop();

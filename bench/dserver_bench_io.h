@@ -55,7 +55,8 @@ inline MYSQL* ConnectBare(const db::ConnectParams& params, unsigned int timeoutS
 
 // Runs the prepared `stmt` with `value` bound to its one placeholder, or without `stmt` the text
 // `statement` on `mysql`, and hands each row to row(cells, lengths, columns): a NULL cell is
-// nullptr, a prepared statement's cells are cut at 256 bytes. False when the statement fails.
+// nullptr, a prepared statement's cells are cut at 256 bytes. False when the statement or a fetch
+// fails.
 template <class Row>
 bool RunAndRead(MYSQL* mysql, MYSQL_STMT* stmt, const QByteArray& statement, const QByteArray& value, Row&& row)
 {
@@ -96,7 +97,9 @@ bool RunAndRead(MYSQL* mysql, MYSQL_STMT* stmt, const QByteArray& statement, con
     }
     if (columns && mysql_stmt_bind_result(stmt, out.data()) != 0)
         return false;
-    while (mysql_stmt_fetch(stmt) == 0) {
+    int fetched;
+    // A longer cell is reported as truncated: its row is still read, cut at the buffer's end.
+    while ((fetched = mysql_stmt_fetch(stmt)) == 0 || fetched == MYSQL_DATA_TRUNCATED) {
         for (unsigned int i = 0; i < columns; ++i) {
             cells[i] = nulls[i] ? nullptr : buffers[i].data();
             lengths[i] = std::min(lengths[i], kCell);
@@ -104,5 +107,5 @@ bool RunAndRead(MYSQL* mysql, MYSQL_STMT* stmt, const QByteArray& statement, con
         row(cells.data(), lengths.data(), columns);
     }
     mysql_stmt_free_result(stmt);
-    return true;
+    return fetched == MYSQL_NO_DATA;
 }

@@ -2,6 +2,8 @@
 
 #include "dserver_bench_io.h"
 
+#include "core/json_text.h"
+
 #include <mysql.h>
 
 #include <netinet/in.h>
@@ -12,10 +14,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <deque>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +41,6 @@ struct Fiber {
     MYSQL_STMT* statement = nullptr;
     Client* job = nullptr;
     bool idle = true;
-    int watchedSocket = -1;
 };
 
 struct Loop {
@@ -66,10 +68,9 @@ int WaitForDatabase(my_socket socket, my_bool forReading, int)
     epoll_event ev{};
     ev.events = (forReading ? EPOLLIN : EPOLLOUT) | EPOLLONESHOT;
     ev.data.u64 = Tag(f);
-    if (f->watchedSocket != socket || ::epoll_ctl(loop->epoll, EPOLL_CTL_MOD, socket, &ev) != 0) {
+    // Watched already after its first wait (the connection keeps its socket).
+    if (::epoll_ctl(loop->epoll, EPOLL_CTL_MOD, socket, &ev) != 0)
         ::epoll_ctl(loop->epoll, EPOLL_CTL_ADD, socket, &ev);
-        f->watchedSocket = socket;
-    }
     ::swapcontext(&f->context, &loop->context);
     return 1;
 }
@@ -82,35 +83,30 @@ void Watch(Loop* loop, Client* c)
     ::epoll_ctl(loop->epoll, EPOLL_CTL_MOD, c->fd, &ev);
 }
 
-void AppendText(std::string& json, const char* text, size_t length)
-{
-    json += '"';
-    for (size_t i = 0; i < length; ++i) {
-        if (text[i] == '"' || text[i] == '\\')
-            json += '\\';
-        json += text[i];
-    }
-    json += '"';
-}
-
 // Runs the statement and answers one request with its rows.
 void Answer(Loop* loop, Fiber* f, Client* c)
 {
-    std::string json = "{\"data\":[";
+    QByteArray json = "{\"data\":[";
     bool first = true;
-    RunAndRead(f->mysql, f->statement, *loop->statement, *loop->value, [&](const char* const* cells, const unsigned long* lengths, unsigned int columns) {
+    const bool ran = RunAndRead(f->mysql, f->statement, *loop->statement, *loop->value,
+                                [&](const char* const* cells, const unsigned long* lengths, unsigned int columns) {
         json += first ? "[" : ",[";
         first = false;
         for (unsigned int i = 0; i < columns; ++i) {
             if (i)
                 json += ',';
-            AppendText(json, cells[i] ? cells[i] : "", cells[i] ? lengths[i] : 0);
+            json += '"';
+            if (cells[i])
+                AppendEscapedJSON(json, QByteArrayView(cells[i], qsizetype(lengths[i])));
+            json += '"';
         }
         json += ']';
     });
     json += "]}";
-    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nP-Result: 0\r\nContent-Length: "
-                               + std::to_string(json.size()) + "\r\nKeep-Alive: timeout=1, max=1000\r\n\r\n" + json;
+    // A failed statement is answered 500, so that wrk counts it instead of a fast empty answer.
+    const QByteArray answer = QByteArray(ran ? "HTTP/1.1 200 OK" : "HTTP/1.1 500 Internal Server Error")
+                              + "\r\nContent-Type: application/json; charset=utf-8\r\nP-Result: 0\r\nContent-Length: "
+                              + QByteArray::number(json.size()) + "\r\nKeep-Alive: timeout=1, max=1000\r\n\r\n" + json;
     // wrk reads each answer before it asks again: the answer fits the socket at once.
     [[maybe_unused]] const ssize_t sent = ::send(c->fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (c->input.find("\r\n\r\n") != std::string::npos)
@@ -119,10 +115,11 @@ void Answer(Loop* loop, Fiber* f, Client* c)
         Watch(loop, c);
 }
 
-void FiberMain(int low, int high)
+// Started by the first Resume(), which has made the fiber the loop's current one.
+void FiberMain()
 {
-    Fiber* f = reinterpret_cast<Fiber*>((uintptr_t(uint32_t(high)) << 32) | uintptr_t(uint32_t(low)));
     Loop* loop = t_loop;
+    Fiber* f = loop->current;
     for (;;) {
         if (Client* c = f->job) {
             f->job = nullptr;
@@ -159,10 +156,10 @@ int LeanService::start()
     const int listener = ListenOnLoopback(&port);
     if (listener < 0)
         return -1;
-    m_thread = std::thread([this, listener] { run(listener); });
-    while (m_ready == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return m_ready > 0 ? port : -1;
+    std::promise<bool> ready;
+    std::future<bool> connected = ready.get_future();
+    m_thread = std::thread([this, listener, ready = std::move(ready)]() mutable { run(listener, ready); });
+    return connected.get() ? port : -1;
 }
 
 void LeanService::stop()
@@ -172,7 +169,7 @@ void LeanService::stop()
         m_thread.join();
 }
 
-void LeanService::run(int listener)
+void LeanService::run(int listener, std::promise<bool>& ready)
 {
     mysql_thread_init();
     Loop loop;
@@ -202,15 +199,14 @@ void LeanService::run(int listener)
         ::getcontext(&f->context);
         f->context.uc_stack.ss_sp = f->stack.data();
         f->context.uc_stack.ss_size = f->stack.size();
-        const auto address = reinterpret_cast<uintptr_t>(f.get());
-        ::makecontext(&f->context, reinterpret_cast<void (*)()>(FiberMain), 2, int(uint32_t(address)), int(uint32_t(address >> 32)));
+        ::makecontext(&f->context, FiberMain, 0);
         fibers.push_back(std::move(f));
     }
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.u64 = 0;
     ::epoll_ctl(loop.epoll, EPOLL_CTL_ADD, listener, &ev);
-    m_ready = ok ? 1 : -1;
+    ready.set_value(ok);
     std::vector<Client*> clients;
     epoll_event events[128];
     char buffer[16384];
@@ -237,6 +233,10 @@ void LeanService::run(int listener)
             } else {
                 auto* c = reinterpret_cast<Client*>(tag);
                 const ssize_t got = ::recv(c->fd, buffer, sizeof buffer, 0);
+                if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+                    Watch(&loop, c);  // woken for nothing: watched again
+                    continue;
+                }
                 if (got <= 0)
                     continue;  // closed by wrk at the end: left for the cleanup below
                 c->input.append(buffer, size_t(got));

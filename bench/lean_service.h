@@ -3,13 +3,15 @@
 // server: one thread with epoll, a fixed set of database connections each driven by a fiber that
 // gives the thread up while the database answers (MariaDB Connector/C's I/O wait hook), no HTTP
 // parsing beyond finding a request's end, a fixed answer head and the rows as JSON. It runs the
-// statement the bare side runs, for every request. It is what a service could reach that spends
-// nothing on parsing, checks, settings, logging or safety, so no real service gets past it.
+// statement the bare side runs, for every request (not the token check the others make once a
+// second). A reference point: what one thread reaches that spends nothing on parsing, checks,
+// settings, logging or safety.
 #include "core/db/connection.h"
 
 #include <QByteArray>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 class LeanService {
@@ -22,7 +24,7 @@ public:
     void stop();
 
 private:
-    void run(int listener);
+    void run(int listener, std::promise<bool>& ready);  // ready: connected or not
 
     db::ConnectParams m_params;
     QByteArray m_statement;
@@ -30,6 +32,5 @@ private:
     QByteArray m_value;
     int m_connections;
     std::atomic<bool> m_stop{false};
-    std::atomic<int> m_ready{0};  // 1 connected, -1 failed
     std::thread m_thread;
 };

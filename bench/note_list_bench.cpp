@@ -121,7 +121,6 @@ int main(int argc, char* argv[])
                       CategoryCondition(&c, QLatin1String(kNoteCustomerCategoryField), QStringLiteral("0100000000")).keyword);
     // As the window opens it: no sort key, the stable order of the period's date.
     list.setStableOrder(NoteListStableOrder(period.dateType), NoteListTieBreaker());
-    list.setSortExpressions(NoteListSortExpressions());
     const PagedQueryModel::RowSupplement sizes{QStringLiteral("VoucherNO"), NoteListSizesOfNotes()};
     const QStringList sums = NoteListSumColumns();
     const QString from = daterange::SqlDateTime(period.from), to = daterange::SqlDateTime(period.to);

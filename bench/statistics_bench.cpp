@@ -33,9 +33,10 @@ const char* const kItemColumns =
     "sum(w.GrossWeight*l.Quantity),sum(w.NetWeight*l.Quantity),max(w.QtyDescMode),max(w.encrypt),max(w.SupplierNo),"
     "max(g.CropName),max(g.Owner)";
 const char* const kLineProfit = "l.NoTaxAmount-l.CostAmount";
+// The lines summed per group; %1: the profit of a line.
 const char* const kLineSums =
     "sum(l.Quantity) as Quantity,sum(l.DA) as DA,sum(l.NoTaxAmount) as NoTaxAmount,sum(l.Tax) as Tax,"
-    "sum(l.ActualAmount) as ActualAmount,sum(l.CostAmount) as CostAmount,sum(l.NoTaxAmount-l.CostAmount) as Profit";
+    "sum(l.ActualAmount) as ActualAmount,sum(l.CostAmount) as CostAmount,sum(%1) as Profit";
 
 }  // namespace
 
@@ -66,7 +67,7 @@ int main(int argc, char* argv[])
     const QString summedColumns = QString::fromLatin1(kItemColumns).arg(QStringLiteral("l.Profit"));
     // The lines of the period summed per group, as "l" with the line's column names and h.CustomerNO.
     const auto summed = [&](const QString& groups) -> QString {
-        return QStringLiteral(" from (select ") + groups + u',' + QLatin1String(kLineSums)
+        return QStringLiteral(" from (select ") + groups + u',' + QString::fromLatin1(kLineSums).arg(QLatin1String(kLineProfit))
                + QStringLiteral(" from xsd l join xsdhz h on l.VoucherNO=h.VoucherNO where") + inPeriod + QStringLiteral("group by ")
                + groups + QStringLiteral(") as l left join wz w on l.PartNumber=w.PartNumber left join gfdw g on w.SupplierNo=g.SupplierNo ");
     };
@@ -126,6 +127,11 @@ int main(int argc, char* argv[])
         QElapsedTimer lineTimer;
         lineTimer.start();
         const qint64 lineRows = ReadAll(c, k.lineByLine, "statistics");
+        if (lineRows != bareRows) {
+            std::fprintf(stderr, "statistics: %s line by line failed or differs (%lld against %lld rows)\n", k.name,
+                         static_cast<long long>(lineRows), static_cast<long long>(bareRows));
+            return 1;
+        }
         std::printf("  the items joined to every line instead (once): %.1f ms, %lld rows\n", MsSince(lineTimer),
                     static_cast<long long>(lineRows));
         worst = std::max(worst, oursMs / bareMs);
