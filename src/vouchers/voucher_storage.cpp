@@ -10,13 +10,13 @@
 #include "core/texts.h"
 
 #include <QCryptographicHash>
+#include <QtEndian>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
 #include <QThreadPool>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <future>
@@ -28,10 +28,12 @@ namespace {
 // A note's fingerprint identifies the stored version it was loaded from: every header column a save
 // writes or an audit sets, and every column of every line. It is "header digest|line count|line
 // digest". The header digest is taken over the header's values in a canonical text, so the values
-// as a save sends them and as the server returns them agree. Each line's digest is the CRC-32 the
-// server computes over the line's columns as text (joined by a unit separator); the line digest
-// is their XOR. The server gives a line's digest with every line a load reads and every line a
-// save deletes, and a save computes it for the lines it writes without asking the server.
+// as a save sends them and as the server returns them agree. Each line's digest is the first 64
+// bits of the MD5 the server computes over the line's columns as text (joined by a unit separator);
+// the line digest is their sum. (A CRC combined by XOR is linear: two lines of the same length
+// exchanging an item, a quantity or their places kept the digest, and a stale save overwrote the
+// change.) The server gives a line's digest with every line a load reads and every line a save
+// deletes, and a save computes it for the lines it writes without asking the server.
 
 const char* const kHeaderFingerprintColumns[] = {
     "VoucherNO", "ContractNo", "SaleDate", "OperatDate", "Currency", "ExchangeRate", "TotalQuantity", "TotalDA",
@@ -46,7 +48,7 @@ const QSet<QString> kHeaderNumberColumns = {QStringLiteral("ExchangeRate"), QStr
                                             QStringLiteral("TotalDA"), QStringLiteral("NoTaxTotalAmount"),
                                             QStringLiteral("TotalTax"), QStringLiteral("TotalAmount")};
 
-// The server's CRC-32 of one line (`prefix` qualifies the columns). The text is converted to
+// The server's digest of one line (`prefix` qualifies the columns). The text is converted to
 // utf8mb4 so that the digest does not depend on the table's character set.
 QString lineDigest(const QString& prefix)
 {
@@ -54,29 +56,16 @@ QString lineDigest(const QString& prefix)
                                           "NoTaxSalePrice", "TaxRate", "DR", "DRDesc", "DA", "NoTaxAmount", "Tax",
                                           "ActualAmount", "CostPrice", "CostAmount", "Promotioned", "Memo",
                                           "Reserved0", "Reserved1", "Reserved2", "Reserved3", "Reserved4"};
-    QString sql = QStringLiteral("crc32(convert(concat_ws(char(31 using utf8mb4)");
+    QString sql = QStringLiteral("conv(left(md5(convert(concat_ws(char(31 using utf8mb4)");
     for (const char* column : columns)
         sql += u',' + prefix + QLatin1String(column);
-    return sql + QStringLiteral(") using utf8mb4))");
+    return sql + QStringLiteral(") using utf8mb4)),16),16,10)");
 }
 
-// CRC-32 (IEEE 802.3, the server's CRC32()).
-quint32 crc32Update(quint32 crc, QByteArrayView bytes)
+// The first 64 bits of the MD5 of a line's text, as the server gives them (see lineDigest).
+quint64 md5Prefix(QByteArrayView bytes)
 {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (char b : bytes)
-        crc = table[(crc ^ quint8(b)) & 0xFFu] ^ (crc >> 8);
-    return ~crc;
+    return qFromBigEndian<quint64>(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).constData());
 }
 
 // A decimal in its shortest form: "12.50000000", "12.50" and "+12.5" all give "12.5"; zero is "0".
@@ -334,7 +323,7 @@ DeletedLines deleteLines(db::Connection& c, const QString& voucherNo)
     DeletedLines deleted;
     while (rs.next()) {
         ++deleted.count;
-        deleted.digest ^= rs.raw(0).toULongLong();
+        deleted.digest += rs.raw(0).toULongLong();
     }
     return deleted;
 }
@@ -444,7 +433,7 @@ const QByteArray kLineInsert =
 
 // Appends one line to a multi-row insert and returns the digest the server will compute for it.
 // `shown` is scratch space kept between the lines.
-quint32 appendLine(QByteArray& sql, QByteArray& shown, const Sql& s, const QByteArray& voucherLiteral, const RecXSD& line)
+quint64 appendLine(QByteArray& sql, QByteArray& shown, const Sql& s, const QByteArray& voucherLiteral, const RecXSD& line)
 {
     const ProcessOptions& o = Options();
     const int price = decimals(o.FormatPriceFloat), amount = decimals(o.FormatAmountFloat);
@@ -517,7 +506,7 @@ quint32 appendLine(QByteArray& sql, QByteArray& shown, const Sql& s, const QByte
         shown += separator;
         text(i);
     }
-    return crc32Update(0, shown);
+    return md5Prefix(shown);
 }
 
 // The multi-row inserts of a note's lines (one, unless the note is too long for one packet), with
@@ -545,7 +534,7 @@ LineStatements buildLineStatements(const Sql& s, const QString& voucherNo, const
         } else {
             sql += ',';
         }
-        out.digest ^= appendLine(sql, shown, s, voucherLiteral, lines.at(i));
+        out.digest += appendLine(sql, shown, s, voucherLiteral, lines.at(i));
         if (sql.size() > kMaxStatementBytes || i + 1 == lines.size()) {
             out.sql.append(sql);
             sql.clear();
@@ -795,7 +784,7 @@ bool GetAXSCKD(TDM& dm, const QString& voucherNo, AXSCKD& note, QString* message
         QStringList missing;
         note.XSDS.reserve(l.rowCount());
         while (l.next()) {
-            lineDigest ^= l.raw(cDigest).toULongLong();
+            lineDigest += l.raw(cDigest).toULongLong();
             RecXSD line;
             line.VoucherNO = voucherNo;
             line.NO = quint16(l.toInt64(cNo));

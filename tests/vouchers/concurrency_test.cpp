@@ -224,6 +224,7 @@ TEST_F(Workstations, ASaveOverAnotherWorkstationsChangeIsRefused)
         const char* name;
         std::function<void(const QString&)> meanwhile;
         const char* refusal;  // nullptr: the save goes through
+        std::function<void(const QString&)> before = {};  // the stored note before it is loaded
     } cases[] = {
         {"saved the note",
          [&](const QString& n) {
@@ -242,6 +243,30 @@ TEST_F(Workstations, ASaveOverAnotherWorkstationsChangeIsRefused)
              ASSERT_TRUE(a().ExecSQL(QStringLiteral("update xsdhz set memo=\"新备注\" where voucherno=\"%1\"").arg(n)));
          },
          "VoucherChangedMeanwhile"},
+        // Changes that exchange values between two lines of the same length leave every total as
+        // it was: only the lines tell them.
+        {"swapped the items of two lines",
+         [&](const QString& n) {
+             ASSERT_TRUE(a().ExecSQL(
+                 QStringLiteral("update xsd set PartNumber=if(No=1,\"P2\",\"P1\") where VoucherNO=\"%1\"").arg(n)));
+         },
+         "VoucherChangedMeanwhile"},
+        {"moved the first line below the second",
+         [&](const QString& n) {
+             ASSERT_TRUE(a().ExecSQL(QStringLiteral("update xsd set No=No+10 where VoucherNO=\"%1\"").arg(n)));
+             ASSERT_TRUE(a().ExecSQL(QStringLiteral("update xsd set No=if(No=11,2,1) where VoucherNO=\"%1\"").arg(n)));
+         },
+         "VoucherChangedMeanwhile"},
+        {"swapped the memos of two lines",
+         [&](const QString& n) {
+             ASSERT_TRUE(a().ExecSQL(
+                 QStringLiteral("update xsd set Memo=if(No=1,\"ab\",\"cd\") where VoucherNO=\"%1\"").arg(n)));
+         },
+         "VoucherChangedMeanwhile",
+         [&](const QString& n) {
+             ASSERT_TRUE(a().ExecSQL(
+                 QStringLiteral("update xsd set Memo=if(No=1,\"cd\",\"ab\") where VoucherNO=\"%1\"").arg(n)));
+         }},
         {"audited the note",
          [&](const QString& n) {
              QString error;
@@ -267,6 +292,8 @@ TEST_F(Workstations, ASaveOverAnotherWorkstationsChangeIsRefused)
         SCOPED_TRACE(c.name);
         const QString number = QStringLiteral("L%1").arg(++serial);
         store(a(), number, 2, 1);
+        if (c.before)
+            c.before(number);
         AXSCKD mine;
         ASSERT_TRUE(GetAXSCKD(b(), number, mine));
         ReplaceWorkloadLines(mine, 4, 5, QStringLiteral("mine"));
