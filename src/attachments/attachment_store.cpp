@@ -161,10 +161,12 @@ bool StoreAttachment(TDM& dm, const AttachmentOwner& owner, const QString& local
     }
     try {
         db::Connection& c = dm.dmglobal;
+        db::Transaction tx(c, db::Transaction::Join);
         // A note deleted at another workstation while its dialog was open takes no files: they
-        // would belong to nothing (or to a later note given its number).
+        // would belong to nothing (or to a later note given its number). The note's row stays
+        // share-locked until the file is in, so it is not deleted or renamed in between either.
         if (owner.kind != kMasterDataAttachments
-            && c.scalar(QStringLiteral("select count(*) from %1 where VoucherNO=%2")
+            && c.scalar(QStringLiteral("select count(*) from %1 where VoucherNO=%2 lock in share mode")
                             .arg(db::sql::identifier(VoucherHeaderTable(owner.kind)), db::sql::text(c, owner.keyValue)),
                         QStringLiteral("0"))
                        .toLongLong()
@@ -183,8 +185,10 @@ bool StoreAttachment(TDM& dm, const AttachmentOwner& owner, const QString& local
                            db::sql::text(c, VoucherHeaderTable(owner.kind)), db::sql::text(c, owner.keyValue),
                            db::sql::text(c, fileName));
         c.execWithBlob(sql, file, size);
+        const qint64 id = qint64(c.lastInsertId());
+        tx.commit();
         if (newId)
-            *newId = qint64(c.lastInsertId());
+            *newId = id;
         return true;
     } catch (const std::exception& e) {
         dbFail(error, context, e);

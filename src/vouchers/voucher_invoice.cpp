@@ -39,22 +39,17 @@ bool RecordInvoice(TDM& dm, int kind, const QString& voucherNo, const InvoiceReg
 {
     if (!MayRecordInvoice(dm, kind, voucherNo, error))
         return false;
-    const QString table = VoucherHeaderTable(kind);
     QMutexLocker locker(&dm.mutex);
     const db::Connection& c = dm.dmglobal;
-    QString sql;
-    if (invoice.date.isValid())
-        sql = QStringLiteral("update %1 set InvoiceType=%2,InvoiceDate=%3,InvoiceNO=%4,InvoiceAmount=%5,InvoiceMemo=%6 "
-                             "where VoucherNO=%7")
-                  .arg(db::sql::identifier(table), db::sql::text(c, invoice.type),
-                       db::sql::text(c, FormatSQLDate(invoice.date)), db::sql::text(c, invoice.number),
-                       db::sql::number(invoice.amount, std::clamp(Options().FormatAmountFloat, 0, 8)), db::sql::text(c, invoice.memo),
-                       db::sql::text(c, voucherNo.trimmed()));
-    else
-        sql = QStringLiteral("update %1 set InvoiceType=\"\",InvoiceDate=NULL,InvoiceNO=\"\",InvoiceAmount=0,InvoiceMemo=\"\" "
-                             "where VoucherNO=%2")
-                  .arg(db::sql::identifier(table), db::sql::text(c, voucherNo.trimmed()));
-    return dm.ExecSQL(sql, error);
+    const QString assignments =
+        invoice.date.isValid()
+            ? QStringLiteral("InvoiceType=%1,InvoiceDate=%2,InvoiceNO=%3,InvoiceAmount=%4,InvoiceMemo=%5")
+                  .arg(db::sql::text(c, invoice.type), db::sql::text(c, FormatSQLDate(invoice.date)),
+                       db::sql::text(c, invoice.number),
+                       db::sql::number(invoice.amount, std::clamp(Options().FormatAmountFloat, 0, 8)),
+                       db::sql::text(c, invoice.memo))
+            : QStringLiteral("InvoiceType=\"\",InvoiceDate=NULL,InvoiceNO=\"\",InvoiceAmount=0,InvoiceMemo=\"\"");
+    return UpdateVoucherHeader(dm, kind, voucherNo.trimmed(), assignments, error);
 }
 
 bool StoredInvoiceAmounts(TDM& dm, int kind, const QString& voucherNo, double* registered, double* total, QString* error)

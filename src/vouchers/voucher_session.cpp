@@ -48,6 +48,9 @@ VoucherSession::Loaded VoucherSession::loadAt(qint64 recordNo)
     AXSCKD note;
     QString message;
     const bool ok = m_dm && GetAXSCKD(*m_dm, recordNo, note, &message);
+    // A failure with a message is the database's, not "no note there": the shown note stays.
+    if (!ok && !message.isEmpty())
+        return {false, message};
     return take(ok, std::move(note), message);
 }
 
@@ -59,24 +62,31 @@ VoucherSession::Loaded VoucherSession::load(const QString& voucherNo)
     return take(ok, std::move(note), message);
 }
 
+VoucherSession::Loaded VoucherSession::moveTo(qint64 recordNo, const Navigation& navigation)
+{
+    const Loaded result = loadAt(recordNo);
+    // The position and the buttons follow only a note read (or a position found empty).
+    if (result.loaded) {
+        m_recordNo = recordNo;
+        m_navigation = navigation;
+    }
+    return result;
+}
+
 VoucherSession::Loaded VoucherSession::first()
 {
-    Loaded result;
     // Already at the start: the note shown stays as it is.
-    if (m_recordNo != 0) {
-        m_recordNo = 0;
-        result = loadAt(m_recordNo);
+    if (m_recordNo == 0) {
+        m_navigation = {false, false, true, true};
+        return {};
     }
-    m_navigation = {m_recordNo != 0, m_recordNo != 0, true, true};
-    return result;
+    return moveTo(0, {false, false, true, true});
 }
 
 VoucherSession::Loaded VoucherSession::prior()
 {
-    m_recordNo = std::max<qint64>(0, m_recordNo - 1);
-    Loaded result = loadAt(m_recordNo);
-    m_navigation = {m_recordNo != 0, m_recordNo != 0, true, true};
-    return result;
+    const qint64 target = std::max<qint64>(0, m_recordNo - 1);
+    return moveTo(target, {target != 0, target != 0, true, true});
 }
 
 VoucherSession::Loaded VoucherSession::next()
@@ -87,10 +97,8 @@ VoucherSession::Loaded VoucherSession::next()
     if (!stored)
         return {false, error};
     const qint64 count = *stored;
-    m_recordNo = count == 0 ? 0 : std::min(count - 1, m_recordNo + 1);
-    Loaded result = loadAt(m_recordNo);
-    m_navigation = {true, true, m_recordNo + 1 < count, m_recordNo + 1 < count};
-    return result;
+    const qint64 target = count == 0 ? 0 : std::min(count - 1, m_recordNo + 1);
+    return moveTo(target, {true, true, target + 1 < count, target + 1 < count});
 }
 
 VoucherSession::Loaded VoucherSession::last()
@@ -100,10 +108,7 @@ VoucherSession::Loaded VoucherSession::last()
     if (!stored)
         return {false, error};
     const qint64 count = *stored;
-    m_recordNo = count == 0 ? 0 : count - 1;
-    Loaded result = loadAt(m_recordNo);
-    m_navigation = {true, true, false, false};
-    return result;
+    return moveTo(count == 0 ? 0 : count - 1, {true, true, false, false});
 }
 
 // --- Editing -------------------------------------------------------------------------------------

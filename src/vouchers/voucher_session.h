@@ -97,6 +97,8 @@ private:
     // Stored notes of the kind; nullopt when the database could not count them (its text in *error).
     std::optional<qint64> storedCount(QString* error) const;
     Loaded loadAt(qint64 recordNo);
+    // Loads the note at `recordNo`; the position and the buttons change only when that worked.
+    Loaded moveTo(qint64 recordNo, const Navigation& navigation);
     // The loaded note, or an empty one when the load failed, becomes the session's note.
     Loaded take(bool ok, AXSCKD note, const QString& message);
     void stampFromNote();

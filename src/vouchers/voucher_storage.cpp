@@ -868,17 +868,18 @@ bool GetAXSCKD(TDM& dm, const QString& voucherNo, AXSCKD& note, QString* message
 
 bool GetAXSCKD(TDM& dm, qint64 recordNo, AXSCKD& note, QString* message)
 {
-    const QString number = GetVoucherNOByRecordNO(dm, recordNo, kDeliveryNote);
+    QString error;
+    const QString number = GetVoucherNOByRecordNO(dm, recordNo, kDeliveryNote, &error);
     if (number.isEmpty()) {
         note = AXSCKD{};
         if (message)
-            message->clear();
+            *message = error;
         return false;
     }
     return GetAXSCKD(dm, number, note, message);
 }
 
-QString GetVoucherNOByRecordNO(TDM& dm, qint64 recordNo, int kind)
+QString GetVoucherNOByRecordNO(TDM& dm, qint64 recordNo, int kind, QString* error)
 {
     const QString table = VoucherHeaderTable(kind);
     if (table.isEmpty() || recordNo < 0)
@@ -891,7 +892,9 @@ QString GetVoucherNOByRecordNO(TDM& dm, qint64 recordNo, int kind)
             QStringLiteral("select VoucherNO from `%1` order by OperatDate,VoucherNO limit %2,1").arg(table).arg(recordNo));
         return rs.next() ? rs.text(0) : QString();
     } catch (const db::DbError& e) {
-        WriteLog(QStringLiteral("TDM.GetVoucherNOByRecordNO ") + e.message());
+        logFailure("TDM.GetVoucherNOByRecordNO", e);
+        if (error)
+            *error = dbErrorText(e);
         return QString();
     }
 }
@@ -920,17 +923,17 @@ VoucherLookup FindVoucher(TDM& dm, int kind, const QString& voucherNo, QString* 
     }
 }
 
-bool UpdateVoucherMemo(TDM& dm, int kind, const QString& voucherNo, const QString& memo, QString* errorMessage)
+bool UpdateVoucherHeader(TDM& dm, int kind, const QString& voucherNo, const QString& assignments, QString* errorMessage)
 {
     const QString table = VoucherHeaderTable(kind);
     if (table.isEmpty())
         return false;
     QMutexLocker locker(&dm.mutex);
-    if (!dm.ExecSQL(QStringLiteral("update %1 set memo=%2 where voucherno=%3")
-                        .arg(db::sql::identifier(table), db::sql::text(dm.dmglobal, memo), db::sql::text(dm.dmglobal, voucherNo)),
+    if (!dm.ExecSQL(QStringLiteral("update %1 set %2 where voucherno=%3")
+                        .arg(db::sql::identifier(table), assignments, db::sql::text(dm.dmglobal, voucherNo)),
                     errorMessage))
         return false;
-    // The server counts changed rows only, so a memo written again changes none: whether the note
+    // The server counts changed rows only, so values written again change none: whether the note
     // is still there is asked, not taken from the count (a note deleted meanwhile is no success).
     try {
         if (noteExists(dm.dmglobal, table, voucherNo))
@@ -939,11 +942,17 @@ bool UpdateVoucherMemo(TDM& dm, int kind, const QString& voucherNo, const QStrin
             *errorMessage = u'\'' + voucherNo.trimmed() + u'\'' + StorageText(QStringLiteral("VoucherNotExist"));
         return false;
     } catch (const db::DbError& e) {
-        WriteLog(QStringLiteral("UpdateVoucherMemo ") + e.message());
+        WriteLog(QStringLiteral("UpdateVoucherHeader ") + e.message());
         if (errorMessage)
             *errorMessage = TDM::ShowDbError(e);
         return false;
     }
+}
+
+bool UpdateVoucherMemo(TDM& dm, int kind, const QString& voucherNo, const QString& memo, QString* errorMessage)
+{
+    QMutexLocker locker(&dm.mutex);
+    return UpdateVoucherHeader(dm, kind, voucherNo, QStringLiteral("memo=") + db::sql::text(dm.dmglobal, memo), errorMessage);
 }
 
 std::optional<qint64> CountVoucherAttachments(TDM& dm, int kind, const QString& voucherNo)

@@ -17,12 +17,14 @@
 // loaded with empty item attributes; `message` (optional) then names them, and after a database
 // error it holds the error text. A note without lines loads successfully.
 bool GetAXSCKD(TDM& dm, const QString& voucherNo, AXSCKD& note, QString* message = nullptr);
-// Loads the note at 0-based position `recordNo` of the list of notes ordered by OperatDate.
+// Loads the note at 0-based position `recordNo` of the list of notes ordered by OperatDate. False
+// with an empty message when there is none there, with the reason when the database failed.
 bool GetAXSCKD(TDM& dm, qint64 recordNo, AXSCKD& note, QString* message = nullptr);
 
 // Number of the note at 0-based position `recordNo` of the header table ordered by OperatDate
-// (notes entered in the same second by number); empty when there is none.
-QString GetVoucherNOByRecordNO(TDM& dm, qint64 recordNo, int kind = kDeliveryNote);
+// (notes entered in the same second by number); empty when there is none, or when the database
+// failed (then `error` says why).
+QString GetVoucherNOByRecordNO(TDM& dm, qint64 recordNo, int kind = kDeliveryNote, QString* error = nullptr);
 
 // Whether a note of that number exists.
 bool IsVoucherExist(TDM& dm, int kind, const QString& voucherNo);
@@ -33,8 +35,11 @@ enum class VoucherLookup { Found, NotFound, Failed };
 // Looks note `voucherNo` up; after a database error the user text is in *errorMessage (and the log).
 VoucherLookup FindVoucher(TDM& dm, int kind, const QString& voucherNo, QString* errorMessage = nullptr);
 
-// Stores `memo` as the memo of stored note `voucherNo` (in a transaction of its own). False with
-// the user text of the error in *errorMessage on failure.
+// Sets header columns of stored note `voucherNo` ("column=value,…", values escaped by the caller)
+// in a statement of its own. False with the user text in *errorMessage when the database fails or
+// the note is not there (deleted or renamed meanwhile).
+bool UpdateVoucherHeader(TDM& dm, int kind, const QString& voucherNo, const QString& assignments, QString* errorMessage);
+// Stores `memo` as the memo of stored note `voucherNo`, as UpdateVoucherHeader.
 bool UpdateVoucherMemo(TDM& dm, int kind, const QString& voucherNo, const QString& memo, QString* errorMessage);
 
 // Number of files attached to the note; empty after a database error (logged).

@@ -1,5 +1,6 @@
 // Several workstations on one note: each workstation is a data module with its own connection.
 // The tests that need one workstation to wait for another's row lock run it on a thread of its own.
+#include "attachments/attachment_store.h"
 #include "core/app_paths.h"
 #include "core/data_module.h"
 #include "core/ini_file.h"
@@ -9,11 +10,13 @@
 #include "core/texts.h"
 #include "language/language.h"
 #include "support/test_env.h"
+#include "vouchers/voucher_invoice.h"
 #include "vouchers/voucher_storage.h"
 #include "note_workload.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -318,6 +321,55 @@ TEST_F(Workstations, ASaveOverAnotherWorkstationsChangeIsRefused)
                                  .arg(number)),
                       QStringLiteral("FP1/4"));
         }
+    }
+}
+
+TEST_F(Workstations, WritingToANoteDeletedMeanwhileIsNoSuccess)
+{
+    // The note is there when the operator starts; another workstation deletes it while this one
+    // waits for its row: the write changes nothing and must say so.
+    CurrentUser().Invoice = true;
+    const InvoiceRegistration invoice{QStringLiteral("普通"), QDate(2026, 4, 3), QStringLiteral("FP1"), 5, QString()};
+    QTemporaryDir dir;
+    const QString attachment = dir.filePath(QStringLiteral("signed.txt"));
+    {
+        QFile f(attachment);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("signed by the customer") > 0);
+    }
+    struct Case {
+        const char* name;
+        std::function<bool(TDM&, const QString&, QString*)> write;
+    } cases[] = {
+        {"registering an invoice",
+         [&](TDM& w, const QString& n, QString* error) { return RecordInvoice(w, kDeliveryNote, n, invoice, error); }},
+        {"changing the memo",
+         [](TDM& w, const QString& n, QString* error) {
+             return UpdateVoucherMemo(w, kDeliveryNote, n, QStringLiteral("新备注"), error);
+         }},
+        {"attaching a file",
+         [&](TDM& w, const QString& n, QString* error) {
+             return StoreAttachment(w, VoucherAttachments(kDeliveryNote, n), attachment, QStringLiteral("回单.txt"), error);
+         }},
+    };
+    const qint64 idB = connectionId(b());
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString number = QStringLiteral("G%1").arg(++serial);
+        store(a(), number, 2, 1);
+        lockNote(number);
+        bool written = true;
+        QString error;
+        std::thread writer([&] { written = c.write(b(), number, &error); });
+        waitForLockWaits({idB}, 1);
+        locker.exec(QStringLiteral("delete from xsd where VoucherNO='%1'").arg(number));
+        locker.exec(QStringLiteral("delete from xsdhz where VoucherNO='%1'").arg(number));
+        locker.commit();
+        writer.join();
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, quoted(number, "VoucherNotExist"));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from attachments_voucher where VoucherNO='%1'").arg(number)),
+                  QStringLiteral("0"));
     }
 }
 

@@ -141,8 +141,8 @@ TEST_F(VoucherSessionTest, AnEmptyTableGivesAnEmptyNoteAtPositionZero)
 
 TEST_F(VoucherSessionTest, ALostServerIsToldAndTheNoteStaysWhereItWas)
 {
-    // Counting the stored notes fails: that is not "no notes", so Next and Last do not jump to
-    // an empty note at position zero but leave the shown note and say why.
+    // Counting or reading the stored notes fails: that is not "no notes", so no move jumps to an
+    // empty note but leaves the shown note where it was and says why.
     testenv::UseLanguage(QStringLiteral("ENGLISH"));
     VoucherSession s(&dm, kDeliveryNote, false);
     s.first();
@@ -150,7 +150,7 @@ TEST_F(VoucherSessionTest, ALostServerIsToldAndTheNoteStaysWhereItWas)
     ASSERT_EQ(s.voucherNo(), QString::fromLatin1(kNotes[1]));
     const Nav before = s.navigation();
     dm.dmglobal.close();
-    for (auto move : {&VoucherSession::next, &VoucherSession::last}) {
+    for (auto move : {&VoucherSession::first, &VoucherSession::prior, &VoucherSession::next, &VoucherSession::last}) {
         const VoucherSession::Loaded result = (s.*move)();
         EXPECT_FALSE(result.loaded);
         EXPECT_TRUE(result.message.contains(QLatin1String("2006"))) << result.message.toStdString();
