@@ -221,10 +221,14 @@ private:
     bool m_utf8;
 };
 
-bool noteExists(db::Connection& c, const QString& table, const QString& voucherNo)
+// `other`: a note that does not count (the one being renamed). The server compares numbers
+// ignoring case and trailing spaces, so a note renamed to its own number spelled otherwise finds
+// only itself.
+bool noteExists(db::Connection& c, const QString& table, const QString& voucherNo, const QString& other = QString())
 {
     db::ResultSet rs = c.query(QStringLiteral("select count(*) from `") + table + QStringLiteral("` where VoucherNO=")
-                               + db::sql::text(c, voucherNo));
+                               + db::sql::text(c, voucherNo)
+                               + (other.isNull() ? QString() : QStringLiteral(" and VoucherNO<>") + db::sql::text(c, other)));
     return rs.next() && rs.toInt64(0) > 0;
 }
 
@@ -268,11 +272,9 @@ LockedHeader readHeader(db::Connection& c, db::ResultSet& rs)
     return h;
 }
 
-// `extraColumns`: further expressions to read with the row (the blocked flags).
-LockedHeader lockHeader(db::Connection& c, const QString& voucherNo, const QString& extraColumns = QString())
+LockedHeader lockHeader(db::Connection& c, const QString& voucherNo)
 {
-    db::ResultSet rs = c.query(QStringLiteral("select *") + (extraColumns.isEmpty() ? QString() : u',' + extraColumns)
-                               + QStringLiteral(" from `xsdhz` where VoucherNO=") + db::sql::text(c, voucherNo)
+    db::ResultSet rs = c.query(QStringLiteral("select * from `xsdhz` where VoucherNO=") + db::sql::text(c, voucherNo)
                                + QStringLiteral(" for update"));
     return readHeader(c, rs);
 }
@@ -1006,7 +1008,8 @@ bool SaveXSCKD(TDM& dm, AXSCKD& note, bool bFailIfExists, QString* errorMessage,
     const Sql s(c);
 
     try {
-        if ((bFailIfExists || oldNo != newNo) && noteExists(c, QStringLiteral("xsdhz"), newNo)) {
+        if ((bFailIfExists && noteExists(c, QStringLiteral("xsdhz"), newNo))
+            || (!bFailIfExists && oldNo != newNo && noteExists(c, QStringLiteral("xsdhz"), newNo, oldNo))) {
             fail(errorMessage, StorageText(QStringLiteral("VoucherAlreadyExist")));
             return false;
         }
@@ -1034,7 +1037,8 @@ bool SaveXSCKD(TDM& dm, AXSCKD& note, bool bFailIfExists, QString* errorMessage,
     db::ConflictRetry retry(c, QStringLiteral("TDM.SaveXSCKD"));
     for (;;) {
         // A caller that claims an outer transaction without having opened one still gets an atomic save.
-        db::Transaction tx(c, (bTransactionOutSide ? db::Transaction::Join : 0) | db::Transaction::Deferred);
+        db::Transaction tx(c, (bTransactionOutSide ? db::Transaction::Join | db::Transaction::Savepoint : 0)
+                                     | db::Transaction::Deferred);
         auto refuse = [&](const QString& text) {
             tx.rollback();
             fail(errorMessage, text);
@@ -1050,10 +1054,9 @@ bool SaveXSCKD(TDM& dm, AXSCKD& note, bool bFailIfExists, QString* errorMessage,
             // Cleared when reading the stored header showed that no item or supplier is blocked.
             bool itemsMayBeBlocked = true;
             if (replacing) {
-                // The header first, as every writer of a note locks it first. In its own transaction the
-                // save reads the row as it deletes it (a refusal rolls that back); in a caller's
-                // transaction a refusal must leave nothing to roll back, so the row is only locked here.
-                const LockedHeader stored = tx.own() ? deleteHeader(c, h, oldNo) : lockHeader(c, oldNo, blockedColumns(s, h));
+                // The header first, as every writer of a note locks it first; the save reads the row as
+                // it deletes it (a refusal rolls that back, in a caller's transaction to where it joined).
+                const LockedHeader stored = deleteHeader(c, h, oldNo);
                 // A note deleted by another workstation meanwhile is not brought back by this save.
                 if (!stored.exists)
                     return refuse(quotedNumber(oldNo) + StorageText(QStringLiteral("VoucherDeletedMeanwhile")));
@@ -1071,8 +1074,6 @@ bool SaveXSCKD(TDM& dm, AXSCKD& note, bool bFailIfExists, QString* errorMessage,
                 if (!note.StoredFingerprint.isEmpty()
                     && fingerprintText(stored.digest, deleted.count, deleted.digest) != note.StoredFingerprint)
                     return refuse(quotedNumber(oldNo) + StorageText(QStringLiteral("VoucherChangedMeanwhile")));
-                if (!tx.own())
-                    c.exec(QStringLiteral("delete from `xsdhz` where VoucherNO=") + db::sql::text(c, oldNo));
                 if (oldNo != newNo)
                     c.exec(QStringLiteral("update attachments_voucher set VoucherNO=") + s.text(newNo)
                            + QStringLiteral(" where TableName=\"xsdhz\" and VoucherNO=") + s.text(oldNo));
@@ -1236,7 +1237,8 @@ bool KeepingAccount_XSCKD(TDM& dm, const QString& voucherNo, QString* errorMessa
     // note on: a note audited or deleted meanwhile is then refused as such.
     db::ConflictRetry retry(c, QStringLiteral("TDM.KeepingAccount_XSCKD"));
     for (;;) {
-        db::Transaction tx(c, (bTransactionOutSide ? db::Transaction::Join : 0) | db::Transaction::Deferred);
+        db::Transaction tx(c, (bTransactionOutSide ? db::Transaction::Join | db::Transaction::Savepoint : 0)
+                                     | db::Transaction::Deferred);
         auto refuse = [&](const QString& text) {
             tx.rollback();
             fail(errorMessage, text);

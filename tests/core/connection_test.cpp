@@ -115,7 +115,8 @@ TEST(Connection, TransactionsCommitRollBackAndRefuseNesting)
 }
 
 // A joining transaction works inside the caller's: its commit and rollback leave the caller's
-// transaction open and undecided; without one open it is atomic on its own.
+// transaction open and undecided (with a savepoint its rollback undoes its own statements only);
+// without one open it is atomic on its own.
 TEST(Connection, JoiningTransactionLeavesTheCallersTransactionToTheCaller)
 {
     testenv::ScratchDatabase scratch(QStringLiteral("utf8mb4"), false);
@@ -123,24 +124,32 @@ TEST(Connection, JoiningTransactionLeavesTheCallersTransactionToTheCaller)
     c.exec(QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB"));
     const struct {
         const char* name;
-        bool callerOpen;
+        bool callerOpen;  // the caller writes 0 in it
+        bool savepoint;
         bool innerCommits;
         bool callerCommits;
         const char* stored;
     } cases[] = {
-        {"inner commit, caller rolls back", true, true, false, nullptr},
-        {"inner rollback, caller commits", true, false, true, "1"},
-        {"no caller: inner commit", false, true, false, "1"},
-        {"no caller: inner rollback", false, false, false, nullptr},
+        {"inner commit, caller rolls back", true, false, true, false, nullptr},
+        {"inner rollback, caller commits", true, false, false, true, "0,1"},
+        {"savepoint: inner rollback, caller commits", true, true, false, true, "0"},
+        {"savepoint: inner commit, caller commits", true, true, true, true, "0,1"},
+        {"savepoint: inner commit, caller rolls back", true, true, true, false, nullptr},
+        {"no caller: inner commit", false, false, true, false, "1"},
+        {"no caller: inner rollback", false, false, false, false, nullptr},
+        {"no caller, savepoint asked: inner rollback", false, true, false, false, nullptr},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         c.exec(QStringLiteral("DELETE FROM t"));
         std::optional<db::Transaction> caller;
-        if (k.callerOpen)
+        if (k.callerOpen) {
             caller.emplace(c);
+            c.exec(QStringLiteral("INSERT INTO t VALUES (0)"));
+        }
         {
-            db::Transaction inner(c, db::Transaction::Join | db::Transaction::Deferred);
+            db::Transaction inner(c, db::Transaction::Join | db::Transaction::Deferred
+                                         | (k.savepoint ? db::Transaction::Savepoint : 0));
             EXPECT_EQ(inner.own(), !k.callerOpen);
             inner.begin();
             EXPECT_TRUE(c.inTransaction());
@@ -155,7 +164,8 @@ TEST(Connection, JoiningTransactionLeavesTheCallersTransactionToTheCaller)
             caller->commit();
         caller.reset();
         EXPECT_FALSE(c.inTransaction());
-        EXPECT_EQ(c.scalar(QStringLiteral("SELECT GROUP_CONCAT(id) FROM t")), k.stored ? QString::fromLatin1(k.stored) : QString());
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT GROUP_CONCAT(id ORDER BY id) FROM t")),
+                  k.stored ? QString::fromLatin1(k.stored) : QString());
     }
 }
 

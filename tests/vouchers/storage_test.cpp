@@ -397,6 +397,14 @@ TEST_F(VoucherStorage, RenamingMovesAttachmentsAndRefusesAnExistingNumber)
               QStringLiteral("a.pdf,b.png"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from attachments_voucher where VoucherNO='R1'")), QStringLiteral("0"));
     EXPECT_EQ(stored(QStringLiteral("R2")), r2);
+
+    // Onto its own number in another case: the server takes both for one number, but it is the
+    // note itself, not another one, so the number is corrected.
+    note.XSDHZ.VoucherNo = QStringLiteral("r3");
+    ASSERT_TRUE(SaveXSCKD(dm, note, false, &error)) << error.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(VoucherNO) from xsdhz where VoucherNO='R3'")), QStringLiteral("r3"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from xsd where binary VoucherNO='r3'")), QStringLiteral("3"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from attachments_voucher where binary VoucherNO='r3'")), QStringLiteral("2"));
 }
 
 TEST_F(VoucherStorage, BlockedCustomerSalesmanOrItemLeavesTheStoredNoteIntact)
@@ -680,6 +688,47 @@ TEST_F(VoucherStorage, OperationsRefuseToNestInAnOpenTransaction)
     AXSCKD empty = makeNote(QString(), threeLines());
     EXPECT_FALSE(SaveXSCKD(dm, empty, true, &error));
     EXPECT_EQ(error, StorageText(QStringLiteral("VoucherNOEmpty")));
+}
+
+TEST_F(VoucherStorage, ARefusalInTheCallersTransactionUndoesOnlyItsOwnWork)
+{
+    // The caller's transaction goes on after a refused save and is committed: the stored note must
+    // be as it was, and the caller's own work kept.
+    struct Case {
+        const char* name;
+        std::function<void(AXSCKD&)> edit;  // of the loaded note, before it is saved
+        std::function<void()> meanwhile;     // elsewhere, after it was loaded
+        QString refusal;
+    } cases[] = {
+        {"a line changed meanwhile", [](AXSCKD&) {},
+         [&] { dm.ExecSQL(QStringLiteral("update xsd set Quantity=9 where VoucherNO='T2' and No=2")); },
+         u'\'' + QStringLiteral("T2") + u'\'' + StorageText(QStringLiteral("VoucherChangedMeanwhile"))},
+        {"a blocked item on line 3", [](AXSCKD& n) { n.XSDS[2].PartNumber = QStringLiteral("P3"); }, [] {},
+         FormatText(StorageText(QStringLiteral("itemblocked")), {QStringLiteral("3"), QStringLiteral("P3")})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm.ExecSQL(QStringLiteral("delete from xsd where VoucherNO='T2'"));
+        dm.ExecSQL(QStringLiteral("delete from xsdhz where VoucherNO='T2'"));
+        saveNew(QStringLiteral("T2"), threeLines());
+        AXSCKD mine;
+        ASSERT_TRUE(GetAXSCKD(dm, QStringLiteral("T2"), mine));
+        c.meanwhile();
+        const QString before = stored(QStringLiteral("T2"));
+        c.edit(mine);
+        mine.XSDHZ.Memo = QStringLiteral("外部事务");
+
+        dm.dmglobal.begin();
+        dm.dmglobal.exec(QStringLiteral("update customer set Memo='the caller' where CustomerNO='C1'"));
+        QString error;
+        EXPECT_FALSE(SaveXSCKD(dm, mine, false, &error, true));
+        EXPECT_EQ(error, c.refusal);
+        ASSERT_TRUE(dm.dmglobal.inTransaction());
+        dm.dmglobal.commit();
+        EXPECT_EQ(stored(QStringLiteral("T2")), before);
+        EXPECT_EQ(dm.dmglobal.scalar(QStringLiteral("select Memo from customer where CustomerNO='C1'")),
+                  QStringLiteral("the caller"));
+    }
 }
 
 TEST_F(VoucherStorage, NotesAreFoundByPositionInEntryOrder)

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <atomic>
 #include <mutex>
 
 #include <poll.h>
@@ -506,6 +507,11 @@ Transaction::Transaction(Connection& connection, int options)
     : m_connection(connection), m_own(!(options & Join) || !connection.inTransaction()),
       m_snapshot(options & ConsistentSnapshot)
 {
+    if (!m_own && (options & Savepoint)) {
+        // Each its own name: an operation joining another one's transaction may use one too.
+        static std::atomic<quint64> serial{0};
+        m_savepoint = "songda_joined_" + QByteArray::number(++serial);
+    }
     if (!(options & Deferred))
         begin();
 }
@@ -517,18 +523,26 @@ Transaction::~Transaction()
 
 void Transaction::begin()
 {
-    if (m_own && !m_active) {
+    if (m_active)
+        return;
+    if (m_own)
         m_connection.begin(m_snapshot);
-        m_active = true;
-    }
+    else if (!m_savepoint.isEmpty())
+        m_connection.execRaw("SAVEPOINT " + m_savepoint);
+    else
+        return;
+    m_active = true;
 }
 
 void Transaction::commit()
 {
-    if (m_active) {
+    if (!m_active)
+        return;
+    m_active = false;
+    if (m_own)
         m_connection.commit();
-        m_active = false;
-    }
+    else
+        m_connection.execRaw("RELEASE SAVEPOINT " + m_savepoint);
 }
 
 void Transaction::rollback()
@@ -537,9 +551,13 @@ void Transaction::rollback()
         return;
     m_active = false;
     try {
-        m_connection.rollback();
+        if (m_own)
+            m_connection.rollback();
+        else
+            m_connection.execRaw("ROLLBACK TO SAVEPOINT " + m_savepoint);
     } catch (const DbError&) {
-        // The connection is gone; the server rolls back on its own.
+        // The connection is gone, or a deadlock ended the caller's transaction with the savepoint:
+        // the server has rolled back on its own.
     }
 }
 

@@ -154,12 +154,15 @@ private:
 // With Join it takes part in the caller's open transaction instead: commit() and rollback() then
 // leave that transaction to the caller, and a statement that fails leaves the caller to roll back.
 // Without an open transaction a joining one begins its own, so the work stays atomic. With
-// Deferred nothing happens until begin(), so that a failing begin is caught with the statements.
+// Savepoint a joining one marks where it began, and its rollback() undoes its own statements and
+// leaves the caller's: an operation that refuses halfway leaves the caller nothing to clean up.
+// With Deferred nothing happens until begin(), so that a failing begin is caught with the statements.
 class Transaction {
 public:
     // Join: inside the caller's transaction when there is one. Deferred: begun by begin().
-    // ConsistentSnapshot: its reads see one state of the database (a backup).
-    enum Option { Join = 1, Deferred = 2, ConsistentSnapshot = 4 };
+    // ConsistentSnapshot: its reads see one state of the database (a backup). Savepoint: with
+    // Join, rollback() returns to where it joined.
+    enum Option { Join = 1, Deferred = 2, ConsistentSnapshot = 4, Savepoint = 8 };
     explicit Transaction(Connection& connection, int options = 0);
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -168,13 +171,16 @@ public:
     bool own() const { return m_own; }
     void begin();
     void commit();
-    // Rolls its own transaction back (a lost connection has already done so); nothing when joined.
+    // Rolls its own transaction back (a lost connection has already done so); when joined, back
+    // to its savepoint, or nothing without one.
     void rollback();
 
 private:
     Connection& m_connection;
     bool m_own;
     bool m_snapshot;
+    // The savepoint's name when joined with Savepoint, else empty.
+    QByteArray m_savepoint;
     bool m_active = false;
 };
 
