@@ -343,6 +343,10 @@ QString ValueLiteral(const db::Connection& connection, const ColumnRule& rule, c
             value = ParseNumberLenient(cell.text, &ok);
             if (!ok)
                 value = 0;  // letters in a number column
+        } else if (cell.kind != CellKind::Empty) {
+            // A date or a time is no amount: its text goes to the server, which refuses it in
+            // the import's strict mode, so the line is reported instead of stored as 0.
+            return db::sql::text(connection, cell.toText());
         }
         return rule.rule == ValueRule::Integer ? db::sql::number(value) : db::sql::number(value, rule.decimals);
     }

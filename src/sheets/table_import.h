@@ -30,8 +30,9 @@ namespace sheets {
 enum class ValueRule {
     Text,         // char, varchar, text, enum, set: NULL for an empty value, else the quoted text
     Temporal,     // date, time, datetime, timestamp: as text
-    Integer,      // integer types and year: the number, 0 for text that is none
-    Decimal,      // decimal, float, double: the number with the column's places
+    Integer,      // integer types and year: the number, 0 for text that is none; a date or a
+                  // time is refused by the server and reported
+    Decimal,      // decimal, float, double: the number with the column's places (as Integer)
     Unsupported,  // boolean, bit, blob and binary, auto-increment and anything else: refused
 };
 

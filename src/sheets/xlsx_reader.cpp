@@ -9,6 +9,71 @@
 
 namespace sheets {
 
+namespace {
+
+bool startsAt(const QString& code, qsizetype i, QLatin1StringView word)
+{
+    return QStringView(code).sliced(i).startsWith(word, Qt::CaseInsensitive);
+}
+
+// The date and time letters of a format code's first section (positive numbers), lower-cased, in
+// their order. Quoted text, escaped characters, the characters of fillers ("_)", "*-") and
+// bracketed parts (colours, locales, conditions) show no date; nor do "General" (LibreOffice
+// writes its default format as that custom code) and the "E+" or "E-" of an exponent. Elapsed
+// time in brackets gives 'h', 'n' (minutes) or 's'; "AM/PM" and "A/P" give 'p'.
+QString dateTimeLetters(const QString& code)
+{
+    QString letters;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        const QChar l = c.toLower();
+        if (c == u'"') {
+            const qsizetype end = code.indexOf(u'"', i + 1);
+            if (end < 0)
+                break;
+            i = end;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype end = code.indexOf(u']', i);
+            if (end < 0)
+                break;
+            const QString inside = code.mid(i + 1, end - i - 1).toLower();
+            if (!inside.isEmpty() && inside.count(inside[0]) == inside.size() && QStringView(u"hms").contains(inside[0]))
+                letters += inside[0] == u'm' ? u'n' : inside[0];
+            i = end;
+        } else if (c == u';') {
+            break;
+        } else if (startsAt(code, i, QLatin1StringView("general"))) {
+            i += 6;
+        } else if (l == u'e' && i + 1 < code.size() && (code[i + 1] == u'+' || code[i + 1] == u'-')) {
+            ++i;
+        } else if (startsAt(code, i, QLatin1StringView("am/pm"))) {
+            letters += u'p';
+            i += 4;
+        } else if (startsAt(code, i, QLatin1StringView("a/p"))) {
+            letters += u'p';
+            i += 2;
+        } else if (QStringView(u"ydeghms").contains(l)) {
+            letters += l;
+        }
+    }
+    return letters;
+}
+
+// Whether the run of "m" at `at` of the letters is minutes: it follows hours or precedes seconds.
+bool isMinutes(const QString& letters, qsizetype at)
+{
+    qsizetype first = at, last = at;
+    while (first > 0 && letters[first - 1] == u'm')
+        --first;
+    while (last + 1 < letters.size() && letters[last + 1] == u'm')
+        ++last;
+    return (first > 0 && letters[first - 1] == u'h') || (last + 1 < letters.size() && letters[last + 1] == u's');
+}
+
+}  // namespace
+
 FormatShows ClassifyNumberFormat(int builtinId, const QString& code)
 {
     if (code.isEmpty()) {
@@ -21,39 +86,15 @@ FormatShows ClassifyNumberFormat(int builtinId, const QString& code)
             return FormatShows::DateTime;
         return FormatShows::Number;
     }
-    // Only the first section counts (positive numbers); quoted text, escaped characters and
-    // bracketed parts (colours, locales, conditions) say nothing about dates, except elapsed [h].
+    const QString letters = dateTimeLetters(code);
     bool date = false, time = false;
-    bool inQuote = false;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (inQuote) {
-            inQuote = c != u'"';
-            continue;
-        }
-        if (c == u'"') {
-            inQuote = true;
-        } else if (c == u'\\' || c == u'_' || c == u'*') {
-            ++i;
-        } else if (c == u'[') {
-            const qsizetype end = code.indexOf(u']', i);
-            if (end < 0)
-                break;
-            const QString inside = code.mid(i + 1, end - i - 1).toLower();
-            if (inside == u"h" || inside == u"hh" || inside == u"m" || inside == u"mm" || inside == u"s" || inside == u"ss")
-                time = true;
-            i = end;
-        } else if (c == u';') {
-            break;
-        } else {
-            const QChar l = c.toLower();
-            if (l == u'y' || l == u'd' || l == u'e' || l == u'g')
-                date = true;
-            else if (l == u'h' || l == u's')
-                time = true;
-            else if (l == u'm')
-                date = date || !time;  // "m" beside hours is minutes
-        }
+    for (qsizetype i = 0; i < letters.size(); ++i) {
+        if (letters[i] == u'm')
+            (isMinutes(letters, i) ? time : date) = true;
+        else if (QStringView(u"ydeg").contains(letters[i]))
+            date = true;
+        else
+            time = true;  // h, n, s, p
     }
     if (date && time)
         return FormatShows::DateTime;

@@ -264,6 +264,47 @@ TEST_F(SheetImportTest, OverwriteRespectsTheOwnRecordsRestriction)
               (QList<QStringList>{{"K1", "changed", "Alice"}, {"K2", "theirs", "bob"}, {"K3", "new", "alice"}}));
 }
 
+// A workbook as LibreOffice saves it: every number in the custom format "General". Numbers reach
+// number columns as they are; a date or a time in a number column is reported with its line
+// instead of becoming 0.
+TEST_F(SheetImportTest, WorkbookCellsReachNumberColumnsAsTheSpreadsheetShowsThem)
+{
+    const QByteArray styles = "<numFmts><numFmt numFmtId=\"164\" formatCode=\"General\"/><numFmt numFmtId=\"165\" formatCode=\"0.000E+00\"/>"
+                              "<numFmt numFmtId=\"166\" formatCode=\"yyyy\\-mm\\-dd\"/><numFmt numFmtId=\"167\" formatCode=\"hh:mm\"/></numFmts>"
+                              "<cellXfs><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/><xf numFmtId=\"166\"/><xf numFmtId=\"167\"/></cellXfs>";
+    const struct {
+        const char* code;
+        int style;  // of the price and the quantity description
+        const char* value;
+    } lines[] = {
+        {"G1", 0, "12.5"},    // line 2
+        {"E1", 1, "1234.5"},  // line 3
+        {"D1", 2, "46143"},   // line 4: a date
+        {"T1", 3, "0.5"},     // line 5: a time
+    };
+    auto inlineText = [](const QByteArray& text) -> QByteArray { return "<c t=\"inlineStr\"><is><t>" + text + "</t></is></c>"; };
+    QByteArray sheet = "<row r=\"1\">" + inlineText("code") + inlineText("price") + inlineText("mode") + "</row>";
+    int r = 2;
+    for (const auto& l : lines) {
+        const QByteArray number = "<c s=\"" + QByteArray::number(l.style) + "\"><v>" + l.value + "</v></c>";
+        sheet += "<row r=\"" + QByteArray::number(r++) + "\">" + inlineText(l.code) + number + number + "</row>";
+    }
+    ASSERT_TRUE(fixtures::WriteXlsx(path(QStringLiteral("lo.xlsx")), {{QStringLiteral("S"), sheet}}, {}, styles));
+    const Sheet read = readFile(path(QStringLiteral("lo.xlsx")));
+    TableImportJob job;
+    job.table = QStringLiteral("wz");
+    job.mapping = BuildMappingRows({{"PartNumber", "code", false}, {"UnitPrice", "price", false}, {"QtyDescMode", "mode", false}});
+    AutoMap(job.mapping, FieldNames(read));
+    const ImportReport report = RunTableImport(c(), read, job);
+    const QString text = report.lines.join(u'\n');
+    EXPECT_EQ(report.inserted, 2) << text.toStdString();
+    EXPECT_EQ(report.failed(), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("Line 4 was not imported: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Line 5 was not imported: "))) << text.toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("select PartNumber, UnitPrice, QtyDescMode from wz order by PartNumber")),
+              (QList<QStringList>{{"E1", "1234.50000000", "1235"}, {"G1", "12.50000000", "13"}}));
+}
+
 TEST_F(SheetImportTest, ColumnsWithoutAValueRuleAreRefusedInTheMapping)
 {
     c().exec(QStringLiteral("create table import_kinds (ID int not null auto_increment primary key, Flag tinyint(1), Pic blob,"

@@ -145,9 +145,58 @@ TEST(SheetNumberFormats, DatesAreToldFromNumbersByTheirFormat)
         {164, "\"Day \"0", FormatShows::Number}, {164, "h:mm", FormatShows::Time},  {164, "[h]:mm:ss", FormatShows::Time},
         {164, "yyyy-mm-dd h:mm:ss;@", FormatShows::DateTime}, {164, "[Red]0.00;[Blue]-0.00", FormatShows::Number},
         {164, "#,##0.00\\ \"d\"", FormatShows::Number}, {164, "mmm-yy", FormatShows::Date},
+        // LibreOffice writes its default format as a custom "General"; an exponent's "E" is no era
+        // year, and quoted, escaped, bracketed or filler characters are no date letters.
+        {164, "General", FormatShows::Number}, {164, "GENERAL", FormatShows::Number}, {164, "General\"件\"", FormatShows::Number},
+        {164, "[$-804]General", FormatShows::Number}, {164, "0.000E+00", FormatShows::Number}, {164, "##0.0E-0", FormatShows::Number},
+        {164, "0.00e+00", FormatShows::Number}, {164, "#,##0\\m", FormatShows::Number}, {164, "0_m", FormatShows::Number},
+        {164, "0*d", FormatShows::Number}, {164, "0 \"days\"", FormatShows::Number}, {164, "[Blue]#,##0", FormatShows::Number},
+        // "m" beside hours or before seconds is minutes.
+        {164, "mm:ss", FormatShows::Time}, {164, "m:ss.0", FormatShows::Time}, {164, "[mm]:ss", FormatShows::Time},
+        {164, "[m]", FormatShows::Time}, {164, "h:mm AM/PM", FormatShows::Time}, {164, "hh:mm dd/mm", FormatShows::DateTime},
+        {164, "dd/mm hh:mm", FormatShows::DateTime}, {164, "mm/dd", FormatShows::Date}, {164, "m", FormatShows::Date},
+        {164, "ge.m.d", FormatShows::Date}, {164, "yyyy-mm-dd\"E+\"", FormatShows::Date},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ClassifyNumberFormat(c.id, QString::fromUtf8(c.code)), c.shows) << c.id << " " << c.code;
+}
+
+// Numbers in the custom formats other programs write keep being numbers: LibreOffice saves every
+// default cell with a custom "General", and scientific or unit formats hold letters of dates.
+TEST_F(SheetReadTest, CustomNumberFormatsTellNumbersFromDates)
+{
+    const struct {
+        const char* code;  // as in styles.xml
+        const char* value;
+        Cell expected;
+    } cases[] = {
+        {"General", "12.5", Cell::fromNumber(12.5)},
+        {"general", "100000", Cell::fromNumber(100000)},
+        {"0.000E+00", "1234.5", Cell::fromNumber(1234.5)},
+        {"General&quot;件&quot;", "3", Cell::fromNumber(3)},
+        {"mm:ss", "0.0625", Cell::fromTime(QTime(1, 30))},
+        {"yyyy\\-mm\\-dd", "46143", Cell::fromDate(QDate(2026, 5, 1))},
+    };
+    QByteArray formats, xfs, sheet;
+    int row = 1;
+    for (const auto& c : cases) {
+        const QByteArray id = QByteArray::number(163 + row);
+        formats += "<numFmt numFmtId=\"" + id + "\" formatCode=\"" + c.code + "\"/>";
+        xfs += "<xf numFmtId=\"" + id + "\"/>";
+        sheet += "<row r=\"" + QByteArray::number(row) + "\"><c s=\"" + QByteArray::number(row - 1) + "\"><v>" + c.value + "</v></c></row>";
+        ++row;
+    }
+    const QByteArray styles = "<numFmts>" + formats + "</numFmts><cellXfs>" + xfs + "</cellXfs>";
+    ASSERT_TRUE(fixtures::WriteXlsx(path(QStringLiteral("formats.xlsx")), {{QStringLiteral("S"), sheet}}, {}, styles));
+    ReadError error;
+    const auto sheets = read(QStringLiteral("formats.xlsx"), &error);
+    ASSERT_TRUE(sheets) << error.reason.toStdString();
+    const Sheet& s = sheets->first();
+    ASSERT_EQ(s.rows.size(), std::size(cases));
+    for (qsizetype i = 0; i < s.rows.size(); ++i) {
+        ASSERT_EQ(s.rows[i].size(), 1);
+        EXPECT_EQ(s.rows[i][0], cases[i].expected) << cases[i].code << ": " << s.rows[i][0].toText().toStdString();
+    }
 }
 
 TEST_F(SheetReadTest, OpenDocumentSpreadsheet)
