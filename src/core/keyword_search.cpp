@@ -41,7 +41,7 @@ TConditions BuildKeywordSearch(const QList<SearchColumn>& columns, const QString
     result.Desc = text;
     // Blanks a user typed around a number do not make it text.
     const bool numeric = IsNumberText(text.trimmed());
-    const QString number = numeric ? ShortestNumberText(TextToNumber(text)) : QString();
+    const QString number = numeric ? db::sql::number(TextToNumber(text)) : QString();
     // "%" and "_" the operator types stay wildcards; a backslash is looked for as itself.
     const QString pattern = db::sql::like(OpenGlobalConnection(), text, db::sql::LikeShape::Contains, db::sql::Wildcards::Kept);
 

@@ -186,9 +186,23 @@ QString ShortestNumberText(double value)
         return NonFiniteText(value);
     if (value == 0)
         return QStringLiteral("0");
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QString();
+    // The shortest digits laid out without an exponent: an item code 100000 must not become
+    // "1e+05". They come from the scientific form because the fixed one writes a large double's
+    // exact value (1e23 would be 99999999999999991611392).
+    const DecimalText d = Shortest(value);
+    const int length = static_cast<int>(d.digits.size());
+    std::string out = d.negative ? "-" : "";
+    if (d.exponent < 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-d.exponent - 1), '0');
+        out += d.digits;
+    } else if (d.exponent + 1 >= length) {
+        out += d.digits;
+        out.append(static_cast<size_t>(d.exponent + 1 - length), '0');
+    } else {
+        out += d.digits.substr(0, static_cast<size_t>(d.exponent + 1)) + '.' + d.digits.substr(static_cast<size_t>(d.exponent + 1));
+    }
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 
 double ParseNumberLenient(const QString& text, bool* ok)

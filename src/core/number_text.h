@@ -11,7 +11,8 @@
 QString FormatFloat(double value, int decimals);
 // SQL form ("%.*f"): FormatSQLFloat(1234.5, 2) = "1234.50"; never a thousands separator.
 QString FormatSQLFloat(double value, int decimals);
-// The shortest text that reads back as the same number, "." as decimal: "12", "12.5", "1e+20".
+// The shortest text that reads back as the same number, "." as decimal, never an exponent: "12",
+// "12.5", "100000", "0.0000001". (Statements write numbers with db::sql::number.)
 QString ShortestNumberText(double value);
 // Reads a number in either form ("1,234.50", "1234.5", " -3 ", "1e3"); *ok false when it is none.
 // Blanks are ignored; a "," counts only where a thousands separator stands, so a "1,5" typed the

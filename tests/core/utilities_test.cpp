@@ -112,12 +112,24 @@ TEST(NumberFormats, LenientParseAcceptsBothFormsAndRefusesGarbage)
 
 TEST(NumberFormats, ShortestTextReadsBackAsTheSameNumber)
 {
+    // Plain digits, never an exponent: an item code 100000 or an amount of 13,800,000,000 is
+    // shown, exported and imported as the operator typed it.
     struct Case { double value; const char* expected; } cases[] = {
-        {12, "12"}, {12.5, "12.5"}, {0.1, "0.1"}, {-3, "-3"}, {0, "0"}, {-0.0, "0"}, {1e20, "1e+20"},
-        {0.1 + 0.2, "0.30000000000000004"},
+        {12, "12"}, {12.5, "12.5"}, {0.1, "0.1"}, {-3, "-3"}, {0, "0"}, {-0.0, "0"}, {1e20, "100000000000000000000"},
+        {0.1 + 0.2, "0.30000000000000004"}, {100000, "100000"}, {13800000000, "13800000000"}, {-2.5e6, "-2500000"},
+        {1e-7, "0.0000001"}, {1.2345678901234568e20, "123456789012345680000"}, {1e23, "100000000000000000000000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(ShortestNumberText(c.value)), c.expected) << c.value;
+    // The longest texts a double has still read back as the same number.
+    for (const double extreme : {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                                 std::numeric_limits<double>::denorm_min(), 2.2250738585072014e-308}) {
+        const QString text = ShortestNumberText(extreme);
+        EXPECT_FALSE(text.contains(u'e')) << S(text);
+        bool ok = false;
+        EXPECT_EQ(ParseNumberLenient(text, &ok), extreme) << S(text);
+        EXPECT_TRUE(ok) << S(text);
+    }
 }
 
 TEST(NumberText, KeepsOnlyNumberCharactersAndConverts)
@@ -246,6 +258,11 @@ TEST(SqlText, StatementApiWritesLiteralsNumbersNamesAndLists)
         {"int", db::sql::number(1234567), "1234567"},
         {"shortest", db::sql::number(1234.5), "1234.5"},
         {"shortest tiny", db::sql::number(0.1 + 0.2), "0.30000000000000004"},
+        // The server reads a decimal literal of more than 65 digits or 38 places as another
+        // number (1e-300 written out compares as 0): statements keep the exponent.
+        {"huge", db::sql::number(1e300), "1e+300"},
+        {"tiny", db::sql::number(-1e-300), "-1e-300"},
+        {"negative zero", db::sql::number(-0.0), "0"},
         {"fixed places", db::sql::number(2.675, 2), "2.68"},
         {"fixed grouping", db::sql::number(1234567.5, 1), "1234567.5"},
         {"not a number", db::sql::number(std::numeric_limits<double>::quiet_NaN()), "NULL"},

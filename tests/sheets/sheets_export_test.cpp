@@ -123,6 +123,25 @@ TEST_F(SheetExportTest, TextIsRfc4180Utf8WithBomAndCrLf)
     EXPECT_FALSE(text.contains(QStringLiteral("10000000")));
 }
 
+// Numbers in the text export are written out in plain digits, as the grid shows them.
+TEST_F(SheetExportTest, TextNumbersHaveNoExponent)
+{
+    const struct {
+        double value;
+        const char* written;
+    } cases[] = {{100000, "100000"}, {13800000000, "13800000000"}, {-2.5e21, "-2500000000000000000000"}, {1e-7, "0.0000001"}, {12.5, "12.5"}};
+    ExportJob job;
+    job.path = path(QStringLiteral("amounts.csv"));
+    job.columns = {{QStringLiteral("Amount"), Align::Right, ColumnFormat::Number, 2, false}};
+    job.rowCount = std::size(cases);
+    job.fetchRow = [&cases](qint64 i, ExportRow& row) { row = {ExportCell{Cell::fromNumber(cases[i].value), QString()}}; };
+    ASSERT_TRUE(ExportToFile(job).ok);
+    const QStringList lines = QString::fromUtf8(fixtures::ReadFile(job.path).mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), std::size(cases) + 2);  // the titles, the rows, the end of the last line
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i)
+        EXPECT_EQ(lines[i + 1], QString::fromLatin1(cases[i].written)) << cases[i].value;
+}
+
 TEST_F(SheetExportTest, WorkbookLayout)
 {
     const ExportResult result = ExportToFile(data.job(path(QStringLiteral("layout.xlsx"))));

@@ -282,27 +282,34 @@ TEST_F(SheetImportTest, WorkbookCellsReachNumberColumnsAsTheSpreadsheetShowsThem
         {"D1", 2, "46143"},   // line 4: a date
         {"T1", 3, "0.5"},     // line 5: a time
     };
+    // Numbers in text columns (line 6): in plain digits, never "1e+05".
+    const QByteArray numbersInText = "<row r=\"6\"><c s=\"0\"><v>100000</v></c><c s=\"0\"><v>0</v></c><c s=\"0\"><v>0</v></c>"
+                                     "<c s=\"0\"><v>13800000000</v></c></row>";
     auto inlineText = [](const QByteArray& text) -> QByteArray { return "<c t=\"inlineStr\"><is><t>" + text + "</t></is></c>"; };
-    QByteArray sheet = "<row r=\"1\">" + inlineText("code") + inlineText("price") + inlineText("mode") + "</row>";
+    QByteArray sheet = "<row r=\"1\">" + inlineText("code") + inlineText("price") + inlineText("mode") + inlineText("name") + "</row>";
     int r = 2;
     for (const auto& l : lines) {
         const QByteArray number = "<c s=\"" + QByteArray::number(l.style) + "\"><v>" + l.value + "</v></c>";
         sheet += "<row r=\"" + QByteArray::number(r++) + "\">" + inlineText(l.code) + number + number + "</row>";
     }
+    sheet += numbersInText;
     ASSERT_TRUE(fixtures::WriteXlsx(path(QStringLiteral("lo.xlsx")), {{QStringLiteral("S"), sheet}}, {}, styles));
     const Sheet read = readFile(path(QStringLiteral("lo.xlsx")));
     TableImportJob job;
     job.table = QStringLiteral("wz");
-    job.mapping = BuildMappingRows({{"PartNumber", "code", false}, {"UnitPrice", "price", false}, {"QtyDescMode", "mode", false}});
+    job.mapping = BuildMappingRows({{"PartNumber", "code", false}, {"UnitPrice", "price", false}, {"QtyDescMode", "mode", false},
+                                    {"Name", "name", false}});
     AutoMap(job.mapping, FieldNames(read));
     const ImportReport report = RunTableImport(c(), read, job);
     const QString text = report.lines.join(u'\n');
-    EXPECT_EQ(report.inserted, 2) << text.toStdString();
+    EXPECT_EQ(report.inserted, 3) << text.toStdString();
     EXPECT_EQ(report.failed(), 2);
     EXPECT_TRUE(text.contains(QStringLiteral("Line 4 was not imported: "))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Line 5 was not imported: "))) << text.toStdString();
-    EXPECT_EQ(rowsOf(QStringLiteral("select PartNumber, UnitPrice, QtyDescMode from wz order by PartNumber")),
-              (QList<QStringList>{{"E1", "1234.50000000", "1235"}, {"G1", "12.50000000", "13"}}));
+    EXPECT_EQ(rowsOf(QStringLiteral("select PartNumber, UnitPrice, QtyDescMode, Name from wz order by PartNumber")),
+              (QList<QStringList>{{"100000", "0.00000000", "0", "13800000000"},
+                                  {"E1", "1234.50000000", "1235", "<NULL>"},
+                                  {"G1", "12.50000000", "13", "<NULL>"}}));
 }
 
 TEST_F(SheetImportTest, ColumnsWithoutAValueRuleAreRefusedInTheMapping)
@@ -454,6 +461,9 @@ TEST_F(SheetImportTest, MapFilesAndGridImportValues)
     const Row record = {Cell::fromText(QStringLiteral("P")), Cell::fromNumber(2.5)};
     EXPECT_EQ(GridImportValues(rows, {QStringLiteral("p"), QStringLiteral("q")}, record),
               (QList<std::pair<int, QString>>{{0, QStringLiteral("2.5")}, {2, QStringLiteral("P")}}));
+    // Numbers go to the grid in plain digits.
+    EXPECT_EQ(GridImportValues(rows, {QStringLiteral("p"), QStringLiteral("q")}, {Cell::fromNumber(100000), Cell::fromNumber(13800000000.0)}),
+              (QList<std::pair<int, QString>>{{0, QStringLiteral("13800000000")}, {2, QStringLiteral("100000")}}));
 }
 
 TEST_F(SheetImportTest, AStoppedImportKeepsTheRowsBeforeAndSaysWhere)

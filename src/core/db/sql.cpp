@@ -66,7 +66,16 @@ QString number(qint64 value)
 
 QString number(double value)
 {
-    return std::isfinite(value) ? ShortestNumberText(value) : QStringLiteral("NULL");
+    if (!std::isfinite(value))
+        return QStringLiteral("NULL");
+    if (value == 0)
+        return QStringLiteral("0");  // never "-0"
+    // The shortest text, with an exponent where that is shorter: the server reads a decimal
+    // literal of more than 65 digits or 38 places as another number (1e-300 written out compares
+    // as 0), a double literal as the number it is.
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QStringLiteral("NULL");
 }
 
 QString number(double value, int decimals)
