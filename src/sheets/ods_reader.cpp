@@ -5,11 +5,15 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace sheets {
 
 namespace {
 
 const QString contentPart = QStringLiteral("content.xml");
+// The most characters a spreadsheet cell holds.
+constexpr qint64 maxCellText = 32'767;
 
 // An attribute by its local name: the document's prefixes (table:, office:) are its own choice.
 QString attr(const QXmlStreamAttributes& attributes, const char* localName)
@@ -69,10 +73,17 @@ private:
         return false;
     }
 
-    static qint64 repeat(const QXmlStreamAttributes& a, const char* name)
+    // A repeat count, at most `cap`: a count beyond a limit only has to pass it, and the sums of
+    // counts must not wrap past the largest integer (9223372036854775807 empty cells and one
+    // more would pass every check and fill the memory). A count too long for a number is beyond.
+    static qint64 repeat(const QXmlStreamAttributes& a, const char* name, qint64 cap)
     {
-        const qint64 n = attr(a, name).toLongLong();
-        return n > 1 ? n : 1;
+        const QString text = attr(a, name).trimmed();
+        bool ok = false;
+        const qint64 n = text.toLongLong(&ok);
+        if (!ok)
+            return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }) ? cap : 1;
+        return std::clamp<qint64>(n, 1, cap);
     }
 
     bool readTable(QXmlStreamReader& xml, Sheet* sheet)
@@ -87,12 +98,12 @@ private:
                 return true;
             if (!xml.isStartElement() || xml.name() != u"table-row")
                 continue;
-            const qint64 times = repeat(xml.attributes(), "number-rows-repeated");
+            const qint64 times = repeat(xml.attributes(), "number-rows-repeated", m_limits.maxRows + 1);
             Row row;
             if (!readRow(xml, &row))
                 return false;
             if (row.isEmpty()) {
-                pendingEmptyRows += times;
+                pendingEmptyRows = std::min(pendingEmptyRows + times, m_limits.maxRows + 1);
                 continue;
             }
             const qint64 added = pendingEmptyRows + times;
@@ -124,12 +135,13 @@ private:
                 xml.skipCurrentElement();
                 continue;
             }
-            const qint64 times = repeat(xml.attributes(), "number-columns-repeated");
+            const qint64 columnCap = qint64(m_limits.maxColumns) + 1;
+            const qint64 times = repeat(xml.attributes(), "number-columns-repeated", columnCap);
             Cell cell;
             if (!readCell(xml, &cell))
                 return false;
             if (cell.isEmpty()) {
-                pendingEmptyCells += times;
+                pendingEmptyCells = std::min(pendingEmptyCells + times, columnCap);
                 continue;
             }
             if (row->size() + pendingEmptyCells + times > m_limits.maxColumns)
@@ -142,11 +154,28 @@ private:
         return ok(xml) && fail(ReadReason::damagedPart(contentPart, QStringLiteral("unexpected end")));
     }
 
+    // <text:s text:c="n"/>: n blanks. A few bytes ask for much text, so the blanks of a cell
+    // (`cellBlanks`) stay within what a spreadsheet cell holds and those of the workbook within
+    // what its content part could hold written out; a file asking for more is refused.
+    bool appendBlanks(const QXmlStreamAttributes& a, qint64* cellBlanks, QString* text)
+    {
+        const qint64 n = repeat(a, "c", maxCellText + 1);
+        *cellBlanks += n;
+        if (n > 10000 || *cellBlanks > maxCellText)
+            return fail(ReadReason::damagedPart(contentPart, QStringLiteral("text:s")));
+        m_blanks += n;
+        if (m_blanks > m_limits.maxPartBytes)
+            return fail(ReadReason::partTooBig(m_limits.maxPartBytes));
+        text->append(QString(n, u' '));
+        return true;
+    }
+
     // The text of the cell's paragraphs, lines joined by LF; <text:s text:c="n"/> is n blanks.
     bool readParagraphs(QXmlStreamReader& xml, QString* text)
     {
         const QString cellName = xml.name().toString();
         int depth = 0;
+        qint64 blanks = 0;
         bool firstParagraph = true;
         while (!xml.atEnd()) {
             xml.readNext();
@@ -159,10 +188,8 @@ private:
                         text->append(u'\n');
                     firstParagraph = false;
                 } else if (xml.name() == u"s") {
-                    const qint64 n = repeat(xml.attributes(), "c");
-                    if (n > 10000)
-                        return fail(ReadReason::damagedPart(contentPart, QStringLiteral("text:s")));
-                    text->append(QString(n, u' '));
+                    if (!appendBlanks(xml.attributes(), &blanks, text))
+                        return false;
                 } else if (xml.name() == u"tab") {
                     text->append(u'\t');
                 } else if (xml.name() == u"line-break") {
@@ -220,6 +247,7 @@ private:
     }
 
     qint64 m_cells = 0;
+    qint64 m_blanks = 0;  // of every cell of the workbook
     ReadLimits m_limits;
     ReadError* m_error;
 };

@@ -299,6 +299,34 @@ TEST_F(SheetReadTest, DamagedFilesGiveAReasonNeverACrashOrAHang)
     // A zip bomb: a part that unpacks far beyond the cap.
     ASSERT_TRUE(fixtures::WriteXlsx(path(QStringLiteral("zipbomb.xlsx")),
                                     {{QStringLiteral("S"), "<row r=\"1\"><c><v>1</v></c></row>" + QByteArray(3 << 20, ' ')}}, {}, {}));
+    // Repeat counts whose sum passes the largest integer must not wrap past the limits.
+    const QByteArray valueCell = "<table:table-cell office:value-type=\"float\" office:value=\"1\"/>";
+    ASSERT_TRUE(fixtures::WriteOds(path(QStringLiteral("columnsrepeated.ods")),
+                                   "<table:table table:name=\"T\"><table:table-row>"
+                                   "<table:table-cell table:number-columns-repeated=\"9223372036854775807\"/>" + valueCell
+                                       + "</table:table-row></table:table>"));
+    ASSERT_TRUE(fixtures::WriteOds(path(QStringLiteral("columnssum.ods")),
+                                   "<table:table table:name=\"T\"><table:table-row>"
+                                   + QByteArray("<table:table-cell table:number-columns-repeated=\"5000000000000000000\"/>").repeated(2)
+                                   + valueCell + "</table:table-row></table:table>"));
+    ASSERT_TRUE(fixtures::WriteOds(path(QStringLiteral("rowsrepeated.ods")),
+                                   "<table:table table:name=\"T\"><table:table-row table:number-rows-repeated=\"9223372036854775807\">"
+                                   "<table:table-cell/></table:table-row><table:table-row>" + valueCell + "</table:table-row></table:table>"));
+    ASSERT_TRUE(fixtures::WriteOds(path(QStringLiteral("rowssum.ods")),
+                                   "<table:table table:name=\"T\">"
+                                   + QByteArray("<table:table-row table:number-rows-repeated=\"5000000000000000000\"><table:table-cell/></table:table-row>").repeated(2)
+                                   + "<table:table-row>" + valueCell + "</table:table-row></table:table>"));
+    // Blanks written as <text:s text:c="n"/> multiply a few bytes into much text: a cell takes
+    // no more than a spreadsheet cell holds, a workbook no more than its part could hold.
+    auto blanksCell = [](int elements) -> QByteArray {
+        return "<table:table-cell office:value-type=\"string\"><text:p>"
+               + QByteArray("<text:s text:c=\"10000\"/>").repeated(elements) + "</text:p></table:table-cell>";
+    };
+    ASSERT_TRUE(fixtures::WriteOds(path(QStringLiteral("cellblanks.ods")),
+                                   "<table:table table:name=\"T\"><table:table-row>" + blanksCell(4) + "</table:table-row></table:table>"));
+    ASSERT_TRUE(fixtures::WriteOds(path(QStringLiteral("workbookblanks.ods")),
+                                   "<table:table table:name=\"T\"><table:table-row>" + blanksCell(3).repeated(40)
+                                       + "</table:table-row></table:table>"));
     ASSERT_TRUE(fixtures::WriteOds(path(QStringLiteral("rows.ods")),
                                    "<table:table table:name=\"T\"><table:table-row table:number-rows-repeated=\"2000000\">"
                                    "<table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row></table:table>"));
@@ -335,6 +363,12 @@ TEST_F(SheetReadTest, DamagedFilesGiveAReasonNeverACrashOrAHang)
         {"bomb.xlsx", "", "document type"},
         {"zipbomb.xlsx", "", "more than 1 MB"},
         {"rows.ods", "", "more than 1048576 rows"},
+        {"columnsrepeated.ods", "", "more than 16384 columns"},
+        {"columnssum.ods", "", "more than 16384 columns"},
+        {"rowsrepeated.ods", "", "more than 1048576 rows"},
+        {"rowssum.ods", "", "more than 1048576 rows"},
+        {"cellblanks.ods", "", "damaged: text:s"},
+        {"workbookblanks.ods", "", "more than 1 MB"},
         {"far.xlsx", "", "more than 1000000 cells"},
         {"twosheets.xlsx", "", "more than 1000000 cells"},
         {"commas.csv", QByteArray(2000, ',').append("\r\n").repeated(600), "more than 1000000 cells"},
@@ -360,6 +394,12 @@ TEST_F(SheetReadTest, DamagedFilesGiveAReasonNeverACrashOrAHang)
         // The wizard's message: failimportselfile, then the reason.
         EXPECT_TRUE(OpenFailureText(error).startsWith(QStringLiteral("The selected data source cannot be opened: ")));
     }
+    // Within the usual limits a cell of 400,000 times 10,000 blanks (8 GB of text) is refused too.
+    ASSERT_TRUE(fixtures::WriteOds(path(QStringLiteral("manyblanks.ods")),
+                                   "<table:table table:name=\"T\"><table:table-row>" + blanksCell(400'000) + "</table:table-row></table:table>"));
+    ReadError error;
+    EXPECT_FALSE(read(QStringLiteral("manyblanks.ods"), &error));
+    EXPECT_TRUE(error.reason.contains(QStringLiteral("damaged: text:s"))) << error.reason.toStdString();
 }
 
 TEST_F(SheetReadTest, SourceStringsOpenOnceAndOnlyForKnownKinds)
