@@ -32,6 +32,26 @@ bool hasAttr(const QXmlStreamAttributes& attributes, const char* localName)
     return false;
 }
 
+// "PT10H30M05S" as a time of day. A duration of a day or more, or a negative one, is no time of
+// day: it becomes its text with the hours as they are ("25:00:00", "-1:30:00"), which a TIME
+// column takes. Anything else is the text the cell shows.
+Cell durationCell(const QString& value, const QString& shown)
+{
+    static const QRegularExpression duration(QStringLiteral("^(-?)PT(\\d{1,9})H(\\d{1,9})M(\\d{1,9})(?:[.,]\\d+)?S$"));
+    const auto m = duration.match(value);
+    if (!m.hasMatch())
+        return Cell::fromText(shown);
+    const qint64 seconds = m.captured(2).toLongLong() * 3600 + m.captured(3).toLongLong() * 60 + m.captured(4).toLongLong();
+    const bool negative = !m.captured(1).isEmpty() && seconds > 0;
+    if (!negative && seconds < 86400)
+        return Cell::fromTime(QTime(0, 0).addSecs(int(seconds)));
+    return Cell::fromText(QStringLiteral("%1%2:%3:%4")
+                              .arg(negative ? QStringLiteral("-") : QString())
+                              .arg(seconds / 3600)
+                              .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                              .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+}
+
 class OdsReader {
 public:
     OdsReader(const ReadLimits& limits, ReadError* error) : m_limits(limits), m_error(error) {}
@@ -233,13 +253,7 @@ private:
             else
                 *cell = d.isValid() && v.size() == 10 ? Cell::fromDate(d) : Cell::fromText(text);
         } else if (type == u"time") {
-            // PT10H30M05S
-            static const QRegularExpression duration(QStringLiteral("^-?PT(\\d+)H(\\d+)M(\\d+)(?:[.,]\\d+)?S$"));
-            const auto m = duration.match(attr(a, "time-value"));
-            if (m.hasMatch())
-                *cell = Cell::fromTime(QTime(0, 0).addSecs(m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt()));
-            else
-                *cell = Cell::fromText(text);
+            *cell = durationCell(attr(a, "time-value"), text);
         } else if (!text.isEmpty()) {
             *cell = Cell::fromText(hasAttr(a, "string-value") ? attr(a, "string-value") : text);
         }

@@ -402,6 +402,36 @@ TEST_F(SheetReadTest, DamagedFilesGiveAReasonNeverACrashOrAHang)
     EXPECT_TRUE(error.reason.contains(QStringLiteral("damaged: text:s"))) << error.reason.toStdString();
 }
 
+// A duration of a day or more, or a negative one, is no time of day: it keeps its hours as text.
+TEST_F(SheetReadTest, OpenDocumentDurationsKeepTheirHours)
+{
+    const struct {
+        const char* value;
+        Cell expected;
+    } cases[] = {
+        {"PT13H05M09S", Cell::fromTime(QTime(13, 5, 9))},
+        {"PT00H00M00S", Cell::fromTime(QTime(0, 0))},
+        {"PT23H59M59.5S", Cell::fromTime(QTime(23, 59, 59))},
+        {"PT24H00M00S", Cell::fromText(QStringLiteral("24:00:00"))},
+        {"PT25H00M00S", Cell::fromText(QStringLiteral("25:00:00"))},
+        {"PT838H59M59S", Cell::fromText(QStringLiteral("838:59:59"))},
+        {"-PT01H30M00S", Cell::fromText(QStringLiteral("-1:30:00"))},
+        {"PT10H75M00S", Cell::fromTime(QTime(11, 15))},
+    };
+    QByteArray rowsXml;
+    for (const auto& c : cases)
+        rowsXml += QByteArray("<table:table-row><table:table-cell office:value-type=\"time\" office:time-value=\"") + c.value
+                   + "\"><text:p>shown</text:p></table:table-cell></table:table-row>";
+    ASSERT_TRUE(fixtures::WriteOds(path(QStringLiteral("durations.ods")), "<table:table table:name=\"T\">" + rowsXml + "</table:table>"));
+    ReadError error;
+    const auto sheets = read(QStringLiteral("durations.ods"), &error);
+    ASSERT_TRUE(sheets) << error.reason.toStdString();
+    const Sheet& s = sheets->first();
+    ASSERT_EQ(s.rows.size(), std::size(cases));
+    for (qsizetype i = 0; i < s.rows.size(); ++i)
+        EXPECT_EQ(s.rows[i].value(0), cases[i].expected) << cases[i].value << ": " << s.rows[i].value(0).toText().toStdString();
+}
+
 TEST_F(SheetReadTest, SourceStringsOpenOnceAndOnlyForKnownKinds)
 {
     ASSERT_TRUE(fixtures::WriteFile(path(QStringLiteral("a.csv")), "x,y\r\n1,2\r\n"));
