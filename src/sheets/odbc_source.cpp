@@ -153,6 +153,12 @@ std::optional<Sheet> OdbcSource::readTable(const QString& name, const ReadLimits
             row.append(toCell(query.value(i)));
         sheet.rows.append(std::move(row));
     }
+    // next() ends on a failed fetch as at the end of the rows: a source that broke midway must
+    // not pass for a complete table.
+    if (query.lastError().isValid()) {
+        *error = {ReadReason::damagedPart(name, query.lastError().text())};
+        return std::nullopt;
+    }
     return sheet;
 }
 

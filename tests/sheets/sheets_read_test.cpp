@@ -519,6 +519,34 @@ TEST_F(SheetReadTest, OdbcDataSourcesAndConnectionStrings)
     EXPECT_FALSE(error.reason.isEmpty());
 }
 
+// A source whose driver fails while the rows are fetched (here SQLite's integer overflow in the
+// second row, read row by row) is refused with the driver's reason, not taken as a shorter table.
+TEST_F(SheetReadTest, OdbcSourceFailingMidwayIsRefused)
+{
+    const QString file = path(QStringLiteral("broken.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("create table items (code text, n integer)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into items values ('A1', 1), ('A2', -9223372036854775807 - 1), ('A3', 3)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("create view overflowing as select code, abs(n) as n from items")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    ImportSource source;
+    ReadError error;
+    ASSERT_TRUE(source.open(QStringLiteral("Driver=SQLite3;Database=") + file + QStringLiteral(";StepAPI=1;"), &error))
+        << error.reason.toStdString();
+    const Sheet* items = source.openTable(QStringLiteral("items"), &error);
+    ASSERT_TRUE(items) << error.reason.toStdString();
+    EXPECT_EQ(RecordCount(*items), 3);
+    const Sheet* broken = source.openTable(QStringLiteral("overflowing"), &error);
+    EXPECT_FALSE(broken) << RecordCount(*broken) << " rows taken";
+    EXPECT_TRUE(error.reason.contains(QStringLiteral("overflow"))) << error.reason.toStdString();
+}
+
 // A name or path holding the separators of a connection string goes in braces with its closing
 // braces doubled, so the driver reads the whole of it and nothing after it.
 TEST(OdbcConnectionStrings, SeparatorsInNamesAndPathsAreBraced)
