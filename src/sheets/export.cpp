@@ -119,6 +119,8 @@ void finishMessages(const ExportJob& job, ExportResult* result)
         lines.append(FormatText(TextByKey(QStringLiteral("exportcancelled")),
                                 {QString::number(result->rowsWritten), QString::number(job.rowCount),
                                  QDir::toNativeSeparators(result->writtenPath)}));
+    if (result->shortenedCells > 0)
+        lines.append(FormatText(TextByKey(QStringLiteral("exportshortened")), {QString::number(result->shortenedCells)}));
     result->message = lines.join(u'\n');
 }
 
@@ -235,6 +237,7 @@ ExportResult exportWorkbook(const ExportJob& job)
         return result;
     }
     result.ok = true;
+    result.shortenedCells = writer.shortenedCells();
     finishMessages(job, &result);
     return result;
 }

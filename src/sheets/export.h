@@ -54,7 +54,8 @@ struct ExportResult {
     ExportFormat format = ExportFormat::Text;
     QString writtenPath;      // the file that now holds the export
     bool savedAsXlsx = false; // the operator chose ".xls"; the workbook went to the ".xlsx" name
-    QString message;          // for the operator: the failure, the cancel or the changed name; empty otherwise
+    qint64 shortenedCells = 0; // workbook cells whose text was cut to the most a cell holds
+    QString message;          // for the operator: the failure, the cancel, the changed name or the cut texts; empty otherwise
 };
 
 // ".xls" and ".xlsx" give a workbook, every other name comma-separated text.

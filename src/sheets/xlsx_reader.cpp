@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sheets {
@@ -153,8 +154,16 @@ bool parseReference(QStringView ref, int* column, qint64* row)
     return true;
 }
 
-// Characters XML cannot carry (CR, control characters) are written as "_xHHHH_"; "_x005F_" is
-// the escape of an underscore that would otherwise start one.
+bool isHexDigits(QStringView digits)
+{
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+}
+
+// Characters XML cannot carry (CR, control characters) are written as "_xHHHH_", four hex
+// digits and nothing else ("_x 41 _" is text); "_x005F_" is the escape of an underscore that
+// would otherwise start one.
 QString unescapeText(const QString& text)
 {
     if (!text.contains(QLatin1StringView("_x")))
@@ -162,7 +171,8 @@ QString unescapeText(const QString& text)
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_'
+            && isHexDigits(QStringView(text).mid(i + 2, 4))) {
             bool ok = false;
             const uint code = QStringView(text).mid(i + 2, 4).toUInt(&ok, 16);
             if (ok) {

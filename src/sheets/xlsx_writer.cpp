@@ -4,6 +4,8 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+
 namespace sheets {
 
 namespace {
@@ -44,7 +46,54 @@ uint8_t alignment(Align a)
 {
     return a == Align::Right ? LXW_ALIGN_RIGHT : a == Align::Center ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT;
 }
+
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// Whether an "_xHHHH_" starts at `at`: how the format writes a character XML cannot carry, so
+// readers (Excel, the program's own) turn such text into that character.
+bool startsEscape(const QString& text, qsizetype at)
+{
+    if (at + 6 >= text.size() || text[at] != u'_' || (text[at + 1] != u'x' && text[at + 1] != u'X') || text[at + 6] != u'_')
+        return false;
+    for (qsizetype i = at + 2; i < at + 6; ++i)
+        if (!isHexDigit(text[i]))
+            return false;
+    return true;
+}
+
+// Writes a text cell as WorkbookCellText gives it, counting the cut ones in `shortened`.
+lxw_error writeString(lxw_worksheet* sheet, quint32 row, int column, const QString& text, lxw_format* format, qint64* shortened)
+{
+    bool cut = false;
+    const QByteArray bytes = WorkbookCellText(text, &cut).toUtf8();
+    *shortened += cut ? 1 : 0;
+    return worksheet_write_string(sheet, row, lxw_col_t(column), bytes.constData(), format);
+}
 }  // namespace
+
+QString WorkbookCellText(const QString& text, bool* cut)
+{
+    static const QString escapedUnderscore = QStringLiteral("_x005F_");
+    *cut = false;
+    if (text.size() <= maxStringLength && !text.contains(QLatin1StringView("_x"), Qt::CaseInsensitive))
+        return text;  // the usual cell
+    QString out;
+    out.reserve(std::min<qsizetype>(text.size(), maxStringLength));
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const QStringView piece = startsEscape(text, i) ? QStringView(escapedUnderscore) : QStringView(text).mid(i, pair ? 2 : 1);
+        if (out.size() + piece.size() > maxStringLength) {
+            *cut = true;
+            break;
+        }
+        out += piece;
+        i += pair ? 2 : 1;
+    }
+    return out;
+}
 
 int DisplayWidth(const QString& text)
 {
@@ -101,7 +150,7 @@ bool XlsxWriter::open(const QString& path, const QString& sheetName, const QList
         format_set_align(f, alignment(columns[c].align));
         m_formats.append(f);
         m_widths.append(0);
-        const lxw_error e = worksheet_write_string(m_sheet, 0, lxw_col_t(c), columns[c].title.left(maxStringLength).toUtf8().constData(), m_header);
+        const lxw_error e = writeString(m_sheet, 0, c, columns[c].title, m_header, &m_shortenedCells);
         if (e != LXW_NO_ERROR) {
             *error = errorText(e);
             return false;
@@ -131,7 +180,7 @@ bool XlsxWriter::writeRow(const ExportRow& row, QString* error)
         lxw_error e = LXW_NO_ERROR;
         if (column.masked) {
             if (!cell.display.isEmpty())
-                e = worksheet_write_string(m_sheet, m_row, lxw_col_t(c), cell.display.left(maxStringLength).toUtf8().constData(), f);
+                e = writeString(m_sheet, m_row, c, cell.display, f, &m_shortenedCells);
             note(c, cell.display);
         } else {
             switch (cell.value.kind) {
@@ -153,7 +202,7 @@ bool XlsxWriter::writeRow(const ExportRow& row, QString* error)
                 break;
             }
             case CellKind::Text:
-                e = worksheet_write_string(m_sheet, m_row, lxw_col_t(c), cell.value.text.left(maxStringLength).toUtf8().constData(), f);
+                e = writeString(m_sheet, m_row, c, cell.value.text, f, &m_shortenedCells);
                 note(c, cell.value.text);
                 break;
             }

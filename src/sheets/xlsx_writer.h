@@ -21,6 +21,8 @@ public:
     bool writeRow(const ExportRow& row, QString* error);
     // Sets the widths and writes the file; the workbook is gone afterwards either way.
     bool close(QString* error);
+    // The cells (titles included) whose text was cut to the most a cell holds.
+    qint64 shortenedCells() const { return m_shortenedCells; }
 
 private:
     void note(int column, const QString& text);
@@ -34,9 +36,16 @@ private:
     QList<ExportColumn> m_columns;
     QList<int> m_widths;           // in character cells, wide characters counting two
     quint32 m_row = 0;
+    qint64 m_shortenedCells = 0;
 };
 
 // The width of a text in character cells: characters of East Asian width count two.
 int DisplayWidth(const QString& text);
+
+// A text as a workbook cell is to hold it, for libxlsxwriter, which writes it as it is: each
+// underscore that starts an "_xHHHH_" becomes "_x005F_" (the format's escape of "_"), so readers
+// do not take the text for an escaped character; at most 32,767 UTF-16 units as written (the
+// most a cell holds), cut before a character that does not fit whole, with `cut` set.
+QString WorkbookCellText(const QString& text, bool* cut);
 
 }  // namespace sheets

@@ -142,6 +142,59 @@ TEST_F(SheetExportTest, TextNumbersHaveNoExponent)
         EXPECT_EQ(lines[i + 1], QString::fromLatin1(cases[i].written)) << cases[i].value;
 }
 
+// Texts that look like the workbook's escapes of characters ("_x0041_" is an "A") or pass the
+// most a cell holds come back from the program's own reader as they went, or cut whole.
+TEST_F(SheetExportTest, WorkbookTextsComeBackAsWritten)
+{
+    const QString pair = QStringLiteral("\U0001F600");  // one character, two UTF-16 units
+    const struct {
+        QString text;
+        QString readBack;  // empty: the text itself
+    } cases[] = {
+        {QStringLiteral("CODE_x0041_"), {}},
+        {QStringLiteral("_x005F_"), {}},
+        {QStringLiteral("a_x00e9_b_X0041_"), {}},
+        {QStringLiteral("_x0041__x0042_"), {}},
+        {QStringLiteral("_x0041_x0042_"), {}},
+        {QStringLiteral("_x 41 _"), {}},
+        {QStringLiteral("_x12345_"), {}},
+        {QStringLiteral("bell\x07 and CR\r"), {}},
+        {QString(40000, u'x'), QString(32767, u'x')},
+        {QString(32766, u'a') + pair + u'b', QString(32766, u'a')},
+        {QString(32765, u'a') + pair + u'b', QString(32765, u'a') + pair},
+        // The escape of the underscore counts too: seven characters where the text had one.
+        {QString(32760, u'a') + QStringLiteral("_x0041_"), QString(32760, u'a') + u'_'},
+    };
+    ExportJob job;
+    job.path = path(QStringLiteral("texts.xlsx"));
+    job.columns = {{QStringLiteral("T_x0054_"), Align::Left, ColumnFormat::Text, 0, false},
+                   {QStringLiteral("Masked"), Align::Left, ColumnFormat::Number, 2, true}};
+    job.rowCount = std::size(cases);
+    job.fetchRow = [&cases](qint64 i, ExportRow& row) {
+        row = {ExportCell{Cell::fromText(cases[i].text), cases[i].text}, ExportCell{Cell::fromNumber(1), cases[i].text}};
+    };
+    const ExportResult result = ExportToFile(job);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    // Four texts in each of the two columns were cut.
+    EXPECT_TRUE(result.message.contains(QStringLiteral("8 cells"))) << result.message.toStdString();
+    const Sheet sheet = readBack(result.writtenPath);
+    ASSERT_EQ(sheet.rows.size(), std::size(cases) + 1);
+    EXPECT_EQ(FieldNames(sheet), QStringList({"T_x0054_", "Masked"}));
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        const QString expected = cases[i].readBack.isEmpty() ? cases[i].text : cases[i].readBack;
+        for (int column : {0, 1}) {
+            const QString got = sheet.rows[i + 1].value(column).toText();
+            EXPECT_EQ(got, expected) << "row " << i << " column " << column << ": " << got.left(40).toStdString() << " ("
+                                     << got.size() << " characters)";
+        }
+    }
+    // Without a cut text the export says nothing.
+    job.rowCount = 1;
+    const ExportResult plain = ExportToFile(job);
+    ASSERT_TRUE(plain.ok);
+    EXPECT_TRUE(plain.message.isEmpty()) << plain.message.toStdString();
+}
+
 TEST_F(SheetExportTest, WorkbookLayout)
 {
     const ExportResult result = ExportToFile(data.job(path(QStringLiteral("layout.xlsx"))));
