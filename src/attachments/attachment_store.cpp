@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/db/sql.h"
 #include "core/log.h"
+#include "core/save_file.h"
 #include "core/texts.h"
 
 #include <QDir>
@@ -233,7 +234,7 @@ bool SaveAttachmentTo(TDM& dm, const QString& table, qint64 id, const QString& t
         dbFail(error, context, e);
         return false;
     }
-    if (!out.commit()) {
+    if (!CommitSaveFile(out)) {
         fail(error, context, text(QStringLiteral("attachwritefailed"), {target, out.errorString()}));
         return false;
     }
@@ -262,7 +263,7 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
         if (out.write(piece) != piece.size())
             break;
     }
-    if (in.error() != QFileDevice::NoError || !out.commit()) {
+    if (in.error() != QFileDevice::NoError || !CommitSaveFile(out)) {
         out.cancelWriting();
         fail(error, context,
              text(QStringLiteral("attachwritefailed"),

@@ -1,6 +1,7 @@
 #include "core/ini_file.h"
 
 #include "core/log.h"
+#include "core/save_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,7 +259,7 @@ bool IniFile::save(QString* error)
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok && m_ownerOnly)
         ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ok = ok && file.write(text.toUtf8()) >= 0 && file.commit();
+    ok = ok && file.write(text.toUtf8()) >= 0 && CommitSaveFile(file);
     if (!ok) {
         const QString message = QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString());
         WriteLog(message);

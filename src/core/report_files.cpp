@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/ini_file.h"
 #include "core/log.h"
+#include "core/save_file.h"
 #include "core/texts.h"
 
 #include <QDir>
@@ -82,7 +83,7 @@ QString ReportIniPath()
     const QString file = (folder.isEmpty() ? writtenFolder() : folder) + QStringLiteral("/report.ini");
     if (!folder.isEmpty() && !QFileInfo::exists(file)) {
         QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write("[default]\n") < 0 || !out.commit())
+        if (!out.open(QIODevice::WriteOnly) || out.write("[default]\n") < 0 || !CommitSaveFile(out))
             WriteLog(QStringLiteral("%1 cannot be created: %2").arg(file, out.errorString()));
     }
     return file;

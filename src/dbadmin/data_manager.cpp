@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/data_module.h"
 #include "core/log.h"
+#include "core/save_file.h"
 #include "core/texts.h"
 #include "core/user_messages.h"
 #include "language/language.h"
@@ -493,7 +494,7 @@ void TFrmDataManager::EditOrSaveScript()
 bool TFrmDataManager::saveScript()
 {
     QSaveFile file(m_scriptFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_scriptEditor->toPlainText().toUtf8()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_scriptEditor->toPlainText().toUtf8()) < 0 || !CommitSaveFile(file)) {
         WriteLog(QStringLiteral("Script %1 not saved: %2").arg(m_scriptFile, file.errorString()));
         fail(this, file.errorString());
         return false;

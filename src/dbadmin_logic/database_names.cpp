@@ -1,5 +1,7 @@
 #include "dbadmin_logic/database_names.h"
 
+#include "core/save_file.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -48,9 +50,9 @@ bool WriteHostList(const QString& path, const QStringList& hosts, QString* error
         if (host.isEmpty() || written.contains(host, Qt::CaseInsensitive))
             continue;
         written.append(host);
-        file.write(host.toUtf8() + '\n');
+        file.write(host.toUtf8() + '\n');  // a write that fails makes the commit fail
     }
-    if (!file.commit()) {
+    if (!CommitSaveFile(file)) {
         if (error)
             *error = file.errorString();
         return false;

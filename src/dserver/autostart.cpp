@@ -1,5 +1,7 @@
 #include "dserver/autostart.h"
 
+#include "core/save_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,7 +73,7 @@ bool SetAutostart(bool on, const QString& program, QString* error)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     const QByteArray text = AutostartEntryText(program).toUtf8();
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && CommitSaveFile(file))
         return true;
     if (error)
         *error = file.errorString();

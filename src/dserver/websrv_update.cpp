@@ -1,5 +1,7 @@
 #include "dserver/websrv_update.h"
 
+#include "core/save_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -123,7 +125,7 @@ UpdateOutcome ReplaceIfSigned(const QByteArray& data, const QByteArray& signatur
         return outcome;
     }
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !CommitSaveFile(file)) {
         outcome.message = QStringLiteral("websrv.ini update discarded: %1 cannot be written (%2)").arg(target, file.errorString());
         return outcome;
     }

@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/db/sql.h"
 #include "core/log.h"
+#include "core/save_file.h"
 #include "core/sql_text.h"
 
 #include <QBuffer>
@@ -57,7 +58,7 @@ bool WriteFile(const QString& fileName, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(bytes);
-    return file.commit();
+    return CommitSaveFile(file);
 }
 
 const char* QtFormat(const QString& type)

@@ -2,6 +2,7 @@
 
 #include "core/db/sql.h"
 #include "core/log.h"
+#include "core/save_file.h"
 #include "core/texts.h"
 
 #include <QDir>
@@ -106,7 +107,7 @@ bool writeAttachment(TDM& dm, MessageBox box, int ownerId, const QString& key, c
         out.cancelWriting();
         return dbFail(error, context, QStringLiteral("msgreadfailed"), e);
     }
-    if (!out.commit())
+    if (!CommitSaveFile(out))
         return fail(error, context, text(QStringLiteral("attachwritefailed"), {target, out.errorString()}));
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;

@@ -1,5 +1,7 @@
 #include "reports/report_template.h"
 
+#include "core/save_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -472,7 +474,7 @@ QByteArray templateToXml(const ReportTemplate& report)
 bool saveTemplate(const ReportTemplate& report, const QString& fileName, QString* error)
 {
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(templateToXml(report)) < 0 || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(templateToXml(report)) < 0 || !CommitSaveFile(f)) {
         if (error)
             *error = f.errorString();
         return false;

@@ -2,6 +2,7 @@
 
 #include "core/db/db_error.h"
 #include "core/log.h"
+#include "core/save_file.h"
 #include "core/settings.h"
 #include "core/texts.h"
 #include "sheets/xlsx_writer.h"
@@ -170,7 +171,7 @@ ExportResult exportText(const ExportJob& job)
         buffer += CsvLine(values).toUtf8() + "\r\n";
         result.rowsWritten = i + 1;
         if (buffer.size() > (1 << 20)) {
-            if (file.write(buffer) != buffer.size())
+            if (!WriteAll(file, buffer))
                 break;
             buffer.clear();
         }
@@ -181,7 +182,7 @@ ExportResult exportText(const ExportJob& job)
     }
     if (file.error() == QFileDevice::NoError)
         file.write(buffer);
-    if (file.error() != QFileDevice::NoError || !file.commit()) {
+    if (file.error() != QFileDevice::NoError || !CommitSaveFile(file)) {
         result.message = failureMessage(job.path, file.errorString());
         result.cancelled = false;
         WriteLog(QStringLiteral("Export to ") + job.path + QStringLiteral(" failed: ") + file.errorString());

@@ -1,5 +1,6 @@
 #include "sheets/import_mapping.h"
 
+#include "core/save_file.h"
 #include "sheets/csv_reader.h"
 
 #include <QFile>
@@ -48,7 +49,7 @@ bool SaveMapFile(const QString& path, const QList<MappingRow>& rows, QString* er
     for (const MappingRow& row : rows)
         text += row.source.toUtf8() + "\r\n";
     file.write(text);
-    if (!file.commit()) {
+    if (!CommitSaveFile(file)) {
         *error = file.errorString();
         return false;
     }

@@ -75,6 +75,51 @@ QString readLog()
     return QString::fromUtf8(f.readAll());
 }
 
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString errors;  // standard error
+};
+
+// Runs a program of the build copied into the program folder (it finds stock.ini and writes its
+// log beside itself) under `ulimit -f blocks` (512-byte blocks, "unlimited" for none), with the
+// limit's signal ignored so a write past the limit fails as on a full disk.
+ProgramRun runWithFileSizeLimit(const testenv::ScratchProgramFolder& folder, const QString& built, const QStringList& arguments,
+                                const QString& blocks, const QMap<QString, QString>& environment = {})
+{
+    const QString program = folder.path() + QFileInfo(built).fileName();
+    if (!QFileInfo::exists(program))
+        QFile::copy(built, program);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+        env.insert(it.key(), it.value());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f \"$0\"; exec \"$@\""), blocks, program} + arguments);
+    ProgramRun run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        run.errors = QStringLiteral("did not finish");
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
 }  // namespace
 
 class DumpRoundTrip : public ::testing::TestWithParam<const char*> {};
@@ -165,4 +210,60 @@ TEST(Dumper, ReportsProgressPerObjectAndCancels)
     EXPECT_GE(lastCount, 40);
     // The connection is usable afterwards and no snapshot transaction is left open.
     EXPECT_EQ(source.connection().scalar(QStringLiteral("SELECT @@in_transaction")), QStringLiteral("0"));
+}
+
+// A write the disk refuses at the very end (a full disk, a file-size limit) fails the run with the
+// reason, and the file written before stays exactly as it was: the last piece of a small file sits
+// in the write buffer until the file is finished, and a failure there was taken for success.
+TEST(SavedFiles, AWriteRefusedAtTheEndFailsTheRunAndKeepsThePreviousFile)
+{
+    testenv::ScratchProgramFolder folder;
+    testenv::ScratchDatabase source(QStringLiteral("utf8mb4"), false);
+    source.connection().exec(QStringLiteral("CREATE TABLE notes (id INT PRIMARY KEY, memo VARCHAR(200))"));
+    for (int i = 0; i < 100; ++i)
+        source.connection().exec(QStringLiteral("INSERT INTO notes VALUES (%1, '%2')").arg(i).arg(QString(100, QChar(u'a' + i % 26))));
+    folder.writeStockIni(source.params());
+    // Settings of other sections make stock.ini longer than one 512-byte block.
+    for (int i = 0; i < 30; ++i)
+        IniWriteStringIfChanged(StockIniPath(), "switch", QStringLiteral("Setting%1").arg(i), QStringLiteral("value of setting %1").arg(i));
+    const QString backup = folder.path() + QStringLiteral("small.sql");
+    const QString stockIni = StockIniPath();
+    const QMap<QString, QString> password{{QStringLiteral("SONGDA_PASSWORD"), QStringLiteral("new password")}};
+    const QStringList configArguments{QStringLiteral("database"), QStringLiteral("--host"), QStringLiteral("elsewhere"),
+                                      QStringLiteral("--user"), QStringLiteral("clerk"), QStringLiteral("--database"), QStringLiteral("other")};
+
+    const struct {
+        const char* what;
+        QString program;
+        QStringList arguments;
+        QString blocks;    // the limit: the new file does not fit, the log does
+        QString target;
+        bool reasonInLog;  // the backup logs; songda-config writes to standard error
+    } cases[] = {
+        // About 12 KB of dump under an 8 KB limit: all of it is still buffered when the file is finished.
+        {"backup cut at its last piece", QStringLiteral(SONGDA_PROGRAM), {QStringLiteral("-bak"), backup}, QStringLiteral("16"), backup, true},
+        {"settings with no room at all", QStringLiteral(SONGDA_CONFIG_PROGRAM), configArguments, QStringLiteral("0"), stockIni, false},
+        {"settings cut after one block", QStringLiteral(SONGDA_CONFIG_PROGRAM), configArguments, QStringLiteral("1"), stockIni, false},
+    };
+    writeBytes(backup, "-- the backup of yesterday\n");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QByteArray before = readBytes(k.target);
+        const QString logBefore = readLog();
+        const ProgramRun run = runWithFileSizeLimit(folder, k.program, k.arguments, k.blocks, password);
+        EXPECT_NE(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_EQ(readBytes(k.target), before) << "the previous file is replaced";
+        const QString reported = k.reasonInLog ? readLog().mid(logBefore.size()) : run.errors;
+        EXPECT_TRUE(reported.contains(k.target) && reported.contains(QStringLiteral("File too large")))
+            << "no clear reason: " << reported.toStdString();
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).filter(QFileInfo(k.target).fileName()), QStringList{QFileInfo(k.target).fileName()})
+            << "a temporary file is left";
+
+        // Without the limit the same run succeeds: the limit alone made it fail.
+        const ProgramRun free = runWithFileSizeLimit(folder, k.program, k.arguments, QStringLiteral("unlimited"), password);
+        EXPECT_EQ(free.exitCode, 0) << free.errors.toStdString() << readLog().toStdString();
+        EXPECT_NE(readBytes(k.target), before);
+        ASSERT_GT(readBytes(k.target).size(), 512 * k.blocks.toInt()) << "the limit is not below the file";
+        writeBytes(k.target, before);
+    }
 }

@@ -11,6 +11,7 @@
 #include "dbadmin_logic/database_names.h"
 #include "dbadmin_logic/decimal_upgrade.h"
 #include "dbadmin_logic/dump_restore.h"
+#include "support/file_size_limit.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -66,6 +67,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
 }  // namespace
@@ -558,4 +565,54 @@ TEST_F(AdminLogic, JobProgressIsThinnedButTheLastReportArrives)
     EXPECT_TRUE(ok);
     EXPECT_EQ(last, total);
     EXPECT_LT(events, 1000) << "one event per report floods the window";
+}
+
+// A write the disk refuses at the very end fails with the reason and keeps the previous file: the
+// last piece of a small file waits in the write buffer until the file is finished, and a failure
+// there was taken for success while a short file replaced the old one.
+TEST_F(AdminLogic, AWriteRefusedAtTheEndFailsAndKeepsThePreviousFile)
+{
+    testenv::ScratchDatabase source(QStringLiteral("utf8mb4"), false);
+    source.connection().exec(QStringLiteral("CREATE TABLE notes (id INT PRIMARY KEY, memo VARCHAR(200))"));
+    for (int i = 0; i < 20; ++i)
+        source.connection().exec(QStringLiteral("INSERT INTO notes VALUES (%1, '%2')").arg(i).arg(QString(100, u'n')));
+    QStringList hosts;
+    for (int i = 0; i < 20; ++i)
+        hosts.append(QStringLiteral("server-%1.example.com").arg(i));
+    const struct {
+        const char* what;
+        QString file;
+        rlim_t limit;  // bytes: less than the new file
+        std::function<bool(const QString& file, QString* error)> write;
+    } cases[] = {
+        {"host list", files.filePath(QStringLiteral("HostList.txt")), 100,
+         [&](const QString& file, QString* error) { return WriteHostList(file, hosts, error); }},
+        {"backup", files.filePath(QStringLiteral("backup.sql")), 2048,
+         [&](const QString& file, QString* error) {
+             try {
+                 BackupDatabase(source.connection(), file);
+                 return true;
+             } catch (const std::exception& e) {
+                 *error = QString::fromUtf8(e.what());
+                 return false;
+             }
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        writeFile(k.file, "the file as it was\n");
+        QString error;
+        bool written = true;
+        {
+            testenv::FileSizeLimit limit(k.limit);
+            written = k.write(k.file, &error);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(error.contains(QStringLiteral("File too large"))) << error.toStdString();
+        EXPECT_EQ(readFile(k.file), QByteArray("the file as it was\n"));
+        EXPECT_EQ(QDir(files.path()).entryList(QDir::Files).filter(QFileInfo(k.file).fileName()).size(), 1) << "a temporary file is left";
+        // Without the limit it is written: the limit alone made it fail.
+        EXPECT_TRUE(k.write(k.file, &error)) << error.toStdString();
+        EXPECT_GT(readFile(k.file).size(), qsizetype(k.limit));
+    }
 }

@@ -8,6 +8,7 @@
 #include "dbadmin_logic/admin_job.h"
 #include "dbadmin_logic/decimal_upgrade.h"
 #include "profile_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/widget_checks.h"
 
 #include <QAbstractItemView>
@@ -349,6 +350,50 @@ TEST_F(DataManager, ScriptEditorNeitherDamagesFilesNorDropsEdits)
     QFile saved(script);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("SELECT 1;"));
+}
+
+// A save the disk refuses at the very end (full, or a file-size limit) says why and keeps both
+// the file as it was and the edits: the script's last piece waits in the write buffer until the
+// file is finished, and a failure there was taken for success.
+TEST_F(DataManager, AScriptSaveTheDiskRefusesKeepsTheFileAndTheEdits)
+{
+    TFrmDataManager console;
+    console.show();
+    openPage(console, TFrmDataManager::ScriptPage);
+    const QString script = scratchFile(QStringLiteral("kept.sql"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SELECT 1;\n");
+    }
+    ui::TestAnswers().files = {script};
+    click(console.m_loadScriptButton);
+    click(console.m_editScriptButton);
+    ASSERT_TRUE(console.m_scriptEditor->isVisible());
+    QString edited = console.m_scriptEditor->toPlainText();
+    for (int i = 0; i < 40; ++i)
+        edited += QStringLiteral("INSERT INTO t VALUES (%1, 'a line of the script');\n").arg(i);
+    console.m_scriptEditor->setPlainText(edited);
+    clearShown();
+    {
+        testenv::FileSizeLimit limit(1024);
+        click(console.m_editScriptButton);  // "save"
+    }
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().first().startsWith(message("MTError", QString())) && shown().first().contains(QStringLiteral("File too large")))
+        << shown().first().toStdString();
+    EXPECT_TRUE(console.m_scriptEditor->isVisible());
+    EXPECT_EQ(console.m_scriptEditor->toPlainText(), edited);
+    QFile kept(script);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("SELECT 1;\n"));
+    kept.close();
+
+    // Once there is room the same button saves it.
+    click(console.m_editScriptButton);
+    EXPECT_FALSE(console.m_scriptEditor->isVisible());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), edited.toUtf8());
 }
 
 // A script is run in the character set it is written in (older Chinese scripts are GBK without a

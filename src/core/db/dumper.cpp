@@ -1,6 +1,7 @@
 #include "core/db/dumper.h"
 
 #include "core/db/connection.h"
+#include "core/save_file.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -38,7 +39,7 @@ public:
     }
     void flush()
     {
-        if (!m_buffer.isEmpty() && m_device.write(m_buffer) != m_buffer.size())
+        if (!WriteAll(m_device, m_buffer))
             throw std::runtime_error("Cannot write the dump: " + m_device.errorString().toStdString());
         m_buffer.clear();
     }
@@ -293,7 +294,7 @@ void Dumper::dumpToFile(const QString& path)
         file.cancelWriting();
         throw;
     }
-    if (!file.commit())
+    if (!CommitSaveFile(file))
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
 }
 

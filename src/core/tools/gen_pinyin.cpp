@@ -7,6 +7,8 @@
 // in that order (长 is filed under C there). Other characters take the initial of their first
 // kMandarin reading in the Unihan database; a character with neither gets "*".
 // The output is a C++ string literal of 20902 characters, included by pinyin.cpp.
+#include "core/save_file.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
@@ -201,7 +203,7 @@ int main(int argc, char* argv[])
         text += "\"\n";
     }
     QSaveFile out(QString::fromLocal8Bit(argv[2]));
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !CommitSaveFile(out)) {
         std::fprintf(stderr, "gen_pinyin: cannot write %s\n", argv[2]);
         return 1;
     }
