@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,6 +88,12 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The statements of a script file, as the restore splits them.
+QList<QByteArray> statementsOf(const QString& path)
+{
+    return db::ScriptSplitter::split(readBytes(path));
 }
 
 struct ProgramRun {
@@ -266,4 +274,86 @@ TEST(SavedFiles, AWriteRefusedAtTheEndFailsTheRunAndKeepsThePreviousFile)
         ASSERT_GT(readBytes(k.target).size(), 512 * k.blocks.toInt()) << "the limit is not below the file";
         writeBytes(k.target, before);
     }
+}
+
+class DumpPieces : public ::testing::Test {
+protected:
+    testenv::ScratchProgramFolder folder;
+};
+
+// A row too long for one statement is written in pieces no longer than the dumper's bound, and
+// every value comes back byte for byte: binary data, text cut at any byte of its characters, a
+// table without a primary key. A statement over the server's max_allowed_packet could not be
+// restored, and an attachment may be as large as max_allowed_packet itself.
+TEST_F(DumpPieces, LongRowsAreWrittenInPiecesAndRestoreExactly)
+{
+    testenv::ScratchDatabase source(QStringLiteral("utf8mb4"), false);
+    db::Connection& c = source.connection();
+    c.exec(QStringLiteral("CREATE TABLE files (id INT PRIMARY KEY, name VARCHAR(40), body LONGBLOB, memo MEDIUMTEXT)"));
+    c.exec(QStringLiteral("CREATE TABLE loose (body LONGBLOB, memo MEDIUMTEXT) DEFAULT CHARSET=gbk"));
+    QByteArray bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes.append(char((i * 7919) % 256));
+    const QString text = QString(9000, QChar(u'送')) + QStringLiteral("😀 end");  // 3 and 4 bytes a character
+    const struct {
+        int id;
+        qsizetype blobBytes;  // -1: NULL
+        qsizetype textCharacters;
+    } rows[] = {
+        {1, 10, 5}, {2, 1500, 0}, {3, 2100, 0}, {4, 70000, 0}, {5, 0, 9006}, {6, 30000, 3000}, {7, -1, -1}, {8, 3, 4},
+    };
+    for (const auto& r : rows) {
+        const QString blob = r.blobBytes < 0    ? QStringLiteral("NULL")
+                             : r.blobBytes == 0 ? QStringLiteral("''")
+                                                : QStringLiteral("0x") + QString::fromLatin1(bytes.left(r.blobBytes).toHex());
+        const QString memo = r.textCharacters < 0 ? QStringLiteral("NULL") : QStringLiteral("'") + text.left(r.textCharacters) + u'\'';
+        c.exec(QStringLiteral("INSERT INTO files VALUES (%1, 'f%1', %2, %3)").arg(r.id).arg(blob, memo));
+        if (r.blobBytes != 0)
+            c.exec(QStringLiteral("INSERT INTO loose VALUES (%1, %2)").arg(blob, r.textCharacters < 0 ? memo : QStringLiteral("'送达%1'").arg(QString(r.textCharacters, u'x'))));
+    }
+
+    db::Dumper dumper(c);
+    dumper.maxStatementBytes = 4096;
+    const QString dump = folder.path() + QStringLiteral("pieces.sql");
+    dumper.dumpToFile(dump);
+    qsizetype longest = 0;
+    for (const QByteArray& statement : statementsOf(dump))
+        longest = std::max(longest, statement.size());
+    EXPECT_LE(longest, dumper.maxStatementBytes) << "a statement is longer than the bound";
+
+    const auto original = checksumsOf(c);
+    testenv::ScratchDatabase viaClient(QStringLiteral("utf8mb4"), false);
+    restoreWithClient(dump, viaClient);
+    EXPECT_EQ(checksumsOf(viaClient.connection()), original);
+    testenv::ScratchDatabase viaRunner(QStringLiteral("utf8mb4"), false);
+    db::ScriptRunner(viaRunner.connection()).runFile(dump);
+    EXPECT_EQ(checksumsOf(viaRunner.connection()), original);
+    EXPECT_EQ(viaRunner.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM files WHERE body IS NULL AND memo IS NULL")), QStringLiteral("1"));
+    EXPECT_EQ(viaRunner.connection().scalar(QStringLiteral("SELECT RIGHT(memo, 5) FROM files WHERE id = 5")), QStringLiteral("😀 end"));
+}
+
+// FLOAT values are dumped with every digit they hold: the server shows them to six digits, and
+// 1234567 came back as 1234570. DOUBLE values stay exact as well.
+TEST_F(DumpPieces, FloatingPointValuesRoundTripExactly)
+{
+    testenv::ScratchDatabase source(QStringLiteral("utf8mb4"), false);
+    db::Connection& c = source.connection();
+    c.exec(QStringLiteral("CREATE TABLE measures (id INT PRIMARY KEY, f FLOAT, d DOUBLE, fu FLOAT UNSIGNED)"));
+    const char* values[] = {"1234567", "0.1", "16777216", "-3.4028234e38", "1.17549435e-38", "3.14159274", "-0.000123456789",
+                            "0.30000000000000004", "1e308", "5e-324", "123456789.123456789", "NULL"};
+    int id = 0;
+    for (const char* value : values) {
+        ++id;
+        const bool fitsFloat = std::abs(QByteArray(value).toDouble()) < 3.5e38 && std::abs(QByteArray(value).toDouble()) > 1e-38;
+        const QString f = fitsFloat || QByteArray(value) == "NULL" ? QString::fromLatin1(value) : QStringLiteral("0");
+        c.exec(QStringLiteral("INSERT INTO measures VALUES (%1, %2, %3, %4)").arg(id).arg(f, QString::fromLatin1(value), f.startsWith(u'-') ? QStringLiteral("0") : f));
+    }
+    const QString dump = folder.path() + QStringLiteral("floats.sql");
+    db::Dumper(c).dumpToFile(dump);
+    testenv::ScratchDatabase target(QStringLiteral("utf8mb4"), false);
+    db::ScriptRunner(target.connection()).runFile(dump);
+    const QString exact = QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(' ', id, CAST(f AS DOUBLE), d, CAST(fu AS DOUBLE)) ORDER BY id SEPARATOR '; ') FROM measures");
+    EXPECT_EQ(target.connection().scalar(exact), c.scalar(exact));
+    EXPECT_EQ(checksumsOf(target.connection()), checksumsOf(c));
+    EXPECT_EQ(target.connection().scalar(QStringLiteral("SELECT CAST(f AS DOUBLE) FROM measures WHERE id = 1")), QStringLiteral("1234567"));
 }

@@ -76,9 +76,31 @@ void appendHex(QByteArray& out, const char* data, unsigned long length)
     }
 }
 
-enum class ValueForm { Bare, Quoted, Hex };
+// The columns of a table's rows as the dump reads them. The server shows a FLOAT to six digits
+// (1234567 as 1234570), which would not restore the value; as a DOUBLE it shows every digit the
+// FLOAT holds, and the DOUBLE's shortest exact text turns back into the same FLOAT ("+ 0e0"
+// makes it a DOUBLE on every server; CAST AS DOUBLE is newer). DOUBLE columns are shown exactly
+// already.
+QByteArray selectedColumns(Connection& connection, const QByteArray& quotedTable)
+{
+    const ResultSet layout = connection.queryRaw("SELECT * FROM " + quotedTable + " LIMIT 0");
+    QByteArray columns;
+    bool anyFloat = false;
+    for (int i = 0; i < layout.fieldCount(); ++i) {
+        const FieldInfo& field = layout.field(i);
+        const QByteArray name = QuoteIdentifier(field.name.toUtf8());
+        const bool isFloat = field.type == MYSQL_TYPE_FLOAT;
+        anyFloat = anyFloat || isFloat;
+        columns += (i > 0 ? ", " : "") + (isFloat ? name + " + 0e0" : name);
+    }
+    return anyFloat ? columns : QByteArray("*");
+}
 
-ValueForm formOf(const FieldInfo& field)
+}  // namespace
+
+enum class Dumper::ValueForm { Bare, Quoted, Hex };
+
+Dumper::ValueForm Dumper::formOf(const FieldInfo& field)
 {
     switch (field.kind) {
     case FieldKind::Integer:
@@ -92,7 +114,68 @@ ValueForm formOf(const FieldInfo& field)
     }
 }
 
-}  // namespace
+void Dumper::appendValue(QByteArray& out, const char* data, unsigned long length, ValueForm form) const
+{
+    if (!data) {
+        out += "NULL";
+        return;
+    }
+    switch (form) {
+    case ValueForm::Bare:
+        out.append(data, qsizetype(length));
+        break;
+    case ValueForm::Hex:
+        if (length == 0)
+            out += "''";
+        else
+            appendHex(out, data, length);
+        break;
+    case ValueForm::Quoted:
+        out += '\'';
+        m_connection.appendEscaped(out, data, length);
+        out += '\'';
+        break;
+    }
+}
+
+// A row longer than a statement may be: each long value is built up a piece at a time in a user
+// variable, and the row is inserted with the variables in their place. The pieces are bytes in
+// hexadecimal, so a piece may end inside a character; text is read in the dump's character set
+// once it is whole. Any client replays it, and no table needs a key for it.
+void Dumper::dumpLongRow(Writer& out, const QByteArray& insertHead, const char* const* values, const unsigned long* lengths,
+                         const std::vector<ValueForm>& forms)
+{
+    QByteArray& b = out.buffer();
+    const qsizetype pieceBytes = std::max<qsizetype>((maxStatementBytes - 64) / 2, 1);  // two hex digits a byte
+    const qsizetype longValue = std::max<qsizetype>(maxStatementBytes / 16, 1);
+    const QByteArray charset = m_connection.characterSet().toLatin1();
+    QByteArray row = "(";
+    QByteArray cleared;
+    for (size_t i = 0; i < forms.size(); ++i) {
+        if (i > 0)
+            row += ',';
+        const qsizetype length = qsizetype(lengths[i]);
+        if (!values[i] || forms[i] == ValueForm::Bare || 2 * length <= longValue) {
+            appendValue(row, values[i], lengths[i], forms[i]);
+            continue;
+        }
+        const QByteArray variable = "@songda_value_" + QByteArray::number(qulonglong(i));
+        for (qsizetype at = 0; at < length; at += pieceBytes) {
+            b += "SET " + variable + " = ";
+            if (at > 0)
+                b += "concat(" + variable + ", ";
+            appendHex(b, values[i] + at, (unsigned long)std::min(pieceBytes, length - at));
+            b += at > 0 ? ");\n" : ";\n";
+            out.maybeFlush();
+        }
+        row += forms[i] == ValueForm::Quoted ? "convert(" + variable + " using " + charset + ')' : variable;
+        cleared += (cleared.isEmpty() ? "" : ", ") + variable + " = NULL";
+    }
+    b += insertHead + row + ");\n";
+    if (!cleared.isEmpty())
+        b += "SET " + cleared + ";\n";  // the variables' memory back
+    out.maybeFlush();
+}
 
 void Dumper::dumpTable(Writer& out, const QByteArray& table)
 {
@@ -105,56 +188,48 @@ void Dumper::dumpTable(Writer& out, const QByteArray& table)
     b += "DROP TABLE IF EXISTS " + quoted + ";\n";
     b += create.raw(1).toByteArray() + ";\n\n";
 
-    ResultSet rows = m_connection.queryStreamingRaw("SELECT * FROM " + quoted);
+    ResultSet rows = m_connection.queryStreamingRaw("SELECT " + selectedColumns(m_connection, quoted) + " FROM " + quoted);
     const int fieldCount = rows.fieldCount();
     std::vector<ValueForm> forms;
     for (int i = 0; i < fieldCount; ++i)
         forms.push_back(formOf(rows.field(i)));
     const QByteArray insertHead = "INSERT INTO " + quoted + " VALUES ";
+    QByteArray row;
     qsizetype statementStart = -1;
+    const auto endStatement = [&] {
+        if (statementStart >= 0)
+            b += ";\n";
+        statementStart = -1;
+        out.maybeFlush();
+    };
     while (rows.next()) {
+        const char* const* values = rows.rawRow();
+        const unsigned long* lengths = rows.rawLengths();
+        row.clear();
+        row += '(';
+        for (int i = 0; i < fieldCount; ++i) {
+            if (i > 0)
+                row += ',';
+            appendValue(row, values[i], lengths[i], forms[size_t(i)]);
+        }
+        row += ')';
+        if (insertHead.size() + row.size() > maxStatementBytes) {
+            endStatement();
+            dumpLongRow(out, insertHead, values, lengths, forms);
+            continue;
+        }
+        // Rows are batched into one INSERT up to the bound.
+        if (statementStart >= 0 && b.size() - statementStart + 1 + row.size() > maxStatementBytes)
+            endStatement();
         if (statementStart < 0) {
             statementStart = b.size();
             b += insertHead;
         } else {
             b += ',';
         }
-        b += '(';
-        const char* const* row = rows.rawRow();
-        const unsigned long* lengths = rows.rawLengths();
-        for (int i = 0; i < fieldCount; ++i) {
-            if (i > 0)
-                b += ',';
-            if (!row[i]) {
-                b += "NULL";
-                continue;
-            }
-            switch (forms[size_t(i)]) {
-            case ValueForm::Bare:
-                b.append(row[i], qsizetype(lengths[i]));
-                break;
-            case ValueForm::Hex:
-                if (lengths[i] == 0)
-                    b += "''";
-                else
-                    appendHex(b, row[i], lengths[i]);
-                break;
-            case ValueForm::Quoted:
-                b += '\'';
-                m_connection.appendEscaped(b, row[i], lengths[i]);
-                b += '\'';
-                break;
-            }
-        }
-        b += ')';
-        if (b.size() - statementStart >= maxStatementBytes) {
-            b += ";\n";
-            statementStart = -1;
-            out.maybeFlush();
-        }
+        b += row;
     }
-    if (statementStart >= 0)
-        b += ";\n";
+    endStatement();
     b += "COMMIT;\n";
     out.maybeFlush();
 }
