@@ -628,7 +628,7 @@ void TFrmDataManager::StartRestore()
         return;
     const QString path = QDir::fromNativeSeparators(m_restoreFileEdit->text());
     const QString database = m_connectFrame->databaseName();
-    const dbadmin::DumpFileCheck check = dbadmin::CheckDumpFile(path, database);
+    const dbadmin::DumpFileCheck check = dbadmin::CheckDumpFile(path, database, dbadmin::MaxStatementBytes(m_connectFrame->connection()));
     if (!check.ok) {
         fail(this, check.error);
         return;

@@ -58,15 +58,30 @@ QString charsetOfSample(QByteArrayView sample)
     return charset;
 }
 
-// The line of the first statement that leaves the chosen database (CREATE/DROP DATABASE or
-// SCHEMA, USE of another one), 0 when there is none. The splitter skips comments and quoted
-// text, so such words inside data do not count; an executable comment (/*!40000 ... */) runs
-// on the server and so does count.
-int lineLeavingDatabase(QFile& file, const QString& charset, const QString& database)
+// What keeps a dump from being restored, found in one pass over its statements: the line of the
+// first statement that leaves the chosen database (CREATE/DROP DATABASE or SCHEMA, USE of another
+// one), of the first statement longer than the server takes, and of the text the file ends inside
+// of; 0 for none. The splitter skips comments and quoted text, so such words inside data do not
+// count; an executable comment (/*!40000 ... */) runs on the server and so does count.
+struct DumpStatements {
+    int leavesDatabase = 0;
+    int tooLong = 0;
+    qsizetype tooLongBytes = 0;
+    int endsInside = 0;
+};
+
+bool leavesDatabase(const QByteArray& statement, const QString& database)
 {
     static const QRegularExpression databaseStatement(
         QStringLiteral("^\\s*(?:/\\*!\\d*\\s*)?(?:(?:CREATE|DROP)\\s+(?:DATABASE|SCHEMA)\\b|USE\\s+[`\"']?([^`\"';\\s*]*))"),
         QRegularExpression::CaseInsensitiveOption);
+    const auto match = databaseStatement.match(QString::fromUtf8(statement.first(std::min<qsizetype>(statement.size(), 200))));
+    return match.hasMatch() && !(match.capturedLength(1) > 0 && match.captured(1).compare(database, Qt::CaseInsensitive) == 0);
+}
+
+DumpStatements scanStatements(QFile& file, const QString& charset, const QString& database, qint64 maxStatementBytes)
+{
+    DumpStatements found;
     db::ScriptSplitter splitter;
     splitter.setCharset(charset.toLatin1());
     file.seek(0);
@@ -81,20 +96,92 @@ int lineLeavingDatabase(QFile& file, const QString& charset, const QString& data
             splitter.feed(piece);
         }
         while (splitter.next(&statement)) {
-            const auto match = databaseStatement.match(QString::fromUtf8(statement.first(std::min<qsizetype>(statement.size(), 200))));
-            if (!match.hasMatch())
-                continue;
-            if (match.capturedLength(1) > 0 && match.captured(1).compare(database, Qt::CaseInsensitive) == 0)
-                continue;
-            return splitter.lastLine();
+            // The server takes a statement and its one command byte within max_allowed_packet.
+            if (maxStatementBytes > 0 && statement.size() + 1 > maxStatementBytes && found.tooLong == 0) {
+                found.tooLong = splitter.lastLine();
+                found.tooLongBytes = statement.size();
+            }
+            if (splitter.lastWasUnterminated())
+                found.endsInside = splitter.lastLine();
+            if (leavesDatabase(statement, database)) {
+                found.leavesDatabase = splitter.lastLine();
+                return found;
+            }
         }
     }
-    return 0;
+    return found;
+}
+
+// A dump of this program ends with its end line when it is complete. Without it, it was cut off
+// even where every statement in it is whole: after a row and before its table's COMMIT (the dump
+// turns autocommit off, so those rows would be rolled back), or before the tables that follow.
+bool isOwnDump(QByteArrayView sample)
+{
+    return sample.startsWith(db::kDumpFirstLine);
+}
+
+bool endsWithEndLine(QFile& file)
+{
+    constexpr qint64 kTail = 256;
+    if (!file.seek(std::max<qint64>(0, file.size() - kTail)))
+        return false;
+    return file.read(kTail).trimmed().endsWith(db::kDumpEndLine);
+}
+
+// The reason the check refuses a file that is SQL text, empty when there is none.
+QString refusal(QFile& file, const QString& path, QByteArrayView sample, const QString& charset, const QString& database,
+                qint64 maxStatementBytes)
+{
+    const QString shownPath = QFileInfo(path).absoluteFilePath();
+    if (isOwnDump(sample) && !endsWithEndLine(file)) {
+        WriteLog(QStringLiteral("Restore file %1 refused: it lacks the end line of a complete backup").arg(path));
+        return FormatText(TextByKey(QStringLiteral("DumpIncomplete")), {shownPath});
+    }
+    const DumpStatements found = scanStatements(file, charset, database, maxStatementBytes);
+    if (found.leavesDatabase > 0) {
+        WriteLog(QStringLiteral("Restore file %1 refused: line %2 leaves the chosen database").arg(path).arg(found.leavesDatabase));
+        return FormatText(TextByKey(QStringLiteral("DumpTouchesOtherDatabase")), {shownPath, QString::number(found.leavesDatabase)});
+    }
+    if (found.tooLong > 0) {
+        WriteLog(QStringLiteral("Restore file %1 refused: the statement of line %2 has %3 bytes, max_allowed_packet is %4")
+                     .arg(path)
+                     .arg(found.tooLong)
+                     .arg(found.tooLongBytes)
+                     .arg(maxStatementBytes));
+        return FormatText(TextByKey(QStringLiteral("DumpStatementTooLong")),
+                          {shownPath, QString::number(found.tooLong), QString::number(found.tooLongBytes), QString::number(maxStatementBytes)});
+    }
+    if (found.endsInside > 0) {
+        WriteLog(QStringLiteral("Restore file %1 refused: it ends inside the statement of line %2").arg(path).arg(found.endsInside));
+        return FormatText(TextByKey(QStringLiteral("DumpEndsInsideStatement")), {shownPath, QString::number(found.endsInside)});
+    }
+    return QString();
+}
+
+// Whichever way a restore ends, the statements that ran stay: a dump that turns autocommit off
+// would otherwise lose the rows after its last COMMIT when the connection closes.
+void commitWhatRan(db::Connection& connection)
+{
+    try {
+        connection.execRaw("COMMIT");
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("Restore: the statements that ran could not be committed: ") + e.message());
+    }
 }
 
 }  // namespace
 
-DumpFileCheck CheckDumpFile(const QString& path, const QString& database)
+qint64 MaxStatementBytes(db::Connection& connection)
+{
+    try {
+        return connection.scalar(QStringLiteral("SELECT @@max_allowed_packet")).toLongLong();
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("max_allowed_packet not read: ") + e.message());
+        return 0;
+    }
+}
+
+DumpFileCheck CheckDumpFile(const QString& path, const QString& database, qint64 maxStatementBytes)
 {
     DumpFileCheck check;
     QFile file(path);
@@ -116,12 +203,8 @@ DumpFileCheck CheckDumpFile(const QString& path, const QString& database)
         return check;
     }
     check.charset = charsetOfSample(sample);
-    if (const int line = lineLeavingDatabase(file, check.charset, database); line > 0) {
-        WriteLog(QStringLiteral("Restore file %1 refused: line %2 leaves the chosen database").arg(path).arg(line));
-        check.error = FormatText(TextByKey(QStringLiteral("DumpTouchesOtherDatabase")), {QFileInfo(path).absoluteFilePath(), QString::number(line)});
-        return check;
-    }
-    check.ok = true;
+    check.error = refusal(file, path, sample, check.charset, database, maxStatementBytes);
+    check.ok = check.error.isEmpty();
     return check;
 }
 
@@ -149,6 +232,7 @@ void BackupDatabase(db::Connection& connection, const QString& path, const std::
 bool RestoreDatabase(db::Connection& connection, const QString& path, const std::function<bool(qint64 done, qint64 total)>& onProgress)
 {
     db::ScriptRunner runner(connection);
+    runner.unterminatedEndIsError = true;
     bool stopped = false;
     runner.onProgress = [&](qint64, qint64 total) {
         if (onProgress && !onProgress(std::min(total, runner.statementBytes()), total)) {
@@ -159,15 +243,20 @@ bool RestoreDatabase(db::Connection& connection, const QString& path, const std:
     };
     try {
         runner.runFile(path);
-        if (!stopped && onProgress)
-            onProgress(QFileInfo(path).size(), QFileInfo(path).size());
     } catch (const db::DbError& e) {
+        commitWhatRan(connection);
         WriteLog(QStringLiteral("Restore from %1 failed at line %2: %3").arg(path).arg(runner.currentLine()).arg(e.message()));
         db::DbError located(e.code(), FormatText(TextByKey(QStringLiteral("RestoreErrorAtLine")), {QString::number(runner.currentLine()), e.message()}),
                             e.sqlState());
         located.setOutcomeUnknown(e.outcomeUnknown());
         throw located;
+    } catch (...) {
+        commitWhatRan(connection);
+        throw;
     }
+    commitWhatRan(connection);
+    if (!stopped && onProgress)
+        onProgress(QFileInfo(path).size(), QFileInfo(path).size());
     WriteLog(stopped ? QStringLiteral("Restore from %1 cancelled").arg(path) : QStringLiteral("Restored from ") + path);
     return !stopped;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Backup and restore of a company database as SQL dump files (the console's backup and restore
 // pages). A backup is written to a temporary file renamed on success; a restore first checks that
-// the file is SQL text the program can read and finds its character set, and reports the first
-// failing statement with its line in the file.
+// the whole file is SQL text the program can restore and finds its character set, and reports the
+// first failing statement with its line in the file.
 #include "core/db/db_error.h"
 
 #include <QString>
@@ -21,13 +21,23 @@ struct DumpFileCheck {
     QString error;    // the user's text of what is wrong
 };
 
-// Whether `path` is a dump the restore can read: an existing, non-empty text file (no NUL bytes)
-// that begins with SQL. Its character set comes from a SET NAMES near the beginning, else
-// UTF-8 when the text is valid UTF-8, else GBK (the older programs' Chinese Windows dumps).
-// A dump that creates, drops or switches to another database (mysqldump --databases or
-// --all-databases) is refused: the restore follows those statements and would overwrite other
-// databases. A USE of `database` itself is allowed.
-DumpFileCheck CheckDumpFile(const QString& path, const QString& database = QString());
+// Whether `path` is a dump the restore can read, checked whole before anything is dropped: an
+// existing, non-empty text file (no NUL bytes) that begins with SQL. Its character set comes from
+// a SET NAMES near the beginning, else UTF-8 when the text is valid UTF-8, else GBK (the older
+// programs' Chinese Windows dumps). Refused are:
+// - a backup of this program without its end line: it was cut off, even where its last statement
+//   is whole;
+// - any file that ends inside a statement (text after the last ";"): cut off as well;
+// - a file with a statement longer than `maxStatementBytes` (the server's max_allowed_packet, see
+//   MaxStatementBytes(); 0: not checked), which the server would refuse halfway through;
+// - a dump that creates, drops or switches to another database (mysqldump --databases or
+//   --all-databases): the restore follows those statements and would overwrite other databases.
+//   A USE of `database` itself is allowed.
+DumpFileCheck CheckDumpFile(const QString& path, const QString& database = QString(), qint64 maxStatementBytes = 0);
+
+// The longest statement the connection's server takes (max_allowed_packet), 0 when it cannot be
+// read.
+qint64 MaxStatementBytes(db::Connection& connection);
 
 // The character set a script file is written in, found as for a dump (SET NAMES, else UTF-8
 // when valid, else GBK): the console runs the user's scripts on a connection in that set.
@@ -40,9 +50,11 @@ void BackupDatabase(db::Connection& connection, const QString& path,
                     const std::function<bool(int index, int count)>& onProgress = {});
 
 // Runs the dump file against the connection's database. `onProgress` with the bytes read and the
-// file's size after each statement; false stops the restore (returns false then; the statements
-// run so far stay applied). A failing statement throws a DbError whose message starts with its
-// line in the file.
+// file's size after each statement; false stops the restore (returns false then). However it
+// ends (finished, stopped or failed), the statements that ran are committed and stay applied,
+// also where the file turned autocommit off. A failing statement throws a DbError whose message
+// starts with its line in the file; text the file ends inside of is such an error and does not
+// run.
 bool RestoreDatabase(db::Connection& connection, const QString& path,
                      const std::function<bool(qint64 done, qint64 total)>& onProgress = {});
 

@@ -616,3 +616,124 @@ TEST_F(AdminLogic, AWriteRefusedAtTheEndFailsAndKeepsThePreviousFile)
         EXPECT_GT(readFile(k.file).size(), qsizetype(k.limit));
     }
 }
+
+// The restore checks the whole file before anything is dropped: a file cut off (a backup of this
+// program without its end line, any file ending inside a statement) or holding a statement longer
+// than the server takes is refused. A file that passes is restored to its end and what ran stays
+// (a dump that turns autocommit off lost its rows after its last COMMIT when the connection
+// closed), and a byte-order mark is no statement.
+TEST_F(AdminLogic, RestoreFilesAreRefusedBeforeAnythingIsDroppedAndWhatRanStays)
+{
+    testenv::ScratchDatabase target(QStringLiteral("utf8mb4"), false);
+    db::Connection& c = target.connection();
+    EXPECT_EQ(MaxStatementBytes(c), c.scalar(QStringLiteral("SELECT @@max_allowed_packet")).toLongLong());
+    const auto rows = [&] { return c.scalar(QStringLiteral("SELECT GROUP_CONCAT(id ORDER BY id) FROM t")); };
+    // Restores as the console does: the check first, then the restore on a connection of its own.
+    const QString path = files.filePath(QStringLiteral("restore.sql"));
+    constexpr qint64 limit = 4096;
+    const auto restore = [&](qint64 statementLimit, const std::function<bool(qint64, qint64)>& progress = {}) -> QString {
+        const DumpFileCheck check = CheckDumpFile(path, target.name(), statementLimit);
+        if (!check.ok)
+            return check.error;
+        try {
+            db::Connection own;
+            own.open(target.params());
+            RestoreDatabase(own, path, progress);
+        } catch (const db::DbError& e) {
+            return QStringLiteral("restore failed: ") + e.message();
+        }
+        return QString();
+    };
+    const auto refusal = [&](const char* key, QStringList args) {
+        args.prepend(QFileInfo(path).absoluteFilePath());
+        return FormatText(TextByKey(QLatin1String(key)), args);
+    };
+
+    const QByteArray head = "SET NAMES utf8mb4;\nDROP TABLE IF EXISTS t;\nCREATE TABLE t (id INT PRIMARY KEY, memo TEXT);\n";
+    const QByteArray fits(4068, 'x');  // a statement of limit - 1 bytes: the server takes it with its command byte
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString refused;  // empty: restored
+        const char* rows;
+    } cases[] = {
+        {"byte order mark", "\xEF\xBB\xBF" + head + "INSERT INTO t VALUES (1,'a'),(2,'b');\n", {}, "1,2"},
+        {"autocommit off to the end", "SET AUTOCOMMIT=0;\n" + head + "INSERT INTO t VALUES (1,'a');\nINSERT INTO t VALUES (2,'b');\n", {}, "1,2"},
+        {"ends in a comment", head + "INSERT INTO t VALUES (1,'a');\n-- the end\n", {}, "1"},
+        {"ends inside a statement", head + "INSERT INTO t VALUES (1,'a');\nINSERT INTO t VALUES (2,'b')", refusal("DumpEndsInsideStatement", {"5"}), "100"},
+        {"ends inside a text", head + "INSERT INTO t VALUES (1,'a');\nINSERT INTO t VALUES (2,'b;\n", refusal("DumpEndsInsideStatement", {"5"}), "100"},
+        {"statement the server takes", head + "INSERT INTO t VALUES (1,'" + fits + "');\n", {}, "1"},
+        {"statement one byte too long", head + "INSERT INTO t VALUES (1,'" + fits + "x');\n",
+         refusal("DumpStatementTooLong", {"4", QString::number(limit), QString::number(limit)}), "100"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.exec(QStringLiteral("DROP TABLE IF EXISTS t"));
+        c.exec(QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, memo TEXT)"));
+        c.exec(QStringLiteral("INSERT INTO t VALUES (100, 'before')"));
+        writeFile(path, k.bytes);
+        EXPECT_EQ(restore(limit), k.refused);
+        EXPECT_EQ(rows(), QString::fromLatin1(k.rows));
+    }
+
+    // The restore itself does not run the text left after the last statement either.
+    writeFile(path, head + "INSERT INTO t VALUES (1,'a');\nINSERT INTO t VALUES (2,'b')");
+    try {
+        db::Connection own;
+        own.open(target.params());
+        RestoreDatabase(own, path);
+        ADD_FAILURE() << "the statement the file ends inside ran";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ends inside a statement"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(rows(), QStringLiteral("1"));
+
+    // A cancelled restore keeps the statements that ran, autocommit off or not.
+    QByteArray inserts = "SET AUTOCOMMIT=0;\n" + head;
+    for (int i = 1; i <= 6; ++i)
+        inserts += "INSERT INTO t VALUES (" + QByteArray::number(i) + ",'x');\n";
+    writeFile(path, inserts);
+    int statements = 0;
+    EXPECT_EQ(restore(0, [&](qint64, qint64) { return ++statements < 6; }), QString());
+    EXPECT_EQ(rows(), QStringLiteral("1,2"));
+
+    // A backup of this program ends with its end line; one without it was cut off, even where
+    // every statement in it is complete (after a row, before its table's COMMIT).
+    testenv::ScratchDatabase source(QStringLiteral("utf8mb4"), false);
+    source.connection().exec(QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, memo TEXT)"));
+    source.connection().exec(QStringLiteral("INSERT INTO t VALUES (1, 'a'), (2, 'b')"));
+    source.connection().exec(QStringLiteral("CREATE TABLE u (id INT PRIMARY KEY)"));
+    source.connection().exec(QStringLiteral("INSERT INTO u VALUES (7)"));
+    const QString whole = files.filePath(QStringLiteral("whole.sql"));
+    BackupDatabase(source.connection(), whole);
+    const QByteArray dump = readFile(whole);
+    const qsizetype lastCommit = dump.lastIndexOf("\nCOMMIT;\n") + 1;  // the last table's
+    const qsizetype endLine = dump.lastIndexOf("-- Dump completed");
+    ASSERT_GT(lastCommit, 0);
+    ASSERT_GT(endLine, lastCommit);
+    const QString incomplete = refusal("DumpIncomplete", {});
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString refused;
+    } cuts[] = {
+        {"whole", dump, {}},
+        {"whole with blank lines after it", dump + "\n\n", {}},
+        {"without its end line", dump.left(endLine), incomplete},
+        {"after a row, before its COMMIT", dump.left(lastCommit), incomplete},
+        {"inside a row", dump.left(dump.lastIndexOf("(7)") + 2), incomplete},
+        {"byte order mark, cut", "\xEF\xBB\xBF" + dump.left(lastCommit), incomplete},
+    };
+    for (const auto& k : cuts) {
+        SCOPED_TRACE(k.what);
+        c.exec(QStringLiteral("DROP TABLE IF EXISTS t, u"));
+        c.exec(QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, memo TEXT)"));
+        c.exec(QStringLiteral("INSERT INTO t VALUES (100, 'before')"));
+        c.exec(QStringLiteral("CREATE TABLE u (id INT PRIMARY KEY)"));
+        c.exec(QStringLiteral("INSERT INTO u VALUES (100)"));
+        writeFile(path, k.bytes);
+        EXPECT_EQ(restore(limit), k.refused);
+        EXPECT_EQ(QString(rows() + u' ' + c.scalar(QStringLiteral("SELECT GROUP_CONCAT(id) FROM u"))),
+                  k.refused.isEmpty() ? QStringLiteral("1,2 7") : QStringLiteral("100 100"));
+    }
+}

@@ -179,6 +179,26 @@ TEST_F(DataManager, PagesDrivenByMouseAndKeys)
     click(console.m_restoreButton);
     EXPECT_EQ(shown(), QStringList{message("MTError", FormatText(TextByKey(QStringLiteral("NotADumpFile")), {QFileInfo(notDump).absoluteFilePath()}))});
 
+    // So is a backup cut off before its end, with the database left as it was.
+    const QString cutOff = scratchFile(QStringLiteral("cut.sql"));
+    {
+        QFile whole(dump);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QFile f(cutOff);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.left(bytes.lastIndexOf("\nCOMMIT;") + 1));  // before the last table's COMMIT
+    }
+    c.exec(QStringLiteral("UPDATE dm_probe SET t = 'kept' WHERE id = 7"));
+    ui::TestAnswers().files = {cutOff};
+    click(console.m_restoreFileButton);
+    clearShown();
+    ui::TestAnswers().messages = {true, true};
+    click(console.m_restoreButton);
+    EXPECT_EQ(shown(), QStringList{message("MTError", FormatText(TextByKey(QStringLiteral("DumpIncomplete")), {QFileInfo(cutOff).absoluteFilePath()}))});
+    EXPECT_EQ(console.runningJob(), nullptr);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT t FROM dm_probe WHERE id = 7")), QStringLiteral("kept"));
+
     // Maintenance: the item-code box starts at the current width and cannot go below it.
     openPage(console, TFrmDataManager::MaintainPage);
     QSpinBox* partNumber = console.findChild<QSpinBox*>(QStringLiteral("edtPartNumberLen"));

@@ -320,7 +320,7 @@ void Dumper::dump(QIODevice& device)
     }
 
     QByteArray& b = out.buffer();
-    b += "-- Songda SQL dump\n";
+    b += QByteArray(kDumpFirstLine) + '\n';
     b += "-- Database: " + QuoteIdentifier(dbText) + "\n";
     b += "-- Server: " + m_connection.serverVersion().toUtf8() + "\n";
     b += "-- Written: " + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + "\n\n";
@@ -354,7 +354,7 @@ void Dumper::dump(QIODevice& device)
     b += "SET UNIQUE_CHECKS=@OLD_UNIQUE_CHECKS;\n";
     b += "SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS;\n";
     b += "SET TIME_ZONE=@OLD_TIME_ZONE;\n";
-    b += "-- Dump completed\n";
+    b += QByteArray(kDumpEndLine) + '\n';
     out.flush();
 }
 

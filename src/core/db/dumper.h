@@ -3,7 +3,8 @@
 // table from SHOW CREATE TABLE, rows as batched multi-row INSERTs (binary data as hexadecimal
 // literals; a row too long for one statement built up in pieces), then views, triggers and
 // routines. Reads inside one consistent snapshot instead of locking tables. The text is written in
-// the connection's character set.
+// the connection's character set; it begins with kDumpFirstLine and ends with kDumpEndLine, so a
+// dump that was cut off can be told from a complete one.
 #include "core/db/db_error.h"
 #include "core/db/result_set.h"
 
@@ -16,6 +17,10 @@
 namespace db {
 
 class Connection;
+
+// The first and the last line of every dump.
+inline constexpr char kDumpFirstLine[] = "-- Songda SQL dump";
+inline constexpr char kDumpEndLine[] = "-- Dump completed";
 
 class Dumper {
 public:

@@ -21,6 +21,13 @@ QByteArray trimmed(const QByteArray& text)
     return text.trimmed();
 }
 
+// Editors on Windows begin UTF-8 files with a byte-order mark; the server would take it for the
+// start of the first statement.
+QByteArrayView withoutByteOrderMark(QByteArrayView text)
+{
+    return text.startsWith("\xEF\xBB\xBF") ? text.sliced(3) : text;
+}
+
 }  // namespace
 
 void ScriptSplitter::setCharset(const QByteArray& charset)
@@ -209,7 +216,9 @@ void ScriptSplitter::scan()
         if (m_state == State::LineComment || m_state == State::BlockComment)
             m_cuts.append({m_commentStart, m_buffer.size()});
         m_state = State::Normal;
+        const qsizetype ready = m_ready.size();
         takeStatement(m_buffer.size());
+        m_endsInsideStatement = m_ready.size() > ready;
         m_buffer.clear();
         m_i = m_base = 0;
         m_lineCountedTo = 0;
@@ -247,6 +256,8 @@ bool ScriptSplitter::next(QByteArray* statement)
         return false;
     *statement = m_ready.takeFirst();
     m_lastLine = m_readyLines.takeFirst();
+    // The text the end left is the last statement ever taken.
+    m_lastUnterminated = m_endsInsideStatement && m_ready.isEmpty();
     return true;
 }
 
@@ -284,16 +295,23 @@ bool ScriptRunner::runStatement(const QByteArray& statement, ScriptSplitter& spl
     return true;
 }
 
+void ScriptRunner::refuseUnterminatedEnd(const ScriptSplitter& splitter) const
+{
+    if (unterminatedEndIsError && splitter.lastWasUnterminated())
+        throw DbError(0, QStringLiteral("the file ends inside a statement: it was cut off"));
+}
+
 int ScriptRunner::runScript(const QByteArray& script)
 {
     ScriptSplitter splitter;
     splitter.setCharset(m_connection.characterSet().toLatin1());
-    splitter.feed(script);
+    splitter.feed(withoutByteOrderMark(script));
     splitter.finish();
     int succeeded = 0;
     QByteArray statement;
     while (splitter.next(&statement)) {
         m_currentLine = splitter.lastLine();
+        refuseUnterminatedEnd(splitter);
         runStatement(statement, splitter, &succeeded);
         if (onProgress && !onProgress(script.size(), script.size()))
             break;
@@ -313,7 +331,7 @@ int ScriptRunner::runFile(const QString& path)
     int succeeded = 0;
     QByteArray statement;
     constexpr qint64 kChunk = 4 << 20;
-    while (true) {
+    for (bool first = true;; first = false) {
         const QByteArray chunk = file.read(kChunk);
         if (chunk.isEmpty()) {
             if (file.error() != QFileDevice::NoError)
@@ -321,9 +339,10 @@ int ScriptRunner::runFile(const QString& path)
             splitter.finish();
         }
         done += chunk.size();
-        splitter.feed(chunk);
+        splitter.feed(first ? withoutByteOrderMark(chunk) : QByteArrayView(chunk));
         while (splitter.next(&statement)) {
             m_currentLine = splitter.lastLine();
+            refuseUnterminatedEnd(splitter);
             runStatement(statement, splitter, &succeeded);
             if (onProgress && !onProgress(done, total))
                 return succeeded;

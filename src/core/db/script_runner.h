@@ -2,7 +2,7 @@
 // Runs SQL scripts (the creation script, dumps, the user's scripts) statement by statement.
 // The splitter understands quotes, backquotes, comments, executable comments and DELIMITER,
 // and reads multi-byte character sets (GBK, Big5, ...) whose second byte may look like a quote
-// or a backslash.
+// or a backslash. A UTF-8 byte-order mark at the start of a script is no part of it.
 #include "core/db/db_error.h"
 
 #include <QByteArray>
@@ -19,7 +19,7 @@ class ScriptSplitter {
 public:
     // Adds more script text; statements become available through next().
     void feed(QByteArrayView bytes);
-    // No more text follows: what is left becomes the last statement.
+    // No more text follows: what is left becomes the last statement (see lastWasUnterminated()).
     void finish();
     // The next complete statement without its delimiter and without plain comments; false when
     // none is complete yet.
@@ -32,6 +32,9 @@ public:
     // Line (from 1) of the text where the statement last returned by next() begins, comments
     // before it skipped: how a failing statement of a long file is found again.
     int lastLine() const { return m_lastLine; }
+    // The statement last returned by next() is text left at the end without its delimiter: a
+    // script may end so, a file cut off in the middle of a statement does.
+    bool lastWasUnterminated() const { return m_lastUnterminated; }
 
 private:
     enum class State { Normal, SingleQuote, DoubleQuote, BackQuote, LineComment, BlockComment, ExecComment };
@@ -54,6 +57,8 @@ private:
     QByteArray m_delimiter = ";";
     State m_state = State::Normal;
     bool m_finished = false;
+    bool m_endsInsideStatement = false;  // the end left text after the last delimiter
+    bool m_lastUnterminated = false;
     enum class Multibyte { None, Gbk, Gb18030 } m_multibyte = Multibyte::None;
 };
 
@@ -66,6 +71,10 @@ public:
     // Called for a failing statement; return true to go on with the next one. Without a handler
     // the first error stops the script (the DbError is thrown).
     std::function<bool(const DbError& error, const QByteArray& statement)> onError;
+    // Text left after the last delimiter is an error (DbError, nothing of it runs) instead of a
+    // last statement: a restore's file that ends so was cut off, and half a statement may still
+    // be valid SQL (a row list cut after a row).
+    bool unterminatedEndIsError = false;
 
     // Returns the number of statements that ran without error. Throws DbError when stopped by one,
     // std::runtime_error when the file cannot be read.
@@ -79,6 +88,7 @@ public:
 
 private:
     bool runStatement(const QByteArray& statement, ScriptSplitter& splitter, int* succeeded);
+    void refuseUnterminatedEnd(const ScriptSplitter& splitter) const;
 
     Connection& m_connection;
     bool m_cancelled = false;
