@@ -31,7 +31,7 @@ void AdminJob::start()
             db::Connection connection;
             connection.open(m_params);
             m_work(connection, *this);
-            ok = !m_cancelled;
+            ok = !m_stopped;
         } catch (const db::DbError& e) {
             error = TDM::ShowDbError(e);
             if (error.isEmpty())
@@ -39,14 +39,14 @@ void AdminJob::start()
             WriteLog(QStringLiteral("Administration job failed: ") + error);
         } catch (const std::exception& e) {
             // Work that stops on a cancel by throwing (the dumper does) was cancelled, not failed.
-            if (!m_cancelled) {
+            if (!m_stopped) {
                 error = TDM::ShowDbError(e);
                 if (error.isEmpty())
                     error = QString::fromUtf8(e.what());
                 WriteLog(QStringLiteral("Administration job failed: ") + error);
             }
         }
-        const bool cancelled = m_cancelled && error.isEmpty();
+        const bool cancelled = m_stopped && error.isEmpty();
         QMetaObject::invokeMethod(this, [this, ok, cancelled, error] { Q_EMIT finished(ok, cancelled, error); }, Qt::QueuedConnection);
     });
     m_thread->start();
@@ -73,7 +73,9 @@ bool AdminJob::report(qint64 done, qint64 total)
         m_sinceReport.start();
         QMetaObject::invokeMethod(this, [this, done, total] { Q_EMIT progress(done, total); }, Qt::QueuedConnection);
     }
-    return !m_cancelled;
+    if (m_cancelled)
+        m_stopped = true;
+    return !m_stopped;
 }
 
 }  // namespace dbadmin

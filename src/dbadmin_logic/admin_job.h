@@ -34,18 +34,22 @@ public:
     bool wait(int milliseconds = -1);
 
     // From the work: progress to show (passed on a few times a second and at the end); returns
-    // false once cancelled.
+    // false once cancelled, and the work stops then.
     bool report(qint64 done, qint64 total);
 
 Q_SIGNALS:
     void progress(qint64 done, qint64 total);
     // ok: the work ran to its end; error: the user's text when it failed (empty when cancelled).
+    // cancelled: the work stopped on a cancel, which report() told it. A Cancel that came after
+    // the work's last report stopped nothing: the work ran to its end and ok is true (a backup
+    // then has replaced the file).
     void finished(bool ok, bool cancelled, const QString& error);
 
 private:
     db::ConnectParams m_params;
     Work m_work;
     std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_stopped{false};  // report() answered false: the work stopped early
     QThread* m_thread = nullptr;
     QElapsedTimer m_sinceReport;  // the work's thread only
 };

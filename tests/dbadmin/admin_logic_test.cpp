@@ -75,6 +75,17 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
+// A QCoreApplication for the jobs' queued signals, unless one runs already.
+std::unique_ptr<QCoreApplication> eventLoopApplication()
+{
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance())
+        return nullptr;
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 }  // namespace
 
 TEST_F(AdminLogic, DatabaseNamesAndHostList)
@@ -735,5 +746,56 @@ TEST_F(AdminLogic, RestoreFilesAreRefusedBeforeAnythingIsDroppedAndWhatRanStays)
         EXPECT_EQ(restore(limit), k.refused);
         EXPECT_EQ(QString(rows() + u' ' + c.scalar(QStringLiteral("SELECT GROUP_CONCAT(id) FROM u"))),
                   k.refused.isEmpty() ? QStringLiteral("1,2 7") : QStringLiteral("100 100"));
+    }
+}
+
+// The result of a backup says what happened to the file: a Cancel that came while the last object
+// was written, too late to stop anything, leaves a complete backup in place of the old file; it was
+// reported as cancelled, which promises the old file untouched.
+TEST_F(AdminLogic, ABackupJobReportsWhatHappenedToTheFile)
+{
+    const auto app = eventLoopApplication();
+    testenv::ScratchDatabase source(QStringLiteral("utf8mb4"), false);
+    source.connection().exec(QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY)"));
+    source.connection().exec(QStringLiteral("CREATE TABLE u (id INT PRIMARY KEY)"));
+    const QString path = files.filePath(QStringLiteral("job.sql"));
+    const struct {
+        const char* what;
+        bool beforeLastObject;  // Cancel pressed before the last object's progress, else after it
+        bool ok;
+        bool cancelled;
+        bool replaced;
+    } cases[] = {
+        {"cancel in time", true, false, true, false},
+        {"cancel too late", false, true, false, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        writeFile(path, "the old backup\n");
+        AdminJob job(source.params(), [&](db::Connection& connection, AdminJob& self) {
+            BackupDatabase(connection, path, [&](int index, int count) {
+                if (index == count && k.beforeLastObject)
+                    self.cancel();
+                const bool goOn = self.report(index, count);
+                if (index == count && !k.beforeLastObject)
+                    self.cancel();
+                return goOn;
+            });
+        });
+        QEventLoop loop;
+        bool ok = false, cancelled = false;
+        QString error;
+        QObject::connect(&job, &AdminJob::finished, &loop, [&](bool done, bool stopped, const QString& text) {
+            ok = done;
+            cancelled = stopped;
+            error = text;
+            loop.quit();
+        });
+        job.start();
+        loop.exec();
+        EXPECT_EQ(ok, k.ok);
+        EXPECT_EQ(cancelled, k.cancelled);
+        EXPECT_EQ(error, QString());
+        EXPECT_EQ(readFile(path) != "the old backup\n", k.replaced);
     }
 }
