@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace dbadmin {
@@ -60,14 +61,40 @@ QString charsetOfSample(QByteArrayView sample)
 
 // What keeps a dump from being restored, found in one pass over its statements: the line of the
 // first statement that leaves the chosen database (CREATE/DROP DATABASE or SCHEMA, USE of another
-// one), of the first statement longer than the server takes, and of the text the file ends inside
-// of; 0 for none. The splitter skips comments and quoted text, so such words inside data do not
-// count; an executable comment (/*!40000 ... */) runs on the server and so does count.
+// one), of the first statement longer than the server takes, of the first piece of a long value
+// that makes it longer than that, and of the text the file ends inside of; 0 for none. The
+// splitter skips comments and quoted text, so such words inside data do not count; an executable
+// comment (/*!40000 ... */) runs on the server and so does count.
 struct DumpStatements {
     int leavesDatabase = 0;
     int tooLong = 0;
     qsizetype tooLongBytes = 0;
+    int valueTooLong = 0;
     int endsInside = 0;
+};
+
+// The bytes of the value a backup of this program builds up in a user variable a piece at a time
+// (SET @v = 0x...; SET @v = concat(@v, 0x...)): past max_allowed_packet the server's concat()
+// gives NULL with a mere warning, so the value would be lost without an error.
+class LongValues {
+public:
+    // The value's length after `statement`, 0 when it is no piece of one.
+    qint64 add(const QByteArray& statement)
+    {
+        static const QRegularExpression piece(QStringLiteral("^SET (%1\\d+) = (concat\\(\\1, )?0x")
+                                                  .arg(QRegularExpression::escape(QLatin1String(db::kDumpValueVariable))));
+        const auto match = piece.match(QString::fromLatin1(statement.first(std::min<qsizetype>(statement.size(), 100))));
+        if (!match.hasMatch())
+            return 0;
+        const bool more = match.capturedLength(2) > 0;
+        const qint64 hexDigits = statement.size() - match.capturedLength(0) - (more ? 1 : 0);
+        qint64& bytes = m_bytes[match.captured(1)];
+        bytes = (more ? bytes : 0) + hexDigits / 2;
+        return bytes;
+    }
+
+private:
+    QHash<QString, qint64> m_bytes;
 };
 
 bool leavesDatabase(const QByteArray& statement, const QString& database)
@@ -82,6 +109,7 @@ bool leavesDatabase(const QByteArray& statement, const QString& database)
 DumpStatements scanStatements(QFile& file, const QString& charset, const QString& database, qint64 maxStatementBytes)
 {
     DumpStatements found;
+    LongValues values;
     db::ScriptSplitter splitter;
     splitter.setCharset(charset.toLatin1());
     file.seek(0);
@@ -101,6 +129,8 @@ DumpStatements scanStatements(QFile& file, const QString& charset, const QString
                 found.tooLong = splitter.lastLine();
                 found.tooLongBytes = statement.size();
             }
+            if (maxStatementBytes > 0 && values.add(statement) > maxStatementBytes && found.valueTooLong == 0)
+                found.valueTooLong = splitter.lastLine();
             if (splitter.lastWasUnterminated())
                 found.endsInside = splitter.lastLine();
             if (leavesDatabase(statement, database)) {
@@ -150,6 +180,13 @@ QString refusal(QFile& file, const QString& path, QByteArrayView sample, const Q
                      .arg(maxStatementBytes));
         return FormatText(TextByKey(QStringLiteral("DumpStatementTooLong")),
                           {shownPath, QString::number(found.tooLong), QString::number(found.tooLongBytes), QString::number(maxStatementBytes)});
+    }
+    if (found.valueTooLong > 0) {
+        WriteLog(QStringLiteral("Restore file %1 refused: the value built up by line %2 passes max_allowed_packet, %3")
+                     .arg(path)
+                     .arg(found.valueTooLong)
+                     .arg(maxStatementBytes));
+        return FormatText(TextByKey(QStringLiteral("DumpValueTooLong")), {shownPath, QString::number(found.valueTooLong), QString::number(maxStatementBytes)});
     }
     if (found.endsInside > 0) {
         WriteLog(QStringLiteral("Restore file %1 refused: it ends inside the statement of line %2").arg(path).arg(found.endsInside));

@@ -29,7 +29,9 @@ struct DumpFileCheck {
 //   is whole;
 // - any file that ends inside a statement (text after the last ";"): cut off as well;
 // - a file with a statement longer than `maxStatementBytes` (the server's max_allowed_packet, see
-//   MaxStatementBytes(); 0: not checked), which the server would refuse halfway through;
+//   MaxStatementBytes(); 0: not checked), which the server would refuse halfway through, or with
+//   a value a backup builds up in pieces that grows longer than that, which the server would
+//   turn into NULL;
 // - a dump that creates, drops or switches to another database (mysqldump --databases or
 //   --all-databases): the restore follows those statements and would overwrite other databases.
 //   A USE of `database` itself is allowed.

@@ -3,6 +3,7 @@
 // its resumption, backup and restore with the checks of the dump file.
 #include "core/db/connection.h"
 #include "core/data_module.h"
+#include "core/db/dumper.h"
 #include "core/db/script_runner.h"
 #include "core/texts.h"
 #include "dbadmin/connection_profiles.h"
@@ -746,6 +747,39 @@ TEST_F(AdminLogic, RestoreFilesAreRefusedBeforeAnythingIsDroppedAndWhatRanStays)
         EXPECT_EQ(restore(limit), k.refused);
         EXPECT_EQ(QString(rows() + u' ' + c.scalar(QStringLiteral("SELECT GROUP_CONCAT(id) FROM u"))),
                   k.refused.isEmpty() ? QStringLiteral("1,2 7") : QStringLiteral("100 100"));
+    }
+
+    // A long value the backup builds up in pieces comes back whole only where the server takes it
+    // whole: past max_allowed_packet concat() gives NULL with a mere warning. Such a file is
+    // refused as well, at the line where the value grows past the limit: with pieces of 480 bytes
+    // (a bound of 1 KB), the ninth piece of the second row's 6000 bytes.
+    source.connection().exec(QStringLiteral("CREATE TABLE files (id INT PRIMARY KEY, body LONGBLOB)"));
+    source.connection().exec(QStringLiteral("INSERT INTO files VALUES (1, REPEAT('x', 3000)), (2, REPEAT('y', 6000))"));
+    db::Dumper dumper(source.connection());
+    dumper.maxStatementBytes = 1024;
+    dumper.dumpToFile(path);
+    const QList<QByteArray> lines = readFile(path).split('\n');
+    int ninthPiece = 0;
+    for (int i = 0, pieces = 0, rows = 0; i < lines.size() && ninthPiece == 0; ++i) {
+        rows += lines[i].startsWith("INSERT INTO `files`") ? 1 : 0;
+        if (rows == 1 && lines[i].startsWith("SET @") && !lines[i].endsWith("NULL;") && ++pieces == 9)
+            ninthPiece = i + 1;
+    }
+    ASSERT_GT(ninthPiece, 0);
+    const struct {
+        qint64 limit;
+        QString refused;
+        const char* lengths;
+    } values[] = {
+        {4096, refusal("DumpValueTooLong", {QString::number(ninthPiece), QStringLiteral("4096")}), ""},
+        {8192, {}, "3000,6000"},
+    };
+    for (const auto& k : values) {
+        SCOPED_TRACE(k.limit);
+        c.exec(QStringLiteral("DROP TABLE IF EXISTS files"));
+        c.exec(QStringLiteral("CREATE TABLE files (id INT PRIMARY KEY, body LONGBLOB)"));
+        EXPECT_EQ(restore(k.limit), k.refused);
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT GROUP_CONCAT(LENGTH(body) ORDER BY id) FROM files"), QString()), QString::fromLatin1(k.lengths));
     }
 }
 

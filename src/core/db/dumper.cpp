@@ -141,7 +141,9 @@ void Dumper::appendValue(QByteArray& out, const char* data, unsigned long length
 // A row longer than a statement may be: each long value is built up a piece at a time in a user
 // variable, and the row is inserted with the variables in their place. The pieces are bytes in
 // hexadecimal, so a piece may end inside a character; text is read in the dump's character set
-// once it is whole. Any client replays it, and no table needs a key for it.
+// once it is whole. Any client replays it, and no table needs a key for it. A server whose
+// max_allowed_packet is below the value gives NULL for it with a mere warning; the console's
+// restore check refuses such a file.
 void Dumper::dumpLongRow(Writer& out, const QByteArray& insertHead, const char* const* values, const unsigned long* lengths,
                          const std::vector<ValueForm>& forms)
 {
@@ -159,7 +161,7 @@ void Dumper::dumpLongRow(Writer& out, const QByteArray& insertHead, const char* 
             appendValue(row, values[i], lengths[i], forms[i]);
             continue;
         }
-        const QByteArray variable = "@songda_value_" + QByteArray::number(qulonglong(i));
+        const QByteArray variable = kDumpValueVariable + QByteArray::number(qulonglong(i));
         for (qsizetype at = 0; at < length; at += pieceBytes) {
             b += "SET " + variable + " = ";
             if (at > 0)

@@ -21,6 +21,8 @@ class Connection;
 // The first and the last line of every dump.
 inline constexpr char kDumpFirstLine[] = "-- Songda SQL dump";
 inline constexpr char kDumpEndLine[] = "-- Dump completed";
+// The user variables a long value is built up in: this name and the column's number.
+inline constexpr char kDumpValueVariable[] = "@songda_value_";
 
 class Dumper {
 public:
