@@ -243,6 +243,11 @@ TBaseVoucherGLForm::TBaseVoucherGLForm(QWidget* parent, bool openQueryWhenShowFo
     disconnect(Action_SaveAs, &QAction::triggered, nullptr, nullptr);
     connect(Action_SaveAs, &QAction::triggered, this, &TBaseVoucherGLForm::exportGrids);
 
+    applyOperatorRights();
+}
+
+void TBaseVoucherGLForm::applyOperatorRights()
+{
     maskFields(NoteListMaskedFields(CurrentUser()), QStringLiteral("*****"));
 }
 

@@ -64,6 +64,7 @@ public:
     void LanguageChanged() override;
 
 protected:
+    void applyOperatorRights() override;
     void AfterOpen() override;
     void prepareShow() override;
     QString FloatFieldText(const QString& field, double value) const override;

@@ -513,6 +513,14 @@ void TBaseDataForm::fetchRemainingRows()
     Query1->setPageSize(pageSize);
 }
 
+void TBaseDataForm::OperatorChanged()
+{
+    applyOperatorRights();
+    FBaseSQLStr.clear();  // built for the previous operator
+    if (isQueryOpen())
+        RefreshSearch();
+}
+
 void TBaseDataForm::maskFields(const QStringList& fields, const QString& text)
 {
     m_maskedFields = fields;

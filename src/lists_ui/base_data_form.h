@@ -63,6 +63,9 @@ public:
     // nor edited. The list's statement should not read their values either.
     void maskFields(const QStringList& fields, const QString& text);
     const QStringList& maskedFields() const { return m_maskedFields; }
+    // Another operator logged in while the window stayed open: what depends on the operator's
+    // rights (masks, editing, the statement) is set for him and the rows are read again.
+    Q_INVOKABLE void OperatorChanged();
     // Prints (0), previews (1) or designs (2) with `templateFile` or the chosen template.
     virtual void DoReport(int mode, const QString& templateFile = QString());
     bool isQueryOpen() const;
@@ -136,6 +139,9 @@ protected:
     virtual void BeforeSearch();
     virtual void AfterSearch() {}
     virtual void BuildBaseSQL() {}
+    // Sets what depends on the current operator's rights; constructors call it, and it runs again
+    // when another operator logs in.
+    virtual void applyOperatorRights() {}
     // After the statement was opened or refreshed (lists call ShowTotals here).
     virtual void AfterOpen() {}
     // Columns whose bare name is ambiguous or an alias in the list's statement: field → what a

@@ -131,11 +131,24 @@ void TBasicDataInputForm::setRowStatements(std::unique_ptr<ListRowStatements> st
     m_statements = std::move(statements);
 }
 
+void TBasicDataInputForm::setGridEditAllowed(bool allowed)
+{
+    m_gridEditAllowed = allowed;
+    if (isVisible())
+        setUpLock();
+}
+
 void TBasicDataInputForm::FormShow()
 {
     TBaseDataForm::FormShow();
+    setUpLock();
+}
+
+void TBasicDataInputForm::setUpLock()
+{
     // Without the edit right (or statements to write with) the lock only says so.
     disconnect(btnLock, nullptr, this, nullptr);
+    btnLock->setChecked(false);
     if (!m_gridEditAllowed || !m_statements) {
         btnLock->setCheckable(false);
         connect(btnLock, &QToolButton::clicked, this, [this] {

@@ -35,12 +35,13 @@ protected:
     // The list's statements; without them the grid cannot be edited and Delete does nothing.
     void setRowStatements(std::unique_ptr<ListRowStatements> statements);
     // Rows may be edited in the grid and deleted (the operator's right): not until the subclass,
-    // in its constructor, says so.
-    void setGridEditAllowed(bool allowed) { m_gridEditAllowed = allowed; }
+    // in its constructor, says so. Changed on a shown window (another operator), the grid locks.
+    void setGridEditAllowed(bool allowed);
     // Makes the list a picker: "选择(&S)" as the first button and the default pop-up item, and a
     // double-click (while the grid is locked) chooses. Choosing accepts the window when
     // `hasChoice` says a row is current and the grid's edits are written.
     void makePicker(std::function<bool()> hasChoice);
+    bool gridEditAllowed() const { return m_gridEditAllowed; }
 
     // The subclass's handlers, after the framework's checks and PostEdits.
     virtual void NewRecord() {}
@@ -56,6 +57,8 @@ private:
     void setLocked(bool locked);
 
     std::unique_ptr<ListRowStatements> m_statements;
+    // The lock button as the edit right allows; the grid locked.
+    void setUpLock();
     bool m_gridEditAllowed = false;  // a list grants changes explicitly (the operator's right)
     bool m_oldGridReadOnly = true;  // the grid's state saved on entering it
 };

@@ -18,9 +18,14 @@ TFrmItemList::TFrmItemList(QWidget* parent) : TBasicDataInputForm(parent)
     setWindowTitle(QStringLiteral("物品列表"));
     setProperty("helpContext", help_context::ItemList);
     setRowStatements(ItemListRowStatements());
+    Query1->addReadOnlyFields(ItemListReadOnlyFields());
+    applyOperatorRights();
+}
+
+void TFrmItemList::applyOperatorRights()
+{
     setGridEditAllowed(CurrentUser().GoodsInfo);
     maskFields(ItemListMaskedFields(CurrentUser().HidePrice, CurrentUser().HideSellingPrice), QStringLiteral("*****"));
-    Query1->addReadOnlyFields(ItemListReadOnlyFields());
 }
 
 void TFrmItemList::BuildBaseSQL()

@@ -34,6 +34,7 @@ public:
 
 protected:
     void BuildBaseSQL() override;
+    void applyOperatorRights() override;
     void AfterOpen() override;
     void NewRecord() override;
     void EditRecord() override;

@@ -137,9 +137,15 @@ TFrmItemTreeList::TFrmItemTreeList(QWidget* parent)
     setWindowTitle(QStringLiteral("物品信息"));
     setProperty("helpContext", help_context::ItemList);
     setRowStatements(ItemListRowStatements());
+    Query1->addReadOnlyFields(ItemListReadOnlyFields());
+    applyOperatorRights();
+}
+
+void TFrmItemTreeList::applyOperatorRights()
+{
+    m_rights = CurrentItemRights();
     setGridEditAllowed(CurrentUser().GoodsInfo);
     maskFields(ItemListMaskedFields(CurrentUser().HidePrice, CurrentUser().HideSellingPrice), QStringLiteral("*****"));
-    Query1->addReadOnlyFields(ItemListReadOnlyFields());
 }
 
 bool TFrmItemTreeList::canEditClasses() const

@@ -29,6 +29,7 @@ public:
 protected:
     bool canEditClasses() const override;
     void BuildBaseSQL() override;
+    void applyOperatorRights() override;
     void AfterOpen() override;
     void NewRecord() override;
     void EditRecord() override;

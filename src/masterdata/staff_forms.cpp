@@ -145,13 +145,10 @@ TFrmBmYg::TFrmBmYg(QWidget* parent, bool picker) : TBasicDataInputForm(parent), 
     setWindowTitle(picker ? QStringLiteral("请选择员工") : QStringLiteral("部门及员工信息"));
     setProperty("helpContext", help_context::DepartmentsAndStaff);
     setRowStatements(EmployeeRowStatements());
-    setGridEditAllowed(mayMaintain());
     Query1->addReadOnlyFields({QStringLiteral("WorkingNO"), QStringLiteral("DepartmentNO")});
     DBGrid1->setItemDelegateForColumn(int(EmployeeListColumns().indexOf(QStringLiteral("Sex"))),
                                       new SexPickListDelegate(DBGrid1));
-    // The picker opens from every note's salesman box: personal details only for the staff rights.
-    if (!MaySeeEmployeeDetails(CurrentUser()))
-        maskFields(EmployeePersonalColumns(), QStringLiteral("***"));
+    applyOperatorRights();
 
     TreeView1 = new StaffTreeView(this, centerSplitter());
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
@@ -194,6 +191,13 @@ TFrmBmYg::TFrmBmYg(QWidget* parent, bool picker) : TBasicDataInputForm(parent), 
 
     if (picker)
         makePicker([this] { return !currentNumber().isEmpty(); });
+}
+
+void TFrmBmYg::applyOperatorRights()
+{
+    setGridEditAllowed(mayMaintain());
+    // The picker opens from every note's salesman box: personal details only for the staff rights.
+    maskFields(MaySeeEmployeeDetails(CurrentUser()) ? QStringList() : EmployeePersonalColumns(), QStringLiteral("***"));
 }
 
 bool TFrmBmYg::FormCloseQuery()

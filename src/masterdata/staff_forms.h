@@ -65,6 +65,7 @@ protected:
     // Changes made here reach the selectors' caches when the window closes.
     bool FormCloseQuery() override;
     void BuildBaseSQL() override;
+    void applyOperatorRights() override;
     void FormShow() override;
     bool openOnShow() const override { return false; }
     void NewRecord() override;

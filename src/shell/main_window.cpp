@@ -50,6 +50,9 @@ namespace {
 
 TFrmMain* mainInstance = nullptr;
 
+// The property of a work window's sub-window that holds the action it was opened by.
+constexpr char kOpenedByAction[] = "songdaOpenedByAction";
+
 struct ActionDef {
     const char* name;
     const char* caption;
@@ -557,6 +560,8 @@ QWidget* TFrmMain::OpenChild(const QString& actionName)
         if (!window)
             return nullptr;  // the window refused to open and has said why
         QMdiSubWindow* sub = m_mdiArea->addSubWindow(window);
+        // What opened it decides what a re-login does with it (the rights name windows by action).
+        sub->setProperty(kOpenedByAction, actionName);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         window->setAttribute(Qt::WA_DeleteOnClose);
         // A work window that goes away by itself leaves no empty tab behind.
@@ -653,13 +658,17 @@ void TFrmMain::AfterLogin(bool firstLogin)
         // previous operator's. The selectors' customer and supplier lists are read for him anew.
         // The message platform showed the previous operator's own messages.
         for (QMdiSubWindow* w : m_mdiArea->subWindowList()) {
-            const QWidget* window = workWindow(w);
+            QWidget* window = workWindow(w);
             if (!window)
                 continue;
-            const QString className = QString::fromLatin1(window->metaObject()->className());
-            if (MasterWindowRight(className, CurrentUser()) == 0 || className == QLatin1String("TFrmCustomer")
-                || className == QLatin1String("TFrmGfdw") || className == QLatin1String("TfrmMsgPlatform"))
+            const QString action = w->property(kOpenedByAction).toString();
+            if (MasterWindowRight(action, CurrentUser()) == 0 || action == QLatin1String("customer")
+                || action == QLatin1String("gfdw") || action == QLatin1String("messages"))
                 w->close();
+            // The windows that stay set their masks, editing and rows for the new operator: what
+            // they were built with was the previous operator's.
+            else if (window->metaObject()->indexOfMethod("OperatorChanged()") >= 0)
+                QMetaObject::invokeMethod(window, "OperatorChanged");
         }
         m_dm.LoadCustomer(true);
         m_dm.LoadSupplier(true);

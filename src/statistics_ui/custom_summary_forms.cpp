@@ -306,6 +306,11 @@ Tfrmshowsaleflhz::Tfrmshowsaleflhz(QWidget* parent) : TBaseDataViewForm(parent, 
     setWindowTitle(QStringLiteral("送货自定义分类汇总"));
     setProperty("helpContext", help_context::CustomSummary);
     PageControl = AddChartTab(centerSplitter(), &Chart, [this] { refreshChart(); });
+    applyOperatorRights();
+}
+
+void Tfrmshowsaleflhz::applyOperatorRights()
+{
     maskFields(customsummary::MaskedNumberFields(CurrentUser()), QStringLiteral("*****"));
 }
 

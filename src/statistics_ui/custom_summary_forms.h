@@ -64,6 +64,7 @@ public:
 
 protected:
     void BuildBaseSQL() override;
+    void applyOperatorRights() override;
     void AfterOpen() override;
     void FormShow() override;
 

@@ -81,7 +81,12 @@ TBaseSaleStatForm::TBaseSaleStatForm(QWidget* parent, bool openQueryWhenShowForm
     addFilterFrame(FrameSupplierFilter1);
     bindPartyFilter(FrameSupplierFilter1, salestats::slots::SupplierCategory, salestats::slots::Supplier);
     query().setGroupBy(salestats::GroupBy(report));
-    maskFields(salestats::MaskedNumberFields(report, CurrentUser()), QStringLiteral("*****"));
+    applyOperatorRights();
+}
+
+void TBaseSaleStatForm::applyOperatorRights()
+{
+    maskFields(salestats::MaskedNumberFields(m_report, CurrentUser()), QStringLiteral("*****"));
 }
 
 void TBaseSaleStatForm::prepareShow()

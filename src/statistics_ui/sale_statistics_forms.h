@@ -39,6 +39,7 @@ public:
 
 protected:
     void BuildBaseSQL() override;
+    void applyOperatorRights() override;
     void BeforeSearch() override;
     void AfterOpen() override;
     void prepareShow() override;

@@ -153,10 +153,10 @@ void ResetRights()
     rightHash().clear();
 }
 
-int MasterWindowRight(const QString& className, const RecUSER& u)
+int MasterWindowRight(const QString& action, const RecUSER& u)
 {
     for (const MasterWindow& w : kMasterWindows)
-        if (className == QLatin1String(w.className))
+        if (action == QLatin1String(w.action))
             return int(u.*w.write) + int(u.*w.read);
     return -1;
 }

@@ -189,6 +189,43 @@ TEST_F(TreeListWindowTest, TreeReadsLevelsLazilyAndFiltersTheList)
     EXPECT_EQ(window->Query1->totalRows(), 4);
 }
 
+TEST_F(TreeListWindowTest, AnotherOperatorLoggedInSeesTheOpenWindowWithHisRights)
+{
+    // The window stays open when another operator logs in; what it shows, searches and lets
+    // edit must be his, not what it was built with.
+    company.connection().exec(QStringLiteral("update wz set UnitPrice=12345.67 where ClassificationCode='%1' limit 1").arg(kSafety));
+    open();
+    window->selectClass(kSafety);
+    const int unitPrice = window->Query1->fieldIndex(QStringLiteral("UnitPrice"));
+    ASSERT_GE(unitPrice, 0);
+    const auto search = [&](const QString& text) {
+        window->edtKeyWord->lineEdit()->setText(text);
+        QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
+        return window->Query1->totalRows();
+    };
+    const auto shown = [&] {
+        QStringList cells;
+        for (int row = 0; row < window->Query1->rowCount(); ++row)
+            cells.append(window->DBGrid1->model()->index(row, unitPrice).data().toString());
+        return cells;
+    };
+    EXPECT_EQ(search(QStringLiteral("12345.67")), 1);
+    EXPECT_FALSE(shown().contains(QStringLiteral("*****")));
+    EXPECT_TRUE(window->btnLock->isCheckable()) << "the administrator may edit in the grid";
+
+    RecUSER clerk;
+    clerk.UserName = QStringLiteral("clerk");
+    clerk.GoodsInfoRead = true;
+    clerk.HidePrice = true;
+    CurrentUser() = clerk;
+    window->OperatorChanged();
+    EXPECT_TRUE(window->maskedFields().contains(QStringLiteral("UnitPrice")));
+    EXPECT_EQ(search(QStringLiteral("12345.67")), 0) << "a hidden price is not found by its value";
+    window->selectClass(kSafety);
+    EXPECT_EQ(shown(), QStringList(window->Query1->rowCount(), QStringLiteral("*****")));
+    EXPECT_FALSE(window->btnLock->isCheckable()) << "a reader may not edit";
+}
+
 TEST_F(TreeListWindowTest, TreeSearchByNameOrPinyinSelectsTheLeafAndKeepsItsHistory)
 {
     struct Case {

@@ -35,18 +35,22 @@
 
 namespace {
 
-// Stands in for the item window: a master-data work window known by its class name.
-class TFrmwz : public TBaseMDIChildForm {
+// Stands in for the item window: a master-data work window whose class is not the name the
+// rights know it by (the item window's class is TFrmItemTreeList).
+class StandInItemWindow : public TBaseMDIChildForm {
     Q_OBJECT
 public:
-    TFrmwz()
+    StandInItemWindow()
     {
         btnExit = new QPushButton(QStringLiteral("exit"), this);
         btnExit->setObjectName(QStringLiteral("btnExit"));
         connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
         FormCreate();
     }
+    // The lists' way of hearing that another operator logged in.
+    Q_INVOKABLE void OperatorChanged() { ++operatorChanges; }
     QPushButton* btnExit;
+    int operatorChanges = 0;
 };
 
 // Stands in for the note window: its close question is the save question of an unsaved note.
@@ -101,7 +105,8 @@ protected:
         Options().bAskExit = false;
         CurrentUser() = RecUSER{};
         ui::SetTestMode(true);
-        RegisterWindow(QStringLiteral("wzwf"), {QStringLiteral("TFrmwz"), WindowKind::Child, [](QWidget*) { return new TFrmwz; }, {}});
+        RegisterWindow(QStringLiteral("wzwf"), {QStringLiteral("StandInItemWindow"), WindowKind::Child,
+                                                [](QWidget*) { return new StandInItemWindow; }, {}});
         RegisterWindow(QStringLiteral("xsckd"), {QStringLiteral("TFrmSale"), WindowKind::Child, [this](QWidget*) -> QWidget* {
                            ++notesCreated;
                            return multTaxRate ? new TFrmSale_multtaxrate : new TFrmSale;
@@ -189,6 +194,15 @@ TEST_F(MainWindow, WorkWindowsOpenOncePerClassAndCloseAtReloginWithoutRights)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(main.OpenChild(QStringLiteral("wzwf")), first);
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 1);
+
+    // Another operator who may read the items logs in: the window stays and is told.
+    RecUSER reader = noteClerk();
+    reader.GoodsInfoRead = true;
+    CurrentUser() = reader;
+    main.AfterLogin(false);
+    QApplication::processEvents();
+    ASSERT_EQ(main.mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(qobject_cast<StandInItemWindow*>(first)->operatorChanges, 1);
 
     // Another operator without item rights logs in: the item window closes.
     CurrentUser() = noteClerk();
@@ -300,7 +314,7 @@ TEST_F(MainWindow, EveryWayOfClosingAWorkWindowClosesItsSubWindowAskingFirst)
     }
 
     // The item window's own Exit button, then the toolbar opens another window.
-    auto* items = qobject_cast<TFrmwz*>(main.OpenChild(QStringLiteral("wzwf")));
+    auto* items = qobject_cast<StandInItemWindow*>(main.OpenChild(QStringLiteral("wzwf")));
     ASSERT_NE(items, nullptr);
     items->btnExit->click();
     QApplication::processEvents();
@@ -309,7 +323,7 @@ TEST_F(MainWindow, EveryWayOfClosingAWorkWindowClosesItsSubWindowAskingFirst)
     EXPECT_NE(main.OpenChild(QStringLiteral("xsckd")), nullptr);
 
     // A work window deleted under the main window's feet: nothing reads the missing widget.
-    auto* doomed = qobject_cast<TFrmwz*>(main.OpenChild(QStringLiteral("wzwf")));
+    auto* doomed = qobject_cast<StandInItemWindow*>(main.OpenChild(QStringLiteral("wzwf")));
     ASSERT_NE(doomed, nullptr);
     delete doomed;
     EXPECT_NE(main.OpenChild(QStringLiteral("xsckd")), nullptr);

@@ -136,11 +136,11 @@ TEST(ActionRights, EachFunctionOfTheMainWindowNeedsItsRight)
     reader.GoodsInfoRead = true;
     reader.SupplierInfo = true;
     reader.SupplierInfoRead = true;
-    EXPECT_EQ(MasterWindowRight(QStringLiteral("TFrmwz"), reader), 1);
-    EXPECT_EQ(MasterWindowRight(QStringLiteral("TFrmGfdw"), reader), 2);
-    EXPECT_EQ(MasterWindowRight(QStringLiteral("TFrmCustomer"), reader), 0);
-    EXPECT_EQ(MasterWindowRight(QStringLiteral("TFrmBmYg"), reader), 0);
-    EXPECT_EQ(MasterWindowRight(QStringLiteral("TFrmSale"), reader), -1);
+    EXPECT_EQ(MasterWindowRight(QStringLiteral("wzwf"), reader), 1);
+    EXPECT_EQ(MasterWindowRight(QStringLiteral("gfdw"), reader), 2);
+    EXPECT_EQ(MasterWindowRight(QStringLiteral("customer"), reader), 0);
+    EXPECT_EQ(MasterWindowRight(QStringLiteral("bmyg"), reader), 0);
+    EXPECT_EQ(MasterWindowRight(QStringLiteral("xsckd"), reader), -1);
 }
 
 using Rights = UsersDatabase;
