@@ -14,22 +14,37 @@ const QString kFrom = QStringLiteral(" from wz LEFT JOIN gfdw ON wz.SupplierNo =
 
 QString ItemSearchCondition(const QString& text)
 {
-    static const char* const fields[] = {"wz.PartNumber",   "wz.Name",         "wz.Specification",  "wz.description1",
-                                         "wz.description2", "wz.description3", "wz.unitprice",      "wz.sellingprice",
-                                         "wz.unit",         "wz.ProducingArea", "wz.supplierno",    "gfdw.cropname",
-                                         "wz.Memo",         "wz.PYCode"};
-    // A price the operator may not see is not searched either: typing numbers until a row
+    // Which columns an operator sees in the picker: the code always, a price unless a price right
+    // hides it, every other text only of items that are not confidential when he has
+    // HideEncryptGoods (they show "***").
+    enum class Seen { Always, PurchasePrice, SellingPrice, ItemText };
+    static const struct {
+        const char* field;
+        Seen seen;
+    } fields[] = {{"wz.PartNumber", Seen::Always},       {"wz.Name", Seen::ItemText},         {"wz.Specification", Seen::ItemText},
+                  {"wz.description1", Seen::ItemText},   {"wz.description2", Seen::ItemText}, {"wz.description3", Seen::ItemText},
+                  {"wz.unitprice", Seen::PurchasePrice}, {"wz.sellingprice", Seen::SellingPrice}, {"wz.unit", Seen::ItemText},
+                  {"wz.ProducingArea", Seen::ItemText},  {"wz.supplierno", Seen::ItemText},   {"gfdw.cropname", Seen::ItemText},
+                  {"wz.Memo", Seen::ItemText},           {"wz.PYCode", Seen::ItemText}};
+    // What the operator may not see is not searched either: typing numbers or letters until a row
     // appears would tell it.
     const RecUSER& user = CurrentUser();
-    QList<SearchColumn> columns;
-    for (const char* f : fields) {
-        const QLatin1String field(f);
-        if ((user.HidePrice && field == QLatin1String("wz.unitprice")) || (user.HideSellingPrice && field == QLatin1String("wz.sellingprice")))
+    QList<SearchColumn> columns, confidentialTexts;
+    for (const auto& f : fields) {
+        if ((user.HidePrice && f.seen == Seen::PurchasePrice) || (user.HideSellingPrice && f.seen == Seen::SellingPrice))
             continue;
-        columns.append(SearchColumn{field, db::FieldKind::Text, true});
+        const SearchColumn column{QLatin1String(f.field), db::FieldKind::Text, true};
+        if (user.HideEncryptGoods && f.seen == Seen::ItemText)
+            confidentialTexts.append(column);
+        else
+            columns.append(column);
     }
     // Every column is compared as text, so a typed number also finds prices that contain it.
-    return BuildKeywordSearch(columns, text).WCondition;
+    const QString condition = BuildKeywordSearch(columns, text).WCondition;
+    const QString texts = BuildKeywordSearch(confidentialTexts, text).WCondition;
+    if (condition.isEmpty() || texts.isEmpty())
+        return condition;
+    return u'(' + condition + QStringLiteral(" or (ifnull(wz.encrypt,0)=0 and ") + texts + QStringLiteral("))");
 }
 
 QString ItemSearchQuery(const QString& text)

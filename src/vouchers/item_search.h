@@ -9,7 +9,10 @@ class Connection;
 }
 
 // The where-condition over "wz LEFT JOIN gfdw" that finds `text` as a substring of any search
-// column; empty for a blank text. The text is escaped; "%" and "_" in it act as wildcards.
+// column the current operator sees in the picker; empty for a blank text. Prices hidden by his
+// rights are not searched; with HideEncryptGoods a confidential item is found only by its code
+// and prices, not by the texts shown to him as "***". The text is escaped; "%" and "_" in it act
+// as wildcards.
 QString ItemSearchCondition(const QString& text);
 
 // The picker's list: part number, name, specification, description 1, unit, selling and purchase

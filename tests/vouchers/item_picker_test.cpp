@@ -2,6 +2,7 @@
 // choosing with the keyboard, several items at once, what an operator with restricted rights sees,
 // and the search that needs no window when one item fits.
 #include "core/data_module.h"
+#include "core/db/result_set.h"
 #include "core/db/script_runner.h"
 #include "core/rec_user.h"
 #include "core/settings.h"
@@ -169,6 +170,57 @@ TEST_F(ItemPicker, HiddenPricesAreNotSearched)
         EXPECT_EQ(condition.contains(QStringLiteral("sellingprice")), c.sellingSearched) << condition.toStdString();
         EXPECT_EQ(condition.contains(QStringLiteral("unitprice")), c.purchaseSearched) << condition.toStdString();
     }
+}
+
+// An operator who may not see confidential items finds them by their code, which the picker
+// shows him, but not by any of the texts it hides from him: otherwise typing fragments until the
+// item came back would spell out its name. The same holds for the code cell of a note line,
+// which takes the one item a text fits.
+TEST_F(ItemPicker, ConfidentialItemsAreFoundByTheirCodeOnlyWhenTheirTextsAreHidden)
+{
+    company.connection().exec(QStringLiteral("update wz set encrypt=1, description1='机密配方', Memo='内部备注' "
+                                             "where PartNumber='0101000000001'"));
+    const QStringList fastener{kScrew,          "0101000000002", "0101000000003", "0101000000004",
+                               "0101000000005", "0101000000006", "0101000000007"};
+    QStringList pieces;  // the items counted in "个", the confidential one first
+    for (db::ResultSet rs = company.connection().query(QStringLiteral("select PartNumber from wz where Unit='个' order by PartNumber"));
+         rs.next();)
+        pieces.append(rs.text(0));
+    ASSERT_GT(pieces.size(), 2);
+    ASSERT_EQ(pieces.first(), kScrew);
+    const struct {
+        const char* name;
+        QString typed;
+        QStringList seeing;  // listed for an operator who sees confidential items
+        QStringList hiding;  // listed for one who does not
+    } cases[] = {
+        {"the code", kScrew, {kScrew}, {kScrew}},
+        {"part of the code", QStringLiteral("01010000000"), fastener, fastener},
+        {"the purchase price, which the picker shows", QStringLiteral("0.05"), {kScrew}, {kScrew}},
+        {"part of the name", QStringLiteral("丝钉"), {kScrew}, {}},
+        {"the specification", QStringLiteral("M4×20"), {kScrew}, {}},
+        {"a description", QStringLiteral("机密"), {kScrew}, {}},
+        {"the memo", QStringLiteral("内部备注"), {kScrew}, {}},
+        {"the pinyin code", QStringLiteral("lsd"), {kScrew, "0102000000002"}, {"0102000000002"}},
+        {"the unit", QStringLiteral("个"), pieces, pieces.mid(1)},
+        {"the producing area", QStringLiteral("浙江温州"), fastener, fastener.mid(1)},
+        {"the supplier's name", QStringLiteral("东方紧固件"), fastener, fastener.mid(1)},
+    };
+    for (bool hide : {false, true}) {
+        CurrentUser().HideEncryptGoods = hide;
+        auto dialog = open(false);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (hide ? ", confidential items hidden" : ", all items seen"));
+            const QStringList& expected = hide ? c.hiding : c.seeing;
+            dialog->setSearchText(c.typed);
+            EXPECT_EQ(listed(*dialog), expected);
+            // The code cell of a note line: the one fitting item is taken without a window.
+            QString part = QStringLiteral("<none>");
+            EXPECT_EQ(UniqueItemMatch(dm, c.typed, &part), expected.size() == 1);
+            EXPECT_EQ(part, expected.size() == 1 ? expected.first() : QStringLiteral("<none>"));
+        }
+    }
+    EXPECT_TRUE(ui::TestAnswers().shown.isEmpty()) << ui::TestAnswers().shown.join(u'\n').toStdString();
 }
 
 TEST_F(ItemPicker, OneFittingItemNeedsNoWindow)
