@@ -1,6 +1,7 @@
 #include "statistics_ui/stat_chart.h"
 
 #include "core/log.h"
+#include "core/rec_user.h"
 #include "core/texts.h"
 #include "shell/ui_dialogs.h"
 
@@ -175,6 +176,11 @@ void TStatChart::saveAs()
 
 void TStatChart::print()
 {
+    // A printed chart is a print like any other: it needs the right to print.
+    if (CurrentUser().CannotPrint) {
+        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);

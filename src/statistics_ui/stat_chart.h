@@ -45,6 +45,7 @@ public:
     // The values drawn, in drawing order (read back from the chart's series).
     QList<salestats::ChartPoint> drawnPoints() const;
     bool saveImage(const QString& file) const;
+    // Prints through the print dialog; an operator without the right to print is told so instead.
     void print();
     void saveAs();
     void retranslate();

@@ -31,7 +31,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -345,6 +348,50 @@ TEST_F(StatisticsWindowTest, ChartsCoverRowsTheGridHasNotLoaded)
     chart.setPoints({{"A", 3}, {"B", 2}}, false, QStringLiteral("t"), 45);
     EXPECT_EQ(chart.note(), FormatText(TextByKey(QStringLiteral("ChartLargestOf")), {"2", "45"}));
     EXPECT_FALSE(TextByKey(QStringLiteral("ChartLargestOf")).isEmpty());
+}
+
+// Printing the chart is printing like any other: an operator who may not print is refused with
+// the message the lists give, and no print dialog opens; the others get the dialog (cancelled
+// here, so nothing is printed).
+TEST_F(StatisticsWindowTest, PrintingTheChartNeedsTheRightToPrint)
+{
+    TFrmShowSaleHz summary(nullptr, false);
+    summary.resize(1280, 720);
+    summary.show();
+    QApplication::processEvents();
+    lastMonth(&summary);
+    showChart(summary.PageControl, summary.Chart);
+    ASSERT_FALSE(summary.Chart->drawnPoints().isEmpty());
+    // A print dialog that opens is remembered and cancelled.
+    int dialogs = 0;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            dialog->reject();
+        }
+    });
+    guard.start(20);
+    const QString refusal = InformationTitle() + u'|' + TextByKey(QStringLiteral("NoRightPlsContactAdmin"));
+    const struct {
+        const char* name;
+        bool cannotPrint;
+        int dialogs;
+        QStringList shown;
+    } cases[] = {
+        {"may print", false, 1, {}},
+        {"may not print", true, 0, {refusal}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentUser().CannotPrint = c.cannotPrint;
+        ui::TestAnswers() = ui::Answers{};
+        dialogs = 0;
+        QTest::mouseClick(summary.Chart->btnPrintChart, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs, c.dialogs);
+        EXPECT_EQ(ui::TestAnswers().shown, c.shown);
+    }
 }
 
 // The custom summary draws the ticked amount, else the ticked quantity, else says there is
