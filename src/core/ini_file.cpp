@@ -39,6 +39,13 @@ QString decodeFile(const QByteArray& bytes)
     return QString::fromLatin1(data);
 }
 
+// Why a file that is there could not be read; never empty.
+QString readFailure(const QFile& file)
+{
+    const QString reason = file.errorString();
+    return reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+}
+
 bool holdsSecrets(const QString& path)
 {
     return sameName(QFileInfo(path).fileName(), QStringLiteral("stock.ini"));
@@ -50,9 +57,19 @@ IniFile::IniFile(const QString& path) : m_path(path), m_ownerOnly(holdsSecrets(p
 {
     m_sections.append(Section{});
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Missing is empty; there but unreadable is not, and must not be written over (save()
+        // refuses and logs it; settings are read often, and most readers only read).
+        if (QFileInfo::exists(path))
+            m_readError = readFailure(file);
         return;
-    QString text = decodeFile(file.readAll());
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_readError = readFailure(file);
+        return;
+    }
+    QString text = decodeFile(bytes);
     if (text.endsWith(u'\n'))
         text.chop(1);  // the last line break ends a line, it does not start an empty one
     if (text.isEmpty())
@@ -246,6 +263,16 @@ bool IniFile::save(QString* error)
 {
     if (!m_modified)
         return true;
+    if (!m_readError.isEmpty()) {
+        // What was read is not what the file holds: writing it would replace the file's values
+        // (a database connection, say) with the few written since.
+        const QString message =
+            QStringLiteral("Cannot write %1: it could not be read (%2), and writing it would lose what it holds").arg(m_path, m_readError);
+        WriteLog(message);
+        if (error)
+            *error = message;
+        return false;
+    }
     QString text;
     for (qsizetype i = 0; i < m_sections.size(); ++i) {
         const Section& s = m_sections[i];

@@ -10,7 +10,8 @@
 
 class IniFile {
 public:
-    // Reads `path`; a missing or unreadable file behaves as an empty one.
+    // Reads `path`; a missing file behaves as an empty one. A file that exists but cannot be read
+    // reads as empty too, but is never written: save() fails.
     explicit IniFile(const QString& path);
 
     const QString& path() const { return m_path; }
@@ -35,11 +36,14 @@ public:
     void deleteKey(const QString& section, const QString& key);
 
     bool isModified() const { return m_modified; }
+    // Why the existing file could not be read; empty when it was read or did not exist.
+    const QString& readError() const { return m_readError; }
     // Files holding secrets are created readable by their owner only.
     void setOwnerOnly(bool ownerOnly) { m_ownerOnly = ownerOnly; }
 
     // Writes the file when modified (creating folders as needed). Returns false and a message
-    // on failure; the previous file stays intact.
+    // (logged) on failure, also when the existing file could not be read; the previous file stays
+    // intact.
     bool save(QString* error = nullptr);
 
     // Parses an integer the way readInteger does.
@@ -63,6 +67,7 @@ private:
     QList<Section> m_sections;  // the first one, unnamed, holds lines before any section
     bool m_modified = false;
     bool m_ownerOnly = false;
+    QString m_readError;
 };
 
 // One-shot helpers: open the file, read or write one value, close. The writers write (and save)

@@ -1,5 +1,6 @@
 #include "core/ini_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -7,6 +8,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +88,7 @@ TEST(IniFile, MissingFileBehavesAsEmptyAndWriterCreatesIt)
     const QString path = dir.filePath(QStringLiteral("sub/new.ini"));
     EXPECT_EQ(IniReadInteger(path, "switch", "bAskExit", 1), 1);
     EXPECT_EQ(IniReadString(path, "style", "windowcaption", "x"), QStringLiteral("x"));
+    EXPECT_TRUE(IniFile(path).readError().isEmpty());  // missing is not unreadable
     EXPECT_FALSE(QFileInfo::exists(path));
 
     ASSERT_TRUE(IniWriteBoolIfChanged(path, "switch", "bAskExit", false));
@@ -142,6 +149,83 @@ TEST(IniFile, FailedSaveIsReported)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(ini.isModified());
     EXPECT_EQ(readFile(blocker), QByteArray("x"));
+}
+
+namespace {
+
+// While alive, the process acts as an ordinary user instead of root, so that file permissions
+// apply to it as they do to an operator (root reads a file of mode 000 all the same).
+class ActAsOrdinaryUser {
+public:
+    ActAsOrdinaryUser()
+    {
+        if (geteuid() != 0)
+            return;
+        const passwd* nobody = getpwnam("nobody");
+        m_changed = seteuid(nobody ? nobody->pw_uid : 65534) == 0;
+    }
+    ~ActAsOrdinaryUser()
+    {
+        if (m_changed)
+            (void)seteuid(0);
+    }
+    ActAsOrdinaryUser(const ActAsOrdinaryUser&) = delete;
+    ActAsOrdinaryUser& operator=(const ActAsOrdinaryUser&) = delete;
+
+private:
+    bool m_changed = false;
+};
+
+}  // namespace
+
+// A file that exists but cannot be read is not an empty file: writing one value and saving would
+// put a file holding that value alone in its place (a login writing the last user's name would
+// lose the database connection). Such a file refuses to be saved, says why, and stays as it was.
+TEST(IniFile, UnreadableFileIsNeverOverwritten)
+{
+    const QByteArray content("[Database]\nhost=db.example\nDatabaseName=stock\n\n[style]\nlastloginuser=alice\n");
+    const struct {
+        const char* name;
+        bool folder;  // a folder in the file's place (which nobody can read as a file, root neither)
+    } cases[] = {{"a file its reader may not open", false}, {"a folder in its place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        // The folder is open to everyone (rwx): only the file itself is out of reach.
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+        const QString path = dir.filePath(QStringLiteral("stock.ini"));
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+        } else {
+            writeFile(dir, QStringLiteral("stock.ini"), content);
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+        }
+        {
+            ActAsOrdinaryUser ordinary;
+            if (!c.folder && QFile(path).open(QIODevice::ReadOnly)) {
+                std::cout << "[ SKIPPED  ] " << c.name << ": the file stays readable to this process\n";
+                continue;
+            }
+            IniFile ini(path);
+            EXPECT_FALSE(ini.readError().isEmpty());
+            EXPECT_EQ(ini.readString("style", "lastloginuser", "-"), QStringLiteral("-"));
+            ini.writeString("style", "lastloginuser", "bob");
+            QString error;
+            EXPECT_FALSE(ini.save(&error));
+            EXPECT_TRUE(error.contains(path) && error.contains(ini.readError())) << error.toStdString();
+            EXPECT_TRUE(ini.isModified());
+            // The one-shot writer the login uses fails the same way.
+            EXPECT_FALSE(IniWriteStringIfChanged(path, "style", "lastloginuser", "bob"));
+        }
+        if (c.folder) {
+            EXPECT_TRUE(QFileInfo(path).isDir());
+            EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/inside")));
+        } else {
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            EXPECT_EQ(readFile(path), content);
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"stock.ini"});
+    }
 }
 
 // Files written by the earlier Windows program are in the Chinese code page (GBK), some editors
