@@ -50,7 +50,7 @@ public:
     void refreshData();
     // Writes the grid's edits; when they cannot be written, asks whether to drop them. False:
     // they stay, and whatever was to read the rows anew does not happen.
-    bool settleEdits();
+    Q_INVOKABLE bool settleEdits();
     // The base statement; BuildBaseSQL runs first while it is empty.
     QString BaseSQLStr();
     // The statement's state: the 13 where- and 10 having-slots, GroupStr, HavingStr, OrderStr.

@@ -477,6 +477,10 @@ void TFrmMain::runAction(const QString& name)
     if (name == QLatin1String("exitsystem")) {
         close();
     } else if (name == QLatin1String("Logout")) {
+        // Grid edits not yet written are settled by the operator who made them, before another
+        // one logs in (they would be written under his name); edits he keeps stop the re-login.
+        if (!settleWorkWindowEdits())
+            return;
         // A cancelled login ends the program, but only once every work window has closed with its
         // own question (an unsaved note asks); Cancel there keeps the program running.
         if (reloginHandler && !reloginHandler() && closeWorkWindows())
@@ -653,16 +657,17 @@ void TFrmMain::AfterLogin(bool firstLogin)
         if (IniReadBool(StockIniPath(), QStringLiteral("style"), QStringLiteral("Navigation"), true))
             OpenNavigation();
     } else {
-        // Windows of master data the new operator may neither read nor change are closed, and so
-        // are the customer and supplier lists: their rights and own-records filter were the
+        // Windows the new operator may not open (master data he may neither read nor change) are
+        // closed, and so are the customer and supplier lists: their rights and own-records filter were the
         // previous operator's. The selectors' customer and supplier lists are read for him anew.
         // The message platform showed the previous operator's own messages.
         for (QMdiSubWindow* w : m_mdiArea->subWindowList()) {
             QWidget* window = workWindow(w);
             if (!window)
                 continue;
+            // (A note list or a statistics window left open would show him current rows.)
             const QString action = w->property(kOpenedByAction).toString();
-            if (MasterWindowRight(action, CurrentUser()) == 0 || action == QLatin1String("customer")
+            if (!ActionGranted(action, CurrentUser()) || action == QLatin1String("customer")
                 || action == QLatin1String("gfdw") || action == QLatin1String("messages"))
                 w->close();
             // The windows that stay set their masks, editing and rows for the new operator: what
@@ -807,6 +812,20 @@ void TFrmMain::RightsChanged()
 QWidget* TFrmMain::workWindow(const QMdiSubWindow* sub)
 {
     return sub ? sub->widget() : nullptr;
+}
+
+bool TFrmMain::settleWorkWindowEdits()
+{
+    for (QMdiSubWindow* w : m_mdiArea->subWindowList()) {
+        QWidget* window = workWindow(w);
+        bool settled = true;
+        if (window && window->metaObject()->indexOfMethod("settleEdits()") >= 0
+            && QMetaObject::invokeMethod(window, "settleEdits", Q_RETURN_ARG(bool, settled)) && !settled) {
+            m_mdiArea->setActiveSubWindow(w);
+            return false;
+        }
+    }
+    return true;
 }
 
 QMdiSubWindow* TFrmMain::findWorkWindow(const QString& className) const

@@ -89,6 +89,9 @@ private:
     // The open work window of a registered class (a subclass counts: the multi-tax-rate note
     // window is the note window).
     QMdiSubWindow* findWorkWindow(const QString& className) const;
+    // Asks every work window to write its grid's pending edits (or give them up, as its operator
+    // answers); false when one keeps them.
+    bool settleWorkWindowEdits();
 
     TDM& m_dm;
     TMultilanguage* m_multilanguage;

@@ -153,14 +153,6 @@ void ResetRights()
     rightHash().clear();
 }
 
-int MasterWindowRight(const QString& action, const RecUSER& u)
-{
-    for (const MasterWindow& w : kMasterWindows)
-        if (action == QLatin1String(w.action))
-            return int(u.*w.write) + int(u.*w.read);
-    return -1;
-}
-
 bool ActionGranted(const QString& action, const RecUSER& user)
 {
     for (const MasterWindow& w : kMasterWindows)

@@ -20,9 +20,6 @@ void AssignRight(const db::ResultSet& row);
 int RightHashValue(const QString& className);
 // No entries yet: no operator has logged in during this process.
 bool RightHashIsEmpty();
-// Write right + read right (0, 1 or 2) that `user` holds on the master-data window the main-window
-// action opens ("wzwf", "gfdw" …); -1 for actions without such a right.
-int MasterWindowRight(const QString& action, const RecUSER& user);
 // May `user` use the main-window function `action` ("gfdw", "xsckd", "usermanagement" …)?
 // Functions without a right of their own are open to everybody.
 bool ActionGranted(const QString& action, const RecUSER& user);

@@ -497,6 +497,7 @@ TEST_F(AdminLogic, DumpFilesAreCheckedAndAFailingStatementIsFoundByItsLine)
         {"schema, lower case", "SET NAMES utf8;\ndrop schema x;\n", 2},
         {"use of another", "SET NAMES utf8;\nCREATE TABLE t (a INT);\n\n  use mysql;\nDROP TABLE IF EXISTS user;\n", 4},
         {"use of the chosen", "SET NAMES utf8;\nUSE `company`;\nCREATE TABLE t (a INT);\n", 0},
+        {"use of another first, after a byte-order mark", "\xEF\xBB\xBFUSE mysql;\nDROP TABLE IF EXISTS user;\n", 1},
         {"words inside text", "SET NAMES utf8;\nINSERT INTO t VALUES ('USE mysql; DROP DATABASE x');\n-- CREATE DATABASE y;\n", 0},
     };
     for (const auto& k : scoped) {

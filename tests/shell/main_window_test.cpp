@@ -47,10 +47,18 @@ public:
         connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
         FormCreate();
     }
-    // The lists' way of hearing that another operator logged in.
+    // The lists' way of hearing that another operator logged in, and of settling their grid's
+    // edits before.
     Q_INVOKABLE void OperatorChanged() { ++operatorChanges; }
+    Q_INVOKABLE bool settleEdits()
+    {
+        ++settles;
+        return !keepsEdits;
+    }
     QPushButton* btnExit;
     int operatorChanges = 0;
+    int settles = 0;
+    bool keepsEdits = false;
 };
 
 // Stands in for the note window: its close question is the save question of an unsaved note.
@@ -204,8 +212,18 @@ TEST_F(MainWindow, WorkWindowsOpenOncePerClassAndCloseAtReloginWithoutRights)
     ASSERT_EQ(main.mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(qobject_cast<StandInItemWindow*>(first)->operatorChanges, 1);
 
-    // Another operator without item rights logs in: the item window closes.
+    // Another operator without item rights logs in: the item window closes; his note window stays.
     CurrentUser() = noteClerk();
+    ASSERT_NE(main.OpenChild(QStringLiteral("xsckd")), nullptr);
+    main.AfterLogin(false);
+    QApplication::processEvents();
+    ASSERT_EQ(main.mdiArea()->subWindowList().size(), 1);
+    EXPECT_NE(qobject_cast<TFrmSale*>(main.mdiArea()->subWindowList().first()->widget()), nullptr);
+
+    // And one who may not write notes: the note window closes too.
+    RecUSER noNotes = noteClerk();
+    noNotes.DraftSellingBill = false;
+    CurrentUser() = noNotes;
     main.AfterLogin(false);
     QApplication::processEvents();
     EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
@@ -351,6 +369,30 @@ TEST_F(MainWindow, OneNoteWindowWhateverItsTaxRateLayout)
         main.mdiArea()->closeAllSubWindows();
         QApplication::processEvents();
     }
+}
+
+TEST_F(MainWindow, GridEditsAreSettledByTheirOperatorBeforeAReLogin)
+{
+    TFrmMain main(dm);
+    main.show();
+    CurrentUser().GoodsInfo = true;
+    int logins = 0;
+    main.reloginHandler = [&logins] {
+        ++logins;
+        return true;
+    };
+    auto* items = qobject_cast<StandInItemWindow*>(main.OpenChild(QStringLiteral("wzwf")));
+    ASSERT_NE(items, nullptr);
+    // He keeps edits he could not write: no other operator logs in over them.
+    items->keepsEdits = true;
+    main.runAction(QStringLiteral("Logout"));
+    EXPECT_EQ(items->settles, 1);
+    EXPECT_EQ(logins, 0);
+    // Written (or given up): the login dialog follows.
+    items->keepsEdits = false;
+    main.runAction(QStringLiteral("Logout"));
+    EXPECT_EQ(items->settles, 2);
+    EXPECT_EQ(logins, 1);
 }
 
 TEST_F(MainWindow, CancelledReloginClosesTheWorkWindowsFirst)

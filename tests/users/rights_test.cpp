@@ -131,16 +131,14 @@ TEST(ActionRights, EachFunctionOfTheMainWindowNeedsItsRight)
     all.UserName = QStringLiteral("Admin");
     EXPECT_FALSE(ActionGranted(QStringLiteral("usermanagement"), all));
 
-    // The master-data windows closed at a re-login when this is 0.
+    // The master-data windows open with either their write or their read right.
     RecUSER reader;
     reader.GoodsInfoRead = true;
     reader.SupplierInfo = true;
-    reader.SupplierInfoRead = true;
-    EXPECT_EQ(MasterWindowRight(QStringLiteral("wzwf"), reader), 1);
-    EXPECT_EQ(MasterWindowRight(QStringLiteral("gfdw"), reader), 2);
-    EXPECT_EQ(MasterWindowRight(QStringLiteral("customer"), reader), 0);
-    EXPECT_EQ(MasterWindowRight(QStringLiteral("bmyg"), reader), 0);
-    EXPECT_EQ(MasterWindowRight(QStringLiteral("xsckd"), reader), -1);
+    EXPECT_TRUE(ActionGranted(QStringLiteral("wzwf"), reader));
+    EXPECT_TRUE(ActionGranted(QStringLiteral("gfdw"), reader));
+    EXPECT_FALSE(ActionGranted(QStringLiteral("customer"), reader));
+    EXPECT_FALSE(ActionGranted(QStringLiteral("bmyg"), reader));
 }
 
 using Rights = UsersDatabase;
