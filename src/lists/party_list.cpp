@@ -259,9 +259,13 @@ QString PartyUseRefusal(db::Connection& connection, PartyKind kind, const QStrin
     const QString trimmed = number.trimmed();
     if (trimmed.isEmpty())
         return QString();
+    // Locking reads inside the caller's transaction: they wait for a note or item being saved
+    // with the record and keep new ones naming it out until the delete commits (a plain read
+    // would miss both).
+    const char* lock = connection.inTransaction() ? " lock in share mode" : "";
     for (const PartyParams::Use& use : PartyOf(kind).uses) {
-        const QString sql = QStringLiteral("select count(*) from %1 where %2=%3")
-                                .arg(id(use.table), id(use.column), db::sql::text(connection, trimmed));
+        const QString sql = QStringLiteral("select count(*) from %1 where %2=%3%4")
+                                .arg(id(use.table), id(use.column), db::sql::text(connection, trimmed), QLatin1String(lock));
         if (connection.scalar(sql, QStringLiteral("0")).toLongLong() > 0)
             return FormatText(TextByKey(QStringLiteral("DeleteTigerError")), {TextByKey(use.textKey)});
     }

@@ -103,6 +103,8 @@ PartySaveResult SaveParty(db::Connection& connection, PartyKind kind, const Part
                           const SaveAlongside& alsoStore = {});
 
 // The use checks of Delete: the message naming the first use, or empty when the record may go.
+// Inside a transaction the rows are read under shared locks: a save naming the record that is in
+// progress is waited for, and none can start until the transaction ends.
 QString PartyUseRefusal(db::Connection& connection, PartyKind kind, const QString& number);
 // Deletes the record with its contacts, accounts and attachments after the use checks, in one
 // transaction. False with the operator's text (the refusal or the database error).

@@ -327,9 +327,12 @@ QString EmployeeUseRefusal(db::Connection& connection, const QString& number)
 {
     if (number.trimmed().isEmpty())
         return QString();
+    // Locking reads inside the caller's transaction: they wait for a note being saved with him as
+    // salesman and keep new ones out until the delete commits (a plain read would miss both).
+    const char* lock = connection.inTransaction() ? " lock in share mode" : "";
     for (const SalesmanUse& use : kSalesmanUses) {
-        const QString sql = QStringLiteral("select count(*) from %1 where Saler=%2")
-                                .arg(QLatin1String(use.table), q(connection, number.trimmed()));
+        const QString sql = QStringLiteral("select count(*) from %1 where Saler=%2%3")
+                                .arg(QLatin1String(use.table), q(connection, number.trimmed()), QLatin1String(lock));
         if (connection.scalar(sql, QStringLiteral("0")).toLongLong() > 0)
             return FormatText(TextByKey(QStringLiteral("DeleteTigerError")), {TextByKey(QLatin1String(use.textKey))});
     }

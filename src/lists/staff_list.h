@@ -69,7 +69,8 @@ bool LoadEmployee(db::Connection& connection, const QString& number, ListRowValu
 // transaction; its failure (false with the text) rolls everything back.
 StaffSaveResult SaveEmployee(db::Connection& connection, const QString& originalNumber, const ListRowValues& record,
                              const std::function<bool(const QString& number, QString* error)>& alsoStore = {});
-// The use check of Delete: the message naming the notes, or empty.
+// The use check of Delete: the message naming the notes, or empty. Inside a transaction the rows
+// are read under shared locks, so a note being saved with him as salesman is waited for.
 QString EmployeeUseRefusal(db::Connection& connection, const QString& number);
 // Deletes the employee with his attachments after the use check, in one transaction.
 bool DeleteEmployee(db::Connection& connection, const QString& number, QString* error = nullptr);

@@ -3,6 +3,7 @@
 // number takes everything naming the record along, an existing number is refused), deleting with
 // the use checks and the dependent rows, the safe addresses of the e-mail and web buttons, and
 // dictionary values written once each.
+#include "core/db/connection.h"
 #include "core/db/sql.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
@@ -13,6 +14,10 @@
 #include <QDateTime>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -288,6 +293,70 @@ TEST_F(PartyListTest, DeleteChecksUsesAndTakesDependentRows)
     ASSERT_TRUE(DeleteParty(c(), PartyKind::Customer, QStringLiteral("D0001"), full, &error)) << error.toStdString();
     for (const char* table : {"customer", "other_contact_customer", "other_account_customer", "attachments_customer"})
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where CustomerNO='D0001'").arg(QLatin1String(table))), 0) << table;
+}
+
+// Another workstation is saving a note or an item that names the record (its row written, not
+// committed yet) as the record is deleted, in the editor or in the list: the delete must wait for
+// that save and then refuse, not take the record from under it.
+TEST_F(PartyListTest, DeleteWaitsForANoteOrItemBeingSavedWithTheRecord)
+{
+    const struct {
+        const char* what;
+        PartyKind kind;
+        const char* save;     // the other workstation's statement, naming R0001
+        const char* textKey;  // the list named in the refusal
+        bool inList;          // deleted as a row of the list instead of in the editor
+    } cases[] = {
+        {"delivery note", PartyKind::Customer, "insert into xsdhz (VoucherNO, CustomerNO) values ('RACE1','R0001')", "xsd", false},
+        {"order", PartyKind::Customer, "insert into orderhz (VoucherNO, CustomerNO) values ('RACE1','R0001')", "orderhz", false},
+        {"receipt", PartyKind::Customer, "insert into skdhz (VoucherNO, CustomerNO) values ('RACE1','R0001')", "skdhz", false},
+        {"item with a price for him", PartyKind::Customer,
+         "insert into cus_wz (CustomerNO, PartNumber) values ('R0001','RACE1')", "cus_wz", false},
+        {"delivery note, deleted in the list", PartyKind::Customer,
+         "insert into xsdhz (VoucherNO, CustomerNO) values ('RACE1','R0001')", "xsd", true},
+        {"item from the supplier", PartyKind::Supplier,
+         "insert into wz (PartNumber, Name, SupplierNO) values ('RACE1','x','R0001')", "wz", false},
+        {"item from the supplier, deleted in the list", PartyKind::Supplier,
+         "insert into wz (PartNumber, Name, SupplierNO) values ('RACE1','x','R0001')", "wz", true},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        const PartyParams& p = PartyOf(t.kind);
+        PartyData d = customer(QStringLiteral("R0001"), QStringLiteral("race"));
+        d.record.remove(QStringLiteral("CustomerNO"));
+        d.record[p.key] = QStringLiteral("R0001");
+        ASSERT_TRUE(SaveParty(c(), t.kind, d, QString(), full).ok());
+        db::Connection saver;
+        saver.open(c().params());
+        saver.exec(QStringLiteral("start transaction"));
+        saver.exec(QLatin1String(t.save));
+        std::atomic<int> outcome{-1};
+        QString error;
+        std::thread deleter([&] {
+            db::Connection other;
+            other.open(c().params());
+            if (t.inList) {
+                ListRowChange change;
+                change.kind = ListRowChange::Delete;
+                change.oldValues.insert(p.key, QStringLiteral("R0001"));
+                outcome = ApplyListChanges(other, *PartyRowStatements(t.kind, full), {change}, &error) ? 1 : 0;
+            } else {
+                outcome = DeleteParty(other, t.kind, QStringLiteral("R0001"), full, &error) ? 1 : 0;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        saver.exec(QStringLiteral("commit"));
+        deleter.join();
+        EXPECT_EQ(outcome.load(), 0) << "the record is in use by what was just saved";
+        EXPECT_EQ(error, FormatText(TextByKey(QStringLiteral("DeleteTigerError")), {TextByKey(QLatin1String(t.textKey))}));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where %2='R0001'").arg(p.table, p.key)), 1);
+        // Cleared for the next case.
+        const QString use = QString::fromLatin1(t.save).section(u' ', 2, 2);
+        c().exec(QStringLiteral("delete from %1 where %2").arg(use, use == QLatin1String("cus_wz") || use == QLatin1String("wz")
+                                                                       ? QStringLiteral("PartNumber='RACE1'")
+                                                                       : QStringLiteral("VoucherNO='RACE1'")));
+        c().exec(QStringLiteral("delete from %1 where %2='R0001'").arg(p.table, p.key));
+    }
 }
 
 TEST_F(PartyListTest, OnlyWebAndMailAddressesAreOpened)

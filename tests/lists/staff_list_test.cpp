@@ -2,12 +2,17 @@
 // kept, a renamed department or employee taking along what names it, an employee a note names
 // as salesman kept, the company row.
 #include "core/code_numbering.h"
+#include "core/db/connection.h"
 #include "core/db/sql.h"
 #include "core/texts.h"
 #include "lists/staff_list.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -150,6 +155,54 @@ TEST_F(StaffListTest, EveryHeaderTableNamingASalesmanFollowsAndKeepsHim)
     EXPECT_EQ(failed.message, QStringLiteral("disk gone"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from person where WorkingNO='0702'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from attachments_person where WorkingNO='0702'")), 0);
+}
+
+// Another workstation is saving a note naming the employee as salesman (its header written, not
+// committed yet) as he is deleted, in the editor or in the list: the delete must wait for that
+// save and then refuse.
+TEST_F(StaffListTest, DeleteWaitsForANoteBeingSavedWithTheSalesman)
+{
+    const struct {
+        const char* table;
+        const char* textKey;
+        bool inList;  // deleted as a row of the list instead of in the editor
+    } cases[] = {
+        {"xsdhz", "xsd", false},
+        {"orderhz", "orderhz", false},
+        {"quotationhz", "quotationhz", false},
+        {"skdhz", "skdhz", false},
+        {"xsdhz", "xsd", true},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(std::string(t.table) + (t.inList ? " in the list" : " in the editor"));
+        ASSERT_TRUE(SaveEmployee(c(), QString(), employee(QStringLiteral("0800"), QStringLiteral("Li"), QStringLiteral("01"))).ok());
+        db::Connection saver;
+        saver.open(c().params());
+        saver.exec(QStringLiteral("start transaction"));
+        saver.exec(QStringLiteral("insert into %1 (VoucherNO, Saler) values ('RACE1','0800')").arg(QLatin1String(t.table)));
+        std::atomic<int> outcome{-1};
+        QString error;
+        std::thread deleter([&] {
+            db::Connection other;
+            other.open(c().params());
+            if (t.inList) {
+                ListRowChange change;
+                change.kind = ListRowChange::Delete;
+                change.oldValues.insert(QStringLiteral("WorkingNO"), QStringLiteral("0800"));
+                outcome = ApplyListChanges(other, *EmployeeRowStatements(), {change}, &error) ? 1 : 0;
+            } else {
+                outcome = DeleteEmployee(other, QStringLiteral("0800"), &error) ? 1 : 0;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        saver.exec(QStringLiteral("commit"));
+        deleter.join();
+        EXPECT_EQ(outcome.load(), 0) << "the employee is the salesman of the note just saved";
+        EXPECT_EQ(error, FormatText(TextByKey(QStringLiteral("DeleteTigerError")), {TextByKey(QLatin1String(t.textKey))}));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from person where WorkingNO='0800'")), 1);
+        c().exec(QStringLiteral("delete from %1 where VoucherNO='RACE1'").arg(QLatin1String(t.table)));
+        c().exec(QStringLiteral("delete from person where WorkingNO='0800'"));
+    }
 }
 
 TEST_F(StaffListTest, CompanyRowIsReadAndWritten)
