@@ -53,10 +53,11 @@ const DictionaryListParams& DictionaryListOf(DictionaryKind kind)
     return kParams[int(kind)];
 }
 
-QString DictionaryListStatement(DictionaryKind kind)
+ListStatement DictionaryListStatement(DictionaryKind kind)
 {
     const DictionaryListParams& p = DictionaryListOf(kind);
-    return QStringLiteral("select %1 from %2").arg(db::sql::identifier(p.column), db::sql::identifier(p.table));
+    const QString column = db::sql::identifier(p.column), table = db::sql::identifier(p.table);
+    return {QStringLiteral("select %1 from %2").arg(column, table), table + u'.' + column};
 }
 
 std::unique_ptr<ListRowStatements> DictionaryRowStatements(DictionaryKind kind)

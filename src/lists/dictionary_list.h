@@ -3,6 +3,7 @@
 // invoice types): the statement of their list, the statements through which the list writes a
 // row, and adding or changing one value with the duplicate refused in the operator's words.
 #include "core/data_module.h"
+#include "lists/list_query.h"
 #include "lists/list_writer.h"
 
 #include <QString>
@@ -25,8 +26,8 @@ struct DictionaryListParams {
 };
 const DictionaryListParams& DictionaryListOf(DictionaryKind kind);
 
-// "select <column> from <table>".
-QString DictionaryListStatement(DictionaryKind kind);
+// "select <column> from <table>", keyed by the value itself (the table's key).
+ListStatement DictionaryListStatement(DictionaryKind kind);
 std::unique_ptr<ListRowStatements> DictionaryRowStatements(DictionaryKind kind);
 
 // The value as it is written: trimmed; a tax rate as a number with a point ("0,13" is no number)

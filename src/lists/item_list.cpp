@@ -7,24 +7,32 @@
 
 #include <tuple>
 
-QString ItemListStatement(bool hidePurchasePrice, bool hideSellingPrice)
+namespace {
+
+const QString kItemKey = QStringLiteral("wz.PartNumber");
+
+}  // namespace
+
+ListStatement ItemListStatement(bool hidePurchasePrice, bool hideSellingPrice)
 {
-    return QStringLiteral("select PartNumber,Name,Specification,Unit,%1,%2,GrossWeight from wz")
-        .arg(hidePurchasePrice ? QStringLiteral("NULL as UnitPrice") : QStringLiteral("UnitPrice"),
-             hideSellingPrice ? QStringLiteral("NULL as SellingPrice") : QStringLiteral("SellingPrice"));
+    return {QStringLiteral("select PartNumber,Name,Specification,Unit,%1,%2,GrossWeight from wz")
+                .arg(hidePurchasePrice ? QStringLiteral("NULL as UnitPrice") : QStringLiteral("UnitPrice"),
+                     hideSellingPrice ? QStringLiteral("NULL as SellingPrice") : QStringLiteral("SellingPrice")),
+            kItemKey};
 }
 
-QString ItemTreeListStatement(bool hidePurchasePrice, bool hideSellingPrice)
+ListStatement ItemTreeListStatement(bool hidePurchasePrice, bool hideSellingPrice)
 {
     // The profit rate tells the purchase price from the selling price and the other way round.
     const bool hideProfit = hidePurchasePrice || hideSellingPrice;
-    return QStringLiteral("select PartNumber,Name,Specification,description1,description2,description3,Unit,TaxRate,"
+    return {QStringLiteral("select PartNumber,Name,Specification,description1,description2,description3,Unit,TaxRate,"
                           "%3,%2,RoyaltyType,RoyaltyBase,RoyaltyRate,wz.encrypt,wz.block,%1,wz.SupplierNO,cropname,"
                           "ProducingArea,ClassificationCode,L,W,H,BL,BW,BH,GrossWeight,NetWeight,CSize,BSize,wz.Memo,"
                           "PYCode,QtyDescMode from wz LEFT JOIN gfdw ON wz.SupplierNo = gfdw.SupplierNo")
         .arg(hidePurchasePrice ? QStringLiteral("NULL as UnitPrice") : QStringLiteral("UnitPrice"),
              hideSellingPrice ? QStringLiteral("NULL as SellingPrice") : QStringLiteral("SellingPrice"),
-             hideProfit ? QStringLiteral("NULL as ProfitRate") : QStringLiteral("ProfitRate"));
+             hideProfit ? QStringLiteral("NULL as ProfitRate") : QStringLiteral("ProfitRate")),
+            kItemKey};
 }
 
 QStringList ItemListMaskedFields(bool hidePurchasePrice, bool hideSellingPrice)

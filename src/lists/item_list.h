@@ -2,6 +2,7 @@
 // The item lists: the plain one with code, name, specification, unit, prices and gross weight,
 // the one on the class tree with every column of `wz` and the supplier's name from `gfdw`, and
 // the statements through which both write a row changed in their grid.
+#include "lists/list_query.h"
 #include "lists/list_writer.h"
 
 #include <QString>
@@ -10,11 +11,11 @@
 #include <memory>
 
 // Prices the operator may not see are read as NULL, so that no display, total, report or export
-// of the list can hold them.
-QString ItemListStatement(bool hidePurchasePrice = false, bool hideSellingPrice = false);
+// of the list can hold them. Both item lists are keyed by the item's code (wz.PartNumber).
+ListStatement ItemListStatement(bool hidePurchasePrice = false, bool hideSellingPrice = false);
 // The list on the class tree: every column of the item with its supplier's name (`cropname`);
 // the profit rate is hidden with either price, as it tells one from the other.
-QString ItemTreeListStatement(bool hidePurchasePrice = false, bool hideSellingPrice = false);
+ListStatement ItemTreeListStatement(bool hidePurchasePrice = false, bool hideSellingPrice = false);
 QStringList ItemListMaskedFields(bool hidePurchasePrice, bool hideSellingPrice);
 // The columns a search must name with their table (both tables of the join have them).
 QList<std::pair<QString, QString>> ItemListQualifiedColumns();

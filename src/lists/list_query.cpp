@@ -120,8 +120,11 @@ QString ListQuery::orderPart(bool sortExpressions) const
         const QString expression = sortExpressions ? m_sortExpressions.value(key.field.toLower()) : QString();
         keys += u',' + (expression.isEmpty() ? key.text() : expression + (key.descending ? QLatin1String(" desc") : QLatin1String(" asc")));
     }
-    if (keys.isEmpty() && m_orderBy.trimmed().isEmpty())
-        return m_defaultOrder.isEmpty() ? QString() : QStringLiteral("order by ") + m_defaultOrder;
+    if (keys.isEmpty() && m_orderBy.trimmed().isEmpty()) {
+        // The key alone is the order of an index the server reads without sorting.
+        const QString order = m_defaultOrder.isEmpty() ? m_key : m_defaultOrder;
+        return order.isEmpty() ? QString() : QStringLiteral("order by ") + order;
+    }
     QString order;
     if (keys.isEmpty())
         order = m_orderBy.trimmed();
@@ -129,9 +132,29 @@ QString ListQuery::orderPart(bool sortExpressions) const
         order = QStringLiteral("order by ") + keys.mid(1);
     else
         order = m_orderBy.trimmed() + u' ' + keys;
-    if (!m_tieBreaker.isEmpty())
-        order += u',' + m_tieBreaker;
+    if (const QString tie = tieBreaker(); !tie.isEmpty())
+        order += u',' + tie;
     return order;
+}
+
+QString ListQuery::tieBreaker() const
+{
+    // "wz.PartNumber", "`dw`.`Unit`" → "partnumber", "unit": the name a result column has.
+    const auto bareName = [](QString column) {
+        column = column.trimmed();
+        column = column.mid(column.lastIndexOf(u'.') + 1);
+        column.remove(u'`');
+        return column.toLower();
+    };
+    QStringList named;
+    for (const ListSortKey& key : m_sortKeys)
+        if (!key.isEmpty())
+            named.append(bareName(key.field));
+    QStringList rest;
+    for (const QString& column : m_key.split(u',', Qt::SkipEmptyParts))
+        if (!named.contains(bareName(column)))
+            rest.append(column.trimmed());
+    return rest.join(u',');
 }
 
 // `order` with the table part of each qualified name dropped ("xsd.PartNumber", "`xsd`.`No`"),

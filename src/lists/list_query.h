@@ -34,6 +34,13 @@ struct ListSortKey {
 // columns) show the rows of the where-part followed by the groups of the having-part.
 enum class SearchParts { BothHold, EitherHolds };
 
+// A list's base statement with the columns that tell its rows apart: its table's key, named as
+// the statement names it ("wz.PartNumber"). The list query ends every order with them.
+struct ListStatement {
+    QString sql;
+    QString key;
+};
+
 class ListQuery {
 public:
     static constexpr int kConditionSlots = 13;
@@ -45,6 +52,12 @@ public:
     static constexpr int kSortKeys = 3;
 
     void setBaseStatement(const QString& sql) { m_base = sql; }
+    // The statement with its key columns (setKeyColumns).
+    void setBaseStatement(const ListStatement& statement)
+    {
+        m_base = statement.sql;
+        m_key = statement.key;
+    }
     const QString& baseStatement() const { return m_base; }
     // A base statement with the same columns and filters, shaped for summing the whole list
     // rather than for reading one page of it; the totals use it when set.
@@ -68,13 +81,18 @@ public:
     // on one orders by its expression instead (field -> expression). A search that unites a
     // where-part and a having-part orders by the result's columns all the same.
     void setSortExpressions(const QHash<QString, QString>& expressions);
-    // Columns that make the order unique: used alone when neither a fixed ordering nor a key is
-    // set, and appended after them otherwise. Pages read with LIMIT then never repeat or skip a
-    // row, whatever plan the server picks ("t.SaleDate,t.VoucherNO").
-    void setStableOrder(const QString& columns, const QString& tieBreaker)
+    // The columns that tell the rows apart ("wz.PartNumber"): every order ends with them (a
+    // column a sort key already names is not repeated), and without a fixed ordering or a sort
+    // key they are the order. Pages read with LIMIT then never repeat or skip a row, however many
+    // rows share the values sorted by and whatever plan the server picks.
+    void setKeyColumns(const QString& columns) { m_key = columns; }
+    const QString& keyColumns() const { return m_key; }
+    // The order when neither a fixed ordering nor a sort key is set, in place of the key columns
+    // alone; it ends with them ("t.SaleDate,t.VoucherNO" over the key "t.VoucherNO").
+    void setStableOrder(const QString& columns, const QString& keyColumns)
     {
         m_defaultOrder = columns;
-        m_tieBreaker = tieBreaker;
+        m_key = keyColumns;
     }
 
     void setSortKey(int index, const ListSortKey& key);
@@ -102,12 +120,13 @@ public:
 private:
     QString build(bool withOrder, const QString& base) const;
     QString orderPart(bool sortExpressions) const;  // false: sort keys name result columns
+    QString tieBreaker() const;                      // the key columns no sort key names
 
     QString m_base, m_totalsBase;
     std::array<QString, kConditionSlots> m_where;
     std::array<QString, kHavingSlots> m_havingSlots;
     QString m_groupBy, m_having, m_orderBy;
-    QString m_defaultOrder, m_tieBreaker;
+    QString m_defaultOrder, m_key;
     QHash<QString, QString> m_sortExpressions;  // by the field's lower-case name
     std::array<ListSortKey, kSortKeys> m_sortKeys;
     SearchParts m_searchParts = SearchParts::BothHold;

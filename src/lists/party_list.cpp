@@ -194,7 +194,7 @@ QStringList PartyMaskedFields(PartyKind kind, const PartyRights& rights)
     return PartyListColumns(kind).mid(2);
 }
 
-QString PartyListStatement(const db::Connection& connection, PartyKind kind, const PartyRights& rights)
+ListStatement PartyListStatement(const db::Connection& connection, PartyKind kind, const PartyRights& rights)
 {
     const QStringList masked = PartyMaskedFields(kind, rights);
     QStringList columns;
@@ -203,7 +203,7 @@ QString PartyListStatement(const db::Connection& connection, PartyKind kind, con
     QString sql = QStringLiteral("select %1 from %2").arg(columns.join(u','), id(PartyOf(kind).table));
     if (const QString owner = PartyOwnerCondition(connection, rights); !owner.isEmpty())
         sql += QStringLiteral(" where ") + owner;
-    return sql;
+    return {sql, id(PartyOf(kind).table) + u'.' + id(PartyOf(kind).key)};
 }
 
 std::unique_ptr<ListRowStatements> PartyRowStatements(PartyKind kind, const PartyRights& rights)

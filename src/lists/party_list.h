@@ -6,6 +6,7 @@
 // saving them in one transaction (a changed number moves everything that names the record), and
 // deleting a record with its dependent rows after the use checks. Safe addresses for the e-mail
 // and web buttons. Every operator value reaches SQL escaped on the connection.
+#include "lists/list_query.h"
 #include "lists/list_writer.h"
 
 #include <QList>
@@ -56,7 +57,8 @@ QStringList PartyListColumns(PartyKind kind);
 // The list statement. Without the read right every column but number and name is read as NULL
 // (and shown masked); the own-records restriction filters in the statement itself, so that no
 // search, tree filter, export or report of the list can reach another operator's records.
-QString PartyListStatement(const db::Connection& connection, PartyKind kind, const PartyRights& rights);
+// Keyed by the record's number (customer.CustomerNO, gfdw.SupplierNo).
+ListStatement PartyListStatement(const db::Connection& connection, PartyKind kind, const PartyRights& rights);
 QStringList PartyMaskedFields(PartyKind kind, const PartyRights& rights);
 // The condition "Owner=<name>" (escaped); empty without the restriction.
 QString PartyOwnerCondition(const db::Connection& connection, const PartyRights& rights);

@@ -65,12 +65,12 @@ bool MaySeeEmployeeDetails(const RecUSER& user)
     return user.DepAndStaffMaintenance || user.DepAndStaffMaintenanceRead;
 }
 
-QString EmployeeListStatement(bool personal)
+ListStatement EmployeeListStatement(bool personal)
 {
     QStringList columns;
     for (const QString& c : EmployeeListColumns())
         columns.append(!personal && EmployeePersonalColumns().contains(c) ? QStringLiteral("NULL as ") + id(c) : id(c));
-    return QStringLiteral("select %1 from person").arg(columns.join(u','));
+    return {QStringLiteral("select %1 from person").arg(columns.join(u',')), QStringLiteral("person.WorkingNO")};
 }
 
 QString EmployeeDepartmentCondition(const db::Connection& connection, const QString& departmentNo, bool root)
@@ -233,7 +233,7 @@ QStringList EmployeeRecordColumns()
 bool LoadEmployee(db::Connection& connection, const QString& number, ListRowValues* record, QString* error)
 {
     try {
-        db::ResultSet rs = connection.query(EmployeeListStatement() + QStringLiteral(" where WorkingNO=") + q(connection, number));
+        db::ResultSet rs = connection.query(EmployeeListStatement().sql + QStringLiteral(" where WorkingNO=") + q(connection, number));
         if (!rs.next())
             return false;
         record->clear();

@@ -4,6 +4,7 @@
 // transaction. A changed department number takes its employees along; a changed employee number
 // takes his attachments and the delivery notes naming him as salesman. An employee named by a
 // note as salesman is not deleted; a department with employees is not deleted.
+#include "lists/list_query.h"
 #include "lists/list_writer.h"
 
 #include <QList>
@@ -26,7 +27,8 @@ inline const QString kNoDepartment = QString();
 // department and the frozen flag.
 // Without `personal` the personal columns (EmployeePersonalColumns) are read as NULL: an operator
 // without the staff rights picks a salesman by number and name, not by his address or identity card.
-QString EmployeeListStatement(bool personal = true);
+// Keyed by the working number (person.WorkingNO).
+ListStatement EmployeeListStatement(bool personal = true);
 QStringList EmployeeListColumns();
 QStringList EmployeePersonalColumns();
 // Whether the operator may see the personal columns (DepAndStaffMaintenance or its read right).

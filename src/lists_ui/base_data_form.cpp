@@ -376,6 +376,12 @@ QString TBaseDataForm::BaseSQLStr()
     return FBaseSQLStr;
 }
 
+void TBaseDataForm::setListStatement(const ListStatement& statement)
+{
+    FBaseSQLStr = statement.sql;
+    m_query.setKeyColumns(statement.key);
+}
+
 bool TBaseDataForm::isQueryOpen() const
 {
     return !Query1->query().isEmpty() && Query1->columnCount() > 0;

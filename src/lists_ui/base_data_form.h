@@ -142,6 +142,9 @@ protected:
     // Sets what depends on the current operator's rights; constructors call it, and it runs again
     // when another operator logs in.
     virtual void applyOperatorRights() {}
+    // What BuildBaseSQL sets for a list with a key: the base statement, and the key columns that
+    // end every order the list reads, so its pages never repeat or skip a row.
+    void setListStatement(const ListStatement& statement);
     // After the statement was opened or refreshed (lists call ShowTotals here).
     virtual void AfterOpen() {}
     // Columns whose bare name is ambiguous or an alias in the list's statement: field → what a

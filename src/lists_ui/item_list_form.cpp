@@ -30,7 +30,7 @@ void TFrmItemList::applyOperatorRights()
 
 void TFrmItemList::BuildBaseSQL()
 {
-    FBaseSQLStr = ItemListStatement(CurrentUser().HidePrice, CurrentUser().HideSellingPrice);
+    setListStatement(ItemListStatement(CurrentUser().HidePrice, CurrentUser().HideSellingPrice));
 }
 
 void TFrmItemList::AfterOpen()

@@ -51,7 +51,7 @@ QString TFrmDictionary::promptTitle() const
 
 void TFrmDictionary::BuildBaseSQL()
 {
-    FBaseSQLStr = DictionaryListStatement(m_kind);
+    setListStatement(DictionaryListStatement(m_kind));
 }
 
 void TFrmDictionary::FormShow()

@@ -155,7 +155,7 @@ bool TFrmItemTreeList::canEditClasses() const
 
 void TFrmItemTreeList::BuildBaseSQL()
 {
-    FBaseSQLStr = ItemTreeListStatement(CurrentUser().HidePrice, CurrentUser().HideSellingPrice);
+    setListStatement(ItemTreeListStatement(CurrentUser().HidePrice, CurrentUser().HideSellingPrice));
 }
 
 void TFrmItemTreeList::AfterOpen()

@@ -115,7 +115,7 @@ bool TFrmPartyList::locateNumber(const QString& number)
 
 void TFrmPartyList::BuildBaseSQL()
 {
-    FBaseSQLStr = PartyListStatement(connection(), m_kind, m_rights);
+    setListStatement(PartyListStatement(connection(), m_kind, m_rights));
 }
 
 bool TFrmPartyList::refuseWithoutRight()

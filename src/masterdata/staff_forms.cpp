@@ -213,7 +213,7 @@ bool TFrmBmYg::FormCloseQuery()
 
 void TFrmBmYg::BuildBaseSQL()
 {
-    FBaseSQLStr = EmployeeListStatement(MaySeeEmployeeDetails(CurrentUser()));
+    setListStatement(EmployeeListStatement(MaySeeEmployeeDetails(CurrentUser())));
 }
 
 void TFrmBmYg::FormShow()

@@ -331,6 +331,52 @@ TEST(KeywordSearchQualified, QualifiedNamesStandForTheirColumnsOnly)
     EXPECT_EQ(outcome.parts, SearchParts::EitherHolds);
 }
 
+TEST(ListQueryState, KeyColumnsEndEveryOrder)
+{
+    // A list's key ends whatever order it has, and is its order when it has none; a key column a
+    // sort key already names is not repeated (the order is unique from there on).
+    const struct {
+        const char* name;
+        QString key, fixed;
+        QList<ListSortKey> keys;
+        bool unite;  // a search whose two parts are alternatives: the order names result columns
+        const char* order;
+    } cases[] = {
+        {"nothing set: the key", "wz.PartNumber", {}, {}, false, " order by wz.PartNumber"},
+        {"a sort key, then the key", "wz.PartNumber", {}, {{QStringLiteral("SellingPrice"), false}}, false,
+         " order by `SellingPrice` asc,wz.PartNumber"},
+        {"three sort keys, then the key", "wz.PartNumber", {},
+         {{QStringLiteral("Unit"), false}, {QStringLiteral("Name"), true}, {QStringLiteral("UnitPrice"), false}}, false,
+         " order by `Unit` asc,`Name` desc,`UnitPrice` asc,wz.PartNumber"},
+        {"a fixed order, then the key", "wz.PartNumber", QStringLiteral("order by Unit"), {}, false,
+         " order by Unit,wz.PartNumber"},
+        {"sorted by the key itself", "wz.PartNumber", {}, {{QStringLiteral("partnumber"), true}}, false,
+         " order by `partnumber` desc"},
+        {"a quoted key named by a sort key", "`dw`.`Unit`", {}, {{QStringLiteral("Unit"), false}}, false,
+         " order by `Unit` asc"},
+        {"a key of two columns, one named", "t.A,t.B", {}, {{QStringLiteral("B"), true}}, false, " order by `B` desc,t.A"},
+        {"after a union without table names", "wz.PartNumber", {}, {{QStringLiteral("Name"), false}}, true,
+         " order by `Name` asc,PartNumber"},
+        {"no key: as before", "", {}, {{QStringLiteral("Name"), false}}, false, " order by `Name` asc"},
+        {"no key and nothing set: no order", "", {}, {}, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListQuery query;
+        query.setBaseStatement(ListStatement{QStringLiteral("select * from wz"), c.key});
+        EXPECT_EQ(query.keyColumns(), c.key);
+        query.setOrderBy(c.fixed);
+        for (int i = 0; i < c.keys.size(); ++i)
+            query.setSortKey(i, c.keys[i]);
+        if (c.unite)
+            query.setSearch(TConditions{{}, QStringLiteral("Unit=\"pcs\""), QStringLiteral("count(*)>1"), {}},
+                            SearchParts::EitherHolds);
+        EXPECT_TRUE(query.statement().endsWith(QString::fromUtf8(c.order))) << S(query.statement());
+        if (QLatin1String(c.order).isEmpty())
+            EXPECT_FALSE(query.statement().contains(QLatin1String("order by"))) << S(query.statement());
+    }
+}
+
 TEST(ListQueryState, StableOrderMakesPagesRepeatable)
 {
     // Without an order the server may return a LIMIT page in any order, so pages could repeat or

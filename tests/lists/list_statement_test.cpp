@@ -1,10 +1,15 @@
 // The list statement and the advanced search on a company database: each case is checked by its
 // text and by the rows the statement returns.
 #include "lists/advanced_search.h"
+#include "lists/dictionary_list.h"
+#include "lists/item_list.h"
 #include "lists/list_query.h"
+#include "lists/party_list.h"
+#include "lists/staff_list.h"
 #include "list_fixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -138,6 +143,126 @@ TEST_F(ListDatabaseTest, TotalsAreCountedAndSummedOnTheServer)
     QString error;
     EXPECT_FALSE(QueryListTotals(dm.dmglobal, query, {QStringLiteral("TotalQty")}, &totals, &error));
     EXPECT_TRUE(error.contains(QLatin1String("NoSuchColumn"))) << S(error);
+}
+
+// --- Paging through the master-data lists
+
+// Rows of `table`, numbered from `first`, inserted in one statement: `values(i)` gives a row's
+// literals after its key.
+void InsertRows(db::Connection& c, const QString& table, const QString& columns, int first, int count,
+                const std::function<QString(int)>& values)
+{
+    QStringList rows;
+    for (int i = first; i < first + count; ++i)
+        rows.append(u'(' + values(i) + u')');
+    c.exec(QStringLiteral("insert into %1 (%2) values %3").arg(table, columns, rows.join(u',')));
+}
+
+// Thousands of rows share the few values a list is sorted by (and differ in the others, as real
+// rows do): read in pages of 100 as the list window reads them (LIMIT offset,101), every row
+// must come exactly once, in either direction.
+TEST_F(ListDatabaseTest, MasterDataListsPageThroughEqualValuesShowingEveryRowOnce)
+{
+    constexpr int kRows = 2500;
+    db::Connection& c = dm.dmglobal;
+    InsertRows(c, QStringLiteral("wz"), QStringLiteral("PartNumber,Name,Unit,SellingPrice"), 1, kRows, [](int i) {
+        return QStringLiteral("'Q%1','Item %1','%2',%3").arg(i, 4, 10, QChar(u'0')).arg(i % 3 ? QLatin1String("pcs") : QLatin1String("box")).arg((i % 4) * 1.5);
+    });
+    InsertRows(c, QStringLiteral("customer"), QStringLiteral("CustomerNO,CropName,Address"), 1, kRows, [](int i) {
+        return QStringLiteral("'K%1','Customer %2','street %3'").arg(i, 4, 10, QChar(u'0')).arg(i % 4).arg(i % 3);
+    });
+    InsertRows(c, QStringLiteral("gfdw"), QStringLiteral("SupplierNo,CropName,Contact"), 1, kRows, [](int i) {
+        return QStringLiteral("'G%1','Supplier %2','%3'").arg(i, 4, 10, QChar(u'0')).arg(i % 4).arg(i % 2 ? QLatin1String("Wang") : QLatin1String("Li"));
+    });
+    InsertRows(c, QStringLiteral("person"), QStringLiteral("WorkingNO,Name,Sex,DepartmentNO"), 3000, kRows, [](int i) {
+        return QStringLiteral("'%1','Employee %1','%2','01'").arg(i).arg(i % 2 ? QLatin1String("M") : QLatin1String("F"));
+    });
+    InsertRows(c, QStringLiteral("dw"), QStringLiteral("Unit"), 1, kRows,
+               [](int i) { return QStringLiteral("'u%1'").arg(i, 4, 10, QChar(u'0')); });
+    // The statistics a database in use has: the server knows the tables are big.
+    c.query(QStringLiteral("analyze table wz, customer, gfdw, person, dw"));
+    PartyRights rights, nameOnly;
+    rights.edit = rights.read = true;
+
+    const struct {
+        const char* name;
+        ListStatement statement;
+        QString sortField;
+    } cases[] = {
+        {"items by selling price", ItemListStatement(), QStringLiteral("SellingPrice")},
+        {"items on the class tree by unit", ItemTreeListStatement(), QStringLiteral("Unit")},
+        {"customers by address", PartyListStatement(c, PartyKind::Customer, rights), QStringLiteral("Address")},
+        {"customers by name, shown number and name only", PartyListStatement(c, PartyKind::Customer, nameOnly),
+         QStringLiteral("CropName")},
+        {"suppliers by contact", PartyListStatement(c, PartyKind::Supplier, rights), QStringLiteral("Contact")},
+        {"suppliers by name, shown number and name only", PartyListStatement(c, PartyKind::Supplier, nameOnly),
+         QStringLiteral("CropName")},
+        {"employees by sex", EmployeeListStatement(), QStringLiteral("Sex")},
+        {"employees by sex, personal columns hidden", EmployeeListStatement(false), QStringLiteral("Sex")},
+        {"units by themselves", DictionaryListStatement(DictionaryKind::Unit), QStringLiteral("Unit")},
+    };
+    for (const auto& t : cases) {
+        const QString everyRow = QStringLiteral("select count(*) from (%1) as t").arg(t.statement.sql);
+        const qint64 total = c.scalar(everyRow).toLongLong();
+        ASSERT_GE(total, kRows) << t.name;
+        for (bool descending : {false, true}) {
+            SCOPED_TRACE(std::string(t.name) + (descending ? ", descending" : ", ascending"));
+            ListQuery query;
+            query.setBaseStatement(t.statement);
+            query.setSortKey(0, {t.sortField, descending});
+            QHash<QString, int> seen;
+            for (qint64 offset = 0;; offset += 100) {
+                const QStringList page = firstColumn(query.statement() + QStringLiteral(" LIMIT %1,101").arg(offset));
+                for (const QString& key : page.mid(0, 100))
+                    ++seen[key];
+                if (page.size() <= 100)
+                    break;  // the 101st row tells that another page follows
+            }
+            const qint64 missing = total - seen.size();
+            qint64 twice = 0;
+            for (int n : std::as_const(seen))
+                twice += n > 1;
+            EXPECT_EQ(missing, 0) << S(query.statement());
+            EXPECT_EQ(twice, 0) << S(query.statement());
+        }
+    }
+}
+
+// The key is the order of an unsorted list, and the server reads its first page along the
+// table's primary key instead of sorting the whole table.
+TEST_F(ListDatabaseTest, UnsortedMasterDataListsReadTheirFirstPageAlongTheKey)
+{
+    db::Connection& c = dm.dmglobal;
+    PartyRights rights;
+    rights.edit = rights.read = true;
+    const struct {
+        const char* name;
+        ListStatement statement;
+        QString key;
+    } cases[] = {
+        {"items", ItemListStatement(true, true), QStringLiteral("wz.PartNumber")},
+        {"items on the class tree", ItemTreeListStatement(), QStringLiteral("wz.PartNumber")},
+        {"customers", PartyListStatement(c, PartyKind::Customer, rights), QStringLiteral("`customer`.`CustomerNO`")},
+        {"suppliers", PartyListStatement(c, PartyKind::Supplier, rights), QStringLiteral("`gfdw`.`SupplierNo`")},
+        {"employees", EmployeeListStatement(false), QStringLiteral("person.WorkingNO")},
+        {"ways of sale", DictionaryListStatement(DictionaryKind::WayOfSale), QStringLiteral("`xsfs`.`WayOfSale`")},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        ListQuery query;
+        query.setBaseStatement(t.statement);
+        EXPECT_EQ(S(query.statement()), S(t.statement.sql + QStringLiteral(" order by ") + t.key));
+        db::ResultSet plan = c.query(QStringLiteral("explain ") + query.statement() + QStringLiteral(" LIMIT 0,101"));
+        while (plan.next()) {
+            EXPECT_FALSE(plan.text(QStringLiteral("Extra")).contains(QLatin1String("filesort"))) << S(query.statement());
+            if (plan.text(QStringLiteral("table")) == QLatin1String("wz"))
+                EXPECT_EQ(S(plan.text(QStringLiteral("key"))), "PRIMARY");
+        }
+        // Sorted by the key column itself, the key is not repeated.
+        const QString bare = t.key.section(u'.', 1).remove(u'`');
+        query.setSortKey(0, {bare, true});
+        EXPECT_TRUE(query.statement().endsWith(QStringLiteral(" order by `%1` desc").arg(bare))) << S(query.statement());
+    }
 }
 
 // --- The advanced search

@@ -138,7 +138,8 @@ TEST_F(ListWindowTest, ClickingATitleThreeTimesSortsUpDownAndNotAtAll)
     open();
     EXPECT_LT(window->Query1->rowCount(), kItems);
     clickTitle(QStringLiteral("Name"));
-    EXPECT_TRUE(window->Query1->query().endsWith(QStringLiteral("order by `Name` asc"))) << window->Query1->query().toStdString();
+    // The item's code ends the order: items of one name keep their places from page to page.
+    EXPECT_TRUE(window->Query1->query().endsWith(QStringLiteral("order by `Name` asc,wz.PartNumber"))) << window->Query1->query().toStdString();
     EXPECT_EQ(column(QStringLiteral("Name")).first(), QStringLiteral("Item 01"));
     EXPECT_EQ(window->cboFields1->currentText(), QStringLiteral("名称"));
     EXPECT_EQ(iniValue(QStringLiteral("OrderIndex")), QStringLiteral("1"));
@@ -150,11 +151,40 @@ TEST_F(ListWindowTest, ClickingATitleThreeTimesSortsUpDownAndNotAtAll)
     EXPECT_EQ(iniValue(QStringLiteral("OrderType")), QStringLiteral("1"));
 
     clickTitle(QStringLiteral("Name"));
-    EXPECT_FALSE(window->Query1->query().contains(QStringLiteral("order by")));
+    EXPECT_TRUE(window->Query1->query().endsWith(QStringLiteral("from wz order by wz.PartNumber"))) << window->Query1->query().toStdString();
     EXPECT_EQ(window->cboFields1->currentIndex(), 0);
     EXPECT_TRUE(window->sbtnasc->isChecked());
     EXPECT_EQ(iniValue(QStringLiteral("OrderIndex")), QStringLiteral("-1"));
     EXPECT_EQ(iniValue(QStringLiteral("OrderType")), QStringLiteral("-1"));
+}
+
+// Thousands of items share four selling prices: sorted by the price and fetched page by page
+// with the fetch button, every item shows exactly once, ascending and descending.
+TEST_F(ListWindowTest, SortedByAPriceManyShareEveryItemShowsOnceAcrossPages)
+{
+    constexpr int kMore = 2500;
+    QStringList rows;
+    for (int i = 1; i <= kMore; ++i)
+        rows.append(QStringLiteral("(\"Q%1\",\"Item Q%1\",\"pc\",%2)").arg(i, 4, 10, QChar(u'0')).arg((i % 4) * 1.5));
+    company.connection().exec(QStringLiteral("insert into wz (PartNumber,Name,Unit,SellingPrice) values ") + rows.join(u','));
+    // The statistics a database in use has: the server knows the table is big.
+    company.connection().query(QStringLiteral("analyze table wz"));
+    IniFile ini(ColWidthIniPath());
+    ini.writeInteger(QStringLiteral("FrmItemList"), QStringLiteral("FetchRows"), 100);
+    ASSERT_TRUE(ini.save());
+    open();
+    for (bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        clickTitle(QStringLiteral("SellingPrice"));
+        ASSERT_EQ(window->sbtndesc->isChecked(), descending);
+        for (int page = 0; window->sbtnFetchNext->isEnabled() && page < 100; ++page)
+            QTest::mouseClick(window->sbtnFetchNext, Qt::LeftButton);
+        ASSERT_FALSE(window->Query1->canFetchMore(QModelIndex()));
+        const QStringList codes = column(QStringLiteral("PartNumber"));
+        ASSERT_EQ(codes.size(), kItems + kMore);
+        const QSet<QString> distinct(codes.cbegin(), codes.cend());
+        EXPECT_EQ(distinct.size(), kItems + kMore) << "some items never shown, others twice";
+    }
 }
 
 TEST_F(ListWindowTest, KeywordSearchFiltersKeepsHistoryAndTheStripBringsAllBack)
@@ -298,7 +328,7 @@ TEST_F(ListWindowTest, SortDialogSetsThreeKeysAndTheExportSaysItIsNotThereYet)
     });
     QTest::mouseClick(window->btnMoreSort, Qt::LeftButton);
     EXPECT_TRUE(window->Query1->query().endsWith(
-        QStringLiteral("order by `Unit` asc,`Specification` desc,`SellingPrice` asc")))
+        QStringLiteral("order by `Unit` asc,`Specification` desc,`SellingPrice` asc,wz.PartNumber")))
         << window->Query1->query().toStdString();
     EXPECT_EQ(window->cboFields1->currentIndex(), 4);
     EXPECT_EQ(column(QStringLiteral("Specification")).first(), QStringLiteral("odd"));
@@ -656,7 +686,7 @@ TEST_F(ListWindowTest, ColumnLayoutAndSortAreKeptBetweenSessions)
     ASSERT_TRUE(ini.save());
     open();
     EXPECT_EQ(window->cboFields1->currentIndex(), 0);
-    EXPECT_FALSE(window->Query1->query().contains(QStringLiteral("order by")));
+    EXPECT_TRUE(window->Query1->query().endsWith(QStringLiteral("from wz order by wz.PartNumber"))) << window->Query1->query().toStdString();
 }
 
 // A list whose statement has a TEXT column: its cells go through the memo hook, the character

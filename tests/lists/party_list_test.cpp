@@ -63,7 +63,7 @@ TEST_F(PartyListTest, ListStatementFollowsTheRights)
 {
     // Neither right: number and name only, every other column read as NULL.
     PartyRights none;
-    const QString masked = PartyListStatement(c(), PartyKind::Customer, none);
+    const QString masked = PartyListStatement(c(), PartyKind::Customer, none).sql;
     db::ResultSet rs = c().query(masked + QStringLiteral(" order by CustomerNO"));
     ASSERT_TRUE(rs.next());
     EXPECT_EQ(rs.text(0), QStringLiteral("000001"));
@@ -76,14 +76,14 @@ TEST_F(PartyListTest, ListStatementFollowsTheRights)
     // Own records: only his rows, whatever condition the tree or a search adds after the base.
     PartyRights own = full;
     own.ownerOnly = QStringLiteral("operator1");
-    const QString sql = PartyListStatement(c(), PartyKind::Customer, own);
+    const QString sql = PartyListStatement(c(), PartyKind::Customer, own).sql;
     EXPECT_EQ(column(sql + QStringLiteral(" order by CustomerNO")), (QStringList{"000003", "000006", "000010"}));
     EXPECT_EQ(column(sql + QStringLiteral(" and RegionalCode like '01%' order by CustomerNO")),
               (QStringList{"000003", "000006"}));
     EXPECT_TRUE(column(sql + QStringLiteral(" and CustomerNO='000001'")).isEmpty());
     // An owner name cannot break out of its literal.
     own.ownerOnly = QStringLiteral("x\" or \"1\"=\"1");
-    EXPECT_TRUE(column(PartyListStatement(c(), PartyKind::Customer, own)).isEmpty());
+    EXPECT_TRUE(column(PartyListStatement(c(), PartyKind::Customer, own).sql).isEmpty());
     // Loading another operator's record under the restriction finds nothing.
     own.ownerOnly = QStringLiteral("operator1");
     PartyData data;

@@ -11,6 +11,7 @@
 #include "lists_ui/list_model.h"
 #include "masterdata/dictionary_forms.h"
 #include "masterdata/party_forms.h"
+#include "masterdata/staff_forms.h"
 #include "shell/dbgrid_h.h"
 #include "shell/imp_stringgrid.h"
 #include "shell/input_query.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QComboBox>
@@ -36,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -281,6 +284,42 @@ TEST_F(PartyWindowsTest, CustomerListFollowsTheRights)
     }
     list->selectClass(QStringLiteral("0000000000"));
     EXPECT_EQ(cells(list.get(), QStringLiteral("CustomerNO")), (QStringList{"000003", "000006", "000010"}));
+}
+
+// Every master-data list ends its order with its key, unsorted and sorted by a column title, so
+// rows sharing the sorted value keep their places from page to page.
+TEST_F(PartyWindowsTest, EveryListEndsItsOrderWithItsKey)
+{
+    CurrentUser().DepAndStaffMaintenance = true;
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<TBaseDataForm>()> make;
+        QString key, sortField, sortedOrder;
+    } cases[] = {
+        {"customers", [] { return std::make_unique<TFrmCustomer>(); }, QStringLiteral("`customer`.`CustomerNO`"),
+         QStringLiteral("CropName"), QStringLiteral("order by `CropName` asc,`customer`.`CustomerNO`")},
+        {"suppliers", [] { return std::make_unique<TFrmGfdw>(); }, QStringLiteral("`gfdw`.`SupplierNo`"),
+         QStringLiteral("Contact"), QStringLiteral("order by `Contact` asc,`gfdw`.`SupplierNo`")},
+        {"employees", [] { return std::make_unique<TFrmBmYg>(); }, QStringLiteral("person.WorkingNO"),
+         QStringLiteral("Sex"), QStringLiteral("order by `Sex` asc,person.WorkingNO")},
+        // Sorted by its only column, which is the key: nothing to add.
+        {"units", [] { return std::make_unique<TFrmJldw>(); }, QStringLiteral("`dw`.`Unit`"), QStringLiteral("Unit"),
+         QStringLiteral("order by `Unit` asc")},
+        {"ways of sale", [] { return std::make_unique<TFrmXsfs>(); }, QStringLiteral("`xsfs`.`WayOfSale`"),
+         QStringLiteral("WayOfSale"), QStringLiteral("order by `WayOfSale` asc")},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        std::unique_ptr<TBaseDataForm> list = open(t.make());
+        ASSERT_GT(list->Query1->rowCount(), 0);
+        EXPECT_TRUE(list->Query1->query().endsWith(QStringLiteral(" order by ") + t.key)) << list->Query1->query().toStdString();
+        QHeaderView* header = list->DBGrid1->horizontalHeader();
+        const int col = list->Query1->fieldIndex(t.sortField);
+        ASSERT_GE(col, 0);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(col) + header->sectionSize(col) / 2, header->height() / 2));
+        EXPECT_TRUE(list->Query1->query().endsWith(u' ' + t.sortedOrder)) << list->Query1->query().toStdString();
+    }
 }
 
 TEST_F(PartyWindowsTest, EditorSavesCustomerWithContactsAndRefusesBadInput)

@@ -278,7 +278,7 @@ TEST_F(TreeListWindowTest, TreeSearchByNameOrPinyinSelectsTheLeafAndKeepsItsHist
     sortIni.writeInteger(QStringLiteral("FrmItemTreeList"), QStringLiteral("OrderType"), 1);
     ASSERT_TRUE(sortIni.save());
     open();
-    EXPECT_TRUE(window->Query1->query().endsWith(QStringLiteral("order by `Name` desc"))) << window->Query1->query().toStdString();
+    EXPECT_TRUE(window->Query1->query().endsWith(QStringLiteral("order by `Name` desc,wz.PartNumber"))) << window->Query1->query().toStdString();
     EXPECT_EQ(window->cboFields1->currentIndex(), 2);
     EXPECT_TRUE(window->sbtndesc->isChecked());
     EXPECT_EQ(window->cboTreeSearchKeyWord->itemText(0), QStringLiteral("kgcz"));
