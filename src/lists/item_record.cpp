@@ -120,8 +120,69 @@ void insertGroups(db::Connection& c, const QString& head, const QStringList& gro
         c.exec(head + groups.join(u','));
 }
 
+// One price list of the item (per customer, per way of sale) as its grid holds it. Rows it no
+// longer holds go; the others are written column by column, so a column the operator may not
+// see keeps its stored value. A row new to the item takes such a value from the same row of the
+// item it copies (`copiedFrom`), else the table's default.
+struct PriceColumn {
+    const char* name;
+    int cell;  // of the grid row
+};
+struct PriceList {
+    const char* table;
+    const char* key;  // the row's key after the item's code
+    PriceColumn columns[3];
+};
+constexpr PriceList kCustomerPrices{"cus_wz", "CustomerNO", {{"FCSalePrice", 2}, {"SalePrice", 3}, {"ProfitRate", 4}}};
+constexpr PriceList kWayPrices{"xsfs_wz", "WayOfSale", {{"FCSalePrice", 1}, {"SalePrice", 2}, {"ProfitRate", 3}}};
+
+void writePriceList(db::Connection& c, const PriceList& list, const QString& code, const ItemGridRows& rows,
+                    const QStringList& hidden, const QString& copiedFrom)
+{
+    const QString table = id(QLatin1String(list.table)), key = id(QLatin1String(list.key));
+    QStringList keys;
+    for (const QStringList& r : rows)
+        if (rowHasKey(r))
+            keys.append(r.value(0).trimmed());
+    c.exec(QStringLiteral("delete from %1 where %2%3")
+               .arg(table, codeIs(c, QStringLiteral("PartNumber"), code),
+                    keys.isEmpty() ? QString() : QStringLiteral(" and %1 not in %2").arg(key, db::sql::list(c, keys))));
+    if (keys.isEmpty())
+        return;
+    QStringList names{QStringLiteral("PartNumber"), key}, updates{key + QStringLiteral("=values(") + key + u')'};
+    QStringList kept;
+    for (const PriceColumn& column : list.columns) {
+        const QString name = id(QLatin1String(column.name));
+        if (hidden.contains(QLatin1String(column.name))) {
+            kept.append(name);
+            continue;
+        }
+        names.append(name);
+        updates.append(name + QStringLiteral("=values(") + name + u')');
+    }
+    QStringList groups;
+    for (const QStringList& r : rows) {
+        if (!rowHasKey(r))
+            continue;
+        QStringList values{db::sql::text(c, code), db::sql::text(c, r.value(0).trimmed())};
+        for (const PriceColumn& column : list.columns)
+            if (!hidden.contains(QLatin1String(column.name)))
+                values.append(numSql(r.value(column.cell)));
+        groups.append(u'(' + values.join(u',') + u')');
+    }
+    c.exec(QStringLiteral("insert into %1 (%2) values %3 on duplicate key update %4")
+               .arg(table, names.join(u','), groups.join(u','), updates.join(u',')));
+    if (kept.isEmpty() || copiedFrom.isEmpty())
+        return;
+    QStringList sets;
+    for (const QString& name : kept)
+        sets.append(QStringLiteral("n.%1=o.%1").arg(name));
+    c.exec(QStringLiteral("update %1 n join %1 o on o.PartNumber=%2 and o.%3=n.%3 set %4 where n.PartNumber=%5")
+               .arg(table, db::sql::text(c, copiedFrom), key, sets.join(u','), db::sql::text(c, code)));
+}
+
 void saveLists(db::Connection& c, const QString& code, const ItemData& data, const ItemGridRows& units,
-               const ItemRights& rights)
+               const ItemRights& rights, bool adding)
 {
     const QString q = db::sql::text(c, code);
     deleteRows(c, "uomtrans", "PartNumber", code);
@@ -140,23 +201,11 @@ void saveLists(db::Connection& c, const QString& code, const ItemData& data, con
     // An operator who may not see selling prices edits none: the price lists stay as stored.
     if (rights.hideSelling)
         return;
-    deleteRows(c, "cus_wz", "PartNumber", code);
-    groups.clear();
-    for (const QStringList& r : data.customers)
-        if (rowHasKey(r))
-            groups.append(QStringLiteral("(%1,%2,%3,%4,%5)")
-                              .arg(q, db::sql::text(c, r.value(0).trimmed()), numSql(r.value(2)), numSql(r.value(3)),
-                                   numSql(r.value(4))));
-    insertGroups(c, QStringLiteral("insert into cus_wz (PartNumber,CustomerNO,FCSalePrice,SalePrice,ProfitRate) values "), groups);
-
-    deleteRows(c, "xsfs_wz", "PartNumber", code);
-    groups.clear();
-    for (const QStringList& r : data.ways)
-        if (rowHasKey(r))
-            groups.append(QStringLiteral("(%1,%2,%3,%4,%5)")
-                              .arg(q, db::sql::text(c, r.value(0).trimmed()), numSql(r.value(1)), numSql(r.value(2)),
-                                   numSql(r.value(3))));
-    insertGroups(c, QStringLiteral("insert into xsfs_wz (PartNumber,WayOfSale,FCSalePrice,SalePrice,ProfitRate) values "), groups);
+    // One who may not see the purchase price does not see the profits either (they tell it).
+    const QStringList hidden = rights.hidePurchase ? QStringList{QStringLiteral("ProfitRate")} : QStringList{};
+    const QString copiedFrom = adding ? data.copiedFrom.trimmed() : QString();
+    writePriceList(c, kCustomerPrices, code, data.customers, hidden, copiedFrom);
+    writePriceList(c, kWayPrices, code, data.ways, hidden, copiedFrom);
 
     deleteRows(c, "promotion_wz", "PartNumber", code);
     groups.clear();
@@ -483,7 +532,7 @@ ItemSaveResult SaveItem(db::Connection& connection, const ItemData& data, const 
             }
         }
         sql.clear();
-        saveLists(connection, code, data, units, rights);
+        saveLists(connection, code, data, units, rights, adding);
         if (data.photoChange == ItemPhoto::Clear) {
             sql = QStringLiteral("update wz set Photograph=NULL,Photograph_thumb=NULL where %1")
                       .arg(codeIs(connection, QStringLiteral("PartNumber"), code));

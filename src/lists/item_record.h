@@ -87,6 +87,8 @@ struct ItemSaveResult {
 // moves every row naming the item (lists, attachments, price histories, delivery-note lines).
 // Refused when the connection is already inside a transaction. `alsoStore` writes the editor's
 // attachments under the saved code inside the same transaction; its failure rolls all back.
+// What the rights hide (LoadItem read it as empty) is kept as stored, in the row and in the
+// price lists; a new item copied from another (`copiedFrom`) takes it over from that one.
 using ItemSaveAlongside = std::function<bool(const QString& code, QString* error)>;
 ItemSaveResult SaveItem(db::Connection& connection, const ItemData& data, const QString& originalCode,
                         const ItemRights& rights, const ItemSaveAlongside& alsoStore = {});

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -324,6 +325,123 @@ TEST_F(ItemRecordTest, HiddenPricesStayAsStored)
     copy.copiedFrom = code;
     ASSERT_TRUE(SaveItem(c(), copy, QString(), blind).ok());
     EXPECT_EQ(count("select count(*) from wz where PartNumber='T0010' and UnitPrice=5.8 and SellingPrice=11.5"), 1);
+}
+
+// Every save keeps what its operator may not see as it is stored, in the item row and in its
+// price lists (a save that only renames the item, too); what he sees and changes is stored, and
+// the rows he removes from a list he sees go.
+TEST_F(ItemRecordTest, EverySaveKeepsWhatTheOperatorMayNotSee)
+{
+    enum Hidden { ByPurchase = 1, BySelling = 2, ByEither = 3 };
+    using Set = std::function<void(ItemData&, const QString&)>;
+    const auto record = [](const char* column) -> Set {
+        return [column](ItemData& d, const QString& v) { d.record[QLatin1String(column)] = v; };
+    };
+    const auto cell = [](ItemGridRows ItemData::*list, int col) -> Set {
+        return [list, col](ItemData& d, const QString& v) { (d.*list)[0][col] = v; };
+    };
+    const struct {
+        const char* table;
+        const char* column;
+        int hiddenBy;  // the rights that hide it
+        Set set;       // where the editor holds it
+        const char* changed;
+    } cells[] = {
+        {"wz", "UnitPrice", ByPurchase, record("UnitPrice"), "11"},
+        {"wz", "SellingPrice", BySelling, record("SellingPrice"), "16"},
+        {"wz", "ProfitRate", ByEither, record("ProfitRate"), "27"},
+        {"cus_wz", "FCSalePrice", BySelling, cell(&ItemData::customers, 2), "1.75"},
+        {"cus_wz", "SalePrice", BySelling, cell(&ItemData::customers, 3), "14"},
+        {"cus_wz", "ProfitRate", ByEither, cell(&ItemData::customers, 4), "13.5"},
+        {"xsfs_wz", "FCSalePrice", BySelling, cell(&ItemData::ways, 1), "2.75"},
+        {"xsfs_wz", "SalePrice", BySelling, cell(&ItemData::ways, 2), "13"},
+        {"xsfs_wz", "ProfitRate", ByEither, cell(&ItemData::ways, 3), "11"},
+        {"promotion_wz", "fcprice", BySelling, cell(&ItemData::promotions, 1), "3.5"},
+        {"promotion_wz", "price", BySelling, cell(&ItemData::promotions, 2), "11.5"},
+        {"promotion_wz", "DR", BySelling, cell(&ItemData::promotions, 3), "25"},
+    };
+    const struct {
+        const char* name;
+        bool hidePurchase, hideSelling;
+    } operators[] = {
+        {"sees every price", false, false},
+        {"HidePrice", true, false},
+        {"HideSellingPrice", false, true},
+        {"HidePrice and HideSellingPrice", true, true},
+    };
+    const QString code = QStringLiteral("T0100");
+    ItemData original = item(code, QStringLiteral("priced"));
+    original.record[QStringLiteral("ProfitRate")] = QStringLiteral("25");
+    original.customers = {{"000001", "", "1.5", "13.5", "12.34"}, {"000003", "", "0", "12", "8.5"}};
+    original.ways = {{"批发", "2.5", "12.8", "10"}};
+    original.promotions = {{"100", "3", "12", "20", "", "", "批发"}};
+    const auto stored = [&](const char* table, const char* column) {
+        const QString where = QLatin1String(table) == QLatin1String("cus_wz") ? QStringLiteral(" and CustomerNO='000001'") : QString();
+        return c().scalar(QStringLiteral("select %1 from %2 where PartNumber=%3%4").arg(QLatin1String(column), QLatin1String(table), q(code), where))
+            .toDouble();
+    };
+    const auto customers = [&] {
+        QStringList numbers;
+        for (db::ResultSet rs = c().query(QStringLiteral("select CustomerNO from cus_wz where PartNumber=%1 order by CustomerNO").arg(q(code)));
+             rs.next();)
+            numbers.append(rs.text(0));
+        return numbers;
+    };
+    ASSERT_TRUE(SaveItem(c(), original, QString(), rights).ok());
+    for (const auto& o : operators) {
+        SCOPED_TRACE(o.name);
+        ASSERT_TRUE(SaveItem(c(), original, code, rights).ok());  // as stored before each operator
+        QList<double> before;
+        for (const auto& k : cells)
+            before.append(stored(k.table, k.column));
+        ItemRights own = rights;
+        own.hidePurchase = o.hidePurchase;
+        own.hideSelling = o.hideSelling;
+        const auto hidden = [&](int hiddenBy) {
+            return ((hiddenBy & ByPurchase) && o.hidePurchase) || ((hiddenBy & BySelling) && o.hideSelling);
+        };
+
+        // Only the name changed: every stored price and rate stays.
+        ItemData d;
+        ASSERT_TRUE(LoadItem(c(), code, own, &d));
+        d.record[QStringLiteral("Name")] = QStringLiteral("renamed");
+        ASSERT_TRUE(SaveItem(c(), d, code, own).ok());
+        for (int i = 0; i < std::size(cells); ++i)
+            EXPECT_DOUBLE_EQ(stored(cells[i].table, cells[i].column), before[i]) << cells[i].table << '.' << cells[i].column;
+        EXPECT_EQ(customers(), (QStringList{"000001", "000003"}));
+
+        // Every value he sees changed, the second customer's row removed: those are stored, the
+        // rest stays.
+        ASSERT_TRUE(LoadItem(c(), code, own, &d));
+        for (const auto& k : cells)
+            if (!hidden(k.hiddenBy))
+                k.set(d, QString::fromUtf8(k.changed));
+        d.customers.removeAt(1);
+        ASSERT_TRUE(SaveItem(c(), d, code, own).ok());
+        for (int i = 0; i < std::size(cells); ++i)
+            EXPECT_DOUBLE_EQ(stored(cells[i].table, cells[i].column),
+                             hidden(cells[i].hiddenBy) ? before[i] : QString::fromUtf8(cells[i].changed).toDouble())
+                << cells[i].table << '.' << cells[i].column;
+        EXPECT_EQ(customers(), o.hideSelling ? (QStringList{"000001", "000003"}) : QStringList{"000001"});
+    }
+
+    // A new item the HidePrice operator copies from this one takes over the profits he may not
+    // see for the rows it shares with it, as it takes over the item's own hidden prices; a row
+    // of its own starts at the table's default.
+    ASSERT_TRUE(SaveItem(c(), original, code, rights).ok());
+    ItemRights noPurchase = rights;
+    noPurchase.hidePurchase = true;
+    ItemData copy;
+    ASSERT_TRUE(LoadItem(c(), code, noPurchase, &copy));
+    copy.record[QStringLiteral("PartNumber")] = QStringLiteral("T0101");
+    copy.customers.append({"000002", "", "0", "9", ""});
+    copy.copiedFrom = code;
+    ASSERT_TRUE(SaveItem(c(), copy, QString(), noPurchase).ok());
+    EXPECT_EQ(count("select count(*) from wz where PartNumber='T0101' and UnitPrice=10 and ProfitRate=25"), 1);
+    EXPECT_EQ(count("select count(*) from cus_wz where PartNumber='T0101' and ((CustomerNO='000001' and ProfitRate=12.34) "
+                    "or (CustomerNO='000003' and ProfitRate=8.5) or (CustomerNO='000002' and ProfitRate=0 and SalePrice=9))"),
+              3);
+    EXPECT_EQ(count("select count(*) from xsfs_wz where PartNumber='T0101' and ProfitRate=10 and SalePrice=12.8"), 1);
 }
 
 // Deleting the items of a class takes their own rows along, as deleting one item does: a later
