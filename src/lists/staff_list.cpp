@@ -36,6 +36,21 @@ struct SalesmanUse {
 constexpr SalesmanUse kSalesmanUses[] = {
     {"xsdhz", "xsd"}, {"orderhz", "orderhz"}, {"quotationhz", "quotationhz"}, {"skdhz", "skdhz"}};
 
+// Whether the department is there, read under a shared lock inside the caller's transaction: a
+// delete of it in progress is waited for, and none can follow until the transaction ends.
+bool departmentExists(db::Connection& c, const QString& number)
+{
+    return c.scalar(QStringLiteral("select count(*) from bm where DepartmentNO=%1 lock in share mode").arg(q(c, number)),
+                    QStringLiteral("0"))
+               .toLongLong()
+           > 0;
+}
+
+QString departmentGone(const QString& number)
+{
+    return FormatText(TextByKey(QStringLiteral("DepartmentGone")), {number});
+}
+
 class EmployeeRowStatementsImpl : public TableRowStatements {
 public:
     using TableRowStatements::TableRowStatements;
@@ -184,7 +199,9 @@ StaffSaveResult SaveDepartment(db::Connection& connection, const QString& origin
         } else {
             sql = QStringLiteral("update bm set DepartmentNO=%1,DepartmentName=%2 where DepartmentNO=%3")
                       .arg(q(connection, number), q(connection, department.name), q(connection, originalNumber));
-            connection.exec(sql);
+            // No row changed: the same values, or the department was deleted meanwhile.
+            if (connection.exec(sql) == 0 && !departmentExists(connection, originalNumber))
+                return {StaffCheck::DepartmentGone, departmentGone(originalNumber)};
             if (renamed) {
                 sql = QStringLiteral("update person set DepartmentNO=%1 where DepartmentNO=%2")
                           .arg(q(connection, number), q(connection, originalNumber));
@@ -207,6 +224,10 @@ bool DeleteDepartment(db::Connection& connection, const QString& number, QString
     QString sql;
     try {
         db::Transaction transaction(connection);
+        // The department first, as an employee's save does: one being filed in it meanwhile is
+        // waited for and then counted below.
+        sql = QStringLiteral("select count(*) from bm where DepartmentNO=%1 for update").arg(q(connection, number));
+        connection.scalar(sql, QStringLiteral("0"));
         sql = QStringLiteral("select count(*) from person where DepartmentNO=%1 for update").arg(q(connection, number));
         if (connection.scalar(sql, QStringLiteral("0")).toLongLong() > 0) {
             if (error)
@@ -272,6 +293,8 @@ StaffSaveResult SaveEmployee(db::Connection& connection, const QString& original
             return {StaffCheck::NameEmpty, TextByKey(QStringLiteral("PersonNameEmpty"))};
         if (department.isEmpty())
             return {StaffCheck::DepartmentEmpty, TextByKey(QStringLiteral("DepartmentNOEmpty"))};
+        if (!departmentExists(connection, department))
+            return {StaffCheck::DepartmentGone, departmentGone(department)};
         auto value = [&](const QString& column) {
             if (column == QLatin1String("block"))
                 return record.value(column).toString().trimmed() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
@@ -374,7 +397,22 @@ bool MoveEmployee(db::Connection& connection, const QString& number, const QStri
     const QString sql = QStringLiteral("update person set DepartmentNO=%1 where WorkingNO=%2")
                             .arg(q(connection, departmentNo), q(connection, number));
     try {
-        connection.exec(sql);
+        db::Transaction transaction(connection);
+        QString refusal;
+        if (departmentNo != kNoDepartment && !departmentExists(connection, departmentNo))
+            refusal = departmentGone(departmentNo);
+        else if (connection.exec(sql) == 0
+                 && connection.scalar(QStringLiteral("select count(*) from person where WorkingNO=") + q(connection, number),
+                                      QStringLiteral("0"))
+                            .toLongLong()
+                        == 0)
+            refusal = TextByKey(QStringLiteral("ListRowGone"));
+        if (!refusal.isEmpty()) {
+            if (error)
+                *error = refusal;
+            return false;  // the transaction rolls back
+        }
+        transaction.commit();
         return true;
     } catch (const db::DbError& e) {
         const StaffSaveResult r = failure("MoveEmployee", e, sql);

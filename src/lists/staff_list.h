@@ -52,14 +52,16 @@ bool ReadCompany(db::Connection& connection, CompanyRecord* company, QString* er
 bool SaveCompany(db::Connection& connection, const CompanyRecord& company, QString* error = nullptr);
 
 // Why an editor may not save: the field at fault.
-enum class StaffCheck { Ok, NumberEmpty, NumberExists, NameEmpty, DepartmentEmpty, Failed };
+// DepartmentGone: the department (filed in, or changed) was deleted on another workstation.
+enum class StaffCheck { Ok, NumberEmpty, NumberExists, NameEmpty, DepartmentEmpty, DepartmentGone, Failed };
 struct StaffSaveResult {
     StaffCheck check = StaffCheck::Ok;
     QString message;
     bool ok() const { return check == StaffCheck::Ok; }
 };
 
-// Adds (originalNumber empty) or changes a department.
+// Adds (originalNumber empty) or changes a department; one deleted meanwhile is refused
+// (DepartmentGone).
 StaffSaveResult SaveDepartment(db::Connection& connection, const QString& originalNumber, const Department& department);
 // Refused (delygfirst) while employees are filed in it.
 bool DeleteDepartment(db::Connection& connection, const QString& number, QString* error = nullptr);
@@ -68,7 +70,9 @@ bool DeleteDepartment(db::Connection& connection, const QString& number, QString
 QStringList EmployeeRecordColumns();
 bool LoadEmployee(db::Connection& connection, const QString& number, ListRowValues* record, QString* error = nullptr);
 // `alsoStore` writes the editor's added attachments under the saved number inside the same
-// transaction; its failure (false with the text) rolls everything back.
+// transaction; its failure (false with the text) rolls everything back. A department that is not
+// there (deleted meanwhile) is refused (DepartmentGone); it is read under a shared lock, so it
+// cannot be deleted before the employee is saved in it.
 StaffSaveResult SaveEmployee(db::Connection& connection, const QString& originalNumber, const ListRowValues& record,
                              const std::function<bool(const QString& number, QString* error)>& alsoStore = {});
 // The use check of Delete: the message naming the notes, or empty. Inside a transaction the rows
@@ -76,7 +80,8 @@ StaffSaveResult SaveEmployee(db::Connection& connection, const QString& original
 QString EmployeeUseRefusal(db::Connection& connection, const QString& number);
 // Deletes the employee with his attachments after the use check, in one transaction.
 bool DeleteEmployee(db::Connection& connection, const QString& number, QString* error = nullptr);
-// Files the employee in the department (kNoDepartment: none).
+// Files the employee in the department (kNoDepartment: none), in one transaction: a department
+// that is not there (DepartmentGone) or an employee gone meanwhile (ListRowGone) is refused.
 bool MoveEmployee(db::Connection& connection, const QString& number, const QString& departmentNo, QString* error = nullptr);
 // Stores the photograph and its thumbnail (both empty: removes them).
 bool SaveEmployeePhoto(db::Connection& connection, const QString& number, const QByteArray& photo,

@@ -721,9 +721,10 @@ void TFrmPersonInput::accept()
     });
     FrameAttachs1->FinishSave(result.ok());
     if (!result.ok()) {
-        QWidget* at = result.check == StaffCheck::NameEmpty         ? static_cast<QWidget*>(EdtName)
-                      : result.check == StaffCheck::DepartmentEmpty ? static_cast<QWidget*>(cboDepartment)
-                                                                    : static_cast<QWidget*>(EdtWorkingNO);
+        const bool department = result.check == StaffCheck::DepartmentEmpty || result.check == StaffCheck::DepartmentGone;
+        QWidget* at = result.check == StaffCheck::NameEmpty ? static_cast<QWidget*>(EdtName)
+                      : department                          ? static_cast<QWidget*>(cboDepartment)
+                                                            : static_cast<QWidget*>(EdtWorkingNO);
         if (result.check == StaffCheck::Failed) {
             ui::Message(MessageKind::Error, ErrorTitle(), result.message, this);
             return;

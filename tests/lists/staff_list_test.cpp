@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -203,6 +204,103 @@ TEST_F(StaffListTest, DeleteWaitsForANoteBeingSavedWithTheSalesman)
         c().exec(QStringLiteral("delete from %1 where VoucherNO='RACE1'").arg(QLatin1String(t.table)));
         c().exec(QStringLiteral("delete from person where WorkingNO='0800'"));
     }
+}
+
+// A department another operator deleted, before or while an employee is filed in it or the
+// department is changed: refused with words, nothing filed under it and nothing written.
+TEST_F(StaffListTest, ADepartmentDeletedMeanwhileIsRefused)
+{
+    ASSERT_TRUE(SaveEmployee(c(), QString(), employee(QStringLiteral("0900"), QStringLiteral("Wu"), QStringLiteral("01"))).ok());
+    using Action = std::function<bool(db::Connection&, QString*)>;
+    const auto staff = [](const QString& original, const QString& number) -> Action {
+        return [=](db::Connection& conn, QString* error) {
+            ListRowValues r;
+            for (const QString& col : EmployeeRecordColumns())
+                r.insert(col, QString());
+            r[QStringLiteral("WorkingNO")] = number;
+            r[QStringLiteral("Name")] = QStringLiteral("Wu");
+            r[QStringLiteral("DepartmentNO")] = QStringLiteral("05");
+            const StaffSaveResult result = SaveEmployee(conn, original, r);
+            *error = result.message;
+            return result.ok();
+        };
+    };
+    const auto department = [](const char* number) -> Action {
+        return [=](db::Connection& conn, QString* error) {
+            const StaffSaveResult result = SaveDepartment(conn, QStringLiteral("05"), {QLatin1String(number), QStringLiteral("Renamed")});
+            *error = result.message;
+            return result.ok();
+        };
+    };
+    const struct {
+        const char* what;
+        Action action;
+    } cases[] = {
+        {"a new employee filed in it", staff(QString(), QStringLiteral("0901"))},
+        {"an employee changed into it", staff(QStringLiteral("0900"), QStringLiteral("0900"))},
+        {"an employee moved into it",
+         [](db::Connection& conn, QString* error) { return MoveEmployee(conn, QStringLiteral("0900"), QStringLiteral("05"), error); }},
+        {"the department renamed", department("05")},
+        {"the department renumbered", department("06")},
+    };
+    for (const auto& t : cases) {
+        for (bool meanwhile : {false, true}) {
+            SCOPED_TRACE(std::string(t.what) + (meanwhile ? ", deleted while it is done" : ", deleted before"));
+            ASSERT_TRUE(SaveDepartment(c(), QString(), {QStringLiteral("05"), QStringLiteral("Gone")}).ok());
+            db::Connection deleter;
+            deleter.open(c().params());
+            deleter.exec(QStringLiteral("start transaction"));
+            deleter.exec(QStringLiteral("delete from bm where DepartmentNO='05'"));
+            if (!meanwhile)
+                deleter.exec(QStringLiteral("commit"));
+            std::atomic<int> outcome{-1};
+            QString error;
+            std::thread worker([&] {
+                db::Connection other;
+                other.open(c().params());
+                outcome = t.action(other, &error) ? 1 : 0;
+            });
+            if (meanwhile) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                deleter.exec(QStringLiteral("commit"));
+            }
+            worker.join();
+            EXPECT_EQ(outcome.load(), 0);
+            EXPECT_EQ(error, FormatText(TextByKey(QStringLiteral("DepartmentGone")), {QStringLiteral("05")}));
+            EXPECT_EQ(count(QStringLiteral("select count(*) from person where DepartmentNO in ('05','06')")), 0);
+            EXPECT_EQ(column(QStringLiteral("select DepartmentNO from person where WorkingNO='0900'")), QStringList{QStringLiteral("01")});
+            EXPECT_EQ(count(QStringLiteral("select count(*) from bm where DepartmentNO in ('05','06')")), 0);
+            c().exec(QStringLiteral("delete from person where WorkingNO='0901'"));
+            c().exec(QStringLiteral("update person set DepartmentNO='01' where WorkingNO='0900'"));
+            c().exec(QStringLiteral("delete from bm where DepartmentNO in ('05','06')"));
+        }
+    }
+    // The other way round: an employee being filed in the department (his save has read it and
+    // written his row, not committed yet) as it is deleted: the delete waits and then refuses.
+    ASSERT_TRUE(SaveDepartment(c(), QString(), {QStringLiteral("05"), QStringLiteral("Busy")}).ok());
+    db::Connection saver;
+    saver.open(c().params());
+    saver.exec(QStringLiteral("start transaction"));
+    saver.scalar(QStringLiteral("select count(*) from bm where DepartmentNO='05' lock in share mode"));
+    saver.exec(QStringLiteral("insert into person (WorkingNO,Name,DepartmentNO) values ('0902','Zheng','05')"));
+    std::atomic<int> deleted{-1};
+    QString refusal;
+    std::thread deleter([&] {
+        db::Connection other;
+        other.open(c().params());
+        deleted = DeleteDepartment(other, QStringLiteral("05"), &refusal) ? 1 : 0;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    saver.exec(QStringLiteral("commit"));
+    deleter.join();
+    EXPECT_EQ(deleted.load(), 0);
+    EXPECT_EQ(refusal, TextByKey(QStringLiteral("delygfirst")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from bm where DepartmentNO='05'")), 1);
+
+    // An employee moved to no department needs none.
+    QString error;
+    EXPECT_TRUE(MoveEmployee(c(), QStringLiteral("0900"), kNoDepartment, &error)) << error.toStdString();
+    EXPECT_EQ(column(QStringLiteral("select DepartmentNO from person where WorkingNO='0900'")), QStringList{QString()});
 }
 
 TEST_F(StaffListTest, CompanyRowIsReadAndWritten)
