@@ -256,14 +256,14 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
         return false;
     }
     QByteArray piece;
-    while (!in.atEnd()) {
+    bool written = true;
+    while (written && !in.atEnd()) {
         piece = in.read(1 << 20);
         if (piece.isEmpty() && in.error() != QFileDevice::NoError)
             break;
-        if (out.write(piece) != piece.size())
-            break;
+        written = WriteAll(out, piece);
     }
-    if (in.error() != QFileDevice::NoError || !CommitSaveFile(out)) {
+    if (in.error() != QFileDevice::NoError || !written || !CommitSaveFile(out)) {
         out.cancelWriting();
         fail(error, context,
              text(QStringLiteral("attachwritefailed"),

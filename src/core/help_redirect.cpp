@@ -27,7 +27,7 @@ QString WriteHelpRedirect(const QUrl& target, const QString& folder, QString* er
     const QByteArray escaped = QByteArray(address).replace("&", "&amp;");
     html += escaped + "\">\n</head><body><a href=\"" + escaped + "\">" + escaped + "</a></body></html>\n";
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(html) != html.size() || !CommitSaveFile(out)) {
+    if (!out.open(QIODevice::WriteOnly) || !WriteAll(out, html) || !CommitSaveFile(out)) {
         *error = QStringLiteral("cannot write %1: %2").arg(file, out.errorString());
         return QString();
     }

@@ -45,14 +45,16 @@ bool WriteHostList(const QString& path, const QStringList& hosts, QString* error
         return false;
     }
     QStringList written;
+    bool ok = true;
     for (const QString& h : hosts) {
         const QString host = h.trimmed();
         if (host.isEmpty() || written.contains(host, Qt::CaseInsensitive))
             continue;
         written.append(host);
-        file.write(host.toUtf8() + '\n');  // a write that fails makes the commit fail
+        if (!(ok = WriteAll(file, QByteArray(host.toUtf8() + '\n'))))
+            break;
     }
-    if (!CommitSaveFile(file)) {
+    if (!ok || !CommitSaveFile(file)) {
         if (error)
             *error = file.errorString();
         return false;

@@ -57,8 +57,7 @@ bool WriteFile(const QString& fileName, const QByteArray& bytes)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(bytes);
-    return CommitSaveFile(file);
+    return WriteAll(file, bytes) && CommitSaveFile(file);
 }
 
 const char* QtFormat(const QString& type)

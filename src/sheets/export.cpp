@@ -180,9 +180,8 @@ ExportResult exportText(const ExportJob& job)
             break;
         }
     }
-    if (file.error() == QFileDevice::NoError)
-        file.write(buffer);
-    if (file.error() != QFileDevice::NoError || !CommitSaveFile(file)) {
+    const bool written = file.error() == QFileDevice::NoError && WriteAll(file, buffer);
+    if (!written || !CommitSaveFile(file)) {
         result.message = failureMessage(job.path, file.errorString());
         result.cancelled = false;
         WriteLog(QStringLiteral("Export to ") + job.path + QStringLiteral(" failed: ") + file.errorString());

@@ -48,8 +48,7 @@ bool SaveMapFile(const QString& path, const QList<MappingRow>& rows, QString* er
     QByteArray text;
     for (const MappingRow& row : rows)
         text += row.source.toUtf8() + "\r\n";
-    file.write(text);
-    if (!CommitSaveFile(file)) {
+    if (!WriteAll(file, text) || !CommitSaveFile(file)) {
         *error = file.errorString();
         return false;
     }

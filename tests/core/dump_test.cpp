@@ -12,6 +12,7 @@
 #include <QProcess>
 
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -247,15 +248,29 @@ TEST(SavedFiles, AWriteRefusedAtTheEndFailsTheRunAndKeepsThePreviousFile)
         QString blocks;    // the limit: the new file does not fit, the log does
         QString target;
         bool reasonInLog;  // the backup logs; songda-config writes to standard error
+        std::function<void()> prepare = {};
     } cases[] = {
         // About 12 KB of dump under an 8 KB limit: all of it is still buffered when the file is finished.
         {"backup cut at its last piece", QStringLiteral(SONGDA_PROGRAM), {QStringLiteral("-bak"), backup}, QStringLiteral("16"), backup, true},
         {"settings with no room at all", QStringLiteral(SONGDA_CONFIG_PROGRAM), configArguments, QStringLiteral("0"), stockIni, false},
         {"settings cut after one block", QStringLiteral(SONGDA_CONFIG_PROGRAM), configArguments, QStringLiteral("1"), stockIni, false},
+        // Beyond the 16 KB buffer a file is written at once, and a disk that takes part of it
+        // answers with a short count, not an error.
+        {"large settings cut inside their one write", QStringLiteral(SONGDA_CONFIG_PROGRAM), configArguments,
+         QStringLiteral("16"), stockIni, false,
+         [] {
+             IniFile ini(StockIniPath());
+             for (int i = 0; i < 800; ++i)
+                 ini.writeString(QStringLiteral("memo"), QStringLiteral("Line%1").arg(i), QString(30, QChar(u'x')));
+             ASSERT_TRUE(ini.save());
+             ASSERT_GT(QFileInfo(StockIniPath()).size(), 24 * 1024);
+         }},
     };
     writeBytes(backup, "-- the backup of yesterday\n");
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
+        if (k.prepare)
+            k.prepare();
         const QByteArray before = readBytes(k.target);
         const QString logBefore = readLog();
         const ProgramRun run = runWithFileSizeLimit(folder, k.program, k.arguments, k.blocks, password);
