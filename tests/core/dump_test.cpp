@@ -327,6 +327,15 @@ TEST_F(DumpPieces, LongRowsAreWrittenInPiecesAndRestoreExactly)
             c.exec(QStringLiteral("INSERT INTO loose VALUES (%1, %2)").arg(blob, r.textCharacters < 0 ? memo : QStringLiteral("'送达%1'").arg(QString(r.textCharacters, u'x'))));
     }
 
+    // Many values, none long on its own, that together do not fit one statement.
+    QStringList columns, values;
+    for (int i = 0; i < 40; ++i) {
+        columns.append(QStringLiteral("c%1 VARCHAR(200)").arg(i));
+        values.append(QStringLiteral("'%1'").arg(QString(120, QChar(u'a' + i % 26))));
+    }
+    c.exec(QStringLiteral("CREATE TABLE wide (%1)").arg(columns.join(u',')));
+    c.exec(QStringLiteral("INSERT INTO wide VALUES (%1)").arg(values.join(u',')));
+
     db::Dumper dumper(c);
     dumper.maxStatementBytes = 4096;
     const QString dump = folder.path() + QStringLiteral("pieces.sql");

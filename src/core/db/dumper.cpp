@@ -9,6 +9,7 @@
 
 #include <mysql.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace db {
@@ -138,8 +139,9 @@ void Dumper::appendValue(QByteArray& out, const char* data, unsigned long length
     }
 }
 
-// A row longer than a statement may be: each long value is built up a piece at a time in a user
-// variable, and the row is inserted with the variables in their place. The pieces are bytes in
+// A row longer than a statement may be: its largest values, as many as it takes for the rest to
+// fit, are each built up a piece at a time in a user variable, and the row is inserted with the
+// variables in their place. The pieces are bytes in
 // hexadecimal, so a piece may end inside a character; text is read in the dump's character set
 // once it is whole. Any client replays it, and no table needs a key for it. A server whose
 // max_allowed_packet is below the value gives NULL for it with a mere warning; the console's
@@ -149,16 +151,33 @@ void Dumper::dumpLongRow(Writer& out, const QByteArray& insertHead, const char* 
 {
     QByteArray& b = out.buffer();
     const qsizetype pieceBytes = std::max<qsizetype>((maxStatementBytes - 64) / 2, 1);  // two hex digits a byte
-    const qsizetype longValue = std::max<qsizetype>(maxStatementBytes / 16, 1);
     const QByteArray charset = m_connection.characterSet().toLatin1();
+    // Each value as the statement would hold it; the largest move into variables until the rest fits.
+    std::vector<QByteArray> inlined(forms.size());
+    qsizetype total = insertHead.size() + 3;
+    for (size_t i = 0; i < forms.size(); ++i) {
+        appendValue(inlined[i], values[i], lengths[i], forms[i]);
+        total += inlined[i].size() + 1;
+    }
+    std::vector<bool> pieced(forms.size(), false);
+    while (total > maxStatementBytes) {
+        std::optional<size_t> largest;
+        for (size_t i = 0; i < forms.size(); ++i)
+            if (!pieced[i] && values[i] && forms[i] != ValueForm::Bare && (!largest || inlined[i].size() > inlined[*largest].size()))
+                largest = i;
+        if (!largest)
+            break;
+        pieced[*largest] = true;
+        total += qsizetype(sizeof kDumpValueVariable) + charset.size() + 32 - inlined[*largest].size();  // convert(@v using cs)
+    }
     QByteArray row = "(";
     QByteArray cleared;
     for (size_t i = 0; i < forms.size(); ++i) {
         if (i > 0)
             row += ',';
         const qsizetype length = qsizetype(lengths[i]);
-        if (!values[i] || forms[i] == ValueForm::Bare || 2 * length <= longValue) {
-            appendValue(row, values[i], lengths[i], forms[i]);
+        if (!pieced[i]) {
+            row += inlined[i];
             continue;
         }
         const QByteArray variable = kDumpValueVariable + QByteArray::number(qulonglong(i));
