@@ -79,10 +79,12 @@ int main(int argc, char* argv[])
         }
         return ms;
     };
-    // The bare client: the same columns of the region's customers, first page, every cell as text.
+    // The bare client: the same columns of the region's customers, first page, every cell as text,
+    // in an order that pages neither skip nor repeat (by the key; without one the server's order
+    // may change between pages).
     const QString bareSql = QStringLiteral(
         "select CustomerNO,CropName,Contact,Contact_Tel,Tel,Fax,Address,ZIPCode,QQ,Email,BankOfDeposit,AccountNO,TaxNo,web,Memo,"
-        "Owner,RegistDate from customer where RegionalCode like '03%' limit 0,100");
+        "Owner,RegistDate from customer where RegionalCode like '03%' order by CustomerNO limit 0,100");
     auto openBare = [&]() -> double {
         QElapsedTimer t;
         t.start();

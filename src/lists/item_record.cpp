@@ -122,7 +122,8 @@ void insertGroups(db::Connection& c, const QString& head, const QStringList& gro
 
 // One price list of the item (per customer, per way of sale) as its grid holds it. Rows it no
 // longer holds go; the others are written column by column, so a column the operator may not
-// see keeps its stored value. A row new to the item takes such a value from the same row of the
+// see keeps its stored value (with nothing hidden the list is simply written anew, which is
+// quicker than updating row by row). A row new to the item takes such a value from the same row of the
 // item it copies (`copiedFrom`), else the table's default.
 struct PriceColumn {
     const char* name;
@@ -144,9 +145,10 @@ void writePriceList(db::Connection& c, const PriceList& list, const QString& cod
     for (const QStringList& r : rows)
         if (rowHasKey(r))
             keys.append(r.value(0).trimmed());
+    const bool anew = hidden.isEmpty();
     c.exec(QStringLiteral("delete from %1 where %2%3")
                .arg(table, codeIs(c, QStringLiteral("PartNumber"), code),
-                    keys.isEmpty() ? QString() : QStringLiteral(" and %1 not in %2").arg(key, db::sql::list(c, keys))));
+                    anew || keys.isEmpty() ? QString() : QStringLiteral(" and %1 not in %2").arg(key, db::sql::list(c, keys))));
     if (keys.isEmpty())
         return;
     QStringList names{QStringLiteral("PartNumber"), key}, updates{key + QStringLiteral("=values(") + key + u')'};
@@ -170,8 +172,8 @@ void writePriceList(db::Connection& c, const PriceList& list, const QString& cod
                 values.append(numSql(r.value(column.cell)));
         groups.append(u'(' + values.join(u',') + u')');
     }
-    c.exec(QStringLiteral("insert into %1 (%2) values %3 on duplicate key update %4")
-               .arg(table, names.join(u','), groups.join(u','), updates.join(u',')));
+    c.exec(QStringLiteral("insert into %1 (%2) values %3").arg(table, names.join(u','), groups.join(u','))
+           + (anew ? QString() : QStringLiteral(" on duplicate key update ") + updates.join(u',')));
     if (kept.isEmpty() || copiedFrom.isEmpty())
         return;
     QStringList sets;
