@@ -198,7 +198,7 @@ TEST_F(ItemPicker, ConfidentialItemsAreFoundByTheirCodeOnlyWhenTheirTextsAreHidd
         {"part of the code", QStringLiteral("01010000000"), fastener, fastener},
         {"the purchase price, which the picker shows", QStringLiteral("0.05"), {kScrew}, {kScrew}},
         {"part of the name", QStringLiteral("丝钉"), {kScrew}, {}},
-        {"the specification", QStringLiteral("M4×20"), {kScrew}, {}},
+        {"the size text", QStringLiteral("M4×20"), {kScrew}, {}},
         {"a description", QStringLiteral("机密"), {kScrew}, {}},
         {"the memo", QStringLiteral("内部备注"), {kScrew}, {}},
         {"the pinyin code", QStringLiteral("lsd"), {kScrew, "0102000000002"}, {"0102000000002"}},
