@@ -27,7 +27,7 @@ QString WriteHelpRedirect(const QUrl& target, const QString& folder, QString* er
     const QByteArray escaped = QByteArray(address).replace("&", "&amp;");
     html += escaped + "\">\n</head><body><a href=\"" + escaped + "\">" + escaped + "</a></body></html>\n";
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || !WriteAll(out, html) || !CommitSaveFile(out)) {
+    if (!out.open(QIODevice::WriteOnly) || !SaveWhole(out, html)) {
         *error = QStringLiteral("cannot write %1: %2").arg(file, out.errorString());
         return QString();
     }

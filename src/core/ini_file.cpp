@@ -286,7 +286,7 @@ bool IniFile::save(QString* error)
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok && m_ownerOnly)
         ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ok = ok && WriteAll(file, text.toUtf8()) && CommitSaveFile(file);
+    ok = ok && SaveWhole(file, text.toUtf8());
     if (!ok) {
         const QString message = QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString());
         WriteLog(message);

@@ -83,7 +83,7 @@ QString ReportIniPath()
     const QString file = (folder.isEmpty() ? writtenFolder() : folder) + QStringLiteral("/report.ini");
     if (!folder.isEmpty() && !QFileInfo::exists(file)) {
         QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || !WriteAll(out, "[default]\n") || !CommitSaveFile(out))
+        if (!out.open(QIODevice::WriteOnly) || !SaveWhole(out, "[default]\n"))
             WriteLog(QStringLiteral("%1 cannot be created: %2").arg(file, out.errorString()));
     }
     return file;

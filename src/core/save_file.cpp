@@ -20,3 +20,8 @@ bool WriteAll(QIODevice& device, QByteArrayView bytes)
     }
     return true;
 }
+
+bool SaveWhole(QSaveFile& file, QByteArrayView bytes)
+{
+    return WriteAll(file, bytes) && CommitSaveFile(file);
+}

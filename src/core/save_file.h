@@ -17,3 +17,6 @@ bool CommitSaveFile(QSaveFile& file);
 // returns less without a reason; the rest is written again, which goes on or fails with the
 // system's reason (device.errorString()). False on failure.
 bool WriteAll(QIODevice& device, QByteArrayView bytes);
+
+// Writes all of `bytes` to the freshly opened `file` and commits it: CommitSaveFile after WriteAll.
+bool SaveWhole(QSaveFile& file, QByteArrayView bytes);

@@ -494,7 +494,7 @@ void TFrmDataManager::EditOrSaveScript()
 bool TFrmDataManager::saveScript()
 {
     QSaveFile file(m_scriptFile);
-    if (!file.open(QIODevice::WriteOnly) || !WriteAll(file, m_scriptEditor->toPlainText().toUtf8()) || !CommitSaveFile(file)) {
+    if (!file.open(QIODevice::WriteOnly) || !SaveWhole(file, m_scriptEditor->toPlainText().toUtf8())) {
         WriteLog(QStringLiteral("Script %1 not saved: %2").arg(m_scriptFile, file.errorString()));
         fail(this, file.errorString());
         return false;

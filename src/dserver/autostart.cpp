@@ -73,7 +73,7 @@ bool SetAutostart(bool on, const QString& program, QString* error)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     const QByteArray text = AutostartEntryText(program).toUtf8();
-    if (file.open(QIODevice::WriteOnly) && WriteAll(file, text) && CommitSaveFile(file))
+    if (file.open(QIODevice::WriteOnly) && SaveWhole(file, text))
         return true;
     if (error)
         *error = file.errorString();

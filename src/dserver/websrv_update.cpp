@@ -125,7 +125,7 @@ UpdateOutcome ReplaceIfSigned(const QByteArray& data, const QByteArray& signatur
         return outcome;
     }
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || !WriteAll(file, data) || !CommitSaveFile(file)) {
+    if (!file.open(QIODevice::WriteOnly) || !SaveWhole(file, data)) {
         outcome.message = QStringLiteral("websrv.ini update discarded: %1 cannot be written (%2)").arg(target, file.errorString());
         return outcome;
     }

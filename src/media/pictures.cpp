@@ -57,7 +57,7 @@ bool WriteFile(const QString& fileName, const QByteArray& bytes)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    return WriteAll(file, bytes) && CommitSaveFile(file);
+    return SaveWhole(file, bytes);
 }
 
 const char* QtFormat(const QString& type)

@@ -474,7 +474,7 @@ QByteArray templateToXml(const ReportTemplate& report)
 bool saveTemplate(const ReportTemplate& report, const QString& fileName, QString* error)
 {
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || !WriteAll(f, templateToXml(report)) || !CommitSaveFile(f)) {
+    if (!f.open(QIODevice::WriteOnly) || !SaveWhole(f, templateToXml(report))) {
         if (error)
             *error = f.errorString();
         return false;

@@ -48,7 +48,7 @@ bool SaveMapFile(const QString& path, const QList<MappingRow>& rows, QString* er
     QByteArray text;
     for (const MappingRow& row : rows)
         text += row.source.toUtf8() + "\r\n";
-    if (!WriteAll(file, text) || !CommitSaveFile(file)) {
+    if (!SaveWhole(file, text)) {
         *error = file.errorString();
         return false;
     }

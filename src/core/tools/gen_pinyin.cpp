@@ -203,7 +203,7 @@ int main(int argc, char* argv[])
         text += "\"\n";
     }
     QSaveFile out(QString::fromLocal8Bit(argv[2]));
-    if (!out.open(QIODevice::WriteOnly) || !WriteAll(out, text) || !CommitSaveFile(out)) {
+    if (!out.open(QIODevice::WriteOnly) || !SaveWhole(out, text)) {
         std::fprintf(stderr, "gen_pinyin: cannot write %s\n", argv[2]);
         return 1;
     }
