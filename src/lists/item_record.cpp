@@ -9,6 +9,7 @@
 #include "core/number_text.h"
 #include "core/texts.h"
 #include "lists/item_prices.h"
+#include "lists/stored_version.h"
 
 #include <QDate>
 #include <QLocale>
@@ -133,9 +134,10 @@ struct PriceList {
     const char* table;
     const char* key;  // the row's key after the item's code
     PriceColumn columns[3];
+    bool unshownColumns;  // the rows hold a column no editor shows (kept as stored)
 };
-constexpr PriceList kCustomerPrices{"cus_wz", "CustomerNO", {{"FCSalePrice", 2}, {"SalePrice", 3}, {"ProfitRate", 4}}};
-constexpr PriceList kWayPrices{"xsfs_wz", "WayOfSale", {{"FCSalePrice", 1}, {"SalePrice", 2}, {"ProfitRate", 3}}};
+constexpr PriceList kCustomerPrices{"cus_wz", "CustomerNO", {{"FCSalePrice", 2}, {"SalePrice", 3}, {"ProfitRate", 4}}, true};
+constexpr PriceList kWayPrices{"xsfs_wz", "WayOfSale", {{"FCSalePrice", 1}, {"SalePrice", 2}, {"ProfitRate", 3}}, false};
 
 void writePriceList(db::Connection& c, const PriceList& list, const QString& code, const ItemGridRows& rows,
                     const QStringList& hidden, const QString& copiedFrom)
@@ -145,7 +147,7 @@ void writePriceList(db::Connection& c, const PriceList& list, const QString& cod
     for (const QStringList& r : rows)
         if (rowHasKey(r))
             keys.append(r.value(0).trimmed());
-    const bool anew = hidden.isEmpty();
+    const bool anew = hidden.isEmpty() && !list.unshownColumns;
     c.exec(QStringLiteral("delete from %1 where %2%3")
                .arg(table, codeIs(c, QStringLiteral("PartNumber"), code),
                     anew || keys.isEmpty() ? QString() : QStringLiteral(" and %1 not in %2").arg(key, db::sql::list(c, keys))));
@@ -223,6 +225,25 @@ void saveLists(db::Connection& c, const QString& code, const ItemData& data, con
     insertGroups(c,
                  QStringLiteral("insert into promotion_wz (PartNumber,qty,fcprice,price,DR,promotionfrom,promotionend,promotiontype) values "),
                  groups);
+}
+
+// What an editor's save would overwrite: the item's row (every column, those the operator may
+// not see too) and its four lists.
+QList<StoredRows> versionParts(const db::Connection& c, const QString& code)
+{
+    const QString key = codeIs(c, QStringLiteral("PartNumber"), code);
+    const auto columns = [](std::initializer_list<const char*> names) {
+        QStringList list;
+        for (const char* name : names)
+            list.append(QLatin1String(name));
+        return list;
+    };
+    return {{QStringLiteral("wz"), ItemRecordColumns(), key},
+            {QStringLiteral("uomtrans"), columns({"ID", "MainUOM", "MainDescUOM", "UOMDescribe", "TransRate"}), key},
+            {QStringLiteral("cus_wz"), columns({"CustomerNO", "FCSalePrice", "SalePrice", "ProfitRate", "Memo"}), key},
+            {QStringLiteral("xsfs_wz"), columns({"WayOfSale", "FCSalePrice", "SalePrice", "ProfitRate"}), key},
+            {QStringLiteral("promotion_wz"),
+             columns({"ID", "qty", "fcprice", "price", "DR", "promotionfrom", "promotionend", "promotiontype"}), key}};
 }
 
 ItemGridRows readRows(db::Connection& c, const QString& sql, int columns)
@@ -324,6 +345,7 @@ bool LoadItem(db::Connection& connection, const QString& code, const ItemRights&
         data->photo.clear();
         data->photoChange = ItemPhoto::Keep;
         const QString key = codeIs(connection, QStringLiteral("PartNumber"), code);
+        data->loadedVersion = StoredVersionText(StoredVersion(connection, versionParts(connection, code), false));
         data->units = LoadItemUnits(connection, code);
         const QString name = rights.ownCustomersOf.isEmpty()
                                  ? QStringLiteral("customer.CropName")
@@ -434,6 +456,15 @@ ItemSaveResult SaveItem(db::Connection& connection, const ItemData& data, const 
     QString sql;
     try {
         db::Transaction transaction(connection);
+        // The item as loaded is locked before anything else is read, so no other save can come
+        // between this check and the writes.
+        if (!adding && !data.loadedVersion.isEmpty()) {
+            const QStringList now = StoredVersion(connection, versionParts(connection, originalCode.trimmed()), true);
+            if (now.value(0).startsWith(QLatin1String("0:")))
+                return {ItemCheck::Failed, TextByKey(QStringLiteral("ListRowGone"))};
+            if (StoredVersionText(now) != data.loadedVersion)
+                return {ItemCheck::ChangedMeanwhile, TextByKey(QStringLiteral("RecordChangedMeanwhile"))};
+        }
         if (adding || renamed) {
             sql = QStringLiteral("select count(*) from wz where %1 for update").arg(codeIs(connection, QStringLiteral("PartNumber"), code));
             if (connection.scalar(sql, QStringLiteral("0")).toLongLong() > 0)

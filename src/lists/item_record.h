@@ -40,6 +40,9 @@ struct ItemData {
     // A new item copied from this one: the prices the operator may not see are taken over from
     // it on the server (he never had them).
     QString copiedFrom;
+    // The stored version LoadItem read (empty for a new item): a save is refused when the item
+    // or one of its lists changed since.
+    QString loadedVersion;
 };
 
 // What the editor's operator may do and see.
@@ -74,7 +77,18 @@ ItemGridRows LoadItemUnits(db::Connection& connection, const QString& code, QStr
 // number of the first row without a valid rate (0 when all are fine).
 ItemGridRows CheckedUnitRows(const ItemGridRows& rows, int* badRow);
 
-enum class ItemCheck { Ok, CodeEmpty, CodeExists, NameEmpty, UnitRate, DuplicateCustomer, DuplicateWay, PromotionDate, Failed };
+enum class ItemCheck {
+    Ok,
+    CodeEmpty,
+    CodeExists,
+    NameEmpty,
+    UnitRate,
+    DuplicateCustomer,
+    DuplicateWay,
+    PromotionDate,
+    ChangedMeanwhile,  // another workstation changed the item after it was loaded
+    Failed
+};
 struct ItemSaveResult {
     ItemCheck check = ItemCheck::Ok;
     QString message;  // the operator's text (validation or database)
@@ -89,6 +103,7 @@ struct ItemSaveResult {
 // attachments under the saved code inside the same transaction; its failure rolls all back.
 // What the rights hide (LoadItem read it as empty) is kept as stored, in the row and in the
 // price lists; a new item copied from another (`copiedFrom`) takes it over from that one.
+// With a `loadedVersion` the item is saved only over the version it was loaded from.
 using ItemSaveAlongside = std::function<bool(const QString& code, QString* error)>;
 ItemSaveResult SaveItem(db::Connection& connection, const ItemData& data, const QString& originalCode,
                         const ItemRights& rights, const ItemSaveAlongside& alsoStore = {});

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
+#include "lists/stored_version.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -101,6 +102,17 @@ void replaceList(db::Connection& c, const QString& table, const QString& keyColu
     for (const QString& column : columns)
         names.append(id(column));
     c.exec(QStringLiteral("insert into %1 (%2) values %3").arg(id(table), names.join(u','), groups.join(u',')));
+}
+
+// What an editor's save would overwrite: the record's row (under the own-records restriction
+// only the operator's own) and its other contacts and accounts.
+QList<StoredRows> versionParts(const db::Connection& c, PartyKind kind, const QString& number, const PartyRights& rights)
+{
+    const PartyParams& p = PartyOf(kind);
+    const QString listKey = id(p.key) + u'=' + db::sql::text(c, number);
+    return {{p.table, PartyRecordColumns(kind), keyIs(c, p, number) + ownerAnd(c, rights)},
+            {p.contactTable, QStringList{QStringLiteral("ID")} + PartyContactColumns(), listKey},
+            {p.accountTable, QStringList{QStringLiteral("ID")} + PartyAccountColumns(), listKey}};
 }
 
 PartyGridRows readList(db::Connection& c, const QString& table, const QString& keyColumn, const QString& number,
@@ -243,6 +255,7 @@ bool LoadParty(db::Connection& connection, PartyKind kind, const QString& number
         const QStringList columns = PartyRecordColumns(kind);
         for (int i = 0; i < columns.size(); ++i)
             data->record.insert(columns[i], columns[i] == QLatin1String("RegistDate") ? rs.value(i) : QVariant(rs.text(i)));
+        data->loadedVersion = StoredVersionText(StoredVersion(connection, versionParts(connection, kind, number, rights), false));
         data->contacts = readList(connection, p.contactTable, p.key, number, PartyContactColumns());
         data->accounts = readList(connection, p.accountTable, p.key, number, PartyAccountColumns());
         return true;
@@ -291,6 +304,15 @@ PartySaveResult SaveParty(db::Connection& connection, PartyKind kind, const Part
     QString sql;
     try {
         db::Transaction transaction(connection);
+        // The record as loaded is locked before anything else is read, so no other save can come
+        // between this check and the writes.
+        if (!adding && !data.loadedVersion.isEmpty()) {
+            const QStringList now = StoredVersion(connection, versionParts(connection, kind, originalNumber, rights), true);
+            if (now.value(0).startsWith(QLatin1String("0:")))
+                return {PartyCheck::Failed, TextByKey(QStringLiteral("ListRowGone"))};
+            if (StoredVersionText(now) != data.loadedVersion)
+                return {PartyCheck::ChangedMeanwhile, TextByKey(QStringLiteral("RecordChangedMeanwhile"))};
+        }
         if (adding || renamed) {
             sql = QStringLiteral("select count(*) from %1 where %2 for update").arg(id(p.table), keyIs(connection, p, number));
             if (connection.scalar(sql, QStringLiteral("0")).toLongLong() > 0)

@@ -79,6 +79,9 @@ QStringList PartyAccountColumns();
 struct PartyData {
     ListRowValues record;  // PartyRecordColumns
     PartyGridRows contacts, accounts;
+    // The stored version LoadParty read (empty for a new record): a save is refused when the
+    // record or one of its lists changed since.
+    QString loadedVersion;
 };
 
 // Reads a record with its lists; false when it is gone (or not the operator's under the
@@ -87,7 +90,7 @@ bool LoadParty(db::Connection& connection, PartyKind kind, const QString& number
                PartyData* data, QString* error = nullptr);
 
 // Why the editor may not save: the field at fault and the message key.
-enum class PartyCheck { Ok, NumberEmpty, NumberExists, NameEmpty, Failed };
+enum class PartyCheck { Ok, NumberEmpty, NumberExists, NameEmpty, ChangedMeanwhile, Failed };
 struct PartySaveResult {
     PartyCheck check = PartyCheck::Ok;
     QString message;  // the operator's text (validation or database)
@@ -98,7 +101,8 @@ struct PartySaveResult {
 // (empty for a new record); a changed number moves the dependent rows and the rows that name the
 // record. Refused when the connection is inside a transaction. `alsoStore` writes what the
 // editor keeps besides (its added attachments) under the saved number inside the same
-// transaction; its failure (false with the text) rolls everything back.
+// transaction; its failure (false with the text) rolls everything back. With a `loadedVersion`
+// the record is saved only over the version it was loaded from.
 using SaveAlongside = std::function<bool(const QString& number, QString* error)>;
 PartySaveResult SaveParty(db::Connection& connection, PartyKind kind, const PartyData& data,
                           const QString& originalNumber, const PartyRights& rights,

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
+#include "lists/stored_version.h"
 
 namespace {
 
@@ -251,9 +252,22 @@ QStringList EmployeeRecordColumns()
     return EmployeeListColumns();
 }
 
-bool LoadEmployee(db::Connection& connection, const QString& number, ListRowValues* record, QString* error)
+namespace {
+
+// What an editor's save would overwrite: the employee's row.
+QList<StoredRows> employeeVersionParts(const db::Connection& c, const QString& number)
+{
+    return {{QStringLiteral("person"), EmployeeRecordColumns(), QStringLiteral("WorkingNO=") + q(c, number)}};
+}
+
+}  // namespace
+
+bool LoadEmployee(db::Connection& connection, const QString& number, ListRowValues* record, QString* error,
+                  QString* loadedVersion)
 {
     try {
+        if (loadedVersion)
+            *loadedVersion = StoredVersionText(StoredVersion(connection, employeeVersionParts(connection, number), false));
         db::ResultSet rs = connection.query(EmployeeListStatement().sql + QStringLiteral(" where WorkingNO=") + q(connection, number));
         if (!rs.next())
             return false;
@@ -270,7 +284,8 @@ bool LoadEmployee(db::Connection& connection, const QString& number, ListRowValu
 }
 
 StaffSaveResult SaveEmployee(db::Connection& connection, const QString& originalNumber, const ListRowValues& record,
-                             const std::function<bool(const QString& number, QString* error)>& alsoStore)
+                             const std::function<bool(const QString& number, QString* error)>& alsoStore,
+                             const QString& loadedVersion)
 {
     const QString number = record.value(QStringLiteral("WorkingNO")).toString().trimmed();
     if (number.isEmpty())
@@ -283,6 +298,15 @@ StaffSaveResult SaveEmployee(db::Connection& connection, const QString& original
     QString sql;
     try {
         db::Transaction transaction(connection);
+        // The employee as loaded is locked before anything else is read, so no other save can
+        // come between this check and the writes.
+        if (!adding && !loadedVersion.isEmpty()) {
+            const QStringList now = StoredVersion(connection, employeeVersionParts(connection, originalNumber), true);
+            if (now.value(0).startsWith(QLatin1String("0:")))
+                return {StaffCheck::Failed, TextByKey(QStringLiteral("ListRowGone"))};
+            if (StoredVersionText(now) != loadedVersion)
+                return {StaffCheck::ChangedMeanwhile, TextByKey(QStringLiteral("RecordChangedMeanwhile"))};
+        }
         if (adding || renamed) {
             sql = QStringLiteral("select count(*) from person where WorkingNO=%1 for update").arg(q(connection, number));
             if (connection.scalar(sql, QStringLiteral("0")).toLongLong() > 0)
@@ -337,8 +361,10 @@ StaffSaveResult SaveEmployee(db::Connection& connection, const QString& original
             if (!alsoStore(number, &error))
                 return {StaffCheck::Failed, error};  // the transaction rolls back
         }
+        StaffSaveResult saved;
+        saved.savedVersion = StoredVersionText(StoredVersion(connection, employeeVersionParts(connection, number), false));
         transaction.commit();
-        return {};
+        return saved;
     } catch (const db::DbError& e) {
         if (e.code() == 1062)
             return {StaffCheck::NumberExists, FormatText(TextByKey(QStringLiteral("PersonExists")), {number})};

@@ -53,10 +53,12 @@ bool SaveCompany(db::Connection& connection, const CompanyRecord& company, QStri
 
 // Why an editor may not save: the field at fault.
 // DepartmentGone: the department (filed in, or changed) was deleted on another workstation.
-enum class StaffCheck { Ok, NumberEmpty, NumberExists, NameEmpty, DepartmentEmpty, DepartmentGone, Failed };
+// ChangedMeanwhile: another workstation changed the employee after the editor loaded him.
+enum class StaffCheck { Ok, NumberEmpty, NumberExists, NameEmpty, DepartmentEmpty, DepartmentGone, ChangedMeanwhile, Failed };
 struct StaffSaveResult {
     StaffCheck check = StaffCheck::Ok;
     QString message;
+    QString savedVersion;  // SaveEmployee: the stored version it left (for a save after it)
     bool ok() const { return check == StaffCheck::Ok; }
 };
 
@@ -68,13 +70,17 @@ bool DeleteDepartment(db::Connection& connection, const QString& number, QString
 
 // The employee's columns as the editor edits them (no pictures).
 QStringList EmployeeRecordColumns();
-bool LoadEmployee(db::Connection& connection, const QString& number, ListRowValues* record, QString* error = nullptr);
+// `loadedVersion` receives the stored version read, for the save.
+bool LoadEmployee(db::Connection& connection, const QString& number, ListRowValues* record, QString* error = nullptr,
+                  QString* loadedVersion = nullptr);
 // `alsoStore` writes the editor's added attachments under the saved number inside the same
 // transaction; its failure (false with the text) rolls everything back. A department that is not
 // there (deleted meanwhile) is refused (DepartmentGone); it is read under a shared lock, so it
-// cannot be deleted before the employee is saved in it.
+// cannot be deleted before the employee is saved in it. With a `loadedVersion` the employee is
+// saved only over the version it was loaded from (ChangedMeanwhile otherwise).
 StaffSaveResult SaveEmployee(db::Connection& connection, const QString& originalNumber, const ListRowValues& record,
-                             const std::function<bool(const QString& number, QString* error)>& alsoStore = {});
+                             const std::function<bool(const QString& number, QString* error)>& alsoStore = {},
+                             const QString& loadedVersion = {});
 // The use check of Delete: the message naming the notes, or empty. Inside a transaction the rows
 // are read under shared locks, so a note being saved with him as salesman is waited for.
 QString EmployeeUseRefusal(db::Connection& connection, const QString& number);

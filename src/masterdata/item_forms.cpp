@@ -210,6 +210,7 @@ TFrmWzInput::TFrmWzInput(const ItemRights& rights, const QString& code, const QS
     ItemData data;
     if (!code.isEmpty()) {
         m_loaded = DM() && LoadItem(DM()->dmglobal, code, rights, &data);
+        m_loadedVersion = data.loadedVersion;
         fillFromRecord(data.record);
         if (m_loaded) {
             FrameAttachs1->GetAttachmentList(ItemAttachments(code));
@@ -1073,6 +1074,7 @@ ItemData TFrmWzInput::input() const
     d.ways = gridRows(sgxsfs_wz);
     d.promotions = gridRows(sgPromotion);
     d.copiedFrom = m_copiedFrom;
+    d.loadedVersion = m_loadedVersion;
     return d;
 }
 
@@ -1116,8 +1118,10 @@ void TFrmWzInput::accept()
         PageDiffPrice->setCurrentWidget(m_promotionPage);
         ui::Message(MessageKind::Information, InformationTitle(), result.message, this);
         return;
+    case ItemCheck::ChangedMeanwhile:
     case ItemCheck::Failed:
-        // Everything typed stays in the editor to be saved again.
+        // Everything typed stays in the editor to be saved again (or noted, when another
+        // workstation changed the item meanwhile).
         ui::Message(MessageKind::Error, ErrorTitle(), result.message, this);
         return;
     }

@@ -99,6 +99,7 @@ private:
     ItemRights m_rights;
     QString m_originalCode;
     QString m_copiedFrom;  // the item a new one was copied from (its hidden prices follow)
+    QString m_loadedVersion;  // the stored item the editor shows (its save refuses a later change)
     QString m_savedCode;
     QString m_classCode;
     QStringList m_classCodes;

@@ -351,6 +351,7 @@ TFrmPartyInput::TFrmPartyInput(PartyKind kind, const PartyRights& rights, const 
         dtpTime->setTime(now.time());
     } else {
         m_loaded = DM() && LoadParty(DM()->dmglobal, kind, number, rights, &data);
+        m_loadedVersion = data.loadedVersion;
         const ListRowValues& r = data.record;
         auto text = [&r](const char* column) { return r.value(QLatin1String(column)).toString(); };
         EdtNO->setText(number);
@@ -619,6 +620,7 @@ PartyData TFrmPartyInput::input() const
     d.record.insert(QStringLiteral("RegistDate"), QDateTime(dtpDate->date(), dtpTime->time()));
     d.contacts = gridRows(sgContact);
     d.accounts = gridRows(sgAccount);
+    d.loadedVersion = m_loadedVersion;
     return d;
 }
 
@@ -648,8 +650,10 @@ void TFrmPartyInput::accept()
         EdtName->setFocus();
         ShowBalloonTip(EdtName, InformationTitle(), result.message, MessageKind::Information);
         return;
+    case PartyCheck::ChangedMeanwhile:
     case PartyCheck::Failed:
-        // The input stays in the editor to be saved again.
+        // The input stays in the editor to be saved again (or noted, when another workstation
+        // changed the record meanwhile).
         ui::Message(MessageKind::Error, ErrorTitle(), result.message, this);
         return;
     }

@@ -129,6 +129,7 @@ private:
     PartyKind m_kind;
     PartyRights m_rights;
     QString m_originalNumber;  // empty: a new record
+    QString m_loadedVersion;   // the stored record the editor shows (its save refuses a later change)
     QString m_savedNumber;
     QStringList m_regionCodes;
     bool m_loaded = true;

@@ -658,7 +658,7 @@ TFrmPersonInput::TFrmPersonInput(const QString& number, const QString& proposed,
             EdtWorkingNO->setText(proposed);
         } else {
             ListRowValues r;
-            m_loaded = LoadEmployee(DM()->dmglobal, number, &r);
+            m_loaded = LoadEmployee(DM()->dmglobal, number, &r, nullptr, &m_loadedVersion);
             auto t = [&r](const char* c) { return r.value(QLatin1String(c)).toString(); };
             EdtWorkingNO->setText(number);
             EdtName->setText(t("Name"));
@@ -716,16 +716,17 @@ void TFrmPersonInput::accept()
     r.insert(QStringLiteral("Memo"), EdtMemo->text());
     r.insert(QStringLiteral("block"), chkBlock->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     // The added files are stored under the saved number in the record's own transaction.
-    const StaffSaveResult result = SaveEmployee(DM()->dmglobal, m_original, r, [this](const QString& number, QString* error) {
-        return FrameAttachs1->SaveAttachmentList(EmployeeAttachments(number), error);
-    });
+    const StaffSaveResult result = SaveEmployee(
+        DM()->dmglobal, m_original, r,
+        [this](const QString& number, QString* error) { return FrameAttachs1->SaveAttachmentList(EmployeeAttachments(number), error); },
+        m_loadedVersion);
     FrameAttachs1->FinishSave(result.ok());
     if (!result.ok()) {
         const bool department = result.check == StaffCheck::DepartmentEmpty || result.check == StaffCheck::DepartmentGone;
         QWidget* at = result.check == StaffCheck::NameEmpty ? static_cast<QWidget*>(EdtName)
                       : department                          ? static_cast<QWidget*>(cboDepartment)
                                                             : static_cast<QWidget*>(EdtWorkingNO);
-        if (result.check == StaffCheck::Failed) {
+        if (result.check == StaffCheck::Failed || result.check == StaffCheck::ChangedMeanwhile) {
             ui::Message(MessageKind::Error, ErrorTitle(), result.message, this);
             return;
         }
@@ -736,6 +737,7 @@ void TFrmPersonInput::accept()
     }
     m_saved = EdtWorkingNO->text().trimmed();
     m_original = m_saved;  // a failing picture save below leaves a saved record to edit
+    m_loadedVersion = result.savedVersion;
     if (FramePhoto1->changed()) {
         QString error;
         if (!SaveEmployeePhoto(DM()->dmglobal, m_saved, FramePhoto1->photoBytes(), FramePhoto1->thumbnailBytes(), &error)) {

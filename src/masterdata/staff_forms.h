@@ -135,6 +135,7 @@ protected:
     void FormShow() override;
 private:
     QString m_original, m_saved;
+    QString m_loadedVersion;  // the stored employee the editor shows (its save refuses a later change)
     QStringList m_departmentCodes;
     bool m_loaded = true;
 };

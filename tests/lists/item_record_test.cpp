@@ -129,6 +129,19 @@ protected:
         d.promotions = {{"100", "0", "12", "20", "", "", "批发"}, {"0", "", "", "", "", "", ""}};
         return d;
     }
+    // Every stored value of the item's row and its lists, as one text.
+    QString storedText(const QString& code)
+    {
+        QString text;
+        for (const char* table : {"wz", "uomtrans", "cus_wz", "xsfs_wz", "promotion_wz"}) {
+            db::ResultSet rs = c().query(QStringLiteral("select * from %1 where PartNumber=%2 order by 1,2").arg(QLatin1String(table), q(code)));
+            while (rs.next())
+                for (int i = 0; i < rs.fieldCount(); ++i)
+                    text += (rs.isNull(i) ? QStringLiteral("<null>") : rs.text(i)) + u'|';
+            text += u'\n';
+        }
+        return text;
+    }
     ItemRights rights;
 };
 
@@ -391,6 +404,12 @@ TEST_F(ItemRecordTest, EverySaveKeepsWhatTheOperatorMayNotSee)
     for (const auto& o : operators) {
         SCOPED_TRACE(o.name);
         ASSERT_TRUE(SaveItem(c(), original, code, rights).ok());  // as stored before each operator
+        // A customer price's remark, which no editor shows (an import writes it).
+        c().exec(QStringLiteral("update cus_wz set Memo='kept' where PartNumber=%1 and CustomerNO='000001'").arg(q(code)));
+        const auto memoKept = [&] {
+            return count(QStringLiteral("select count(*) from cus_wz where PartNumber=%1 and CustomerNO='000001' and Memo='kept'")
+                             .arg(q(code)));
+        };
         QList<double> before;
         for (const auto& k : cells)
             before.append(stored(k.table, k.column));
@@ -409,6 +428,7 @@ TEST_F(ItemRecordTest, EverySaveKeepsWhatTheOperatorMayNotSee)
         for (int i = 0; i < std::size(cells); ++i)
             EXPECT_DOUBLE_EQ(stored(cells[i].table, cells[i].column), before[i]) << cells[i].table << '.' << cells[i].column;
         EXPECT_EQ(customers(), (QStringList{"000001", "000003"}));
+        EXPECT_EQ(memoKept(), 1);
 
         // Every value he sees changed, the second customer's row removed: those are stored, the
         // rest stays.
@@ -423,6 +443,7 @@ TEST_F(ItemRecordTest, EverySaveKeepsWhatTheOperatorMayNotSee)
                              hidden(cells[i].hiddenBy) ? before[i] : QString::fromUtf8(cells[i].changed).toDouble())
                 << cells[i].table << '.' << cells[i].column;
         EXPECT_EQ(customers(), o.hideSelling ? (QStringList{"000001", "000003"}) : QStringList{"000001"});
+        EXPECT_EQ(memoKept(), 1);
     }
 
     // A new item the HidePrice operator copies from this one takes over the profits he may not
@@ -518,4 +539,77 @@ TEST_F(ItemRecordTest, DeleteWaitsForANoteBeingSavedWithTheItem)
     EXPECT_EQ(outcome.load(), 0) << "the item is in use by the note just saved";
     EXPECT_EQ(error, FormatText(TextByKey(QStringLiteral("DeleteTigerError")), {TextByKey(QStringLiteral("xsd"))}));
     EXPECT_EQ(rowsOf("wz", "T0006"), 1);
+}
+
+namespace {
+
+// Another workstation's change to one of the item's rows while an editor has it open.
+struct ChangeMeanwhile {
+    const char* what;
+    const char* sql;  // %1: the item's code, quoted
+};
+
+}  // namespace
+
+// An editor saves only over the item as it loaded it: a change another workstation made
+// meanwhile (another editor, a note storing the customer's price) is not overwritten but
+// refused, with everything as the other workstation left it; a save with nothing changed
+// meanwhile goes through, and an item deleted meanwhile is reported as gone.
+TEST_F(ItemRecordTest, SaveRefusesWhatAnotherWorkstationChangedMeanwhile)
+{
+    const QString code = QStringLiteral("T0200");
+    ItemData original = item(code, QStringLiteral("shared"));
+    original.customers = {{"000001", "", "0", "13.5", "12.34"}};
+    ASSERT_TRUE(SaveItem(c(), original, QString(), rights).ok());
+    const ChangeMeanwhile changes[] = {
+        {"the name", "update wz set Name='theirs' where PartNumber=%1"},
+        {"a hidden price", "update wz set UnitPrice=UnitPrice+1 where PartNumber=%1"},
+        {"the customer's price, as a note stores it", "update cus_wz set SalePrice=15 where PartNumber=%1"},
+        {"a new customer price", "insert into cus_wz (CustomerNO,PartNumber,SalePrice) values ('000002',%1,9)"},
+        {"a unit's rate", "update uomtrans set TransRate=24 where PartNumber=%1 and ID=1"},
+        {"two units exchanging their names",
+         "update uomtrans set UOMDescribe=if(ID=1,'个','箱') where PartNumber=%1 and ID in (1,2)"},
+        {"a way of sale removed", "delete from xsfs_wz where PartNumber=%1"},
+        {"a promotion's end", "update promotion_wz set promotionend='2030-01-01' where PartNumber=%1"},
+        {"a value set to NULL", "update wz set Memo=NULL where PartNumber=%1"},
+    };
+    for (const ChangeMeanwhile& change : changes) {
+        SCOPED_TRACE(change.what);
+        ASSERT_TRUE(SaveItem(c(), original, code, rights).ok());
+        c().exec(QStringLiteral("update wz set Memo='' where PartNumber=%1").arg(q(code)));
+        ItemData mine;
+        ASSERT_TRUE(LoadItem(c(), code, rights, &mine));
+        EXPECT_FALSE(mine.loadedVersion.isEmpty());
+        c().exec(QString::fromLatin1(change.sql).arg(q(code)));
+        const QString theirs = storedText(code);
+        mine.record[QStringLiteral("Name")] = QStringLiteral("mine");
+        const ItemSaveResult r = SaveItem(c(), mine, code, rights);
+        EXPECT_EQ(r.check, ItemCheck::ChangedMeanwhile) << r.message.toStdString();
+        EXPECT_EQ(r.message, TextByKey(QStringLiteral("RecordChangedMeanwhile")));
+        EXPECT_EQ(storedText(code), theirs);
+        EXPECT_FALSE(c().inTransaction());
+    }
+
+    // Nothing changed meanwhile: saved, also by an operator who sees no price.
+    for (const bool hideAll : {false, true}) {
+        ItemRights own = rights;
+        own.hidePurchase = own.hideSelling = hideAll;
+        ItemData mine;
+        ASSERT_TRUE(LoadItem(c(), code, own, &mine));
+        mine.record[QStringLiteral("Name")] = hideAll ? QStringLiteral("saved blind") : QStringLiteral("saved");
+        const ItemSaveResult r = SaveItem(c(), mine, code, own);
+        EXPECT_TRUE(r.ok()) << r.message.toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wz where PartNumber=%1 and Name='saved blind'").arg(q(code))), 1);
+
+    // Deleted meanwhile: gone, not saved anew.
+    ItemData mine;
+    ASSERT_TRUE(LoadItem(c(), code, rights, &mine));
+    for (const char* table : {"wz", "uomtrans", "cus_wz", "xsfs_wz", "promotion_wz"})
+        c().exec(QStringLiteral("delete from %1 where PartNumber=%2").arg(QLatin1String(table), q(code)));
+    const ItemSaveResult r = SaveItem(c(), mine, code, rights);
+    EXPECT_EQ(r.check, ItemCheck::Failed);
+    EXPECT_EQ(r.message, TextByKey(QStringLiteral("ListRowGone")));
+    EXPECT_EQ(rowsOf("wz", code), 0);
+    EXPECT_EQ(rowsOf("uomtrans", code), 0);
 }

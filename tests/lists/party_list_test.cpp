@@ -164,11 +164,13 @@ TEST_F(PartyListTest, SaveWritesRecordAndListsInOneTransaction)
         EXPECT_FALSE(r.message.isEmpty());
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from customer where CustomerNO='C0100' and CropName='新客户'")), 1);
-    // Keeping the number is allowed.
+    // Keeping the number is allowed (an editor opened again: it saves over what it loaded).
+    ASSERT_TRUE(LoadParty(c(), PartyKind::Customer, QStringLiteral("C0100"), full, &loaded));
     loaded.record[QStringLiteral("CropName")] = QStringLiteral("改名");
     EXPECT_TRUE(SaveParty(c(), PartyKind::Customer, loaded, QStringLiteral("C0100"), full).ok());
 
     // A failing list insert leaves the record as it was (one transaction).
+    ASSERT_TRUE(LoadParty(c(), PartyKind::Customer, QStringLiteral("C0100"), full, &loaded));
     loaded.record[QStringLiteral("CropName")] = QStringLiteral("不应保存");
     loaded.accounts = {{QString(300, u'x'), "1", "2"}};
     c().exec(QStringLiteral("set session sql_mode='STRICT_ALL_TABLES'"));
@@ -187,6 +189,7 @@ TEST_F(PartyListTest, NumberChangeMovesEverythingThatNamesTheRecord)
     const qint64 notes = count(QStringLiteral("select count(*) from xsdhz where CustomerNO='000001'"));
     const qint64 prices = count(QStringLiteral("select count(*) from cus_wz where CustomerNO='000001'"));
 
+    ASSERT_TRUE(LoadParty(c(), PartyKind::Customer, QStringLiteral("000001"), full, &d));
     d.record[QStringLiteral("CustomerNO")] = QStringLiteral("K0001");
     ASSERT_TRUE(SaveParty(c(), PartyKind::Customer, d, QStringLiteral("000001"), full).ok());
     for (const char* table : {"xsdhz", "cus_wz", "other_contact_customer", "attachments_customer"})
@@ -434,3 +437,86 @@ TEST_F(PartyListTest, DictionaryValuesAreWrittenOnce)
 }
 
 }  // namespace
+
+// An editor saves only over the record as it loaded it: a change another workstation made
+// meanwhile, to the record or to its other contacts or accounts, is refused and kept; a record
+// deleted meanwhile is reported as gone.
+TEST_F(PartyListTest, SaveRefusesWhatAnotherWorkstationChangedMeanwhile)
+{
+    const struct {
+        PartyKind kind;
+        const char* table;
+        const char* key;
+        const char* contacts;
+        const char* accounts;
+    } kinds[] = {
+        {PartyKind::Customer, "customer", "CustomerNO", "other_contact_customer", "other_account_customer"},
+        {PartyKind::Supplier, "gfdw", "SupplierNo", "other_contact_supplier", "other_account_supplier"},
+    };
+    const struct {
+        const char* what;
+        const char* sql;  // <table>, <key>, <number>, <contacts>, <accounts>
+    } changes[] = {
+        {"the name", "update <table> set CropName='theirs' where <key>=<number>"},
+        {"the remark set to NULL", "update <table> set Memo=NULL where <key>=<number>"},
+        {"a contact's phone", "update <contacts> set Tel='110' where <key>=<number>"},
+        {"a contact added", "insert into <contacts> (<key>,Contact) values (<number>,'new')"},
+        {"an account removed", "delete from <accounts> where <key>=<number>"},
+    };
+    const QString number = QStringLiteral("M0001");
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.table);
+        PartyData original = customer(number, QStringLiteral("shared"));
+        original.record.remove(QStringLiteral("CustomerNO"));
+        for (const QString& col : PartyRecordColumns(k.kind))
+            if (!original.record.contains(col))
+                original.record.insert(col, QString());
+        original.record[QLatin1String(k.key)] = number;
+        original.record[QStringLiteral("Memo")] = QStringLiteral("remark");
+        original.contacts = {{"张三", "139", "", "", "", "", "", ""}};
+        original.accounts = {{"工行", "6222", "shared"}};
+        ASSERT_TRUE(SaveParty(c(), k.kind, original, QString(), full).ok());
+        const auto stored = [&] {
+            QString text;
+            for (const char* table : {k.table, k.contacts, k.accounts}) {
+                db::ResultSet rs = c().query(QStringLiteral("select * from %1 where %2=%3 order by 1")
+                                                 .arg(QLatin1String(table), QLatin1String(k.key), q(number)));
+                while (rs.next())
+                    for (int i = 0; i < rs.fieldCount(); ++i)
+                        text += (rs.isNull(i) ? QStringLiteral("<null>") : rs.text(i)) + u'|';
+                text += u'\n';
+            }
+            return text;
+        };
+        for (const auto& change : changes) {
+            SCOPED_TRACE(change.what);
+            ASSERT_TRUE(SaveParty(c(), k.kind, original, number, full).ok());
+            PartyData mine;
+            ASSERT_TRUE(LoadParty(c(), k.kind, number, full, &mine));
+            c().exec(QString::fromLatin1(change.sql)
+                         .replace(QStringLiteral("<table>"), QLatin1String(k.table))
+                         .replace(QStringLiteral("<key>"), QLatin1String(k.key))
+                         .replace(QStringLiteral("<number>"), q(number))
+                         .replace(QStringLiteral("<contacts>"), QLatin1String(k.contacts))
+                         .replace(QStringLiteral("<accounts>"), QLatin1String(k.accounts)));
+            const QString theirs = stored();
+            mine.record[QStringLiteral("CropName")] = QStringLiteral("mine");
+            const PartySaveResult r = SaveParty(c(), k.kind, mine, number, full);
+            EXPECT_EQ(r.check, PartyCheck::ChangedMeanwhile) << r.message.toStdString();
+            EXPECT_EQ(r.message, TextByKey(QStringLiteral("RecordChangedMeanwhile")));
+            EXPECT_EQ(stored(), theirs);
+        }
+        // Nothing changed meanwhile: saved.
+        PartyData mine;
+        ASSERT_TRUE(LoadParty(c(), k.kind, number, full, &mine));
+        mine.record[QStringLiteral("CropName")] = QStringLiteral("mine");
+        EXPECT_TRUE(SaveParty(c(), k.kind, mine, number, full).ok());
+        // Deleted meanwhile: gone, not written anew.
+        ASSERT_TRUE(LoadParty(c(), k.kind, number, full, &mine));
+        ASSERT_TRUE(DeleteParty(c(), k.kind, number, full));
+        const PartySaveResult gone = SaveParty(c(), k.kind, mine, number, full);
+        EXPECT_EQ(gone.check, PartyCheck::Failed);
+        EXPECT_EQ(gone.message, TextByKey(QStringLiteral("ListRowGone")));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where %2=%3").arg(QLatin1String(k.table), QLatin1String(k.key), q(number))), 0);
+    }
+}

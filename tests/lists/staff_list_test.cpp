@@ -317,3 +317,48 @@ TEST_F(StaffListTest, CompanyRowIsReadAndWritten)
 }
 
 }  // namespace
+
+// An editor saves only over the employee as it loaded him: another workstation's change made
+// meanwhile (another editor, a move to another department) is refused and kept; the version a
+// save leaves is the one a second save of the same editor goes on from; an employee deleted
+// meanwhile is reported as gone.
+TEST_F(StaffListTest, SaveRefusesWhatAnotherWorkstationChangedMeanwhile)
+{
+    const QString number = QStringLiteral("0950");
+    ASSERT_TRUE(SaveEmployee(c(), QString(), employee(number, QStringLiteral("Zhou"), QStringLiteral("01"))).ok());
+    const char* const changes[] = {
+        "update person set phone='110' where WorkingNO='0950'",
+        "update person set DepartmentNO='02' where WorkingNO='0950'",
+        "update person set Memo=NULL where WorkingNO='0950'",
+    };
+    for (const char* change : changes) {
+        SCOPED_TRACE(change);
+        c().exec(QStringLiteral("update person set phone='',DepartmentNO='01',Memo='' where WorkingNO='0950'"));
+        ListRowValues record;
+        QString version;
+        ASSERT_TRUE(LoadEmployee(c(), number, &record, nullptr, &version));
+        c().exec(QString::fromLatin1(change));
+        record[QStringLiteral("Name")] = QStringLiteral("mine");
+        const StaffSaveResult r = SaveEmployee(c(), number, record, {}, version);
+        EXPECT_EQ(r.check, StaffCheck::ChangedMeanwhile) << r.message.toStdString();
+        EXPECT_EQ(r.message, TextByKey(QStringLiteral("RecordChangedMeanwhile")));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from person where WorkingNO='0950' and Name='Zhou'")), 1);
+    }
+    // Nothing changed meanwhile: saved, and saved again from the version the save left.
+    ListRowValues record;
+    QString version;
+    ASSERT_TRUE(LoadEmployee(c(), number, &record, nullptr, &version));
+    record[QStringLiteral("Name")] = QStringLiteral("first");
+    const StaffSaveResult first = SaveEmployee(c(), number, record, {}, version);
+    ASSERT_TRUE(first.ok()) << first.message.toStdString();
+    record[QStringLiteral("Name")] = QStringLiteral("second");
+    EXPECT_TRUE(SaveEmployee(c(), number, record, {}, first.savedVersion).ok());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from person where WorkingNO='0950' and Name='second'")), 1);
+    // Deleted meanwhile: gone, not written anew.
+    ASSERT_TRUE(LoadEmployee(c(), number, &record, nullptr, &version));
+    ASSERT_TRUE(DeleteEmployee(c(), number));
+    const StaffSaveResult gone = SaveEmployee(c(), number, record, {}, version);
+    EXPECT_EQ(gone.check, StaffCheck::Failed);
+    EXPECT_EQ(gone.message, TextByKey(QStringLiteral("ListRowGone")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from person where WorkingNO='0950'")), 0);
+}

@@ -806,3 +806,27 @@ TEST_F(ItemWindowsTest, NumberCellsTakeOnlyTheKeysOfNumbers)
 }
 
 }  // namespace
+
+// An editor open while another workstation changes the item does not save over that change: it
+// says so and keeps what was typed; an editor opened afterwards saves.
+TEST_F(ItemWindowsTest, EditorDoesNotSaveOverAChangeMadeMeanwhile)
+{
+    ItemRights rights;
+    rights.edit = true;
+    const QString code = QStringLiteral("0101000000001");
+    TFrmWzInput e(rights, code, QString(), QString(), QString());
+    e.cboName->setCurrentText(QStringLiteral("mine"));
+    company.connection().exec(QStringLiteral("update cus_wz set SalePrice=SalePrice+1 where PartNumber='0101000000001'"));
+    company.connection().exec(QStringLiteral("update wz set Name='theirs' where PartNumber='0101000000001'"));
+    e.accept();
+    EXPECT_EQ(e.result(), 0);
+    EXPECT_TRUE(lastShown().endsWith(TextByKey(QStringLiteral("RecordChangedMeanwhile"))));
+    EXPECT_EQ(e.cboName->currentText(), QStringLiteral("mine"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wz where PartNumber='0101000000001' and Name='theirs'")), 1);
+
+    TFrmWzInput again(rights, code, QString(), QString(), QString());
+    again.cboName->setCurrentText(QStringLiteral("mine"));
+    again.accept();
+    EXPECT_EQ(again.result(), int(QDialog::Accepted));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wz where PartNumber='0101000000001' and Name='mine'")), 1);
+}

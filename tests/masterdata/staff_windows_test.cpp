@@ -479,3 +479,21 @@ TEST_F(StaffWindowsTest, NewMasterDataIsUsedInANewDeliveryNote)
 }
 
 }  // namespace
+
+// An employee's editor open while another workstation moves him to another department does not
+// move him back: it says so and keeps what was typed.
+TEST_F(StaffWindowsTest, EditorDoesNotSaveOverAChangeMadeMeanwhile)
+{
+    TFrmPersonInput person(QStringLiteral("0001"), QString(), QString());
+    person.EdtName->setText(QStringLiteral("mine"));
+    const QString before = company.connection().scalar(QStringLiteral("select DepartmentNO from person where WorkingNO='0001'"));
+    const QString other = company.connection().scalar(
+        QStringLiteral("select DepartmentNO from bm where DepartmentNO<>'%1' limit 1").arg(before));
+    ASSERT_FALSE(other.isEmpty());
+    company.connection().exec(QStringLiteral("update person set DepartmentNO='%1' where WorkingNO='0001'").arg(other));
+    person.accept();
+    EXPECT_EQ(person.result(), 0);
+    EXPECT_TRUE(lastShown().endsWith(TextByKey(QStringLiteral("RecordChangedMeanwhile"))));
+    EXPECT_EQ(person.EdtName->text(), QStringLiteral("mine"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from person where WorkingNO='0001' and DepartmentNO='%1' and Name<>'mine'").arg(other)), 1);
+}
