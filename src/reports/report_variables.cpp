@@ -1,8 +1,11 @@
 #include "reports/report_variables.h"
 
+#include "core/number_text.h"
+
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace reports {
@@ -130,7 +133,7 @@ std::optional<QDateTime> toDateTime(const QVariant& v)
         const QString s = v.toString().trimmed();
         QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
         if (!dt.isValid())
-            dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            dt = ParseSQLDateTime(s); // the program's own "yyyy-MM-dd H:mm:ss", also before 10 o'clock
         if (!dt.isValid()) {
             const QDate d = QDate::fromString(s, Qt::ISODate);
             if (d.isValid())
@@ -171,13 +174,11 @@ QString formatValue(const QVariant& value, const ValueFormat& format)
         break;
     case ValueFormat::Kind::Number:
         if (const auto d = toNumber(value)) {
-            const double scale = std::pow(10.0, format.decimals);
-            double r = std::round(*d * scale) / scale;
-            if (r == 0)
-                r = 0; // no "-0.00"
-            if (r == 0 && format.hideZero)
+            // Rounded on the decimal digits, as the program shows every amount ("1.005" is
+            // "1.01" like in the note, not "1.00" from the binary value below it); no "-0.00".
+            const QString fixed = FormatSQLFloat(*d, format.decimals);
+            if (format.hideZero && std::isfinite(*d) && std::none_of(fixed.begin(), fixed.end(), [](QChar c) { return c >= u'1' && c <= u'9'; }))
                 return {};
-            const QString fixed = QString::number(r, 'f', format.decimals);
             return format.thousands ? groupThousands(fixed) : fixed;
         }
         break;

@@ -263,6 +263,13 @@ TEST(ReportVariables, FormatsValues)
         {QVariant(-1234.5), fmt(K::Number, 2, true), "-1,234.50"},
         {QVariant(999.0), fmt(K::Number, 0, true), "999"},
         {QVariant(2.675), fmt(K::Number, 1), "2.7"},
+        // Rounded as the note shows the amount, half away from zero on the decimal digits, not on
+        // the binary value just below them.
+        {QVariant(1.005), fmt(K::Number, 2), "1.01"},
+        {QVariant(0.285), fmt(K::Number, 2), "0.29"},
+        {QVariant(-1.015), fmt(K::Number, 2), "-1.02"},
+        {QVariant(1234.005), fmt(K::Number, 2, true), "1,234.01"},
+        {QVariant(QStringLiteral("1.005")), fmt(K::Number, 2), "1.01"},
         {QVariant(-0.001), fmt(K::Number, 2), "0.00"},
         {QVariant(0.0), fmt(K::Number, 2, false, true), ""},
         {QVariant(0.004), fmt(K::Number, 2, false, true), ""},
@@ -271,6 +278,9 @@ TEST(ReportVariables, FormatsValues)
         {QVariant(QDate(2026, 3, 4)), fmt(K::Date, 2, false, false, QStringLiteral("yyyy年M月d日")), "2026年3月4日"},
         {QVariant(QStringLiteral("2026-03-04 08:05:09")), fmt(K::Date), "2026-03-04"},
         {QVariant(QStringLiteral("2026-03-04 08:05:09")), fmt(K::DateTime, 2, false, false, QStringLiteral("dd/MM/yyyy hh:mm")), "04/03/2026 08:05"},
+        // The program's own date-time text has the hour without a leading zero.
+        {QVariant(QStringLiteral("2026-03-04 8:05:09")), fmt(K::Date, 2, false, false, QStringLiteral("yyyy年M月d日")), "2026年3月4日"},
+        {QVariant(QStringLiteral("2026-03-04 8:05:09")), fmt(K::DateTime, 2, false, false, QStringLiteral("dd/MM/yyyy hh:mm")), "04/03/2026 08:05"},
         {QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))), fmt(K::DateTime), "2026-01-02 03:04:05"},
         {QVariant(QStringLiteral("not a date")), fmt(K::Date), "not a date"},
     };
