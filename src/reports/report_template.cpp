@@ -11,6 +11,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 namespace reports {
 
 namespace {
@@ -85,7 +87,8 @@ private:
             return fallback;
         bool ok = false;
         const double v = attr(name).trimmed().toDouble(&ok);
-        if (!ok || v < min || v > max) {
+        // "nan" reads as a number too, and compares neither below nor above a bound.
+        if (!ok || !std::isfinite(v) || v < min || v > max) {
             error(QStringLiteral("attribute %1=\"%2\" is not a number in range").arg(name, attr(name)));
             return fallback;
         }

@@ -208,6 +208,11 @@ TEST(ReportTemplateXml, RefusesFaultyTemplatesNamingTheFault)
         {wrap("<band type=\"PageHeader\" height=\"5\"><text format=\"money\">x</text></band>"), "unknown format"},
         {wrap("<band type=\"PageHeader\" height=\"5\"><text bold=\"maybe\">x</text></band>"), "yes/no"},
         {wrap("<band type=\"PageHeader\" height=\"5\"><text width=\"-3\">x</text></band>"), "negative"},
+        {wrap("<band type=\"PageHeader\" height=\"nan\"/>"), "height"},
+        {wrap("<page width=\"NaN\"/>"), "width"},
+        {wrap("<band type=\"PageHeader\" height=\"5\"><text x=\"nan\">x</text></band>"), "x="},
+        {wrap("<band type=\"PageHeader\" height=\"5\"><text format=\"number\" decimals=\"nan\">x</text></band>"), "decimals"},
+        {wrap("<band type=\"PageHeader\" height=\"5\"><text size=\"nan\">x</text></band>"), "size"},
         {wrap("<band type=\"PageHeader\" height=\"5\"><text>a<b/>c</text></band>"), "line"},
         {"<?xml version=\"1.0\"?><report><page/>", "line"},
     };
