@@ -68,6 +68,18 @@ void reportFailure(QWidget* parent, const char* key, const QString& file, const 
     ui::Message(MessageKind::Error, ErrorTitle(), FormatText(sectionText(key), {file}), parent);
 }
 
+// The save dialog asked only about the file chosen in it: an export writing other files (a
+// suffix added, one picture a page) asks before replacing the first of them that exists.
+bool mayReplace(const QStringList& files, const QString& chosen, QWidget* parent)
+{
+    for (const QString& file : files)
+        if (file != chosen && QFileInfo::exists(file))
+            return ui::Message(MessageKind::Question, InformationTitle(),
+                               FormatText(TextByKey(QStringLiteral("exportreplacefile")), {QDir::toNativeSeparators(file)}),
+                               parent);
+    return true;
+}
+
 // A file name made of the report's name: characters that file systems refuse become "_".
 QString proposedFile(const QString& reportName, const QString& suffix)
 {
@@ -554,8 +566,11 @@ bool TFrmReportPreview::exportPdf()
                                     QStringLiteral("PDF (*.pdf)"), this);
     if (file.isEmpty())
         return false;
+    const QString chosen = file;
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
+    if (!mayReplace({file}, chosen, this))
+        return false;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = writePdf(m_report, file, &error);
@@ -576,8 +591,11 @@ bool TFrmReportPreview::exportPng()
                                     QStringLiteral("PNG (*.png)"), this);
     if (file.isEmpty())
         return false;
+    const QString chosen = file;
     if (file.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
         file.chop(4);
+    if (!mayReplace(pngFileNames(m_report.pages.size(), file), chosen, this))
+        return false;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QStringList written = writePng(m_report, file, 150, &error);

@@ -519,13 +519,22 @@ QImage renderPageImage(const RenderedReport& report, int pageIndex, double dpi)
     return img;
 }
 
+QStringList pngFileNames(qsizetype pages, const QString& baseName)
+{
+    if (pages == 1)
+        return {baseName + QStringLiteral(".png")};
+    QStringList names;
+    for (qsizetype i = 0; i < pages; ++i)
+        names.append(baseName + QLatin1Char('_') + QString::number(i + 1) + QStringLiteral(".png"));
+    return names;
+}
+
 QStringList writePng(const RenderedReport& report, const QString& baseName, double dpi, QString* error)
 {
     QStringList files;
-    const qsizetype n = report.pages.size();
-    for (int i = 0; i < n; ++i) {
-        const QString name = n == 1 ? QString(baseName + QStringLiteral(".png"))
-                                    : QString(baseName + QLatin1Char('_') + QString::number(i + 1) + QStringLiteral(".png"));
+    const QStringList names = pngFileNames(report.pages.size(), baseName);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
         if (!renderPageImage(report, i, dpi).save(name, "PNG")) {
             if (error)
                 *error = QStringLiteral("cannot write %1").arg(name);

@@ -59,8 +59,10 @@ void paintPage(QPainter& painter, const RenderedReport& report, int pageIndex);
 
 bool writePdf(const RenderedReport& report, const QString& fileName, QString* error = nullptr, int dpi = 300);
 QImage renderPageImage(const RenderedReport& report, int pageIndex, double dpi = 150);
-// One PNG per page: "<base>.png" for a single page, else "<base>_1.png", "<base>_2.png", ...
-// Returns the files written (empty on failure).
+// The files of a picture export of `pages` pages: "<base>.png" for a single page, else
+// "<base>_1.png", "<base>_2.png", ...
+QStringList pngFileNames(qsizetype pages, const QString& baseName);
+// One PNG per page, named as pngFileNames says. Returns the files written (empty on failure).
 QStringList writePng(const RenderedReport& report, const QString& baseName, double dpi = 150, QString* error = nullptr);
 // Prints on a printer already chosen (the print dialog is the caller's); sets paper size and
 // orientation from the report, honours the printer's page range (fromPage/toPage).

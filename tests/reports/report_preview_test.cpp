@@ -227,6 +227,39 @@ TEST_F(Preview, ExportsWriteRealFiles)
     EXPECT_TRUE(ui::TestAnswers().shown[0].contains(QStringLiteral("x.pdf")));
 }
 
+// The save dialog asks before replacing the file chosen in it; the export asks for the files it
+// writes under other names (the suffix it adds, the pages of a picture export) and leaves them
+// as they were when the answer is no.
+TEST_F(Preview, AnExportAsksBeforeReplacingFilesTheDialogDidNotName)
+{
+    auto form = open(40); // two pages
+    const auto write = [&](const char* name) {
+        QFile file(out.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+    };
+    const auto kept = [&](const char* name) {
+        QFile file(out.filePath(QString::fromLatin1(name)));
+        return file.open(QIODevice::ReadOnly) && file.readAll() == "keep";
+    };
+    write("mine.pdf");
+    write("mine_2.png");
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace);
+        ui::TestAnswers().shown.clear();
+        ui::TestAnswers().messages = {replace, replace};
+        ui::TestAnswers().files = {out.filePath(QStringLiteral("mine")), out.filePath(QStringLiteral("mine.png"))};
+        EXPECT_EQ(form->exportPdf(), replace);
+        EXPECT_EQ(form->exportPng(), replace);
+        ASSERT_EQ(ui::TestAnswers().shown.size(), 2);
+        EXPECT_TRUE(ui::TestAnswers().shown[0].contains(QStringLiteral("mine.pdf")));
+        EXPECT_TRUE(ui::TestAnswers().shown[1].contains(QStringLiteral("mine_2.png")));
+        EXPECT_EQ(kept("mine.pdf"), !replace);
+        EXPECT_EQ(kept("mine_2.png"), !replace);
+        EXPECT_EQ(QFile::exists(out.filePath(QStringLiteral("mine_1.png"))), replace);
+    }
+}
+
 TEST_F(Preview, AnExportRefusedByItsCheckWritesNothing)
 {
     PrintHooks hooks;
