@@ -352,6 +352,15 @@ QString GroupBy(const Choice& choice)
     return grouped.isEmpty() ? QString() : QStringLiteral("group by ") + grouped.join(u',');
 }
 
+QString KeyColumns(const Choice& choice)
+{
+    QStringList grouped;
+    for (int i : choice.groups)
+        if (Valid(i, kGroupItems))
+            grouped.append(db::sql::identifier(QLatin1String(GroupItemsList().at(i).column)));
+    return grouped.join(u',');
+}
+
 QStringList MaskedNumberFields(const RecUSER& user)
 {
     QStringList fields;

@@ -79,6 +79,9 @@ void WriteColumnWidths(IniFile& ini, const QString& viewSection, const Choice& c
 // "group by …".
 QString Statement(const db::Connection* connection, const salestats::Period& period, const RecUSER& user, const Choice& choice);
 QString GroupBy(const Choice& choice);
+// The grouped columns: they tell the result's rows apart, and every order of the view ends with
+// them so that its pages neither repeat nor skip a row.
+QString KeyColumns(const Choice& choice);
 // Columns hidden from `user` by a price right ("*****").
 QStringList MaskedNumberFields(const RecUSER& user);
 // The totals row's summed columns.

@@ -300,6 +300,26 @@ QString GroupBy(Report report)
     return grouped.isEmpty() ? QString() : QStringLiteral("group by ") + grouped.join(u',');
 }
 
+QString KeyColumns(Report report)
+{
+    if (report == Report::Detail)
+        return QStringLiteral("tmpxsd.VoucherNO,tmpxsd.No");
+    QStringList keys;
+    for (const QString& code : GroupedLineColumns(report))
+        keys.append(QStringLiteral("tmpxsd.") + code.section(u'.', 1));
+    return keys.join(u',');
+}
+
+QString StableOrder(Report report, int dateType)
+{
+    // A summary in the order of its grouping, which the server reads its groups in anyway.
+    if (report != Report::Detail)
+        return KeyColumns(report);
+    return (dateType == daterange::ByKeepAccountDate ? QStringLiteral("tmpxsd.KeepingAccountDate,")
+                                                     : QStringLiteral("tmpxsd.SaleDate,"))
+           + KeyColumns(report);
+}
+
 QStringList Columns(Report report)
 {
     QStringList fields;

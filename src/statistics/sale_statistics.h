@@ -40,6 +40,14 @@ QString PeriodCondition(const db::Connection* connection, const Period& period, 
 QString BaseStatement(Report report, const db::Connection* connection, const Period& period, const RecUSER& user);
 // "group by …" of the summaries, empty for the detail.
 QString GroupBy(Report report);
+// The columns that tell a report's rows apart (a line by its note and number, a summary row by
+// its grouped codes) and the order its rows are read in when the operator sorts by nothing (the
+// detail by the period's date, then note and line). The list query ends every order with the key
+// columns: the grid reads its rows a page at a time, and an order that leaves rows tied (many
+// lines of one quantity sorted by quantity) lets the server hand out the tied rows differently
+// from one page to the next, so rows repeat and others are never shown.
+QString KeyColumns(Report report);
+QString StableOrder(Report report, int dateType);
 // The result columns in grid order (the language files title them by name).
 QStringList Columns(Report report);
 // Summed columns of a summary and the expression a search compares in the having part.

@@ -319,6 +319,7 @@ void Tfrmshowsaleflhz::setChoice(const customsummary::Choice& choice, const QStr
     m_choice = choice;
     m_captionSuffix = captionSuffix;
     query().setGroupBy(customsummary::GroupBy(choice));
+    query().setKeyColumns(customsummary::KeyColumns(choice));
     FBaseSQLStr.clear();
     applyCaptionSuffix();
 }

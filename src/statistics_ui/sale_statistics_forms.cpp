@@ -107,7 +107,9 @@ salestats::Period TBaseSaleStatForm::period() const
 
 void TBaseSaleStatForm::BuildBaseSQL()
 {
-    FBaseSQLStr = salestats::BaseStatement(m_report, &connection(), period(), CurrentUser());
+    const salestats::Period p = period();
+    FBaseSQLStr = salestats::BaseStatement(m_report, &connection(), p, CurrentUser());
+    query().setStableOrder(salestats::StableOrder(m_report, p.dateType), salestats::KeyColumns(m_report));
 }
 
 void TBaseSaleStatForm::BeforeSearch()

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -147,6 +148,7 @@ protected:
         ListQuery q;
         q.setBaseStatement(salestats::BaseStatement(report, &company.connection(), period, user));
         q.setGroupBy(salestats::GroupBy(report));
+        q.setStableOrder(salestats::StableOrder(report, period.dateType), salestats::KeyColumns(report));
         return q;
     }
     // Rows as maps field → text ("<null>" for NULL).
@@ -584,6 +586,75 @@ TEST_F(StatisticsTest, CustomSummaryChartByTheGroupedCodeAndTheTickedSum)
     for (const Line& l : linesOf(p))
         sums[QLatin1String(l.part)] += l.actual;
     ExpectPoints(data.points, {{"*** (P2)", sums["P2"]}, {"螺丝 (P1)", sums["P1"]}, {"PX", sums["PX"]}});
+}
+
+// The grid reads a report a page at a time. Sorted by a column many rows share (six hundred lines
+// of one quantity, one unit), by nothing, or by a column of the key, the pages read one after
+// another hold every row exactly once, in each report and in the custom summary.
+TEST_F(StatisticsTest, PagesNeitherRepeatNorSkipRowsWhateverTheSort)
+{
+    QStringList notes, lines;
+    for (int n = 0; n < 150; ++n) {
+        const QString number = QStringLiteral("M%1").arg(n, 3, 10, QLatin1Char('0'));
+        notes.append(QStringLiteral("(\"%1\", \"2026-03-%2 10:00:00\", \"2026-03-%2 10:00:00\", \"%3\", \"alice\")")
+                         .arg(number)
+                         .arg(1 + n % 28, 2, 10, QLatin1Char('0'))
+                         .arg(n % 2 ? QStringLiteral("C2") : QStringLiteral("C1")));
+        for (int l = 1; l <= 4; ++l)
+            lines.append(QStringLiteral("(\"%1\", %2, \"Q%3\", 1, 10, 1.3, 11.3, 6)").arg(number).arg(l).arg(n * 4 + l, 4, 10, QLatin1Char('0')));
+    }
+    company.connection().exec(QStringLiteral("insert into xsdhz (VoucherNO, SaleDate, KeepingAccountDate, CustomerNO, Operator) values ") + notes.join(u','));
+    company.connection().exec(QStringLiteral("insert into xsd (VoucherNO, No, PartNumber, Quantity, NoTaxAmount, Tax, ActualAmount,"
+                                             " CostAmount) values ")
+                              + lines.join(u','));
+    const RecUSER user = Operator(QStringLiteral("alice"));
+    // Every row of `q` read in pages of 50: each row's key, as many as the statement has rows.
+    const auto readInPages = [&](const ListQuery& q, const QStringList& keyFields) {
+        const qint64 count = company.connection().scalar(QStringLiteral("select count(*) from (") + q.unorderedStatement()
+                                                         + QStringLiteral(") as t")).toLongLong();
+        QStringList keys;
+        for (qint64 offset = 0; offset < count; offset += 50)
+            for (const auto& r : rows(q.statement() + QStringLiteral(" limit %1,50").arg(offset))) {
+                QStringList parts;
+                for (const QString& f : keyFields)
+                    parts.append(r[f]);
+                keys.append(parts.join(u'/'));
+            }
+        EXPECT_EQ(keys.size(), count);
+        EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), count);
+        return count;
+    };
+    struct Sort {
+        const char* field;  // "" = none
+        bool descending;
+    };
+    const Sort sorts[] = {{"", false}, {"Quantity", false}, {"Quantity", true}, {"Unit", false}, {"PartNumber", true}};
+    for (int dateType : {daterange::BySaleDate, daterange::ByKeepAccountDate})
+        for (Report report : {Report::Detail, Report::ItemSummary, Report::CustomerItemSummary})
+            for (const Sort& sort : sorts) {
+                SCOPED_TRACE(testing::Message() << "report " << int(report) << " sort " << sort.field << " date type " << dateType);
+                salestats::Period p = PeriodOf(daterange::ThisYear);
+                p.dateType = dateType;
+                ListQuery q = QueryOf(report, p, user);
+                q.setSortKey(0, {QLatin1String(sort.field), sort.descending});
+                const QStringList key = report == Report::Detail           ? QStringList{"voucherno", "no"}
+                                        : report == Report::ItemSummary ? QStringList{"partnumber"}
+                                                                        : QStringList{"customerno", "partnumber"};
+                EXPECT_GE(readInPages(q, key), 600);
+            }
+    // The custom summary by item, and by customer and item, sorted by the summed quantity.
+    using customsummary::Choice;
+    for (const auto& [choice, key] : {std::pair{Choice{{3}, {0}}, QStringList{"partnumber"}},
+                                      std::pair{Choice{{11, 3}, {0, 3}}, QStringList{"customerno", "partnumber"}}})
+        for (const Sort& sort : sorts) {
+            SCOPED_TRACE(testing::Message() << "custom summary " << key.join(u'+').toStdString() << " sort " << sort.field);
+            ListQuery q;
+            q.setBaseStatement(customsummary::Statement(&company.connection(), PeriodOf(daterange::ThisYear), user, choice));
+            q.setGroupBy(customsummary::GroupBy(choice));
+            q.setKeyColumns(customsummary::KeyColumns(choice));
+            q.setSortKey(0, {QLatin1String(sort.field), sort.descending});
+            EXPECT_GE(readInPages(q, key), 600);
+        }
 }
 
 TEST_F(StatisticsTest, ChartPointsAddUpRowsOfOneLabelInOrder)
