@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSet>
 #include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QDir>
@@ -348,6 +349,61 @@ TEST_F(StatisticsWindowTest, ChartsCoverRowsTheGridHasNotLoaded)
     chart.setPoints({{"A", 3}, {"B", 2}}, false, QStringLiteral("t"), 45);
     EXPECT_EQ(chart.note(), FormatText(TextByKey(QStringLiteral("ChartLargestOf")), {"2", "45"}));
     EXPECT_FALSE(TextByKey(QStringLiteral("ChartLargestOf")).isEmpty());
+}
+
+// The detail and the custom summary read a page at a time. Sorted by their quantity, which three
+// hundred lines and items share, the pages fetched one after another show every line and every
+// item once.
+TEST_F(StatisticsWindowTest, PagesSortedByASharedValueShowEveryRowOnce)
+{
+    QStringList notes, lines;
+    for (int n = 0; n < 75; ++n) {
+        const QString number = QStringLiteral("M%1").arg(n, 3, 10, QLatin1Char('0'));
+        notes.append(QStringLiteral("(\"%1\", \"2026-02-%2 10:00:00\", \"C1\", \"alice\")").arg(number).arg(1 + n % 28, 2, 10, QLatin1Char('0')));
+        for (int l = 1; l <= 4; ++l)
+            lines.append(QStringLiteral("(\"%1\", %2, \"Q%3\", 1, 10, 1.3, 11.3, 6)").arg(number).arg(l).arg(n * 4 + l, 4, 10, QLatin1Char('0')));
+    }
+    company.connection().exec(QStringLiteral("insert into xsdhz (VoucherNO, SaleDate, CustomerNO, Operator) values ") + notes.join(u','));
+    company.connection().exec(QStringLiteral("insert into xsd (VoucherNO, No, PartNumber, Quantity, NoTaxAmount, Tax, ActualAmount,"
+                                             " CostAmount) values ")
+                              + lines.join(u','));
+    fetchRows(QStringLiteral("FrmShowSaleMx"), 40);
+    fetchRows(QStringLiteral("frmshowsaleflhz"), 40);
+    const auto readAllPages = [](TBaseDataForm* view, const QStringList& keyFields) {
+        const int col = view->Query1->fieldIndex(QStringLiteral("Quantity"));
+        EXPECT_GE(col, 0);
+        view->sortByTitle(col);
+        QApplication::processEvents();
+        EXPECT_EQ(view->Query1->rowCount(), 40);
+        for (int i = 0; i < 100 && view->Query1->canFetchMore(QModelIndex()); ++i)
+            view->fetchNextPage();
+        QStringList keys;
+        for (int r = 0; r < view->Query1->rowCount(); ++r) {
+            QStringList parts;
+            for (const QString& f : keyFields)
+                parts.append(view->Query1->value(r, view->Query1->fieldIndex(f)).toString());
+            keys.append(parts.join(u'/'));
+        }
+        return keys;
+    };
+    TFrmShowSaleMx detail(nullptr, false);
+    detail.resize(1280, 720);
+    detail.show();
+    QApplication::processEvents();
+    lastMonth(&detail);
+    QStringList keys = readAllPages(&detail, {QStringLiteral("VoucherNO"), QStringLiteral("No")});
+    EXPECT_EQ(keys.size(), 304);  // and the fixture's four lines of February
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 304);
+
+    Tfrmshowsaleflhz view(nullptr);
+    view.setChoice({{3}, {0}}, QStringLiteral("Item"));
+    view.resize(1280, 720);
+    view.show();
+    QApplication::processEvents();
+    lastMonth(&view);
+    keys = readAllPages(&view, {QStringLiteral("PartNumber")});
+    EXPECT_EQ(keys.size(), 302);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 302);
 }
 
 // Printing the chart is printing like any other: an operator who may not print is refused with
