@@ -1,6 +1,7 @@
 #include "statistics_ui/stat_chart.h"
 
 #include "core/log.h"
+#include "core/save_file.h"
 #include "core/rec_user.h"
 #include "core/texts.h"
 #include "shell/ui_dialogs.h"
@@ -9,6 +10,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -18,6 +20,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -156,10 +159,16 @@ QList<salestats::ChartPoint> TStatChart::drawnPoints() const
 
 bool TStatChart::saveImage(const QString& file) const
 {
-    const QPixmap picture = ChartView->grab();
-    if (picture.save(file, "PNG"))
+    // The picture is made in memory and written whole over the target: a disk that takes only
+    // part of it fails the save and leaves the file that was there as it was (written straight to
+    // the file, the last buffered piece could be lost unnoticed and the old picture was gone).
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QSaveFile out(file);
+    if (ChartView->grab().save(&buffer, "PNG") && out.open(QIODevice::WriteOnly) && SaveWhole(out, png))
         return true;
-    WriteLog(QStringLiteral("The chart could not be saved to %1").arg(file));
+    WriteLog(QStringLiteral("The chart could not be saved to %1: %2").arg(file, out.errorString()));
     return false;
 }
 

@@ -20,6 +20,7 @@
 #include "statistics_ui/custom_summary_forms.h"
 #include "statistics_ui/sale_statistics_forms.h"
 #include "statistics_ui/stat_chart.h"
+#include "support/file_size_limit.h"
 #include "support/test_env.h"
 #include "support/widget_checks.h"
 
@@ -29,11 +30,14 @@
 #include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -404,6 +408,41 @@ TEST_F(StatisticsWindowTest, PagesSortedByASharedValueShowEveryRowOnce)
     keys = readAllPages(&view, {QStringLiteral("PartNumber")});
     EXPECT_EQ(keys.size(), 302);
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 302);
+}
+
+// Saving the chart as a picture writes the whole file or leaves the one there as it was: a disk
+// that takes only part of it (here a file-size limit) is a failure, with the previous picture
+// kept byte for byte; without a limit the saved file is a picture again.
+TEST_F(StatisticsWindowTest, SavingTheChartWritesTheWholePictureOrKeepsThePreviousFile)
+{
+    TFrmShowSaleHz summary(nullptr, false);
+    summary.resize(1280, 720);
+    summary.show();
+    QApplication::processEvents();
+    lastMonth(&summary);
+    showChart(summary.PageControl, summary.Chart);
+    ASSERT_FALSE(summary.Chart->drawnPoints().isEmpty());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("chart.png"));
+    const QByteArray previous(3000, 'p');
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(previous), previous.size());
+    }
+    {
+        const testenv::FileSizeLimit limit(8 * 1024);
+        EXPECT_FALSE(summary.Chart->saveImage(file));
+    }
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), previous);
+    kept.close();
+    ASSERT_TRUE(summary.Chart->saveImage(file));
+    QImage saved;
+    ASSERT_TRUE(saved.load(file, "PNG"));
+    EXPECT_GT(saved.width(), 100);
+    EXPECT_GT(QFileInfo(file).size(), 8 * 1024);
 }
 
 // Printing the chart is printing like any other: an operator who may not print is refused with
