@@ -35,6 +35,8 @@ struct SearchColumn {
     // What stands for the column in a condition when the list's statement joins tables and the
     // bare name would be ambiguous or an alias ("wz.Memo"); empty: the field name.
     QString qualifiedName;
+    // Masked by the operator's rights: no search of any kind reads it.
+    bool masked = false;
 };
 
 // SearchDo "FULLTEXT"; for a text that is not blank: Desc = the text, and for every visible

@@ -39,7 +39,7 @@ public:
         if (row.field < 0 || row.field >= fieldColumns.size())
             return QString();
         const SearchColumn& column = columns[fieldColumns[row.field]];
-        if (IsComputedOnly(column.fieldName))
+        if (column.masked || IsComputedOnly(column.fieldName))
             return QString();
         const auto op = SearchOperator(row.op);
         const QString value = row.value.trimmed();

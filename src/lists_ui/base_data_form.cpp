@@ -411,6 +411,7 @@ QList<SearchColumn> TBaseDataForm::searchColumns() const
         const QString field = DBGrid1->fieldName(i);
         const bool skipped = Query1->isMemo(i) || m_maskedFields.contains(field, Qt::CaseInsensitive);
         columns.append(SearchColumn(field, skipped ? db::FieldKind::Blob : db::FieldKind(Query1->fieldKind(i)), !DBGrid1->isColumnHidden(i)));
+        columns.back().masked = m_maskedFields.contains(field, Qt::CaseInsensitive);
     }
     QualifyColumns(columns, qualifiedColumnNames());
     return columns;

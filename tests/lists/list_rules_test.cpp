@@ -280,6 +280,24 @@ TEST(AdvancedSearchRules, RowsThatMakeNoCondition)
     }
 }
 
+// A column the operator's rights mask makes no condition with any operator: "is null" or "is
+// empty" on it would tell which hidden values are there (and the detail's masked profit is no
+// column of the table at all).
+TEST(AdvancedSearchRules, MaskedColumnsMakeNoCondition)
+{
+    SearchColumn price(QStringLiteral("UnitPrice"), db::FieldKind::Blob, true);
+    price.masked = true;
+    for (const SearchOperator op : {SearchOperator::IsNull, SearchOperator::IsEmpty, SearchOperator::Equal, SearchOperator::Contains}) {
+        SCOPED_TRACE(int(op));
+        SearchRequest request;
+        request.rows[0] = SearchRequest::Row{0, int(op), QStringLiteral("1"), QStringLiteral("F"), QStringLiteral("op")};
+        const SearchOutcome outcome = MakeConditions(request, {price}, {}, nullptr);
+        EXPECT_TRUE(outcome.ok());
+        EXPECT_TRUE(outcome.conditions.WCondition.isEmpty());
+        EXPECT_TRUE(outcome.conditions.HCondition.isEmpty());
+    }
+}
+
 TEST(AdvancedSearchRules, NumberColumnWithTextGivesAMessageNotAnError)
 {
     for (const char* value : {"abc", "12,x,3", "--"}) {
