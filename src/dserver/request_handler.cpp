@@ -114,6 +114,53 @@ QString lower(const QString& text)
     return text.toLower();
 }
 
+// The workstation's masks of item columns, by column name: purchase and selling prices and the
+// profit rate (beside one price it tells the other) for operators who may not see them, the texts
+// of confidential items for those who may not see such items (when the row carries `encrypt`).
+class ItemMasks {
+public:
+    ItemMasks(const std::vector<db::FieldInfo>& fields, bool hidePrice, bool hideSellingPrice, bool hideEncryptGoods,
+              int encryptColumn)
+        : m_masks(fields.size(), Mask::None), m_confidential(fields.size(), false), m_encryptColumn(encryptColumn),
+          m_hideEncryptGoods(hideEncryptGoods)
+    {
+        static const QStringList confidentialTexts = {
+            QStringLiteral("name"), QStringLiteral("specification"), QStringLiteral("description1"),
+            QStringLiteral("description2"), QStringLiteral("description3"), QStringLiteral("producingarea"),
+            QStringLiteral("supplierno"), QStringLiteral("memo"), QStringLiteral("pycode")};
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const QString name = fields[i].name.toLower();
+            if (name == QLatin1String("unitprice") && hidePrice)
+                m_masks[i] = Mask::Price;
+            else if (name == QLatin1String("sellingprice") && hideSellingPrice)
+                m_masks[i] = Mask::Price;
+            else if (name == QLatin1String("profitrate") && (hidePrice || hideSellingPrice))
+                m_masks[i] = Mask::Price;
+            else if (name == QLatin1String("encrypt") && m_encryptColumn < 0)
+                m_encryptColumn = int(i);
+            m_confidential[i] = confidentialTexts.contains(name);
+        }
+    }
+
+    template <class Rows>
+    Mask operator()(const Rows& row, int column) const
+    {
+        if (m_masks[size_t(column)] != Mask::None)
+            return m_masks[size_t(column)];
+        if (m_hideEncryptGoods && m_confidential[size_t(column)] && m_encryptColumn >= 0 && !row.isNull(m_encryptColumn)
+            && row.raw(m_encryptColumn) != "0")
+            return Mask::Text;
+        return Mask::None;
+    }
+
+private:
+    std::vector<Mask> m_masks;
+    std::vector<bool> m_confidential;
+    int m_encryptColumn;
+    bool m_hideEncryptGoods;
+};
+
+
 qint64 monotonicMs()
 {
     static const QElapsedTimer timer = [] {
@@ -368,36 +415,12 @@ Reply RequestHandler::itemRows(PooledConnection& c, const Rights& rights, const 
     const int shown = rs.fieldCount() - (lastColumnIsEncrypt ? 1 : 0);
     for (int i = 0; i < shown; ++i)
         fields.push_back(rs.field(i));
-    // The workstation's masks: purchase and selling prices for operators who may not see them,
-    // the texts of confidential items for those who may not see such items.
-    static const QStringList confidentialTexts = {
-        QStringLiteral("name"), QStringLiteral("specification"), QStringLiteral("description1"),
-        QStringLiteral("description2"), QStringLiteral("description3"), QStringLiteral("producingarea"),
-        QStringLiteral("supplierno"), QStringLiteral("memo"), QStringLiteral("pycode")};
-    std::vector<Mask> masks(fields.size(), Mask::None);
-    std::vector<bool> confidential(fields.size(), false);
-    int encryptColumn = lastColumnIsEncrypt ? shown : -1;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const QString name = fields[i].name.toLower();
-        if (name == QLatin1String("unitprice") && rights.hidePrice)
-            masks[i] = Mask::Price;
-        else if (name == QLatin1String("sellingprice") && rights.hideSellingPrice)
-            masks[i] = Mask::Price;
-        else if (name == QLatin1String("encrypt"))
-            encryptColumn = int(i);
-        confidential[i] = confidentialTexts.contains(name);
-    }
+    const ItemMasks masks(fields, rights.hidePrice, rights.hideSellingPrice, rights.hideEncryptGoods,
+                          lastColumnIsEncrypt ? shown : -1);
     ResultRows rows{rs};
     bool truncated = false;
     Reply reply;
-    reply.body = dataBody(rows, fields, [&](const ResultRows& row, int column) {
-        if (masks[size_t(column)] != Mask::None)
-            return masks[size_t(column)];
-        if (rights.hideEncryptGoods && confidential[size_t(column)] && encryptColumn >= 0 && !row.isNull(encryptColumn)
-            && row.raw(encryptColumn) != "0")
-            return Mask::Text;
-        return Mask::None;
-    }, &truncated);
+    reply.body = dataBody(rows, fields, masks, &truncated);
     reply.truncated = truncated;
     return reply;
 }

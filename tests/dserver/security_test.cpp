@@ -25,21 +25,24 @@ std::map<std::string, nlohmann::ordered_json> Row(const Answer& a)
 
 }  // namespace
 
-// Each right hides exactly its own columns.
+// Each right hides exactly its own columns; the profit rate goes with either price (beside one
+// price it tells the other).
 TEST_F(ServiceTest, EachRightMasksOnlyItsOwnColumns)
 {
     const std::string password = "pw-1";
     const QString stored = MakeStoredPassword(QString::fromStdString(password));
+    company.connection().exec(QStringLiteral("update wz set ProfitRate=50"));
     struct Case {
         const char* user;
         const char* flags;
         bool unitPrice;
         bool sellingPrice;
+        bool profitRate;
         bool confidentialTexts;
     } cases[] = {
-        {"onlyprice", ",HidePrice=1", true, false, false},
-        {"onlyselling", ",HideSellingPrice=1", false, true, false},
-        {"onlysecret", ",HideEncryptGoods=1", false, false, true},
+        {"onlyprice", ",HidePrice=1", true, false, true, false},
+        {"onlyselling", ",HideSellingPrice=1", false, true, true, false},
+        {"onlysecret", ",HideEncryptGoods=1", false, false, false, true},
     };
     for (const Case& c : cases)
         addOperator(QString::fromLatin1(c.user), stored, QString::fromLatin1(c.flags));
@@ -53,6 +56,9 @@ TEST_F(ServiceTest, EachRightMasksOnlyItsOwnColumns)
             auto row = Row(a);
             EXPECT_EQ(row["unitprice"] == "*****", c.unitPrice);
             EXPECT_EQ(row["sellingprice"] == "*****", c.sellingPrice);
+            EXPECT_EQ(row["profitrate"] == "*****", c.profitRate) << row["profitrate"];
+            if (!c.profitRate)
+                EXPECT_EQ(row["profitrate"], 50);
             const bool hidden = c.confidentialTexts && std::string(item) == "E1";
             for (const char* text : {"name", "specification", "memo"})
                 EXPECT_EQ(row[text] == "***", hidden) << text;
