@@ -286,7 +286,7 @@ Reply RequestHandler::handle(const Request& request)
         const Rights rights = checkToken(c, request);
         if (action.compare(QLatin1String("anitem"), Qt::CaseInsensitive) == 0)
             return anitem(c, rights, parameter(request, QLatin1String("V-partnumber")));
-        return namedQuery(c, action, request);
+        return namedQuery(c, rights, action, request);
     } catch (const ServiceFailure& f) {
         reply.result = f.result;
         reply.body = FailureBody(f.message);
@@ -454,7 +454,7 @@ Reply RequestHandler::findItems(const Request& request)
     return reply;
 }
 
-Reply RequestHandler::namedQuery(PooledConnection& c, const QString& action, const Request& request)
+Reply RequestHandler::namedQuery(PooledConnection& c, const Rights& rights, const QString& action, const Request& request)
 {
     const NamedQueries::Lookup lookup = m_queries.find(action);
     if (!lookup.fileExists)
@@ -481,7 +481,9 @@ Reply RequestHandler::namedQuery(PooledConnection& c, const QString& action, con
     statement.execute(values);
     Reply reply;
     bool truncated = false;
-    reply.body = dataBody(statement, statement.fields(), [](const db::PreparedStatement&, int) { return Mask::None; }, &truncated);
+    // A query that reads item columns shows them as anitem does.
+    const ItemMasks masks(statement.fields(), rights.hidePrice, rights.hideSellingPrice, rights.hideEncryptGoods, -1);
+    reply.body = dataBody(statement, statement.fields(), masks, &truncated);
     statement.finish();
     reply.truncated = truncated;
     return reply;

@@ -97,7 +97,8 @@ private:
     // lastColumnIsEncrypt the statement's last column is the item's `encrypt` flag, used for the
     // masks and not answered.
     Reply itemRows(PooledConnection& c, const Rights& rights, const QString& sql, bool lastColumnIsEncrypt);
-    Reply namedQuery(PooledConnection& c, const QString& action, const Request& request);
+    // The rows of a named query, with anitem's masks on the item columns it reads.
+    Reply namedQuery(PooledConnection& c, const Rights& rights, const QString& action, const Request& request);
 
     ConnectionPool& m_pool;
     NamedQueries& m_queries;

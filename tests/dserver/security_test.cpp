@@ -66,6 +66,36 @@ TEST_F(ServiceTest, EachRightMasksOnlyItsOwnColumns)
     }
 }
 
+// A named query that reads the item columns hides them as anitem does: the prices and the profit
+// rate by the operator's price rights, and the texts of confidential items (told by the `encrypt`
+// column the query reads) from an operator who may not see such items.
+TEST_F(ServiceTest, NamedQueriesMaskTheItemColumnsAsAnitemDoes)
+{
+    writeWebsrv(QStringLiteral("[prices]\nsql=select PartNumber,Name,UnitPrice,SellingPrice,ProfitRate,Memo,encrypt from wz "
+                               "where PartNumber like \"[code]%\" order by PartNumber\nvars=code\n"));
+    startService();
+    struct Case {
+        const char* user;
+        const char* password;
+        bool prices;
+        bool texts;
+    } cases[] = {{"sales", "s3cret", false, false}, {"restricted", "pl@in", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        const Answer a = post({{"P-action", "prices"}, {"V-token", login(c.user, c.password)}});
+        ASSERT_EQ(a.result, "0") << a.body;
+        ASSERT_EQ(a.json["data"].size(), 2u);
+        for (const auto& row : a.json["data"]) {
+            const bool confidential = row[0] == "E1";
+            for (int price : {2, 3, 4})
+                EXPECT_EQ(row[price] == "*****", c.prices) << row[price];
+            for (int text : {1, 5})
+                EXPECT_EQ(row[text] == "***", c.texts && confidential) << row[text];
+            EXPECT_EQ(row[0], confidential ? "E1" : "A1") << "the code stays";
+        }
+    }
+}
+
 // An item with pictures: the answer keeps its columns, is valid UTF-8 JSON and carries no picture.
 TEST_F(ServiceTest, AnItemWithAPictureIsAnsweredAsValidJson)
 {
