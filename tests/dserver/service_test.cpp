@@ -159,6 +159,21 @@ TEST_F(ServiceTest, AnitemAnswersMetaAndDataWithBareNumbersAndValidJson)
     EXPECT_TRUE(none.json["data"].empty());
 }
 
+// Numbers the server writes with leading zeros (zero-filled columns, the year 0000) arrive as
+// JSON numbers, which may not begin with a zero.
+TEST_F(ServiceTest, ZeroFilledNumbersAreValidJson)
+{
+    db::Connection& c = company.connection();
+    c.exec(QStringLiteral("create table zf (a int(5) zerofill, d decimal(6,2) zerofill, n int(4) zerofill, y year, z int(3) zerofill)"));
+    c.exec(QStringLiteral("insert into zf values (42, 1.5, null, 0, 0)"));
+    writeWebsrv(QStringLiteral("[zf]\nsql=select a,d,n,y,z from zf\nvars=\n"));
+    startService();
+    const Answer a = post({{"P-action", "zf"}, {"V-token", login()}});
+    ASSERT_EQ(a.result, "0") << a.body;
+    ASSERT_TRUE(a.valid) << a.body;
+    EXPECT_EQ(a.json["data"], nlohmann::ordered_json::parse("[[42,1.5,0,0,0]]")) << a.body;
+}
+
 TEST_F(ServiceTest, AnitemMasksWhatTheOperatorMayNotSee)
 {
     startService();
