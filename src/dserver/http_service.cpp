@@ -143,6 +143,7 @@ struct HttpService::Impl {
     std::atomic<bool> active{false};
     int boundPort = 0;
     bool tls = false;
+    QString lastError;  // of the last start
 
     std::thread janitor;  // deletes expired tokens once a minute
     std::mutex janitorMutex;
@@ -160,6 +161,9 @@ struct HttpService::Impl {
     // The handlers of every request: the same for the listening server and for answerRaw().
     void installRoutes(httplib::Server& server);
     void startRefresh();
+    // A start that failed: its reason is kept for the caller and always reaches the program's log,
+    // also with logging off (the window would otherwise show nothing at all).
+    void startFailed(const QString& line, const QString& reason);
 };
 
 HttpService::HttpService(ServiceSettings settings, QString programFolder) : d(std::make_unique<Impl>())
@@ -203,6 +207,19 @@ void HttpService::log(const QString& text)
         d->sink(text);
 }
 
+QString HttpService::lastError() const
+{
+    return d->lastError;
+}
+
+void HttpService::Impl::startFailed(const QString& line, const QString& reason)
+{
+    lastError = reason;
+    if (!logEnabled)
+        WriteLog(line);
+    owner->log(line);
+}
+
 bool HttpService::isActive() const
 {
     return d->active;
@@ -222,6 +239,7 @@ bool HttpService::start()
 {
     if (d->active)
         return true;
+    d->lastError.clear();
     const ServiceSettings& s = d->settings;
     // The workers, the periodic token cleanup and the refresh of websrv.ini.
     d->pool = std::make_unique<ConnectionPool>(ServiceConnectParams(s.database, s.statementSeconds), s.workers, s.workers + 2);
@@ -230,7 +248,8 @@ bool HttpService::start()
         lease->connection().query(QStringLiteral("select token from login limit 0"));
     } catch (const std::exception& e) {
         log(QStringLiteral("Connect database failed."));
-        WriteLog(QStringLiteral("HTTP service: %1").arg(QString::fromUtf8(e.what())));
+        d->lastError = QString::fromUtf8(e.what());
+        WriteLog(QStringLiteral("HTTP service: %1").arg(d->lastError));
         d->pool.reset();
         return false;
     }
@@ -259,8 +278,8 @@ bool HttpService::start()
         d->server = std::make_unique<PlainServer>();
     httplib::Server& server = *d->server;
     if (!server.is_valid()) {
-        log(QStringLiteral("Exception %1 in Activate. Error is:\"%2\".")
-                .arg(QStringLiteral("ESSLError"), QStringLiteral("the certificate or key cannot be read")));
+        const QString reason = QStringLiteral("the certificate or key cannot be read");
+        d->startFailed(QStringLiteral("Exception %1 in Activate. Error is:\"%2\".").arg(QStringLiteral("ESSLError"), reason), reason);
         d->server.reset();
         d->pool.reset();
         return false;
@@ -319,8 +338,8 @@ bool HttpService::start()
         d->boundPort = s.port;
     }
     if (!bound) {
-        log(QStringLiteral("Exception %1 in Activate. Error is:\"%2\".")
-                .arg(QStringLiteral("EIdCouldNotBindSocket"), QStringLiteral("Could not bind socket %1:%2").arg(QString::fromStdString(host)).arg(s.port)));
+        const QString reason = QStringLiteral("Could not bind socket %1:%2").arg(QString::fromStdString(host)).arg(s.port);
+        d->startFailed(QStringLiteral("Exception %1 in Activate. Error is:\"%2\".").arg(QStringLiteral("EIdCouldNotBindSocket"), reason), reason);
         d->server.reset();
         d->pool.reset();
         return false;

@@ -31,8 +31,11 @@ public:
     void setLogSink(std::function<void(const QString&)> sink);
     void log(const QString& text);
 
-    // Connects to the database and starts listening; false (and a log line) when either fails.
+    // Connects to the database and starts listening; false when either fails, with a line in the
+    // program's log (logging on or off) and the reason in lastError().
     bool start();
+    // Why the last start failed; empty after a successful one.
+    QString lastError() const;
     void stop();
     bool isActive() const;
     // The port listened on (the configured one, or the one chosen for port 0).

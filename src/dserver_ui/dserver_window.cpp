@@ -263,7 +263,7 @@ TFrmDServer::TFrmDServer(QWidget* parent) : TBaseModalInputForm(parent)
     connect(m_logFlushTimer, &QTimer::timeout, this, &TFrmDServer::flushLogLines);
     m_logFlushTimer->start();
     if (switches.autoStartService)
-        StartService();
+        startService(false);
     m_hideTimer = new QTimer(this);
     m_hideTimer->setSingleShot(true);
     m_hideTimer->setInterval(0);
@@ -324,14 +324,24 @@ void TFrmDServer::updateButtons()
 
 void TFrmDServer::StartService()
 {
+    startService(true);
+}
+
+void TFrmDServer::startService(bool tellUser)
+{
     if (serviceActive())
         return;
+    auto failed = [this, tellUser](const QString& reason) {
+        if (tellUser)
+            ShowUserMessage(MessageKind::Error, ErrorTitle(), FormatText(formText("StartFailed"), {reason}));
+    };
     dserver::ServiceSettings settings;
     try {
         settings = dserver::ReadServiceSettings();
     } catch (const std::exception& e) {
         Log(QStringLiteral("Connect database failed."));
         WriteLog(QStringLiteral("HTTP service settings: %1").arg(QString::fromUtf8(e.what())));
+        failed(QString::fromUtf8(e.what()));
         return;
     }
     settings.port = m_portEdit->text().isEmpty() ? dserver::kDefaultPort : m_portEdit->text().toInt();
@@ -341,8 +351,13 @@ void TFrmDServer::StartService()
     m_service->setLogSink([this](const QString& text) {
         queueLogLine(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) + u' ' + text);
     });
-    if (!m_service->start())
+    if (!m_service->start()) {
+        const QString reason = m_service->lastError();
         m_service.reset();
+        updateButtons();
+        failed(reason);
+        return;
+    }
     updateButtons();
 }
 

@@ -49,7 +49,7 @@ public:
     QSystemTrayIcon* m_tray;
     QMenu* m_trayMenu;
 
-    // Start and stop of the HTTP service, as the buttons do.
+    // Start and stop of the HTTP service, as the buttons do (a start that fails tells the user why).
     void StartService();
     void StopService();
     bool serviceActive() const;
@@ -71,6 +71,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // `tellUser`: a failure is shown in a message (not when the window starts the service itself
+    // at creation: the program's log has the reason).
+    void startService(bool tellUser);
     void appendLogLine(const QString& line);
     void updateButtons();
     void openClient(const QString& which);

@@ -6,11 +6,13 @@
 #include "support/widget_checks.h"
 #include "core/app_paths.h"
 #include "core/ini_file.h"
+#include "core/log.h"
 #include "core/user_messages.h"
 #include "language/language.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -195,4 +197,24 @@ TEST_F(DServerWindowTest, ClientButtonWithoutAddressTellsSo)
     window.m_androidButton->click();
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_TRUE(m_messages[0].contains(QStringLiteral("AndroidURL")));
+}
+
+// Starting on a port another program holds fails, and says so with the log switched off too: in a
+// message to whoever clicked and in the program's log, with the port.
+TEST_F(DServerWindowTest, AStartThatFailsSaysSoWithoutTheLog)
+{
+    httplib::Server other;
+    const int port = other.bind_to_any_port("0.0.0.0");
+    ASSERT_GT(port, 0);
+    TFrmDServer window;
+    ASSERT_FALSE(window.m_logCheck->isChecked());
+    window.m_portEdit->setText(QString::number(port));
+    window.m_startButton->click();
+    EXPECT_FALSE(window.serviceActive());
+    EXPECT_TRUE(window.m_startButton->isEnabled());
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains(QString::number(port))) << m_messages[0].toStdString();
+    QFile log(LogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Could not bind socket 0.0.0.0:%1").arg(port)));
 }
