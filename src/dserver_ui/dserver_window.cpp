@@ -97,6 +97,8 @@ TFrmDServer::TFrmDServer(QWidget* parent) : TBaseModalInputForm(parent)
     m_registrationLabel = new QLabel(QStringLiteral("尚未注册"), idPage);
     m_registrationLabel->setObjectName(QStringLiteral("lbResult"));
     m_registrationLabel->setWordWrap(true);
+    // The directory service's answer is shown as the text it is, never as markup.
+    m_registrationLabel->setTextFormat(Qt::PlainText);
     resultRow->addWidget(m_connectionLight);
     resultRow->addWidget(m_registrationLabel, 1);
     auto* resultLabel = new QLabel(QStringLiteral("注册结果："), idPage);

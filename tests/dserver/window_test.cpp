@@ -218,3 +218,13 @@ TEST_F(DServerWindowTest, AStartThatFailsSaysSoWithoutTheLog)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Could not bind socket 0.0.0.0:%1").arg(port)));
 }
+
+// What the directory service answers is shown as the text it is, never as markup.
+TEST_F(DServerWindowTest, TheDirectoryServicesAnswerIsShownAsPlainText)
+{
+    TFrmDServer window;
+    const QString answer = QStringLiteral("<h1 style=\"color:red\">Server moved</h1><img src=\"file:///etc/passwd\">");
+    window.ShowRegistration(false, answer);
+    EXPECT_EQ(window.m_registrationLabel->text(), answer);
+    EXPECT_EQ(window.m_registrationLabel->textFormat(), Qt::PlainText);
+}
