@@ -75,6 +75,18 @@ void sendJson(httplib::Response& res, const QByteArray& result, const QByteArray
     res.set_content(body.constData(), size_t(body.size()), "application/json; charset=UTF-8");
 }
 
+// Whether a Content-Type names a form body: the media type without regard to letter case (HTTP
+// does not care), with or without parameters such as the character set.
+bool isFormBody(const std::string& contentType)
+{
+    const QByteArray type = QByteArray::fromStdString(contentType).trimmed().toLower();
+    const QByteArray form = "application/x-www-form-urlencoded";
+    if (!type.startsWith(form))
+        return false;
+    const QByteArray rest = type.mid(form.size()).trimmed();
+    return rest.isEmpty() || rest.startsWith(';');
+}
+
 // The files of the mobile page, by the name after /m/.
 struct PageFile {
     const char* name;
@@ -556,7 +568,7 @@ void HttpService::Impl::serveWithBody(const httplib::Request& req, httplib::Resp
         return;
     }
     httplib::Params params;
-    if (req.get_header_value("Content-Type").find("application/x-www-form-urlencoded") == 0)
+    if (isFormBody(req.get_header_value("Content-Type")))
         httplib::detail::parse_query_text(body, params);
     serve(req, res, &params);
 }

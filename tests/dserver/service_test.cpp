@@ -407,6 +407,22 @@ TEST_F(ServiceTest, FormBodiesUpToTheLimitAreAccepted)
     EXPECT_EQ(post({{"P-action", "firstn"}, {"V-token", token}, {"n", "1"}}).json["data"].size(), 1u);
 }
 
+// A form body is read whatever the letter case of its media type (which does not matter in HTTP)
+// and with or without a character set.
+TEST_F(ServiceTest, FormBodiesAreReadWhateverTheCaseOfTheirType)
+{
+    startService();
+    for (const char* type : {"application/x-www-form-urlencoded", "Application/X-WWW-Form-URLEncoded",
+                             "application/x-www-form-urlencoded; charset=UTF-8", "APPLICATION/X-WWW-FORM-URLENCODED;charset=utf-8"}) {
+        SCOPED_TRACE(type);
+        const Answer a = answer(m_client->Post("/", "P-action=login&V-username=sales&V-password=s3cret", type));
+        EXPECT_EQ(a.result, "0") << a.body;
+        EXPECT_TRUE(a.valid && a.json.contains("token")) << a.body;
+    }
+    const Answer other = answer(m_client->Post("/", "P-action=login&V-username=sales&V-password=s3cret", "text/plain"));
+    EXPECT_EQ(other.result, "32") << "only a form body holds parameters";
+}
+
 // A table locked by someone else (or a database that stops answering) holds a worker only for the
 // service's statement time, not for the workstation's half hour; then the request is answered
 // with the database's text and the service goes on.
