@@ -423,6 +423,28 @@ TEST_F(ServiceTest, FormBodiesAreReadWhateverTheCaseOfTheirType)
     EXPECT_EQ(other.result, "32") << "only a form body holds parameters";
 }
 
+// A named query that calls a stored procedure answers the procedure's rows, and the worker's
+// connection serves the next requests as before.
+TEST_F(ServiceTest, ANamedQueryMayCallAProcedure)
+{
+    company.connection().exec(QStringLiteral("create procedure item_names(in code varchar(13)) "
+                                             "select PartNumber,Name from wz where PartNumber like concat(code,'%') order by PartNumber"));
+    writeWebsrv(QStringLiteral("[names]\nsql=call item_names([code])\nvars=code\n"
+                               "[firstn]\nsql=select seq from seq_1_to_100 order by seq limit [n]\nvars=n\n"));
+    startService([](dserver::ServiceSettings& s) { s.workers = 1; });
+    const std::string token = login();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const Answer names = post({{"P-action", "names"}, {"V-token", token}, {"code", "A"}});
+        EXPECT_EQ(names.result, "0") << names.body;
+        EXPECT_EQ(names.json["data"], nlohmann::ordered_json::parse("[[\"A1\",\"Bolt \\\"M8\\\"\\nzinc\"]]")) << names.body;
+        const Answer next = post({{"P-action", "firstn"}, {"V-token", token}, {"n", "2"}});
+        EXPECT_EQ(next.result, "0") << next.body;
+        const Answer item = post({{"P-action", "anitem"}, {"V-token", token}, {"V-partnumber", "A1"}});
+        EXPECT_EQ(item.result, "0") << item.body;
+    }
+}
+
 // A table locked by someone else (or a database that stops answering) holds a worker only for the
 // service's statement time, not for the workstation's half hour; then the request is answered
 // with the database's text and the service goes on.

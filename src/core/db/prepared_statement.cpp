@@ -211,6 +211,14 @@ void PreparedStatement::finish()
     if (m_stmt && m_hasResult)
         mysql_stmt_free_result(m_stmt);
     m_hasResult = false;
+    // A procedure called through the statement sends further results after its rows (at least
+    // the status of the call): they are read and dropped too, or the connection would refuse
+    // every later statement as out of sync.
+    while (m_stmt && mysql_stmt_more_results(m_stmt)) {
+        if (mysql_stmt_next_result(m_stmt) != 0)
+            break;
+        mysql_stmt_free_result(m_stmt);
+    }
 }
 
 }  // namespace db

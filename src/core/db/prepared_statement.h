@@ -49,7 +49,8 @@ public:
     bool next();
     bool isNull(int column) const;
     QByteArrayView raw(int column) const;
-    // Discards the rows not read yet (they still come over the wire, but are not kept).
+    // Discards the rows not read yet (they still come over the wire, but are not kept), and the
+    // further results of a called procedure.
     void finish();
 
 private:
