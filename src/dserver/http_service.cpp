@@ -170,6 +170,8 @@ struct HttpService::Impl {
     void serve(const httplib::Request& req, httplib::Response& res, const httplib::Params* bodyParams);
     void serveWithBody(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
     void servePage(const httplib::Request& req, httplib::Response& res);
+    // The answer to a request with more parameters than kMaxParameters.
+    void serveTooMany(const httplib::Request& req, httplib::Response& res, size_t count);
     // The handlers of every request: the same for the listening server and for answerRaw().
     void installRoutes(httplib::Server& server);
     void startRefresh();
@@ -568,13 +570,41 @@ void HttpService::Impl::serveWithBody(const httplib::Request& req, httplib::Resp
         return;
     }
     httplib::Params params;
-    if (isFormBody(req.get_header_value("Content-Type")))
+    if (isFormBody(req.get_header_value("Content-Type"))) {
+        // Far more parameters than a request may have are not parsed at all (a megabyte of them
+        // would cost many times that in memory before being refused).
+        const size_t separators = size_t(std::count(body.begin(), body.end(), '&'));
+        if (separators >= size_t(kMaxParameters)) {
+            serveTooMany(req, res, separators + 1);
+            return;
+        }
         httplib::detail::parse_query_text(body, params);
+    }
     serve(req, res, &params);
+}
+
+void HttpService::Impl::serveTooMany(const httplib::Request& req, httplib::Response& res, size_t count)
+{
+    const QByteArray body = FailureBody(LangFormValue(QStringLiteral("DServer"), QStringLiteral("TooManyParameters")));
+    if (logEnabled && requestLogEnabled) {
+        owner->log(QStringLiteral("Command %1 %2 received from %3:%4")
+                       .arg(LoggedText(QString::fromStdString(req.method)), LoggedText(QString::fromStdString(req.path)),
+                            QString::fromStdString(req.remote_addr))
+                       .arg(req.remote_port));
+        owner->log(QStringLiteral("Query String Parameters: %1, not read").arg(count));
+        owner->log(QStringLiteral("Response:") + LoggedResponse(body));
+    }
+    sendJson(res, "32", body);
 }
 
 void HttpService::Impl::serve(const httplib::Request& req, httplib::Response& res, const httplib::Params* bodyParams)
 {
+    // Beyond the limit the parameters are neither logged (a line each) nor made into a request.
+    const size_t count = req.params.size() + (bodyParams ? bodyParams->size() : 0);
+    if (count > size_t(kMaxParameters)) {
+        serveTooMany(req, res, count);
+        return;
+    }
     Request request;
     request.method = QString::fromStdString(req.method);
     request.path = QString::fromStdString(req.path);

@@ -189,6 +189,18 @@ TEST_F(ServiceTest, LogLinesCannotBeForgedOrFlooded)
     }
     EXPECT_TRUE(sawEscaped);
     EXPECT_TRUE(sawResponse) << "the first kilobyte of a long answer";
+
+    // A body of 100,000 parameters is refused before any of them is written to the log (a line
+    // each) or made into a request.
+    std::string body = "P-action=items&V-token=" + token;
+    for (int i = 0; i < 100000; ++i)
+        body += "&p" + std::to_string(i) + "=1";
+    const qsizetype before = logLines().size();
+    const Answer flood = answer(m_client->Post("/", body, "application/x-www-form-urlencoded"));
+    EXPECT_EQ(flood.result, "32");
+    ASSERT_TRUE(flood.valid) << flood.body.substr(0, 200);
+    EXPECT_EQ(flood.json["msg"].get<std::string>(), S(LangFormValue(QStringLiteral("DServer"), QStringLiteral("TooManyParameters"))));
+    EXPECT_LT(logLines().size() - before, 10);
 }
 
 // Parallel wrong passwords for one name: once it has failed, only one attempt at a time is looked
