@@ -18,10 +18,14 @@ struct DecimalText {
     int exponent = 0;    // the first digit's place: value = d.ddd × 10^exponent
 };
 
-DecimalText Shortest(double value)
+// The digits of `value` in scientific form: the shortest that read back as the same double, or
+// `significant` digits (trailing zeros dropped) when given.
+DecimalText Digits(double value, int significant = 0)
 {
     char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const auto [end, ec] = significant > 0
+                               ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, significant - 1)
+                               : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     DecimalText d;
     if (ec != std::errc())
         return d;
@@ -35,13 +39,36 @@ DecimalText Shortest(double value)
             d.digits += *p;
     if (p < end && *p == 'e')
         std::from_chars(p[1] == '+' ? p + 2 : p + 1, end, d.exponent);
+    while (significant > 0 && d.digits.size() > 1 && d.digits.back() == '0')
+        d.digits.pop_back();
     return d;
+}
+
+DecimalText Shortest(double value)
+{
+    return Digits(value);
+}
+
+// A double holds 15 significant decimal digits reliably; digits beyond them in the shortest text
+// are the error of the binary arithmetic that computed the value (9.25 × 0.06 is
+// 0.5549999999999999 in binary, 0.009 × 15 is 0.13499999999999998). For rounding, such a value
+// is taken to 15 significant digits first, so a computed half is rounded as the half it stands
+// for. Only when that 15th digit lies beyond the place being rounded to: a large amount
+// keeps the digits it shows.
+DecimalText RoundingDigits(double value, int decimals)
+{
+    const DecimalText d = Shortest(value);
+    constexpr int kReliable = 15;
+    // The place of the 15th significant digit after the decimal point.
+    if (static_cast<int>(d.digits.size()) <= kReliable || kReliable - 1 - d.exponent <= decimals)
+        return d;
+    return Digits(value, kReliable);
 }
 
 // Whole and fraction digits of |value| rounded half away from zero to `decimals` places.
 void RoundedParts(double value, int decimals, bool* negative, std::string* whole, std::string* fraction)
 {
-    const DecimalText d = Shortest(value);
+    const DecimalText d = RoundingDigits(value, decimals);
     const int length = static_cast<int>(d.digits.size());
     if (d.exponent >= 0) {
         *whole = d.digits.substr(0, static_cast<size_t>(std::min(length, d.exponent + 1)));

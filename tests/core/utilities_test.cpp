@@ -58,6 +58,15 @@ TEST(NumberFormats, SqlFormRoundsHalfAwayFromZeroOnTheDecimalText)
         {1.23456789e-7, 10, "0.0000001235"},
         {1e20, 2, "100000000000000000000.00"},
         {-7, -1, "-7"},  // a negative count of decimals means none
+        // Halves computed in binary fall a little short of the half; they are rounded as the
+        // half they stand for: a tax of 6 % on 9.25 is 0.555, 15 pieces at 0.009 are 0.135.
+        {9.25 * 0.06, 2, "0.56"},
+        {0.009 * 15, 2, "0.14"},
+        {(1 - 0.25) * 0.15 * 2, 2, "0.23"},
+        {-(9.25 * 0.06), 2, "-0.56"},
+        {0.0049999, 2, "0.00"},  // not a half: as typed
+        {12345678901234.57, 2, "12345678901234.57"},  // every digit shown counts
+        {9.9999999999999995, 2, "10.00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(FormatSQLFloat(c.value, c.decimals)), c.expected) << c.value << " with " << c.decimals;

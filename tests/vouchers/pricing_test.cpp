@@ -143,6 +143,11 @@ TEST_F(LineRules, EditingOneCellRecomputesTheLineInTheBindingOrder)
         {"price without tax", 2, false, 0.17, 0, kLine117, "NoTaxSalePrice", QStringLiteral("200"),
          {{"SalePrice", QStringLiteral("234.00")}, {"NoTaxAmount", QStringLiteral("200.00")},
           {"Tax", QStringLiteral("34.00")}, {"ActualAmount", QStringLiteral("234.00")}}},
+        // 9.25 × 6 % is 0.555 (0.5549999… in binary): the tax is 0.56 and adds up with the
+        // amount without tax to the amount.
+        {"tax of half a cent", 2, false, 0.06, 0, kLine117, "NoTaxSalePrice", QStringLiteral("9.25"),
+         {{"SalePrice", QStringLiteral("9.81")}, {"NoTaxAmount", QStringLiteral("9.25")},
+          {"Tax", QStringLiteral("0.56")}, {"ActualAmount", QStringLiteral("9.81")}}},
         {"foreign-currency price at rate 6.5", 2, false, 0.17, 6.5, kLine117, "FCNoTaxSalePrice", QStringLiteral("10"),
          {{"FCNoTaxSalePrice", QStringLiteral("10.00")}, {"NoTaxSalePrice", QStringLiteral("65.00")},
           {"SalePrice", QStringLiteral("76.05")}, {"NoTaxAmount", QStringLiteral("65.00")},
