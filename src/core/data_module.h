@@ -156,6 +156,7 @@ private:
     bool validateByCache(Dictionary which, const QString& number, const QString& sql, QString* name, QString* third);
     bool isFlagSet(const QString& sql);
     QString totalOfLines(const QString& column, const QString& voucherNo, int kind, int decimals);
+    QString successorOfLatestNote(const QString& table);
 
     QString m_databaseCharset;
     DictionaryCache m_caches[9];

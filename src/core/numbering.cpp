@@ -90,6 +90,33 @@ QString TDM::GetNewSN(const QString& seed)
     return seed.left(begin) + digits + seed.mid(end);
 }
 
+// Mode 2: the successor of the most recently entered note's number. Notes entered in the same
+// second (two workstations, or one saving quickly) share the latest time; of them the longest
+// number, then the highest as text, is continued (A-10 rather than A-9, whose successor A-10 is in
+// use), and a successor that is one of them is passed over. Only the notes of that second are
+// read, through the index on the entry time; notes without a time count only when no note has one
+// (then the highest number as text, in the index's order).
+QString TDM::successorOfLatestNote(const QString& table)
+{
+    QStringList latest;
+    db::ResultSet rs = dmglobal.query(QStringLiteral("select VoucherNO from %1 where OperatDate=(select max(OperatDate) from %1)"
+                                                     " order by char_length(VoucherNO) desc, VoucherNO desc limit 1000")
+                                          .arg(table));
+    while (rs.next())
+        latest << rs.text(0);
+    if (latest.isEmpty()) {
+        db::ResultSet untimed = dmglobal.query(
+            QStringLiteral("select VoucherNO from %1 order by OperatDate desc, VoucherNO desc limit 1").arg(table));
+        return untimed.next() ? GetNewSN(untimed.text(0)) : QString();
+    }
+    for (const QString& number : latest) {
+        const QString next = GetNewSN(number);
+        if (!latest.contains(next, Qt::CaseInsensitive))
+            return next;
+    }
+    return GetNewSN(latest.first());
+}
+
 // The proposed number of a new voucher. Modes: 1 date + serial, 2 successor of the most recently
 // entered number, 3 fixed prefix + serial, 4 prefix + date + serial; 0 and any other mode give
 // nothing (the user types the number); -1 is the configured mode of the voucher kind.
@@ -110,15 +137,8 @@ QString TDM::GetNewDJBH(int kind, int mode)
             return GetNewNO(table, QStringLiteral("VoucherNO"), true, Options().AutoVoucherPrefix_XSCKD);
         case 4:
             return GetNewNO(table, QStringLiteral("VoucherNO"), true, Options().AutoVoucherPrefix1_XSCKD + date);
-        case 2: {
-            // The latest note by entry time; notes entered in the same second are told apart by
-            // their number, so the highest of them counts and the proposal never repeats one of
-            // them. (Descending order puts notes without a time last, as the last row of the
-            // ascending order would.)
-            db::ResultSet rs = dmglobal.query(
-                QStringLiteral("select VoucherNO from %1 order by OperatDate desc, VoucherNO desc limit 1").arg(table));
-            return rs.next() ? GetNewSN(rs.text(0)) : QString();
-        }
+        case 2:
+            return successorOfLatestNote(table);
         default:
             return QString();
         }

@@ -218,6 +218,35 @@ TEST_F(NumberingDb, DeliveryNoteNumberAfterNotesSavedInTheSameSecond)
     EXPECT_EQ(dm.GetNewDJBH(kDeliveryNote, 2), QStringLiteral("A-0013"));
 }
 
+// Numbers without leading zeros: among notes of the same second the text order puts A-9 after
+// A-10, whose successor A-10 is in use. The proposal continues the highest number of that second.
+TEST_F(NumberingDb, DeliveryNoteNumberAfterUnpaddedNotesOfTheSameSecond)
+{
+    struct Case {
+        const char* name;
+        QStringList sameSecond;
+        QString expected;
+    } cases[] = {
+        {"nine and ten", {QStringLiteral("A-9"), QStringLiteral("A-10")}, QStringLiteral("A-11")},
+        {"ninety-nine and a hundred", {QStringLiteral("99"), QStringLiteral("100"), QStringLiteral("98")}, QStringLiteral("101")},
+        {"letters after the number", {QStringLiteral("N9X"), QStringLiteral("N10X")}, QStringLiteral("N11X")},
+        {"one note", {QStringLiteral("A-9")}, QStringLiteral("A-10")},
+        {"padded", {QStringLiteral("A-0009"), QStringLiteral("A-0010")}, QStringLiteral("A-0011")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from xsdhz"));
+        addNotes({QStringLiteral("Z-9999")});  // an earlier note
+        for (const QString& no : c.sameSecond)
+            exec(QStringLiteral("insert into xsdhz (VoucherNO, OperatDate) values (\"%1\", '2026-12-01 10:00:00')").arg(no));
+        EXPECT_EQ(dm.GetNewDJBH(kDeliveryNote, 2), c.expected);
+    }
+    // Notes without a time at all: the last of them by number, as before.
+    exec(QStringLiteral("delete from xsdhz"));
+    exec(QStringLiteral("insert into xsdhz (VoucherNO, OperatDate) values ('B-7', null), ('B-6', null)"));
+    EXPECT_EQ(dm.GetNewDJBH(kDeliveryNote, 2), QStringLiteral("B-8"));
+}
+
 TEST_F(NumberingDb, NextFreeChildClassCode)
 {
     exec(QStringLiteral("insert into fl values ('0100000000','a'),('0200000000','b'),"
