@@ -31,6 +31,30 @@ QString nextSerial(TDM& dm, const char* what, const QString& table, const QStrin
     }
 }
 
+// A successor rule counts on from a row of the list, which may be sorted by anything but the code
+// (or by the code as text, where C9999 stays after C10000) and may show one region or class only:
+// the successor of its row can be a record that exists. Count on past the codes in use (a bounded
+// number of steps) so the operator is not offered a code that OK would refuse.
+template <typename Next>
+QString firstFreeCode(TDM& dm, const char* what, const QString& table, const QString& column, QString code, Next next,
+                      QString* error)
+{
+    try {
+        for (int step = 0; step < 1000 && !code.isEmpty(); ++step) {
+            if (dm.dmglobal.scalar(QStringLiteral("select count(*) from ") + db::sql::identifier(table) + QStringLiteral(" where ")
+                                   + db::sql::identifier(column) + u'=' + db::sql::text(dm.dmglobal, code))
+                == QLatin1String("0"))
+                return code;
+            code = next(code);
+        }
+    } catch (const db::DbError& e) {
+        WriteLog(QLatin1String(what) + QLatin1Char(' ') + e.message());
+        if (error)
+            *error = TDM::ShowDbError(e);
+    }
+    return QString();
+}
+
 QString proposePartner(TDM& dm, bool enabled, int rule, const QString& table, const QString& column,
                        const QString& lastListedNo, const char* what, QString* error)
 {
@@ -40,31 +64,10 @@ QString proposePartner(TDM& dm, bool enabled, int rule, const QString& table, co
     case PartnerSerial:
         return nextSerial(dm, what, table, column, true, QString(), error);
     case PartnerSuccessor:
-        return TDM::GetNewSN(lastListedNo);
+        return firstFreeCode(dm, what, table, column, TDM::GetNewSN(lastListedNo), &TDM::GetNewSN, error);
     default:
         return QString();
     }
-}
-
-// A successor rule counts on from a row of the list, which may be sorted by anything but the code:
-// the successor of its last row can be an item that exists. Count on past the codes in use (a
-// bounded number of steps) so the operator is not offered a code that OK would refuse.
-template <typename Next>
-QString firstFreeItemCode(TDM& dm, QString code, Next next, QString* error)
-{
-    try {
-        for (int step = 0; step < 1000 && !code.isEmpty(); ++step) {
-            if (dm.dmglobal.scalar(QStringLiteral("select count(*) from wz where PartNumber=") + db::sql::text(dm.dmglobal, code))
-                == QLatin1String("0"))
-                return code;
-            code = next(code);
-        }
-    } catch (const db::DbError& e) {
-        WriteLog(QStringLiteral("ProposeItemCode ") + e.message());
-        if (error)
-            *error = TDM::ShowDbError(e);
-    }
-    return QString();
 }
 
 }  // namespace
@@ -105,9 +108,11 @@ QString ProposeItemCode(TDM& dm, const ProcessOptions& options, const ItemCodeCo
         return nextSerial(dm, "ProposeItemCode", QStringLiteral("wz"), QStringLiteral("PartNumber"),
                           options.AutoPartNumberMode == ItemClassFixed, context.classCode, error);
     case ItemSuccessor:
-        return firstFreeItemCode(dm, TDM::GetNewSN(ItemSeed(options, context)), &TDM::GetNewSN, error);
+        return firstFreeCode(dm, "ProposeItemCode", QStringLiteral("wz"), QStringLiteral("PartNumber"),
+                             TDM::GetNewSN(ItemSeed(options, context)), &TDM::GetNewSN, error);
     case ItemEan13:
-        return firstFreeItemCode(dm, Ean13Successor(ItemSeed(options, context)), &Ean13Successor, error);
+        return firstFreeCode(dm, "ProposeItemCode", QStringLiteral("wz"), QStringLiteral("PartNumber"),
+                             Ean13Successor(ItemSeed(options, context)), &Ean13Successor, error);
     default:
         return QString();
     }

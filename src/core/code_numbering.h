@@ -45,7 +45,8 @@ QString ItemSeed(const ProcessOptions& options, const ItemCodeContext& context);
 // (and a log line).
 QString ProposeItemCode(TDM& dm, const ProcessOptions& options, const ItemCodeContext& context,
                         QString* error = nullptr);
-// The proposed customer / supplier number after the list's last listed number.
+// The proposed customer / supplier number after the list's last listed number (the successor
+// rule passes over numbers in use).
 QString ProposeCustomerNo(TDM& dm, const ProcessOptions& options, const QString& lastListedNo,
                           QString* error = nullptr);
 QString ProposeSupplierNo(TDM& dm, const ProcessOptions& options, const QString& lastListedNo,

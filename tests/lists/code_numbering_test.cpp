@@ -88,12 +88,16 @@ TEST_F(CodeNumberingDb, CustomerSupplierDepartmentAndEmployeeNumbers)
         {"customer serial: six-digit numbers only", false, true, 0, "C0099", "000008"},
         {"customer successor", false, true, 1, "C0099", "C0100"},
         {"customer successor widens", false, true, 1, "C9999", "C10000"},
+        // The list's last row may be sorted by name, or C9999 may stay after C10000 in text order:
+        // a number in use is passed over.
+        {"customer successor skips numbers in use", false, true, 1, "11", "13"},
         {"customer, empty list", false, true, 1, "", ""},
         {"customer not generated", false, true, -1, "C0099", ""},
         {"customer switched off", false, false, 0, "C0099", ""},
         {"supplier serial", true, true, 0, "", "000042"},
         {"supplier successor", true, true, 1, "S-009", "S-010"},
         {"supplier unknown rule", true, true, 5, "S-009", ""},
+        {"supplier successor skips numbers in use", true, true, 1, "000040", "000042"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
