@@ -23,7 +23,7 @@ bool isAsciiDigit(QChar c)
 
 // The highest serial among the codes of the column that start with `head` (and, for fixed
 // length, fill the column's width exactly), plus one; a fixed-length result is padded with zeros
-// to the width. Codes whose serial does not start with digits count as 0.
+// to the width. Codes whose serial does not start with a digit count as 0.
 // The LIKE condition on the head lets the server read only the matching range of the column's
 // index instead of the whole table; it selects the same rows as the left() comparison.
 // Database errors reach the caller.
@@ -47,15 +47,20 @@ QString TDM::GetNewNO(const QString& table, const QString& field, bool fixedLeng
     const QString number = head.isEmpty()
                                ? field
                                : QString(QStringLiteral("substring(") + field + u',' + QString::number(headLength + 1) + u')');
-    QString sql = QStringLiteral("select max(cast(") + number + QStringLiteral(" as unsigned)) from ") + table;
-    if (!where.isEmpty())
-        sql += QStringLiteral(" where ") + where;
+    // Only a serial that starts with a digit is a number: the server's cast reads a sign or blanks
+    // before the digits too, and "-002" as 2^64 - 2.
+    const QString digitFirst = number + QStringLiteral(" regexp '^[0-9]'");
+    where = where.isEmpty() ? digitFirst : QString(where + QStringLiteral(" and ") + digitFirst);
+    const QString sql = QStringLiteral("select max(cast(") + number + QStringLiteral(" as unsigned)) from ") + table
+                        + QStringLiteral(" where ") + where;
 
     db::ResultSet rs = dmglobal.query(sql);
-    quint64 highest = 0;
+    QString highest = QStringLiteral("0");
     if (rs.next() && !rs.isNull(0))
-        highest = rs.text(0).toULongLong();
-    const QString next = QString::number(highest + 1);
+        highest = rs.text(0);
+    // Counted on as text: a serial beyond 64 bits (the cast stops at 2^64 - 1) goes on from
+    // there instead of wrapping round to 1.
+    const QString next = GetNewSN(highest);
     if (fixedLength)
         return head + next.rightJustified(qMax(serialLength, 0), u'0');
     return head + next;

@@ -76,6 +76,12 @@ TEST_F(NumberingDb, NewNumberOfAColumn)
          {QStringLiteral("202612130003"), QStringLiteral("20261213999"), QStringLiteral("2026121399"),
           QStringLiteral("20261213ABCD"), QStringLiteral("X02612139999")},
          true, QStringLiteral("20261213"), QStringLiteral("202612130004")},
+        // A serial after a sign or a blank is no number either (the server's cast would read
+        // "-002" as 2^64 - 2 and propose a number of 28 characters).
+        {"signed serials",
+         {QStringLiteral("202612130003"), QStringLiteral("20261213-002"), QStringLiteral("20261213+009"),
+          QStringLiteral("20261213 008")},
+         true, QStringLiteral("20261213"), QStringLiteral("202612130004")},
         {"no head: only codes of the full width",
          {QStringLiteral("000000000041"), QStringLiteral("99999"), QStringLiteral("A00000000077")},
          true, QString(), QStringLiteral("000000000042")},
@@ -103,11 +109,21 @@ TEST_F(NumberingDb, NewNumberOfAColumn)
 
     exec(QStringLiteral("insert into customer (CustomerNO) values ('000009'), ('C00020'), ('12')"));
     EXPECT_EQ(dm.GetNewNO(QStringLiteral("customer"), QStringLiteral("CustomerNO"), true, QString()), QStringLiteral("000010"));
+    exec(QStringLiteral("insert into customer (CustomerNO) values ('-00001')"));
+    EXPECT_EQ(dm.GetNewNO(QStringLiteral("customer"), QStringLiteral("CustomerNO"), true, QString()), QStringLiteral("000010"));
     // A serial that outgrows the width is not cut.
     exec(QStringLiteral("delete from xsdhz"));
     addNotes({QStringLiteral("N99999999999")});
     EXPECT_EQ(dm.GetNewNO(QStringLiteral("xsdhz"), QStringLiteral("VoucherNO"), true, QStringLiteral("N")),
               QStringLiteral("N100000000000"));
+
+    // A serial beyond the largest 64-bit number counts on from that number instead of starting
+    // again at 1.
+    exec(QStringLiteral("delete from xsdhz"));
+    exec(QStringLiteral("alter table xsdhz modify VoucherNO varchar(40) not null default ''"));
+    addNotes({QStringLiteral("N0000000001"), QStringLiteral("N99999999999999999999999")});
+    EXPECT_EQ(dm.GetNewNO(QStringLiteral("xsdhz"), QStringLiteral("VoucherNO"), false, QStringLiteral("N")),
+              QStringLiteral("N18446744073709551616"));
 }
 
 TEST(NumberingSerial, SuccessorOfTheLastNumberInACode)
