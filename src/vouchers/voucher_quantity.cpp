@@ -155,6 +155,16 @@ Result Accept(const CellGrid& grid)
         if (typed.isEmpty())
             continue;
         anyQuantity = true;
+        // A text that is no number ("1.2.3", "-", "1,5") would count as 0 while the description
+        // keeps it: the user is sent to it instead.
+        bool isNumber = false;
+        const double quantity = ParseNumberLenient(typed, &isNumber);
+        if (!isNumber) {
+            result.message = TextByKey(QStringLiteral("qtynotnumber"));
+            result.focusCol = ColQuantity;
+            result.focusRow = row;
+            return result;
+        }
         double factor = 1;
         if (row < mainRow) {
             for (int r = row; r < mainRow; ++r) {
@@ -173,7 +183,7 @@ Result Accept(const CellGrid& grid)
             }
             factor = 1 / divisor;
         }
-        total += TextToNumberDef(typed, 0) * factor;
+        total += quantity * factor;
         description += typed + grid.value(ColUnit, row);
     }
     if (!anyQuantity) {

@@ -189,6 +189,13 @@ TEST_F(QuantityRules, QuantitiesInSeveralUnitsConvertToTheMainUnit)
          qtylist::ColQuantity, 1},
         {"zero rate on the way", "CASE3", {QString(), QString(), QStringLiteral("6")},
          {QString(), QStringLiteral("0")}, false, 0, {}, QStringLiteral("invalidtransrate"), qtylist::ColRate, 2},
+        // A quantity that is no number is not left out of the total (and kept in the description).
+        {"not a number", "BOX", {QStringLiteral("2"), QStringLiteral("1.2.3")}, {}, false, 0, {},
+         QStringLiteral("qtynotnumber"), qtylist::ColQuantity, 2},
+        {"a sign alone", "BOX", {QStringLiteral("-"), QStringLiteral("6")}, {}, false, 0, {},
+         QStringLiteral("qtynotnumber"), qtylist::ColQuantity, 1},
+        {"a decimal comma", "BOX", {QString(), QStringLiteral("1,5")}, {}, false, 0, {},
+         QStringLiteral("qtynotnumber"), qtylist::ColQuantity, 2},
         {"zero rate not on the way", "BOX", {QString(), QStringLiteral("6")}, {QStringLiteral("0")}, true, 6,
          QStringLiteral("6个"), {}, -1, -1},
     };
