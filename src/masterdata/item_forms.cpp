@@ -906,7 +906,7 @@ void TFrmWzInput::customerCellLeft(int col, int row)
             sgCus_wz->setCell(CusProfit, row, QString::number(*p.value, 'f', 2));
     } else if (col == CusProfit) {
         if (const PriceResult p = SellingFromProfit(purchase, number(value), taxRate()); p.ok())
-            sgCus_wz->setCell(CusPrice, row, QString::number(*p.value, 'f', 2));
+            sgCus_wz->setCell(CusPrice, row, FormatSQLFloat(*p.value, 2));
         else
             ui::Message(MessageKind::Information, InformationTitle(), p.reason, this);
     } else if (col == CusNo && !value.isEmpty()) {
@@ -991,7 +991,7 @@ void TFrmWzInput::wayCellLeft(int col, int row)
             sgxsfs_wz->setCell(WayProfit, row, QString::number(*p.value, 'f', 2));
     } else if (col == WayProfit) {
         if (const PriceResult p = SellingFromProfit(purchase, number(value), taxRate()); p.ok())
-            sgxsfs_wz->setCell(WayPrice, row, QString::number(*p.value, 'f', 2));
+            sgxsfs_wz->setCell(WayPrice, row, FormatSQLFloat(*p.value, 2));
         else
             ui::Message(MessageKind::Information, InformationTitle(), p.reason, this);
     } else if (col == WayName && !value.isEmpty()) {

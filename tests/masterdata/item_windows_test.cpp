@@ -585,6 +585,16 @@ TEST_F(ItemWindowsTest, PriceListCellsFormatPickCustomersAndDates)
     Q_EMIT e.sgCus_wz->OnCellLostFocus(3, 1);
     leave(e.sgxsfs_wz, 2, 1, QStringLiteral("7"));
     EXPECT_EQ(e.sgxsfs_wz->cell(2, 1), QStringLiteral("7.00"));
+    // A price from a profit rounds the half cent up: 1.26 / 0.8 is 1.575 (1.57499… in binary),
+    // 1.65 / 0.9 × 1.17 is 2.145.
+    e.EdtUnitPrice->setText(QStringLiteral("1.26"));
+    e.EdtTaxRate->setText(QStringLiteral("0"));
+    leave(e.sgCus_wz, 4, 1, QStringLiteral("20"));
+    EXPECT_EQ(e.sgCus_wz->cell(3, 1), QStringLiteral("1.58"));
+    e.EdtUnitPrice->setText(QStringLiteral("1.65"));
+    e.EdtTaxRate->setText(QStringLiteral("0.17"));
+    leave(e.sgxsfs_wz, 3, 1, QStringLiteral("10"));
+    EXPECT_EQ(e.sgxsfs_wz->cell(2, 1), QStringLiteral("2.15"));
     // The promotion's date cells get the date picker; another cell hides it.
     Q_EMIT e.sgPromotion->OnCellGotFocus(4, 1);
     ASSERT_TRUE(e.datePicker()->isVisibleTo(e.sgPromotion));
