@@ -378,7 +378,7 @@ void TFrmSale::editButtonClicked()
         }
         if (lineRules()->reverseDiscount())
             rate = 100 - rate;
-        const QString text = QString::number(rate, 'f', DecimalsOf(NumberKind::DiscountRate));
+        const QString text = FormatSQLFloat(rate, DecimalsOf(NumberKind::DiscountRate));
         lineGrid()->setCell(col, row, text);
         // The dialog took the focus: the cell's editor may be a new one by now.
         if (QLineEdit* e = lineGrid()->inplaceEditor()) {

@@ -1162,6 +1162,27 @@ TEST_F(FrmSaleTest, DiscountChainInReverseModeAndThePartNumberButton)
     EXPECT_EQ(total("Quantity"), QStringLiteral("54.00"));
 }
 
+// A chain of -25 and -15 charges 63.75 per cent (63.749999… in binary): with one rate decimal the
+// cell shows 63.8, as the amounts are rounded.
+TEST_F(FrmSaleTest, DiscountChainRateRoundsItsHalfUp)
+{
+    Options().FormatDRFloat = 1;
+    open();
+    startNote();
+    typeCell(kBolt);
+    typeCell(QStringLiteral("50"));
+    clickCell("DR", 1);
+    whenModal([](QWidget* modal) {
+        auto* chain = qobject_cast<TFrmDRInput*>(modal);
+        ASSERT_NE(chain, nullptr);
+        chain->setDRS(QStringLiteral("-25% -15%"));
+        chain->accept();
+    });
+    QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
+    backInTheGrid();
+    EXPECT_EQ(cell("DR", 1), QStringLiteral("63.8"));
+}
+
 // New starts from what the header shows. After a note at tax rate 0.13 and exchange rate 6.5 a new
 // note with an empty header prices its lines without tax and without an exchange rate, whether
 // New is pressed or the window opens with a new note (bAutoNewVoucher); with the header copied the
