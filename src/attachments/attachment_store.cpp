@@ -372,12 +372,25 @@ OpenCheck ExtractForOpening(TDM& dm, const QString& table, qint64 id, const QStr
     const QString folder = PrivateOpenFolder(error);
     if (folder.isEmpty())
         return OpenCheck::Failed;
-    const QString target = QDir(folder).filePath(SafeAttachmentFileName(fileName));
+    if (!IsAttachmentTable(table)) {
+        fail(error, QStringLiteral("ExtractForOpening"), QStringLiteral("not an attachment table: ") + table);
+        return OpenCheck::Failed;
+    }
     if (IsProgramFile(fileName)) {
         if (error)
             *error = text(QStringLiteral("attachprogramrefused"), {SafeAttachmentFileName(fileName)});
         return OpenCheck::RefusedProgram;
     }
+    // Each stored file gets a folder of its own (named after its table and row), so two files of
+    // one name (two scans of a note, or files of two notes) never share a copy: the viewer of
+    // the first may still hold it open when the second is opened.
+    const QString own = table.toLower() + u'-' + QString::number(id);
+    if (!QDir(folder).mkpath(own)) {
+        fail(error, QStringLiteral("ExtractForOpening"),
+             text(QStringLiteral("attachwritefailed"), {QDir(folder).filePath(own), QString()}));
+        return OpenCheck::Failed;
+    }
+    const QString target = QDir(QDir(folder).filePath(own)).filePath(SafeAttachmentFileName(fileName));
     if (!SaveAttachmentTo(dm, table, id, target, error))
         return OpenCheck::Failed;
     if (IsProgramFile(fileName, target)) {

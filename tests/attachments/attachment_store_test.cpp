@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -37,6 +38,16 @@ protected:
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    // The files of that name anywhere in the private folder for opened copies.
+    static QStringList copiesNamed(const QString& name)
+    {
+        QStringList found;
+        QDirIterator it(PrivateOpenFolder(nullptr), {name}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found.append(it.next());
+        found.sort();
+        return found;
     }
     qint64 rows(const QString& table)
     {
@@ -208,11 +219,47 @@ TEST_F(AttachmentStore, NamesFromTheDatabaseNeverLeaveThePrivateFolder)
         ASSERT_TRUE(StoreAttachment(dm, ItemAttachments(QStringLiteral("P1")), file, name, &error, &id));
         ASSERT_EQ(ExtractForOpening(dm, QStringLiteral("attachments"), id, name, &path, &error), OpenCheck::Ready)
             << name.toStdString() << error.toStdString();
-        EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath()) << path.toStdString();
+        EXPECT_TRUE(QFileInfo(path).absoluteFilePath().startsWith(QFileInfo(folder).absoluteFilePath() + u'/')) << path.toStdString();
+        EXPECT_EQ(QFileInfo(path).fileName(), SafeAttachmentFileName(name)) << path.toStdString();
         EXPECT_EQ(readAll(path), QByteArray("hello"));
         EXPECT_FALSE(QFileInfo(path).isExecutable());
     }
     EXPECT_EQ(readAll(program), programBefore);
+}
+
+TEST_F(AttachmentStore, FilesOfOneNameOpenedOneAfterTheOtherKeepTheirOwnCopies)
+{
+    // Two scans of one note, both named scan.pdf, and one of another table: opened one after the
+    // other (the viewer of the first still holding its copy), each copy keeps its own bytes.
+    company.connection().exec(QStringLiteral("insert into xsdhz (VoucherNO) values ('XS-7')"));
+    const AttachmentOwner note = VoucherAttachments(kDeliveryNote, QStringLiteral("XS-7"));
+    const struct {
+        QString table;
+        AttachmentOwner owner;
+        QByteArray body;
+    } files[] = {{QStringLiteral("attachments_voucher"), note, "first scan"},
+                 {QStringLiteral("attachments_voucher"), note, "second scan"},
+                 {QStringLiteral("attachments"), ItemAttachments(QStringLiteral("P1")), "item sheet"}};
+    QStringList paths;
+    for (const auto& f : files) {
+        QString error, path;
+        qint64 id = 0;
+        ASSERT_TRUE(StoreAttachment(dm, f.owner, writeFile(QStringLiteral("local.pdf"), f.body), QStringLiteral("scan.pdf"), &error, &id))
+            << error.toStdString();
+        ASSERT_EQ(ExtractForOpening(dm, f.table, id, QStringLiteral("scan.pdf"), &path, &error), OpenCheck::Ready) << error.toStdString();
+        EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("scan.pdf"));
+        paths.append(path);
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(readAll(paths[i]), files[i].body) << "copy " << i << " at " << paths[i].toStdString();
+    // Opening the same stored file again writes its one copy again.
+    QString error, again;
+    QList<StoredAttachment> stored;
+    ASSERT_TRUE(LoadAttachments(dm, note, &stored, &error));
+    ASSERT_EQ(stored.size(), 2);
+    ASSERT_EQ(ExtractForOpening(dm, QStringLiteral("attachments_voucher"), stored[0].id, QStringLiteral("scan.pdf"), &again, &error),
+              OpenCheck::Ready);
+    EXPECT_EQ(readAll(again), QByteArray("first scan"));
 }
 
 TEST_F(AttachmentStore, ProgramsAndScriptsAreNotOpened)
@@ -235,11 +282,12 @@ TEST_F(AttachmentStore, ProgramsAndScriptsAreNotOpened)
         QString error, path;
         qint64 id = 0;
         ASSERT_TRUE(StoreAttachment(dm, SupplierAttachments(QStringLiteral("S1")), file, QString::fromLatin1(d.name), &error, &id));
+        const QStringList before = copiesNamed(QString::fromLatin1(d.name));
         EXPECT_EQ(ExtractForOpening(dm, QStringLiteral("attachments_supplier"), id, QString::fromLatin1(d.name), &path, &error),
                   OpenCheck::RefusedProgram)
             << d.name;
         EXPECT_TRUE(path.isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(QDir(PrivateOpenFolder(nullptr)).filePath(QString::fromLatin1(d.name)))) << d.name;
+        EXPECT_EQ(copiesNamed(QString::fromLatin1(d.name)), before) << d.name;
         EXPECT_FALSE(error.isEmpty());
     }
 }

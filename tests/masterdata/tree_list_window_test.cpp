@@ -569,7 +569,7 @@ TEST_F(TreeListWindowTest, TheAttachmentsOfTheCurrentItemShowInThePaneAndOpenOnA
     clickItem(0);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(QFileInfo(opened[0]).fileName(), QStringLiteral("说明书.txt"));
-    EXPECT_EQ(QFileInfo(opened[0]).absolutePath(), QFileInfo(PrivateOpenFolder(nullptr)).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(QFileInfo(opened[0]).absolutePath()).absolutePath(), QFileInfo(PrivateOpenFolder(nullptr)).absoluteFilePath());
     ui::TestAnswers().shown.clear();
     clickItem(1);
     EXPECT_EQ(opened.size(), 1);

@@ -287,7 +287,7 @@ TEST_F(NoteAttachmentsAndInvoice, ScriptsAreNotOpenedAndHostileNamesStayInThePri
         d->reject();
     });
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(QFileInfo(opened[0]).absolutePath(), QFileInfo(PrivateOpenFolder(nullptr)).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(QFileInfo(opened[0]).absolutePath()).absolutePath(), QFileInfo(PrivateOpenFolder(nullptr)).absoluteFilePath());
     EXPECT_EQ(QFileInfo(opened[0]).fileName(), QStringLiteral("stock.ini.txt"));
 }
 
