@@ -140,13 +140,15 @@ bool TFramePhoto::openFile(const QString& file)
         return false;
     }
     const QByteArray bytes = f.readAll();
+    // A type the stored pictures know keeps its own bytes; any other (GIF, …) is stored as PNG.
     QImage picture;
-    if (!ImageFromBytes(bytes, &picture)) {
+    if (ImageFromBytes(bytes, &picture))
+        return take(bytes, picture);
+    if (!ImageFromPictureFile(bytes, &picture)) {
         refuse(this, QStringLiteral("PictureUnreadable"), file);
         return false;
     }
-    // A type the stored pictures know keeps its own bytes; any other is stored as PNG.
-    return take(DetectPictureType(bytes).isEmpty() ? EncodeImage(picture, "PNG") : bytes, picture);
+    return take(EncodeImage(picture, "PNG"), picture);
 }
 
 void TFramePhoto::copyToClipboard() const

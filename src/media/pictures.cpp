@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -73,6 +74,23 @@ const char* QtFormat(const QString& type)
     return nullptr;
 }
 
+// Decodes with the readers' own type detection when `format` is null. Photos come upright: a
+// camera or phone writes the pixels as the sensor saw them and an orientation tag saying how to
+// turn them, which every picture viewer follows.
+bool decode(const QByteArray& bytes, const char* format, QImage* image)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoTransform(true);
+    QImage decoded;
+    if (!reader.read(&decoded) || decoded.isNull())
+        return false;
+    *image = decoded;
+    return true;
+}
+
 }  // namespace
 
 qsizetype PictureStart(const QByteArray& data)
@@ -109,11 +127,16 @@ bool ImageFromBytes(const QByteArray& data, QImage* image)
     const char* format = QtFormat(DetectPictureType(data));
     if (!format)
         return false;
-    QImage decoded;
-    if (!decoded.loadFromData(data.sliced(PictureStart(data)), format))
+    return decode(data.sliced(PictureStart(data)), format, image);
+}
+
+bool ImageFromPictureFile(const QByteArray& data, QImage* image)
+{
+    if (data.isEmpty())
         return false;
-    *image = decoded;
-    return true;
+    if (ImageFromBytes(data, image))
+        return true;
+    return decode(data, nullptr, image);
 }
 
 void EnsureThumbnail(const QString& table, const QString& keyColumn, const QString& key, const QString& thumbColumn,

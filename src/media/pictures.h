@@ -19,6 +19,9 @@ qsizetype PictureStart(const QByteArray& data);
 // Decodes stored picture bytes into `image`; false for empty bytes, an unknown type or a type
 // without a decoder here (metafiles).
 bool ImageFromBytes(const QByteArray& data, QImage* image);
+// Decodes a picture file the operator chose: the stored types and every other type the image
+// readers know (GIF, PBM/PGM/PPM, XPM, …). False for bytes that are no readable picture.
+bool ImageFromPictureFile(const QByteArray& data, QImage* image);
 
 // Loads the picture of one row into `picture`. Unless `column` is the thumbnail column itself,
 // the row's thumbnail is made first when it is missing. False when the value is NULL, the row is

@@ -561,6 +561,72 @@ TEST(Pictures, FilesFromMemory)
     EXPECT_FALSE(SaveJpeg(QImage(), dir.filePath("e.jpg"), 32, 32));
 }
 
+// A JPEG as cameras and phones write it: the pixels as the sensor saw them and an Exif
+// orientation tag that says how to turn them (6: a quarter turn clockwise).
+QByteArray WithOrientation(const QByteArray& jpeg, quint16 orientation)
+{
+    QByteArray tiff("MM\x00\x2a\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01", 18);
+    tiff.append(char(orientation >> 8)).append(char(orientation & 0xff)).append(QByteArray(6, '\0'));
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xff\xe1");
+    segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff)).append(exif);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+TEST(Pictures, PhotosStandAsTheirOrientationTagSays)
+{
+    // Taken upright on a phone: stored 40 wide and 20 high, the red half where the top will be
+    // once turned; shown (and its thumbnail made) 20 wide and 40 high, red on top.
+    QImage sensor(40, 20, QImage::Format_RGB32);
+    sensor.fill(Qt::blue);
+    QPainter(&sensor).fillRect(0, 0, 20, 20, Qt::red);
+    const struct {
+        const char* name;
+        quint16 orientation;
+        QSize shown;
+    } cases[] = {{"no turn", 1, QSize(40, 20)}, {"quarter turn clockwise", 6, QSize(20, 40)},
+                 {"quarter turn counter-clockwise", 8, QSize(20, 40)}, {"half turn", 3, QSize(40, 20)}};
+    for (const auto& c : cases) {
+        const QByteArray photo = WithOrientation(Encoded(sensor, "JPEG"), c.orientation);
+        ASSERT_EQ(S(DetectPictureType(photo)), "jpg") << c.name;
+        QImage decoded;
+        ASSERT_TRUE(ImageFromBytes(photo, &decoded)) << c.name;
+        EXPECT_EQ(decoded.size(), c.shown) << c.name;
+        EXPECT_EQ(QImage::fromData(ThumbnailJpeg(decoded)).size(), QSize(320, 320 * c.shown.height() / c.shown.width())) << c.name;
+        if (c.orientation == 6) {
+            EXPECT_GT(decoded.pixelColor(10, 5).red(), 200) << "the red half on top";
+            EXPECT_GT(decoded.pixelColor(10, 35).blue(), 200);
+        }
+    }
+}
+
+TEST(Pictures, AFileOfAnotherTypeIsReadForStoring)
+{
+    // A picture file the operator picks may be of a type the stored pictures do not know (GIF,
+    // PPM): it is read all the same (and stored as PNG by its editor); what is no picture is not.
+    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ff000000000021f90401000000002c00000000010001000002024401003b");
+    const QByteArray ppm = QByteArray("P6\n2 1\n255\n") + QByteArray::fromHex("ff00000000ff");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize size;
+    } cases[] = {{"gif", gif, QSize(1, 1)}, {"ppm", ppm, QSize(2, 1)}, {"png", Encoded(TestImage(8, 6), "PNG"), QSize(8, 6)}};
+    for (const auto& c : cases) {
+        QImage decoded;
+        ASSERT_TRUE(ImageFromPictureFile(c.bytes, &decoded)) << c.name;
+        EXPECT_EQ(decoded.size(), c.size) << c.name;
+    }
+    QImage decoded;
+    EXPECT_GT(ImageFromPictureFile(gif, &decoded) ? decoded.pixelColor(0, 0).red() : 0, 200);
+    EXPECT_FALSE(ImageFromPictureFile(QByteArray("hello, no picture here"), &decoded));
+    EXPECT_FALSE(ImageFromPictureFile(QByteArray(), &decoded));
+    // A photo of another type stands as its tag says too.
+    QImage sensor(40, 20, QImage::Format_RGB32);
+    sensor.fill(Qt::blue);
+    ASSERT_TRUE(ImageFromPictureFile(WithOrientation(Encoded(sensor, "JPEG"), 6), &decoded));
+    EXPECT_EQ(decoded.size(), QSize(20, 40));
+}
+
 }  // namespace
 
 TEST(Pictures, ViewFilesGetNamesOfTheirOwnInAPrivateFolder)

@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -377,6 +378,16 @@ TEST_F(ItemWindowsTest, PhotographIsOpenedPastedTakenViewedAndStored)
         EXPECT_FALSE(photo->openFile(dir.filePath(QStringLiteral("gone.png"))));
         EXPECT_FALSE(photo->changed());
         EXPECT_TRUE(lastShown().contains(QStringLiteral("gone.png")));
+        // A GIF, which the open dialog offers, is read and stored as PNG.
+        const QString gif = dir.filePath(QStringLiteral("g.gif"));
+        {
+            QFile f(gif);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::fromHex("47494638396101000100800000ff000000000021f90401000000002c00000000010001000002024401003b"));
+        }
+        ASSERT_TRUE(photo->openFile(gif)) << lastShown().toStdString();
+        EXPECT_EQ(DetectPictureType(photo->photoBytes()), QStringLiteral("png"));
+        EXPECT_EQ(photo->picture().size(), QSize(1, 1));
         ASSERT_TRUE(photo->openFile(png));
         EXPECT_TRUE(photo->changed());
         EXPECT_EQ(DetectPictureType(photo->photoBytes()), QStringLiteral("png"));
