@@ -161,8 +161,11 @@ void EnsureThumbnail(const QString& table, const QString& keyColumn, const QStri
         buffer.open(QIODevice::WriteOnly);
         if (!picture.scaledToWidth(kThumbnailWidth, Qt::SmoothTransformation).save(&buffer, "JPEG"))
             return;
+        // Only while the row still has no thumbnail: another workstation saving a new picture
+        // meanwhile wrote its own, which one made from the old picture must not replace.
         dm->dmglobal.exec(QString(QLatin1String("update ") + table + QLatin1String(" set ") + thumbColumn + u'='
-                                  + db::sql::blob(jpeg) + KeyCondition(dm->dmglobal, keyColumn, key)));
+                                  + db::sql::blob(jpeg) + KeyCondition(dm->dmglobal, keyColumn, key) + QLatin1String(" and ")
+                                  + thumbColumn + QLatin1String(" is null")));
     } catch (const std::exception& e) {
         WriteLog(QLatin1String("EnsureThumbnail ") + table + u' ' + key + QLatin1String(": ")
                  + QString::fromUtf8(e.what()));

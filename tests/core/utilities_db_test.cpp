@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -179,6 +181,37 @@ TEST_F(PicturesOnDatabase, LoadingMakesTheThumbnailOnce)
     Exec(QStringLiteral("update wz set Photograph_thumb = null"));
     EXPECT_FALSE(LoadPicture("wz", "PartNumber", kKey, &small, "Photograph_thumb"));
     EXPECT_TRUE(Thumb(kKey).isEmpty());
+}
+
+TEST_F(PicturesOnDatabase, AThumbnailMadeWhileAnotherWorkstationSavesAPhotoDoesNotReplaceTheNewOne)
+{
+    // Workstation B saves a new photograph with its thumbnail while workstation A is making the
+    // thumbnail of the old one (A's write waits for B's row lock): B's thumbnail stays.
+    db::Connection other;
+    other.open(m_fixture.database().params());
+    const QString key = QStringLiteral(" where PartNumber = \"") + EscapeSQL(kKey) + u'"';
+    other.exec(QStringLiteral("begin"));
+    other.exec(QStringLiteral("select 1 from wz") + key + QStringLiteral(" for update"));
+    std::thread making([this] {
+        QImage picture;
+        LoadPicture("wz", "PartNumber", kKey, &picture);
+    });
+    // Until A's update waits for the lock (or A is done without writing, which is right too).
+    bool waiting = false;
+    for (int i = 0; i < 200 && !waiting; ++i) {
+        waiting = other.scalar(QStringLiteral("select count(*) from information_schema.PROCESSLIST where INFO like "
+                                              "'update wz set Photograph_thumb%'"))
+                  != QLatin1String("0");
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    const QByteArray newThumb = Png(32, 24);
+    other.exec(QStringLiteral("update wz set Photograph = ") + HexLiteral(Png(64, 48)) + QStringLiteral(", Photograph_thumb = ")
+               + HexLiteral(newThumb) + key);
+    other.exec(QStringLiteral("commit"));
+    making.join();
+    EXPECT_TRUE(waiting) << "A never got to write its thumbnail";
+    EXPECT_EQ(Thumb(kKey), newThumb);
 }
 
 TEST_F(PicturesOnDatabase, MissingAndUnknownPictures)
