@@ -174,17 +174,35 @@ bool LoadMessagePage(TDM& dm, MessageBox box, int ownerId, MessageSort sort, boo
     }
 }
 
-bool LoadMessageIds(TDM& dm, MessageBox box, int ownerId, QList<qint64>* ids, QString* error)
+bool LoadMessageIds(TDM& dm, MessageBox box, int ownerId, qint64 upToId, QList<qint64>* ids, QString* error)
 {
     QMutexLocker locker(&dm.mutex);
     try {
-        db::ResultSet rs = dm.dmglobal.query(QStringLiteral("select ID from %1 where OwnerID=%2")
-                                                 .arg(db::sql::identifier(tablesOf(box).messages), db::sql::number(ownerId)));
+        QString sql = QStringLiteral("select ID from %1 where OwnerID=%2")
+                          .arg(db::sql::identifier(tablesOf(box).messages), db::sql::number(ownerId));
+        if (upToId >= 0)
+            sql += QStringLiteral(" and ID<=") + db::sql::number(upToId);
+        db::ResultSet rs = dm.dmglobal.query(sql);
         while (rs.next())
             ids->append(rs.toInt64(0));
         return true;
     } catch (const std::exception& e) {
         return dbFail(error, QStringLiteral("LoadMessageIds"), QStringLiteral("msgloadfailed"), e);
+    }
+}
+
+bool NewestMessageId(TDM& dm, MessageBox box, int ownerId, qint64* id, QString* error)
+{
+    QMutexLocker locker(&dm.mutex);
+    try {
+        *id = dm.dmglobal
+                  .scalar(QStringLiteral("select coalesce(max(ID),0) from %1 where OwnerID=%2")
+                              .arg(db::sql::identifier(tablesOf(box).messages), db::sql::number(ownerId)),
+                          QStringLiteral("0"))
+                  .toLongLong();
+        return true;
+    } catch (const std::exception& e) {
+        return dbFail(error, QStringLiteral("NewestMessageId"), QStringLiteral("msgloadfailed"), e);
     }
 }
 

@@ -41,8 +41,11 @@ QString PartyText(int partyId, const QString& partyName);
 // database error.
 bool LoadMessagePage(TDM& dm, MessageBox box, int ownerId, MessageSort sort, bool descending, qint64 offset,
                      int count, QList<MessageRow>* rows, QString* error);
-// The keys of every message of the box (select all).
-bool LoadMessageIds(TDM& dm, MessageBox box, int ownerId, QList<qint64>* ids, QString* error);
+// The keys of the box's messages up to `upToId` (-1: all of them). Select all takes those that
+// had arrived when the list was read, not one that came since and was never shown.
+bool LoadMessageIds(TDM& dm, MessageBox box, int ownerId, qint64 upToId, QList<qint64>* ids, QString* error);
+// The key of the box's newest message (keys grow with arrival); 0 for an empty box.
+bool NewestMessageId(TDM& dm, MessageBox box, int ownerId, qint64* id, QString* error);
 
 struct MessageAttachment {
     QString key;       // the attachment row's own key

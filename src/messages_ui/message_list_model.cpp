@@ -16,8 +16,11 @@ MessageListModel::MessageListModel(TDM& dm, MessageBox box, QObject* parent)
 bool MessageListModel::load(int ownerId, MessageSort sort, bool descending, QString* error)
 {
     QList<MessageRow> rows;
+    // The newest message first: one arriving between the two reads is on the page, and listed.
+    qint64 newest = 0;
     // One row more than a page tells whether more follow, without counting the box.
-    const bool ok = LoadMessagePage(m_dm, m_box, ownerId, sort, descending, 0, kPageRows + 1, &rows, error);
+    const bool ok = NewestMessageId(m_dm, m_box, ownerId, &newest, error)
+                    && LoadMessagePage(m_dm, m_box, ownerId, sort, descending, 0, kPageRows + 1, &rows, error);
     beginResetModel();
     m_ownerId = ownerId;
     m_sort = sort;
@@ -26,6 +29,7 @@ bool MessageListModel::load(int ownerId, MessageSort sort, bool descending, QStr
     if (m_hasMore)
         rows.removeLast();
     m_rows = ok ? rows : QList<MessageRow>();
+    m_newestAtLoad = ok ? newest : 0;
     m_repeatedRows = 0;
     if (!ok)
         m_checked.clear();
@@ -33,10 +37,26 @@ bool MessageListModel::load(int ownerId, MessageSort sort, bool descending, QStr
     return ok;
 }
 
+bool MessageListModel::loadAllIds(QList<qint64>* ids, QString* error) const
+{
+    QList<qint64> found;
+    if (!LoadMessageIds(m_dm, m_box, m_ownerId, m_newestAtLoad, &found, error))
+        return false;
+    QSet<qint64> known(found.begin(), found.end());
+    for (const MessageRow& row : m_rows)
+        if (!known.contains(row.id)) {
+            known.insert(row.id);
+            found.append(row.id);
+        }
+    *ids = found;
+    return true;
+}
+
 void MessageListModel::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_newestAtLoad = 0;
     m_checked.clear();
     m_hasMore = false;
     endResetModel();

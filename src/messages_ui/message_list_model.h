@@ -29,6 +29,10 @@ public:
 
     // The check boxes.
     QList<qint64> checkedIds() const { return QList<qint64>(m_checked.begin(), m_checked.end()); }
+    // Every message of the list, those not scrolled to yet included: the box's messages that had
+    // arrived when it was read, and the rows listed since. A message that arrived later and was
+    // never shown is not among them. False with the text in *error.
+    bool loadAllIds(QList<qint64>* ids, QString* error) const;
     void setChecked(const QList<qint64>& ids);
     void removeIds(const QList<qint64>& ids);
 
@@ -56,6 +60,7 @@ private:
     MessageSort m_sort = MessageSort::Arrival;
     bool m_descending = false;
     bool m_hasMore = false;
+    qint64 m_newestAtLoad = 0;  // the box's newest message when the list was read
     QList<MessageRow> m_rows;
     QSet<qint64> m_checked;
     QStringList m_headers;

@@ -322,7 +322,7 @@ void TfrmMsgPlatform::selectAll()
 {
     QList<qint64> ids;
     QString error;
-    if (!LoadMessageIds(m_dm, shownBox(), CurrentUser().ID, &ids, &error)) {
+    if (!shownModel()->loadAllIds(&ids, &error)) {
         ui::Message(MessageKind::Error, ErrorTitle(), error, this);
         return;
     }

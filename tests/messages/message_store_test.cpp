@@ -285,8 +285,20 @@ TEST_F(MessageStore, DeletingMessagesTakesTheirAttachmentsAndOnlyTheOwnersOwn)
     EXPECT_EQ(rows("attachments_outbox"), 0);
     // Select all gives every key of the box.
     QList<qint64> ids;
-    ASSERT_TRUE(LoadMessageIds(dm, MessageBox::Inbox, 2, &ids, &error));
+    ASSERT_TRUE(LoadMessageIds(dm, MessageBox::Inbox, 2, -1, &ids, &error));
     EXPECT_EQ(ids, QList<qint64>{two.inboxIds.first()});
+    // Up to the newest message when the list was read: one that came since is not among them.
+    qint64 newest = 0;
+    ASSERT_TRUE(NewestMessageId(dm, MessageBox::Inbox, 2, &newest, &error));
+    EXPECT_EQ(newest, two.inboxIds.first());
+    const SendOutcome later = send(3, 2, QStringLiteral("later"));
+    ids.clear();
+    ASSERT_TRUE(LoadMessageIds(dm, MessageBox::Inbox, 2, newest, &ids, &error));
+    EXPECT_EQ(ids, QList<qint64>{two.inboxIds.first()});
+    ASSERT_TRUE(NewestMessageId(dm, MessageBox::Inbox, 2, &newest, &error));
+    EXPECT_EQ(newest, later.inboxIds.first());
+    ASSERT_TRUE(NewestMessageId(dm, MessageBox::Inbox, 5, &newest, &error));
+    EXPECT_EQ(newest, 0);
 }
 
 TEST_F(MessageStore, MessagesOfADeletedOperatorAreStillListed)

@@ -296,6 +296,44 @@ TEST_F(MessagePlatform, CheckedMessagesAreDeletedWithTheirFiles)
     EXPECT_EQ(company.connection().scalar(QStringLiteral("select count(*) from attachments_inbox")), QStringLiteral("0"));
 }
 
+TEST_F(MessagePlatform, SelectAllLeavesAMessageThatArrivedAfterTheListWasRead)
+{
+    // Two messages listed; a third arrives while the window is open, unseen. Select all and
+    // delete take the two the operator saw; the new one waits for him, with its file.
+    auto send = [this](int from, const QString& title, const QStringList& files = {}) {
+        OutgoingMessage m;
+        m.senderId = from;
+        m.receivers = {1};
+        m.title = title;
+        m.files = files;
+        SendOutcome outcome;
+        QString error;
+        EXPECT_TRUE(SendMessage(dm, m, &outcome, &error)) << error.toStdString();
+    };
+    send(2, QStringLiteral("seen 1"));
+    send(3, QStringLiteral("seen 2"));
+    logIn("Administrator", "");
+    TfrmMsgPlatform platform(dm);
+    platform.show();
+    ASSERT_EQ(platform.shownModel()->rowCount(), 2);
+    // Sorted by title, newest last: the list's order has nothing to do with arrival.
+    platform.sortByColumn(2);
+    send(2, QStringLiteral("arrived later"), {writeFile(QStringLiteral("late.txt"), "late")});
+    platform.selectAll();
+    ui::TestAnswers().messages << true;
+    platform.deleteChecked();
+    EXPECT_EQ(platform.shownModel()->rowCount(), 0);
+    EXPECT_EQ(company.connection().scalar(QStringLiteral("select group_concat(title) from inbox")), QStringLiteral("arrived later"));
+    EXPECT_EQ(company.connection().scalar(QStringLiteral("select count(*) from attachments_inbox")), QStringLiteral("1"));
+    // Listed once the box is read again, and then select all takes it.
+    platform.showBox(MessageBox::Inbox);
+    ASSERT_EQ(platform.shownModel()->rowCount(), 1);
+    platform.selectAll();
+    ui::TestAnswers().messages << true;
+    platform.deleteChecked();
+    EXPECT_EQ(company.connection().scalar(QStringLiteral("select count(*) from inbox")), QStringLiteral("0"));
+}
+
 TEST_F(MessagePlatform, AMessageArrivingBetweenPagesIsNotListedTwice)
 {
     // Newest first: a message arriving while the operator scrolls pushes every row down by one;
