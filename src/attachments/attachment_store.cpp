@@ -328,10 +328,20 @@ QString SafeAttachmentFileName(const QString& stored)
             base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
         name = base + suffix;
     }
-    // Names the system keeps for devices.
-    static const QSet<QString> devices = {QStringLiteral("con"), QStringLiteral("prn"), QStringLiteral("aux"),
-                                          QStringLiteral("nul")};
-    if (devices.contains(name.section(u'.', 0, 0).toLower()))
+    // Names the system keeps for devices, with any extension and blanks before it ("COM1.pdf",
+    // "nul .txt"): such a file would be the serial port or nothing at all.
+    static const QSet<QString> devices = [] {
+        QSet<QString> names = {QStringLiteral("con"), QStringLiteral("prn"), QStringLiteral("aux"), QStringLiteral("nul"),
+                               QStringLiteral("conin$"), QStringLiteral("conout$")};
+        for (const QString& port : {QStringLiteral("com"), QStringLiteral("lpt")}) {
+            for (char digit = '0'; digit <= '9'; ++digit)
+                names.insert(port + QLatin1Char(digit));
+            for (const QChar superscript : {QChar(0xb9), QChar(0xb2), QChar(0xb3)})
+                names.insert(port + superscript);
+        }
+        return names;
+    }();
+    if (devices.contains(name.section(u'.', 0, 0).trimmed().toLower()))
         name.prepend(u'_');
     return name.isEmpty() ? QStringLiteral("attachment") : name;
 }

@@ -65,7 +65,8 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
 QString PrivateOpenFolder(QString* error);
 // A name taken from the database made safe as a file name in one folder: the last path part
 // only (after "/" and "\"), reserved characters and controls replaced by "_", no leading dots or
-// blanks, no trailing dots or blanks, at most 120 characters (the extension kept), and
+// blanks, no trailing dots or blanks, at most 120 characters (the extension kept), a device
+// name ("con", "nul", "COM1", "lpt9", …, with any extension) given a leading "_", and
 // "attachment" when nothing is left.
 QString SafeAttachmentFileName(const QString& stored);
 // Whether a file is a program or script by its name (.exe, .sh, .desktop, .js, .jar, .py, …) or

@@ -199,6 +199,12 @@ TEST_F(AttachmentStore, NamesFromTheDatabaseNeverLeaveThePrivateFolder)
         {QStringLiteral(".bashrc"), QStringLiteral("bashrc")},
         {QStringLiteral("a:b?c*.txt"), QStringLiteral("a_b_c_.txt")},
         {QStringLiteral("con.txt"), QStringLiteral("_con.txt")},
+        {QStringLiteral("COM1.pdf"), QStringLiteral("_COM1.pdf")},
+        {QStringLiteral("lpt9"), QStringLiteral("_lpt9")},
+        {QStringLiteral("Nul .tar.gz"), QStringLiteral("_Nul .tar.gz")},
+        {QStringLiteral("conin$"), QStringLiteral("_conin$")},
+        {QStringLiteral("com10.txt"), QStringLiteral("com10.txt")},
+        {QStringLiteral("console.txt"), QStringLiteral("console.txt")},
         {QStringLiteral("合同 2026.pdf"), QStringLiteral("合同 2026.pdf")},
     };
     for (const auto& c : cases)
