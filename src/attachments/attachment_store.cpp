@@ -360,7 +360,17 @@ bool IsProgramFile(const QString& fileName, const QString& localFile)
         QStringLiteral("so"), QStringLiteral("deb"), QStringLiteral("rpm"), QStringLiteral("app"), QStringLiteral("apk"),
         QStringLiteral("url"), QStringLiteral("scf"), QStringLiteral("inf"), QStringLiteral("gadget"),
         QStringLiteral("application"), QStringLiteral("msc"), QStringLiteral("xbap"), QStringLiteral("ws"),
-        QStringLiteral("sct"), QStringLiteral("chm")};
+        QStringLiteral("sct"), QStringLiteral("chm"),
+        // Files the desktop hands to a program that runs what they hold: ClickOnce and Java
+        // launchers, settings shortcuts, Excel add-ins, more script kinds, macOS terminal
+        // sessions, scripts and installers, zipped Python programs.
+        QStringLiteral("appref-ms"), QStringLiteral("settingcontent-ms"), QStringLiteral("jnlp"), QStringLiteral("xll"),
+        QStringLiteral("vb"), QStringLiteral("vbscript"), QStringLiteral("wsc"), QStringLiteral("psc1"),
+        QStringLiteral("psc2"), QStringLiteral("psd1"), QStringLiteral("ps1xml"), QStringLiteral("ps2"),
+        QStringLiteral("ps2xml"), QStringLiteral("msh"), QStringLiteral("msh1"), QStringLiteral("msh2"),
+        QStringLiteral("mshxml"), QStringLiteral("terminal"), QStringLiteral("tool"), QStringLiteral("scpt"),
+        QStringLiteral("pkg"), QStringLiteral("mpkg"), QStringLiteral("workflow"), QStringLiteral("pyz"),
+        QStringLiteral("pyzw"), QStringLiteral("pyc"), QStringLiteral("flatpakref")};
     const QString base = SafeAttachmentFileName(fileName);
     const qsizetype dot = base.lastIndexOf(u'.');
     if (dot < 0 && localFile.isEmpty())

@@ -271,7 +271,9 @@ TEST_F(AttachmentStore, FilesOfOneNameOpenedOneAfterTheOtherKeepTheirOwnCopies)
 TEST_F(AttachmentStore, ProgramsAndScriptsAreNotOpened)
 {
     // By name.
-    for (const char* name : {"run.exe", "setup.BAT", "x.cmd", "a.js", "tool.jar", "s.py", "start.sh", "app.desktop", "noext"})
+    for (const char* name : {"run.exe", "setup.BAT", "x.cmd", "a.js", "tool.jar", "s.py", "start.sh", "app.desktop", "noext",
+                             "setup.appref-ms", "x.SettingContent-ms", "launch.jnlp", "addin.xll", "s.vb", "c.wsc",
+                             "m.psc1", "t.terminal", "w.scpt", "p.pyz", "i.pkg", "h.vbscript"})
         EXPECT_TRUE(IsProgramFile(QString::fromLatin1(name))) << name;
     for (const char* name : {"report.pdf", "photo.JPG", "list.xlsx", "notes.txt"})
         EXPECT_FALSE(IsProgramFile(QString::fromLatin1(name))) << name;
