@@ -3,6 +3,7 @@
 #include "messages_ui/message_icons.h"
 
 #include <QFont>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -30,7 +31,7 @@ bool MessageListModel::load(int ownerId, MessageSort sort, bool descending, QStr
         rows.removeLast();
     m_rows = ok ? rows : QList<MessageRow>();
     m_newestAtLoad = ok ? newest : 0;
-    m_repeatedRows = 0;
+    m_nextOffset = m_rows.size();
     if (!ok)
         m_checked.clear();
     endResetModel();
@@ -57,6 +58,7 @@ void MessageListModel::clear()
     beginResetModel();
     m_rows.clear();
     m_newestAtLoad = 0;
+    m_nextOffset = 0;
     m_checked.clear();
     m_hasMore = false;
     endResetModel();
@@ -94,6 +96,7 @@ void MessageListModel::removeIds(const QList<qint64>& ids)
             beginRemoveRows(QModelIndex(), row, row);
             m_rows.removeAt(row);
             endRemoveRows();
+            m_nextOffset = std::max<qint64>(0, m_nextOffset - 1);  // deleted in the box too
         }
     for (qint64 id : ids)
         m_checked.remove(id);
@@ -192,27 +195,45 @@ void MessageListModel::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid() || !m_hasMore)
         return;
+    // Pages follow by position, but the rows before the next page may have moved since the last
+    // one was read: messages that arrived push listed rows into it, messages the operator deleted
+    // at another workstation pull rows never listed behind it. So the page is read with a margin
+    // of a page on either side and goes on after the last listed row found there.
+    const qint64 from = std::max<qint64>(0, m_nextOffset - kPageRows);
+    const qint64 wanted = m_nextOffset - from + 2 * qint64(kPageRows) + 1;
     QList<MessageRow> rows;
     QString error;
-    if (!LoadMessagePage(m_dm, m_box, m_ownerId, m_sort, m_descending, m_rows.size() + m_repeatedRows, kPageRows + 1, &rows,
-                         &error)) {
+    if (!LoadMessagePage(m_dm, m_box, m_ownerId, m_sort, m_descending, from, int(wanted), &rows, &error)) {
         m_hasMore = false;
         Q_EMIT loadFailed(error);
         return;
     }
-    m_hasMore = rows.size() > kPageRows;
-    if (m_hasMore)
-        rows.removeLast();
-    // Pages follow by position: messages that arrived since the last page push rows already
-    // listed into this one. Such rows can only come from the end of what is listed.
+    QHash<qint64, qsizetype> at;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        at.insert(rows.at(i).id, i);
+    const qsizetype lastPage = std::max<qsizetype>(0, m_rows.size() - kPageRows);
+    qsizetype start = -1;
     QSet<qint64> listed;
-    for (qsizetype i = std::max<qsizetype>(0, m_rows.size() - kPageRows); i < m_rows.size(); ++i)
+    for (qsizetype i = m_rows.size() - 1; i >= lastPage; --i) {
         listed.insert(m_rows.at(i).id);
-    // Counted, so that the next page starts after them even when a whole page was repeated.
-    m_repeatedRows += rows.removeIf([&listed](const MessageRow& row) { return listed.contains(row.id); });
-    if (rows.isEmpty())
+        if (start < 0) {
+            const auto found = at.constFind(m_rows.at(i).id);
+            if (found != at.constEnd())
+                start = *found + 1;
+        }
+    }
+    if (start < 0)  // none of the last rows is there any more: by position
+        start = std::min<qsizetype>(rows.size(), m_nextOffset - from);
+    QList<MessageRow> page;
+    qsizetype next = start;
+    for (; next < rows.size() && page.size() < kPageRows; ++next)
+        if (!listed.contains(rows.at(next).id))  // already listed further up: not twice
+            page.append(rows.at(next));
+    m_hasMore = next < rows.size() || rows.size() == wanted;
+    m_nextOffset = from + next;
+    if (page.isEmpty())
         return;
-    beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
-    m_rows.append(rows);
+    beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + page.size() - 1));
+    m_rows.append(page);
     endInsertRows();
 }

@@ -54,7 +54,9 @@ Q_SIGNALS:
 
 private:
     TDM& m_dm;
-    qint64 m_repeatedRows = 0;  // rows of fetched pages left out as already listed
+    // Where the next page begins in the box's order, as far as this list knows: the rows before
+    // it may have moved since (messages arriving, or deleted at another workstation).
+    qint64 m_nextOffset = 0;
     MessageBox m_box;
     int m_ownerId = 0;
     MessageSort m_sort = MessageSort::Arrival;

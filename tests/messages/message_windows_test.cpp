@@ -354,6 +354,30 @@ TEST_F(MessagePlatform, AMessageArrivingBetweenPagesIsNotListedTwice)
     EXPECT_EQ(model.rowCount(), 150);
 }
 
+TEST_F(MessagePlatform, MessagesDeletedAtAnotherWorkstationDoNotHideTheNextPage)
+{
+    // The same operator deletes three listed messages at another workstation while this one has
+    // read the first page: every row of the next pages is still listed, once.
+    company.connection().exec(QStringLiteral("insert into inbox (OwnerID, SenderID, title, `datetime`) select 1, 2,"
+                                             " concat('m', seq), '2026-03-01 08:00:00' + interval seq minute from seq_1_to_150"));
+    MessageListModel model(dm, MessageBox::Inbox);
+    QString error;
+    ASSERT_TRUE(model.load(1, MessageSort::Date, true, &error)) << error.toStdString();
+    ASSERT_EQ(model.rowCount(), MessageListModel::kPageRows);
+    const QList<qint64> gone = {model.message(3).id, model.message(50).id, model.message(99).id};
+    ASSERT_TRUE(DeleteMessages(dm, MessageBox::Inbox, 1, gone, &error)) << error.toStdString();
+    while (model.canFetchMore(QModelIndex()))
+        model.fetchMore(QModelIndex());
+    QSet<QString> titles;
+    for (int r = 0; r < model.rowCount(); ++r)
+        titles.insert(model.index(r, 2).data().toString());
+    EXPECT_EQ(titles.size(), model.rowCount()) << "a row listed twice";
+    // The first page as it was read, then the other fifty.
+    EXPECT_EQ(model.rowCount(), 150);
+    for (int seq = 1; seq <= 50; ++seq)
+        EXPECT_TRUE(titles.contains(QStringLiteral("m%1").arg(seq))) << seq;
+}
+
 // Pictures of both windows in both languages, for a person to look at; no text may be cut short.
 TEST_F(MessagePlatform, BothWindowsInBothLanguages)
 {
