@@ -62,7 +62,12 @@ DecimalText RoundingDigits(double value, int decimals)
     // The place of the 15th significant digit after the decimal point.
     if (static_cast<int>(d.digits.size()) <= kReliable || kReliable - 1 - d.exponent <= decimals)
         return d;
-    return Digits(value, kReliable);
+    // The error of a computation sits in the last digits of a value that has few of its own
+    // (0.555 as 0.5549999999999999); a value that keeps more than ten digits at 15 has digits of
+    // its own down there (12345678.12499999, a stored decimal), which count as they are.
+    constexpr int kOwnDigits = 10;
+    const DecimalText reliable = Digits(value, kReliable);
+    return static_cast<int>(reliable.digits.size()) <= kOwnDigits ? reliable : d;
 }
 
 // Whole and fraction digits of |value| rounded half away from zero to `decimals` places.

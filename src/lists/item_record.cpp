@@ -327,6 +327,9 @@ QStringList HiddenItemPriceColumns(const ItemRights& rights)
 bool LoadItem(db::Connection& connection, const QString& code, const ItemRights& rights, ItemData* data, QString* error)
 {
     try {
+        // The version first: a change committed while the row and lists are read then refuses
+        // the save (safe), where a version taken after them would let it be overwritten.
+        data->loadedVersion = StoredVersionText(StoredVersion(connection, versionParts(connection, code), false));
         QStringList names;
         for (const QString& column : ItemRecordColumns())
             names.append(id(column));
@@ -345,7 +348,6 @@ bool LoadItem(db::Connection& connection, const QString& code, const ItemRights&
         data->photo.clear();
         data->photoChange = ItemPhoto::Keep;
         const QString key = codeIs(connection, QStringLiteral("PartNumber"), code);
-        data->loadedVersion = StoredVersionText(StoredVersion(connection, versionParts(connection, code), false));
         data->units = LoadItemUnits(connection, code);
         const QString name = rights.ownCustomersOf.isEmpty()
                                  ? QStringLiteral("customer.CropName")

@@ -243,6 +243,9 @@ bool LoadParty(db::Connection& connection, PartyKind kind, const QString& number
 {
     const PartyParams& p = PartyOf(kind);
     try {
+        // The version first: a change committed while the row and lists are read then refuses
+        // the save (safe), where a version taken after them would let it be overwritten.
+        data->loadedVersion = StoredVersionText(StoredVersion(connection, versionParts(connection, kind, number, rights), false));
         QStringList names;
         for (const QString& column : PartyRecordColumns(kind))
             names.append(id(column));
@@ -255,7 +258,6 @@ bool LoadParty(db::Connection& connection, PartyKind kind, const QString& number
         const QStringList columns = PartyRecordColumns(kind);
         for (int i = 0; i < columns.size(); ++i)
             data->record.insert(columns[i], columns[i] == QLatin1String("RegistDate") ? rs.value(i) : QVariant(rs.text(i)));
-        data->loadedVersion = StoredVersionText(StoredVersion(connection, versionParts(connection, kind, number, rights), false));
         data->contacts = readList(connection, p.contactTable, p.key, number, PartyContactColumns());
         data->accounts = readList(connection, p.accountTable, p.key, number, PartyAccountColumns());
         return true;

@@ -67,6 +67,11 @@ TEST(NumberFormats, SqlFormRoundsHalfAwayFromZeroOnTheDecimalText)
         {0.0049999, 2, "0.00"},  // not a half: as typed
         {12345678901234.57, 2, "12345678901234.57"},  // every digit shown counts
         {9.9999999999999995, 2, "10.00"},
+        // A decimal that has sixteen digits of its own is no computed half: its digits count.
+        {12345678.12499999, 2, "12345678.12"},
+        {-12345678.12499999, 2, "-12345678.12"},
+        {99999999.99499999, 2, "99999999.99"},
+        {12345678901234.45, 0, "12345678901234"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(FormatSQLFloat(c.value, c.decimals)), c.expected) << c.value << " with " << c.decimals;
