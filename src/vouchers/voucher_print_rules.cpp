@@ -3,6 +3,8 @@
 #include "core/data_module.h"
 #include "core/log.h"
 #include "core/number_text.h"
+#include "core/db/db_error.h"
+#include "core/db/result_set.h"
 #include "core/db/sql.h"
 #include "vouchers/voucher_storage.h"
 
@@ -21,11 +23,22 @@ PrintCheck CheckVoucherPrint(TDM& dm, const RecUSER& user, int kind, const QStri
         check.messageKey = QStringLiteral("printafterka");
         return check;
     }
-    const QVariant printed =
-        dm.GetFieldValueByKey(VoucherHeaderTable(kind), QStringLiteral("printdate"), QStringLiteral("voucherno"), voucherNo);
-    if (printed.isValid() && !printed.isNull()) {
-        check.printTime = printed.typeId() == QMetaType::QDateTime ? FormatSQLDateTime(printed.toDateTime())
-                                                                    : printed.toString().trimmed();
+    try {
+        db::ResultSet rs = dm.dmglobal.query(QStringLiteral("select printdate from %1 where voucherno=%2")
+                                                 .arg(db::sql::identifier(VoucherHeaderTable(kind)), db::sql::text(dm.dmglobal, voucherNo)));
+        if (rs.next() && !rs.isNull(0)) {
+            const QVariant printed = rs.value(0);
+            check.printTime = printed.typeId() == QMetaType::QDateTime ? FormatSQLDateTime(printed.toDateTime())
+                                                                        : printed.toString().trimmed();
+        }
+    } catch (const db::DbError& e) {
+        WriteLog(QStringLiteral("The print time of note %1 cannot be read: %2").arg(voucherNo, e.message()));
+        // Unknown is not "never printed" for an operator who may print a note only once.
+        if (reprint && user.NoDuplicatePrint) {
+            check.outcome = PrintCheck::Outcome::Refuse;
+            check.message = TDM::ShowDbError(e);
+            return check;
+        }
     }
     if (check.printTime.isEmpty() || !reprint)
         return check;

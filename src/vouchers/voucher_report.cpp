@@ -664,6 +664,10 @@ bool ConfirmVoucherPrint(TDM& dm, int kind, const QString& voucherNo, QWidget* p
     const PrintCheck check = CheckVoucherPrint(dm, CurrentUser(), kind, voucherNo, Options().bReprint);
     if (check.outcome == PrintCheck::Outcome::Print)
         return true;
+    if (!check.message.isEmpty()) {
+        ui::Message(MessageKind::Error, ErrorTitle(), check.message, parent);
+        return false;
+    }
     const QString text = FormatText(TextByKey(check.messageKey), {check.printTime});
     if (check.outcome == PrintCheck::Outcome::Refuse) {
         ui::Message(MessageKind::Information, InformationTitle(), text, parent);

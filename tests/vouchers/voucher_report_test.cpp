@@ -649,6 +649,23 @@ TEST_F(VoucherReportTest, PrintTimeStampEscapesTheNumberAndFailuresAreOnlyLogged
     EXPECT_TRUE(logged.contains(QStringLiteral("The print time of note %1 was not recorded").arg(kDemoNote))) << logged.toStdString();
 }
 
+// An operator who may not print a note twice is not let through when the note's print time
+// cannot be read: that is not "never printed". Others print as before (the question is only
+// a courtesy to them).
+TEST_F(VoucherReportTest, AnUnreadablePrintTimeDoesNotLetADuplicatePrintThrough)
+{
+    company.connection().exec(QStringLiteral("UPDATE xsdhz SET printdate='2026-12-05 08:00:00' WHERE VoucherNO='%1'").arg(kDemoNote));
+    company.connection().exec(QStringLiteral("ALTER TABLE xsdhz RENAME COLUMN printdate TO printdate_gone"));
+    RecUSER once;
+    once.NoDuplicatePrint = true;
+    const PrintCheck refused = CheckVoucherPrint(dm, once, kDeliveryNote, kDemoNote, true);
+    EXPECT_EQ(refused.outcome, PrintCheck::Outcome::Refuse);
+    EXPECT_FALSE(refused.message.isEmpty());
+    EXPECT_EQ(CheckVoucherPrint(dm, RecUSER{}, kDeliveryNote, kDemoNote, true).outcome, PrintCheck::Outcome::Print);
+    EXPECT_EQ(CheckVoucherPrint(dm, once, kDeliveryNote, kDemoNote, false).outcome, PrintCheck::Outcome::Print);
+    company.connection().exec(QStringLiteral("ALTER TABLE xsdhz RENAME COLUMN printdate_gone TO printdate"));
+}
+
 TEST_F(VoucherReportTest, DesignNeedsTheRightAndOneReportRunsAtATime)
 {
     TFrmSale* w = open();
