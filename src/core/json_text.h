@@ -9,7 +9,7 @@
 // EscapeJSON on UTF-8 bytes, appended to `out`: every escaped character is ASCII, so no
 // multi-byte character is touched.
 void AppendEscapedJSON(QByteArray& out, QByteArrayView utf8);
-// A JSON number from the server's text of a numeric value: trailing decimal zeros dropped, a
+// A JSON number from the server's text of a numeric value: leading and trailing decimal zeros dropped, a
 // leading "." completed to "0.", an empty text as 0.
 QString JsonNumber(QByteArrayView raw);
 void AppendJsonNumber(QByteArray& out, QByteArrayView raw);

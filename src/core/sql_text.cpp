@@ -70,6 +70,18 @@ void AppendEscapedJSON(QByteArray& out, QByteArrayView utf8)
 
 void AppendJsonNumber(QByteArray& out, QByteArrayView raw)
 {
+    // The zeros a zero-filled column or the year 0000 puts in front ("00042", "-0001.5", "0000")
+    // go: a JSON number may not begin with a zero.
+    if (const qsizetype sign = raw.startsWith('-') ? 1 : 0;
+        raw.size() > sign + 1 && raw[sign] == '0' && raw[sign + 1] >= '0' && raw[sign + 1] <= '9') {
+        qsizetype first = sign;
+        while (first + 1 < raw.size() && raw[first] == '0' && raw[first + 1] >= '0' && raw[first + 1] <= '9')
+            ++first;
+        if (sign)
+            out += '-';
+        AppendJsonNumber(out, raw.sliced(first));
+        return;
+    }
     qsizetype size = raw.size();
     const bool plainDecimal = raw.contains('.') && !raw.contains('e') && !raw.contains('E');
     if (plainDecimal) {

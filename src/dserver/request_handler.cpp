@@ -52,23 +52,6 @@ bool isNumeric(db::FieldKind kind)
     return kind == db::FieldKind::Integer || kind == db::FieldKind::Decimal || kind == db::FieldKind::Float;
 }
 
-// A number as the server writes it, less the zeros a zero-filled column or the year 0000 puts in
-// front ("00042", "-0001.5", "0000"): a JSON number may not begin with a zero.
-void appendNumber(QByteArray& out, QByteArrayView raw)
-{
-    const qsizetype sign = raw.startsWith('-') ? 1 : 0;
-    qsizetype first = sign;
-    while (first + 1 < raw.size() && raw[first] == '0' && raw[first + 1] >= '0' && raw[first + 1] <= '9')
-        ++first;
-    if (first == sign) {
-        AppendJsonNumber(out, raw);
-        return;
-    }
-    if (sign)
-        out += '-';
-    AppendJsonNumber(out, raw.sliced(first));
-}
-
 // How one cell of the answer is written instead of its value.
 enum class Mask { None, Price, Text };
 
@@ -108,7 +91,7 @@ QByteArray dataBody(Rows& rows, const std::vector<db::FieldInfo>& fields, MaskOf
             if (fields[i].kind == db::FieldKind::Blob)
                 out += "\"\"";  // binary data is not text: it would make the answer invalid UTF-8
             else if (isNumeric(fields[i].kind))
-                appendNumber(out, rows.isNull(column) ? QByteArrayView() : rows.raw(column));
+                AppendJsonNumber(out, rows.isNull(column) ? QByteArrayView() : rows.raw(column));
             else
                 appendJsonString(out, rows.raw(column));
         }

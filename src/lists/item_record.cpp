@@ -329,7 +329,7 @@ bool LoadItem(db::Connection& connection, const QString& code, const ItemRights&
     try {
         // The version first: a change committed while the row and lists are read then refuses
         // the save (safe), where a version taken after them would let it be overwritten.
-        data->loadedVersion = StoredVersionText(StoredVersion(connection, versionParts(connection, code), false));
+        data->loadedVersion = StoredVersion(connection, versionParts(connection, code));
         QStringList names;
         for (const QString& column : ItemRecordColumns())
             names.append(id(column));
@@ -461,11 +461,14 @@ ItemSaveResult SaveItem(db::Connection& connection, const ItemData& data, const 
         // The item as loaded is locked before anything else is read, so no other save can come
         // between this check and the writes.
         if (!adding && !data.loadedVersion.isEmpty()) {
-            const QStringList now = StoredVersion(connection, versionParts(connection, originalCode.trimmed()), true);
-            if (now.value(0).startsWith(QLatin1String("0:")))
+            switch (CheckStoredVersion(connection, versionParts(connection, originalCode.trimmed()), data.loadedVersion)) {
+            case VersionCheck::Unchanged:
+                break;
+            case VersionCheck::Gone:
                 return {ItemCheck::Failed, TextByKey(QStringLiteral("ListRowGone"))};
-            if (StoredVersionText(now) != data.loadedVersion)
+            case VersionCheck::Changed:
                 return {ItemCheck::ChangedMeanwhile, TextByKey(QStringLiteral("RecordChangedMeanwhile"))};
+            }
         }
         if (adding || renamed) {
             sql = QStringLiteral("select count(*) from wz where %1 for update").arg(codeIs(connection, QStringLiteral("PartNumber"), code));

@@ -245,7 +245,7 @@ bool LoadParty(db::Connection& connection, PartyKind kind, const QString& number
     try {
         // The version first: a change committed while the row and lists are read then refuses
         // the save (safe), where a version taken after them would let it be overwritten.
-        data->loadedVersion = StoredVersionText(StoredVersion(connection, versionParts(connection, kind, number, rights), false));
+        data->loadedVersion = StoredVersion(connection, versionParts(connection, kind, number, rights));
         QStringList names;
         for (const QString& column : PartyRecordColumns(kind))
             names.append(id(column));
@@ -309,11 +309,14 @@ PartySaveResult SaveParty(db::Connection& connection, PartyKind kind, const Part
         // The record as loaded is locked before anything else is read, so no other save can come
         // between this check and the writes.
         if (!adding && !data.loadedVersion.isEmpty()) {
-            const QStringList now = StoredVersion(connection, versionParts(connection, kind, originalNumber, rights), true);
-            if (now.value(0).startsWith(QLatin1String("0:")))
+            switch (CheckStoredVersion(connection, versionParts(connection, kind, originalNumber, rights), data.loadedVersion)) {
+            case VersionCheck::Unchanged:
+                break;
+            case VersionCheck::Gone:
                 return {PartyCheck::Failed, TextByKey(QStringLiteral("ListRowGone"))};
-            if (StoredVersionText(now) != data.loadedVersion)
+            case VersionCheck::Changed:
                 return {PartyCheck::ChangedMeanwhile, TextByKey(QStringLiteral("RecordChangedMeanwhile"))};
+            }
         }
         if (adding || renamed) {
             sql = QStringLiteral("select count(*) from %1 where %2 for update").arg(id(p.table), keyIs(connection, p, number));

@@ -267,7 +267,7 @@ bool LoadEmployee(db::Connection& connection, const QString& number, ListRowValu
 {
     try {
         if (loadedVersion)
-            *loadedVersion = StoredVersionText(StoredVersion(connection, employeeVersionParts(connection, number), false));
+            *loadedVersion = StoredVersion(connection, employeeVersionParts(connection, number));
         db::ResultSet rs = connection.query(EmployeeListStatement().sql + QStringLiteral(" where WorkingNO=") + q(connection, number));
         if (!rs.next())
             return false;
@@ -301,11 +301,14 @@ StaffSaveResult SaveEmployee(db::Connection& connection, const QString& original
         // The employee as loaded is locked before anything else is read, so no other save can
         // come between this check and the writes.
         if (!adding && !loadedVersion.isEmpty()) {
-            const QStringList now = StoredVersion(connection, employeeVersionParts(connection, originalNumber), true);
-            if (now.value(0).startsWith(QLatin1String("0:")))
+            switch (CheckStoredVersion(connection, employeeVersionParts(connection, originalNumber), loadedVersion)) {
+            case VersionCheck::Unchanged:
+                break;
+            case VersionCheck::Gone:
                 return {StaffCheck::Failed, TextByKey(QStringLiteral("ListRowGone"))};
-            if (StoredVersionText(now) != loadedVersion)
+            case VersionCheck::Changed:
                 return {StaffCheck::ChangedMeanwhile, TextByKey(QStringLiteral("RecordChangedMeanwhile"))};
+            }
         }
         if (adding || renamed) {
             sql = QStringLiteral("select count(*) from person where WorkingNO=%1 for update").arg(q(connection, number));
@@ -362,7 +365,7 @@ StaffSaveResult SaveEmployee(db::Connection& connection, const QString& original
                 return {StaffCheck::Failed, error};  // the transaction rolls back
         }
         StaffSaveResult saved;
-        saved.savedVersion = StoredVersionText(StoredVersion(connection, employeeVersionParts(connection, number), false));
+        saved.savedVersion = StoredVersion(connection, employeeVersionParts(connection, number));
         transaction.commit();
         return saved;
     } catch (const db::DbError& e) {

@@ -7,46 +7,45 @@
 namespace {
 
 // "rows:sum" of one part. The sum is exact (decimal), whatever the number of rows.
-QString partExpression(const StoredRows& part)
+QString partSelect(const StoredRows& part)
 {
     QStringList quoted;
     for (const QString& column : part.columns)
         quoted.append(QStringLiteral("quote(%1)").arg(db::sql::identifier(column)));
-    return QStringLiteral("concat(count(*),':',ifnull(sum(cast(conv(left(md5(concat_ws(char(31),%1)),15),16,10) "
-                          "as decimal(20))),0))")
-        .arg(quoted.join(u','));
+    return QStringLiteral("select concat(count(*),':',ifnull(sum(cast(conv(left(md5(concat_ws(char(31),%1)),15),16,10) "
+                          "as decimal(20))),0)) from %2 where %3")
+        .arg(quoted.join(u','), db::sql::identifier(part.table), part.condition);
 }
 
-QString partSelect(const StoredRows& part)
+QString versionText(const QStringList& parts)
 {
-    return QStringLiteral("select %1 from %2 where %3")
-        .arg(partExpression(part), db::sql::identifier(part.table), part.condition);
+    return parts.join(u'|');
 }
 
 }  // namespace
 
-QStringList StoredVersion(db::Connection& connection, const QList<StoredRows>& parts, bool lock)
+QString StoredVersion(db::Connection& connection, const QList<StoredRows>& parts)
 {
-    QStringList versions;
     if (parts.isEmpty())
-        return versions;
-    if (lock) {
-        // A locking read cannot sit in a subquery: one statement a part.
-        for (const StoredRows& part : parts)
-            versions.append(connection.scalar(partSelect(part) + QStringLiteral(" for update")));
-        return versions;
-    }
+        return QString();
     QStringList selects;
     for (const StoredRows& part : parts)
         selects.append(u'(' + partSelect(part) + u')');
+    QStringList versions;
     db::ResultSet rs = connection.query(QStringLiteral("select ") + selects.join(u','));
     if (rs.next())
         for (int i = 0; i < parts.size(); ++i)
             versions.append(rs.text(i));
-    return versions;
+    return versionText(versions);
 }
 
-QString StoredVersionText(const QStringList& parts)
+VersionCheck CheckStoredVersion(db::Connection& connection, const QList<StoredRows>& parts, const QString& loaded)
 {
-    return parts.join(u'|');
+    // A locking read cannot sit in a subquery: one statement a part.
+    QStringList versions;
+    for (const StoredRows& part : parts)
+        versions.append(connection.scalar(partSelect(part) + QStringLiteral(" for update")));
+    if (versions.value(0).startsWith(QLatin1String("0:")))
+        return VersionCheck::Gone;
+    return versionText(versions) == loaded ? VersionCheck::Unchanged : VersionCheck::Changed;
 }

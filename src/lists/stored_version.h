@@ -22,9 +22,12 @@ struct StoredRows {
     QString condition;    // the record's rows, written through the statement API
 };
 
-// The version text of the parts, one entry each ("rows:sum"). With `lock` (inside a transaction)
-// the rows are read for update, so nothing changes them until the transaction ends. Throws
-// db::DbError.
-QStringList StoredVersion(db::Connection& connection, const QList<StoredRows>& parts, bool lock);
-// The same joined into the one text an editor keeps.
-QString StoredVersionText(const QStringList& parts);
+// The version of the rows now, as an editor keeps it. The first part is the record's own row.
+// Throws db::DbError.
+QString StoredVersion(db::Connection& connection, const QList<StoredRows>& parts);
+
+enum class VersionCheck { Unchanged, Gone, Changed };
+// Inside the save's transaction: reads the rows for update (nothing changes them until the
+// transaction ends) and compares them with the version the editor loaded. Gone: the record's own
+// row is not there. Throws db::DbError.
+VersionCheck CheckStoredVersion(db::Connection& connection, const QList<StoredRows>& parts, const QString& loaded);

@@ -409,9 +409,10 @@ QList<SearchColumn> TBaseDataForm::searchColumns() const
     for (int i = 0; i < DBGrid1->columnCount(); ++i) {
         // Memos and masked columns are not searched (the kind of columns searches skip).
         const QString field = DBGrid1->fieldName(i);
-        const bool skipped = Query1->isMemo(i) || m_maskedFields.contains(field, Qt::CaseInsensitive);
-        columns.append(SearchColumn(field, skipped ? db::FieldKind::Blob : db::FieldKind(Query1->fieldKind(i)), !DBGrid1->isColumnHidden(i)));
-        columns.back().masked = m_maskedFields.contains(field, Qt::CaseInsensitive);
+        const bool masked = m_maskedFields.contains(field, Qt::CaseInsensitive);
+        columns.append(SearchColumn(field, Query1->isMemo(i) || masked ? db::FieldKind::Blob : db::FieldKind(Query1->fieldKind(i)),
+                                    !DBGrid1->isColumnHidden(i)));
+        columns.back().masked = masked;
     }
     QualifyColumns(columns, qualifiedColumnNames());
     return columns;

@@ -74,9 +74,7 @@ bool mayReplace(const QStringList& files, const QString& chosen, QWidget* parent
 {
     for (const QString& file : files)
         if (file != chosen && QFileInfo::exists(file))
-            return ui::Message(MessageKind::Question, InformationTitle(),
-                               FormatText(TextByKey(QStringLiteral("exportreplacefile")), {QDir::toNativeSeparators(file)}),
-                               parent);
+            return ui::MayReplaceFile(file, parent);
     return true;
 }
 

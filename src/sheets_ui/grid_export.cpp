@@ -88,9 +88,7 @@ QString askFile(QWidget* parent)
     // A name ending in .xls is written as .xlsx: the dialog asked about the .xls file only, so an
     // existing workbook under the other name is not replaced without asking.
     const QString written = sheets::WrittenPath(chosen);
-    if (!chosen.isEmpty() && written != chosen && QFileInfo::exists(written)
-        && !ui::Message(MessageKind::Question, InformationTitle(),
-                        FormatText(TextByKey(QStringLiteral("exportreplacefile")), {QDir::toNativeSeparators(written)}), parent))
+    if (!chosen.isEmpty() && written != chosen && !ui::MayReplaceFile(written, parent))
         return QString();
     return chosen;
 }

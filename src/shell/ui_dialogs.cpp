@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -154,6 +156,13 @@ QString SaveFileName(const QString& caption, const QString& file, const QString&
         return TestAnswers().files.isEmpty() ? QString() : TestAnswers().files.takeFirst();
     }
     return QFileDialog::getSaveFileName(parent ? parent : QApplication::activeWindow(), caption, file, filter);
+}
+
+bool MayReplaceFile(const QString& file, QWidget* parent)
+{
+    return !QFileInfo::exists(file)
+           || Message(MessageKind::Question, InformationTitle(),
+                      FormatText(TextByKey(QStringLiteral("exportreplacefile")), {QDir::toNativeSeparators(file)}), parent);
 }
 
 void InstallMessageBoxes()

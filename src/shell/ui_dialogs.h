@@ -25,6 +25,9 @@ bool AskYesNoWithCheck(const QString& title, const QString& text, const QString&
 // The open and save file dialogs; an empty text when cancelled.
 QString OpenFileName(const QString& caption, const QString& folder, const QString& filter, QWidget* parent = nullptr);
 QString SaveFileName(const QString& caption, const QString& file, const QString& filter, QWidget* parent = nullptr);
+// For a file an export writes under a name the save dialog did not ask about (a suffix added,
+// one file a page): asks before replacing it when it exists. True when it may be written.
+bool MayReplaceFile(const QString& file, QWidget* parent = nullptr);
 // The open dialog choosing several files; none when cancelled. A test's queued answer holds the
 // files separated by new lines.
 QStringList OpenFileNames(const QString& caption, const QString& folder, const QString& filter, QWidget* parent = nullptr);

@@ -345,11 +345,8 @@ QString Statement(const db::Connection* connection, const salestats::Period& per
 
 QString GroupBy(const Choice& choice)
 {
-    QStringList grouped;
-    for (int i : choice.groups)
-        if (Valid(i, kGroupItems))
-            grouped.append(db::sql::identifier(QLatin1String(GroupItemsList().at(i).column)));
-    return grouped.isEmpty() ? QString() : QStringLiteral("group by ") + grouped.join(u',');
+    const QString grouped = KeyColumns(choice);
+    return grouped.isEmpty() ? QString() : QStringLiteral("group by ") + grouped;
 }
 
 QString KeyColumns(const Choice& choice)

@@ -292,22 +292,28 @@ QString BaseStatement(Report report, const db::Connection* connection, const Per
            + QStringLiteral(") as tmpxsd ") + joins + QStringLiteral("where 1=1");
 }
 
-QString GroupBy(Report report)
+namespace {
+
+// The line columns a summary groups by, as its statement names them.
+QString groupedColumns(Report report)
 {
     QStringList grouped;
     for (const QString& code : GroupedLineColumns(report))
         grouped.append(QStringLiteral("tmpxsd.") + code.section(u'.', 1));
-    return grouped.isEmpty() ? QString() : QStringLiteral("group by ") + grouped.join(u',');
+    return grouped.join(u',');
+}
+
+}  // namespace
+
+QString GroupBy(Report report)
+{
+    const QString grouped = groupedColumns(report);
+    return grouped.isEmpty() ? QString() : QStringLiteral("group by ") + grouped;
 }
 
 QString KeyColumns(Report report)
 {
-    if (report == Report::Detail)
-        return QStringLiteral("tmpxsd.VoucherNO,tmpxsd.No");
-    QStringList keys;
-    for (const QString& code : GroupedLineColumns(report))
-        keys.append(QStringLiteral("tmpxsd.") + code.section(u'.', 1));
-    return keys.join(u',');
+    return report == Report::Detail ? QStringLiteral("tmpxsd.VoucherNO,tmpxsd.No") : groupedColumns(report);
 }
 
 QString StableOrder(Report report, int dateType)

@@ -1,5 +1,7 @@
 #include "statistics_ui/stat_chart.h"
 
+#include "users/right_check.h"
+
 #include "core/log.h"
 #include "core/save_file.h"
 #include "core/rec_user.h"
@@ -186,10 +188,8 @@ void TStatChart::saveAs()
 void TStatChart::print()
 {
     // A printed chart is a print like any other: it needs the right to print.
-    if (CurrentUser().CannotPrint) {
-        ui::Message(MessageKind::Information, InformationTitle(), TextByKey(QStringLiteral("NoRightPlsContactAdmin")), this);
+    if (!CheckRight(!CurrentUser().CannotPrint, this))
         return;
-    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
